@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The text of a localization key in the language of the system, from the string tables compiled
+// into the program (":/strings/<language>.json", English as the fallback table). A key that no
+// table has shows as the key itself.
+QString QVLocalizedString(const QString &key);
+
+// The language whose table answers lookups, such as "en". Tests may pin it.
+QString QVLocalizedStringLanguage();
+void QVLocalizedStringSetLanguage(const QString &language);   // empty: follow the system again

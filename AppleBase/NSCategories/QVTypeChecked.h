@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "QVDate.h"
+
+// Typed access to wire dictionaries (nlohmann::json objects). Readers never trust the dictionary:
+// a value of the wrong kind, an absent key and JSON null all read as none. Booleans count as
+// numbers. Every timestamp that crosses the wire goes through setDateInMilliSeconds and
+// dateForKeyInMilliSeconds, the one home of the daylight-saving shift of wire timestamps.
+
+// Reading. `dict` may be any JSON value; a non-object reads as an empty dictionary.
+const nlohmann::json *objectForKey(const nlohmann::json &dict, const char *key);     // null when absent or JSON null
+QString stringForKey(const nlohmann::json &dict, const char *key);                    // null QString unless text
+const nlohmann::json *numberForKey(const nlohmann::json &dict, const char *key);      // integer, float or boolean
+const nlohmann::json *arrayForKey(const nlohmann::json &dict, const char *key);
+const nlohmann::json *dictionaryForKey(const nlohmann::json &dict, const char *key);
+bool BOOLForKey(const nlohmann::json &dict, const char *key);
+QVDate dateForKeyInMilliSeconds(const nlohmann::json &dict, const char *key);
+
+// Numbers of numberForKey read at a given width (a fraction is dropped toward zero); none when
+// the key holds no number.
+std::optional<qint64> longLongForKey(const nlohmann::json &dict, const char *key);
+std::optional<quint64> unsignedLongLongForKey(const nlohmann::json &dict, const char *key);
+std::optional<double> doubleForKey(const nlohmann::json &dict, const char *key);
+
+// A JSON number (or boolean) as the given width; 0 for anything else.
+qint64 jsonNumberToLongLong(const nlohmann::json &number);
+quint64 jsonNumberToUnsignedLongLong(const nlohmann::json &number);
+double jsonNumberToDouble(const nlohmann::json &number);
+qint32 jsonNumberToInt32(const nlohmann::json &number);   // as a 32-bit integer: the low 32 bits
+
+// Writing. A null QString or a none date is stored as JSON null; the key is always present after.
+void setUnCheckedObject(nlohmann::json &dict, const char *key, const QString &value);
+void setUnCheckedObject(nlohmann::json &dict, const char *key, const nlohmann::json &value);
+void setDateInMilliSeconds(nlohmann::json &dict, const char *key, const QVDate &date);   // none → 0
+
+// The wire timestamp of a date and back, with the daylight-saving shift of the local time zone.
+qint64 wireMilliSecondsFromDate(const QVDate &date);   // none → 0
+QVDate dateFromWireMilliSeconds(qint64 milliseconds);   // 0 → none
+
+// Texts and JSON strings.
+std::string toStdString(const QString &text);
+QString fromStdString(const std::string &text);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs one test program inside a private D-Bus session with a freshly unlocked keyring of its
+# own, in a temporary home, so that the user's own keyring is never touched.
+set -euo pipefail
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/.local/share" XDG_CONFIG_HOME="$tmp/home/.config"
+export XDG_RUNTIME_DIR="$tmp/run"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+exec dbus-run-session -- bash -c '
+  printf "quorva-test" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  exec "$@"' keyring "$@"

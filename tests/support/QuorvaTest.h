@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QString>
+#include <QtTest>
+
+// Shared set-up of every test program: a temporary HOME with its own XDG folders (so no test
+// touches the user's files, settings or keyring), English texts, the en_US locale and a pinned
+// time zone (UTC unless a test picks another).
+namespace QuorvaTest {
+
+// Prepares the process before the application object exists. Called by QUORVA_TEST_MAIN.
+void setUpProcess();
+// The temporary home of this test process.
+QString homeDirectory();
+// Switches the process's local time zone (TZ, the C library and ICU), e.g. "Europe/Berlin".
+void setLocalTimeZone(const QByteArray &ianaId);
+// A local date and time in the current local zone, as seconds since 1970.
+double localSeconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+} // namespace QuorvaTest
+
+#define QUORVA_TEST_MAIN(TestClass)                                                                 \
+    int main(int argc, char **argv)                                                                 \
+    {                                                                                               \
+        QuorvaTest::setUpProcess();                                                                 \
+        QApplication app(argc, argv);                                                               \
+        TestClass test;                                                                             \
+        return QTest::qExec(&test, argc, argv);                                                     \
+    }
