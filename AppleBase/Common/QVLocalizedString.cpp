@@ -22,8 +22,11 @@ const QHash<QString, QString> &tableFor(const QString &language)
     QFile file(QStringLiteral(":/strings/%1.json").arg(language));
     if (file.open(QIODevice::ReadOnly)) {
         const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
-        for (auto entry = object.begin(); entry != object.end(); ++entry)
-            table.insert(entry.key(), entry.value().toString());
+        for (auto entry = object.begin(); entry != object.end(); ++entry) {
+            // Only texts are translations; anything else in the table counts as absent.
+            if (entry.value().isString())
+                table.insert(entry.key(), entry.value().toString());
+        }
     }
     return s_tables.insert(language, table).value();
 }
@@ -68,4 +71,9 @@ QString QVLocalizedString(const QString &key)
             return en.value();
     }
     return key;
+}
+
+QString QVLocalizedString(const char *key)
+{
+    return QVLocalizedString(QString::fromUtf8(key));
 }

@@ -6,6 +6,8 @@
 // into the program (":/strings/<language>.json", English as the fallback table). A key that no
 // table has shows as the key itself.
 QString QVLocalizedString(const QString &key);
+// The same for a key constant of QVLocalizedKeys.h (UTF-8 text, such as lskey_today).
+QString QVLocalizedString(const char *key);
 
 // The language whose table answers lookups, such as "en". Tests may pin it.
 QString QVLocalizedStringLanguage();
