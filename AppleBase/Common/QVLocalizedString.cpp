@@ -12,7 +12,7 @@
 namespace {
 
 QMutex s_mutex;
-const QString kTablesPrefix = QStringLiteral("strings");
+constexpr QLatin1String kTablesPrefix("strings");
 QString s_pinnedLanguage;
 QHash<QString, QHash<QString, QString>> s_tables;   // language → key → text, loaded once each
 

@@ -27,7 +27,7 @@ QColor rgbColor(float red, float green, float blue, float alpha)
     return QColor::fromRgbF(red, green, blue, acceptedAlpha(alpha));
 }
 
-const QString kImagesPrefix = QStringLiteral("images");
+constexpr QLatin1String kImagesPrefix("images");
 
 void ensureCompiledImagesSearched()
 {
