@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kWorkingDays = QStringLiteral("1,2,3,4,5");
+constexpr QLatin1String kWorkingDays("1,2,3,4,5");
 
 QString nullMarked(const QString &text)
 {

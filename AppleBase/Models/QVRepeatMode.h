@@ -13,10 +13,10 @@ enum QVRepeatMode : qint32 {
     QVRepeatModeYearly = 4,
 };
 
-inline const QString QVStrRepeaterModeDaily = QStringLiteral("daily");
-inline const QString QVStrRepeaterModeWeekly = QStringLiteral("weekly");
-inline const QString QVStrRepeaterModeMonthly = QStringLiteral("monthly");
-inline const QString QVStrRepeaterModeYearly = QStringLiteral("yearly");
+inline constexpr QLatin1String QVStrRepeaterModeDaily("daily");
+inline constexpr QLatin1String QVStrRepeaterModeWeekly("weekly");
+inline constexpr QLatin1String QVStrRepeaterModeMonthly("monthly");
+inline constexpr QLatin1String QVStrRepeaterModeYearly("yearly");
 
 // Exactly the four mode texts give 1-4 (case matters); anything else, a null text included, 0.
 qint32 repeatModeStringToEnum(const QString &text);

@@ -8,11 +8,6 @@
 
 using nlohmann::json;
 
-const QString Reminder::ModePopup = QStringLiteral("popup");
-const QString Reminder::ModeEmail = QStringLiteral("email");
-const QString Reminder::ViewAbsolute = QStringLiteral("absolute");
-const QString Reminder::ViewRelative = QStringLiteral("relative");
-
 ReminderPtr Reminder::initWithDefault()
 {
     auto reminder = std::make_shared<Reminder>();

@@ -13,10 +13,10 @@ using ReminderPtr = std::shared_ptr<Reminder>;
 class Reminder : public QVObject
 {
 public:
-    static const QString ModePopup;       // "popup"
-    static const QString ModeEmail;       // "email"
-    static const QString ViewAbsolute;    // "absolute"
-    static const QString ViewRelative;    // "relative"
+    static constexpr QLatin1String ModePopup{"popup"};
+    static constexpr QLatin1String ModeEmail{"email"};
+    static constexpr QLatin1String ViewAbsolute{"absolute"};
+    static constexpr QLatin1String ViewRelative{"relative"};
 
     Reminder() = default;
 

@@ -8,9 +8,9 @@ using nlohmann::json;
 
 namespace {
 
-const QString kTypeFile = QStringLiteral("file");
-const QString kTypeEmail = QStringLiteral("email");
-const QString kTypeDevonThink = QStringLiteral("devonthink");
+constexpr QLatin1String kTypeFile("file");
+constexpr QLatin1String kTypeEmail("email");
+constexpr QLatin1String kTypeDevonThink("devonthink");
 
 QString orEmpty(const QString &text)
 {
