@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(repeatTextIntegerValue(text), value);
     }
 
-    // Reading a dictionary and writing the rule back: the written form is the documented one.
+    // Reading a dictionary and writing the rule back: the written form is the wire form.
     void dictionaryReadWrite_data()
     {
         QTest::addColumn<QString>("input");
