@@ -67,10 +67,12 @@ bool copyTemplate(const QString &path)
         written = !chunk.isEmpty() && temporary.write(chunk) == chunk.size();
     }
     written = written && temporary.flush() && ::fsync(temporary.handle()) == 0;
+    const QString reason = written ? QString() : temporary.errorString();
     temporary.close();
     written = written && temporary.error() == QFileDevice::NoError;
     if (!written) {
-        QVLogError(QStringLiteral("cannot copy the template database to %1: %2").arg(path, temporary.errorString()));
+        QVLogError(QStringLiteral("cannot copy the template database to %1: %2")
+                       .arg(path, reason.isEmpty() ? temporary.errorString() : reason));
         return false;   // the temporary file goes with `temporary`
     }
     // QFile::rename never replaces an existing file.
