@@ -1,10 +1,131 @@
 #include "SQLiteManager.h"
 
 #include "QVLog.h"
+#include "QVResultSet.h"
+#include "QVTypeChecked.h"
 
 #include <QFile>
+#include <QSet>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+const QString QVDatabaseTableTask = QStringLiteral("ZTask");
+const QString QVDatabaseTableProject = QStringLiteral("ZProject");
+const QString QVDatabaseTableAvatar = QStringLiteral("ZUserAvatars");
+const QString QVDatabaseColumnDidChangedNotification = QStringLiteral("com.quorva.database.columnChanged");
+const QString QVDatabaseKeyTable = QStringLiteral("com.quorva.database.key.table");
+const QString QVDatabaseKeyColumn = QStringLiteral("com.quorva.databse.key.column");
+
+namespace {
+
+constexpr int kBusyTimeoutMilliseconds = 2000;
+
+void logFailure(const QString &sql, const QVSQLError &error)
+{
+    QVLogError(QStringLiteral("DB Error: %1 \"%2\" in \"%3\"").arg(QString::number(error.code), error.message, sql));
+}
+
+void bindValue(SQLite::Statement &statement, int index, const QVSQLValue &value)
+{
+    switch (value.type()) {
+    case QVSQLValue::Type::Null: statement.bind(index); break;
+    case QVSQLValue::Type::Integer: statement.bind(index, int64_t(value.toLongLong())); break;
+    case QVSQLValue::Type::Real: statement.bind(index, value.toDouble()); break;
+    case QVSQLValue::Type::Text: statement.bind(index, toStdString(value.toString())); break;
+    case QVSQLValue::Type::Blob: {
+        const QByteArray data = value.toByteArray();
+        // A zero-length blob still needs a pointer, or SQLite would store NULL.
+        static const char empty = 0;
+        statement.bind(index, data.isEmpty() ? static_cast<const void *>(&empty) : data.constData(), int(data.size()));
+        break;
+    }
+    }
+}
+
+// Prepares `sql` and lets `bind` give its parameters their values; nullptr, with the failure in
+// `error` and an "[ERROR]" line, when either step fails. `bind` answers the number of distinct
+// parameters it bound, which must cover every parameter of the statement.
+std::unique_ptr<SQLite::Statement> prepare(SQLite::Database &db, const QString &sql,
+                                           const std::function<int(SQLite::Statement &)> &bind, QVSQLError &error)
+{
+    error = {};
+    try {
+        auto statement = std::make_unique<SQLite::Statement>(db, toStdString(sql));
+        const int bound = bind(*statement);
+        const int expected = statement->getBindParameterCount();
+        if (bound != expected) {
+            error = {0, QStringLiteral("the bind count (%1) is not correct for the # of variables in the query (%2)")
+                            .arg(QString::number(bound), QString::number(expected))};
+            logFailure(sql, error);
+            return nullptr;
+        }
+        return statement;
+    } catch (const SQLite::Exception &e) {
+        error = {e.getErrorCode(), QString::fromUtf8(e.what())};
+    } catch (const std::exception &e) {
+        error = {-1, QString::fromUtf8(e.what())};
+    }
+    logFailure(sql, error);
+    return nullptr;
+}
+
+std::function<int(SQLite::Statement &)> positionalBinder(const QList<QVSQLValue> &arguments)
+{
+    return [&arguments](SQLite::Statement &statement) {
+        // More arguments than parameters never binds; fewer leaves a parameter without a value.
+        if (arguments.size() > statement.getBindParameterCount())
+            return int(arguments.size());
+        for (int i = 0; i < arguments.size(); ++i)
+            bindValue(statement, i + 1, arguments.at(i));
+        return int(arguments.size());
+    };
+}
+
+bool step(SQLite::Statement &statement, const QString &sql, QVSQLError &error)
+{
+    try {
+        while (statement.executeStep()) {
+        }
+        return true;
+    } catch (const SQLite::Exception &e) {
+        error = {e.getErrorCode(), QString::fromUtf8(e.what())};
+    } catch (const std::exception &e) {
+        error = {-1, QString::fromUtf8(e.what())};
+    }
+    logFailure(sql, error);
+    return false;
+}
+
+QStringList keysOf(const json &dict)
+{
+    QStringList keys;
+    if (dict.is_object()) {
+        for (auto it = dict.begin(); it != dict.end(); ++it)
+            keys << fromStdString(it.key());
+    }
+    return keys;
+}
+
+QString updateSetList(const QStringList &keys, const QString &skippedKey)
+{
+    QString sql;
+    bool first = true;
+    for (const QString &key : keys) {
+        if (!skippedKey.isNull() && key == skippedKey)
+            continue;
+        sql += (first ? QStringLiteral("%1=:%1") : QStringLiteral(", %1=:%1")).arg(key);
+        first = false;
+    }
+    return sql;
+}
+
+} // namespace
 
 SQLiteManager &SQLiteManager::sharedInstance()
 {
@@ -22,17 +143,167 @@ SQLite::Database *SQLiteManager::db()
     if (m_dbInstance && m_openedPath == m_databaseFilepath)
         return m_dbInstance.get();
 
+    // Releasing the previous connection closes it.
     m_dbInstance.reset();
     m_openedPath.clear();
     try {
-        auto connection = std::make_unique<SQLite::Database>(
+        m_dbInstance = std::make_unique<SQLite::Database>(
             QFile::encodeName(m_databaseFilepath).toStdString(),
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, 2000);
-        m_dbInstance = std::move(connection);
-        m_openedPath = m_databaseFilepath;
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, kBusyTimeoutMilliseconds);
     } catch (const std::exception &e) {
         QVLogError(QStringLiteral("cannot open database %1: %2").arg(m_databaseFilepath, QString::fromUtf8(e.what())));
+        m_dbInstance.reset();
         return nullptr;
     }
+    m_openedPath = m_databaseFilepath;
+
+    // Files made from older templates lack this column; the task table is handled first.
+    databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), QVDatabaseTableTask);
+    databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), QVDatabaseTableProject);
     return m_dbInstance.get();
+}
+
+quint32 SQLiteManager::rowCountInTable(const QString &table)
+{
+    return quint32(countWithSql(QStringLiteral("select count(*) from %1").arg(table)));
+}
+
+bool SQLiteManager::databaseHasColumn(const QString &column, const QString &table)
+{
+    SQLite::Database *database = db();
+    if (!database)
+        return false;
+    try {
+        // Preparing is enough: a missing column or table makes it fail.
+        SQLite::Statement statement(*database, toStdString(QStringLiteral("SELECT %1 from %2").arg(column, table)));
+        return statement.getColumnCount() > 0;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool SQLiteManager::databaseAddColumn(const QString &column, const QString &type, const QString &table)
+{
+    if (column.isEmpty() || databaseHasColumn(column, table))
+        return false;
+    SQLite::Database *database = db();
+    if (!database)
+        return false;
+    return executeUpdate(*database, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(table, column, type));
+}
+
+bool SQLiteManager::databaseAddAndNotifiyColumn(const QString &column, const QString &type, const QString &table)
+{
+    const bool added = databaseAddColumn(column, type, table);
+    if (added && rowCountInTable(table) != 0 && m_columnAddedObserver) {
+        // A copy, so an observer may replace itself while it is being told.
+        const ColumnAddedObserver observer = m_columnAddedObserver;
+        observer(table, column);
+    }
+    return added;
+}
+
+qint64 SQLiteManager::countWithSql(const QString &sql, const QList<QVSQLValue> &arguments)
+{
+    SQLite::Database *database = sharedInstance().db();
+    if (!QVLogProcessError(database != nil))
+        return 0;
+    std::unique_ptr<QVResultSet> resultSet = executeQuery(*database, sql, arguments);
+    if (!resultSet || !resultSet->next())
+        return 0;
+    return resultSet->intForColumnIndex(0);
+}
+
+QString SQLiteManager::sqlForInsertOfTable(const QString &table, const json &parametersDictionary)
+{
+    // The keys are taken once, so the n-th column and the n-th parameter name the same key.
+    const QStringList keys = keysOf(parametersDictionary);
+    QString columns;
+    QString values;
+    for (int i = 0; i < keys.size(); ++i) {
+        columns += (i == 0 ? QStringLiteral("%1") : QStringLiteral(", %1")).arg(keys.at(i));
+        values += (i == 0 ? QStringLiteral(":%1") : QStringLiteral(", :%1")).arg(keys.at(i));
+    }
+    return QStringLiteral("insert into %1 (").arg(table) + columns + QStringLiteral(") values (") + values
+           + QStringLiteral(")");
+}
+
+QString SQLiteManager::sqlForUpdateOfTable(const QString &table, const json &parametersDictionary,
+                                           const QString &identifierKey)
+{
+    if (identifierKey.isEmpty()) {
+        QVLogAssert(QStringLiteral("Empty identifierKey"));
+        return {};
+    }
+    return QStringLiteral("update %1 set ").arg(table) + updateSetList(keysOf(parametersDictionary), QString())
+           + QStringLiteral(" where %1=:%1").arg(identifierKey);
+}
+
+QString SQLiteManager::sqlForUpdateOfTaskWithTablename(const QString &table, const json &parametersDictionary,
+                                                       const QString &identifierKey, bool isRepeatInstance)
+{
+    if (identifierKey.isEmpty()) {
+        QVLogAssert(QStringLiteral("Empty identifierKey"));
+        return {};
+    }
+    const QString repeatNoKey = QStringLiteral("ZREPEATNO");
+    QString sql = QStringLiteral("update %1 set ").arg(table)
+                  + updateSetList(keysOf(parametersDictionary), repeatNoKey);
+    if (isRepeatInstance)
+        sql += QStringLiteral(" where %1=:%1 and %2=:%2").arg(identifierKey, repeatNoKey);
+    else
+        sql += QStringLiteral(" where %1=:%1 and (zrepeatno is null or zrepeatno = '')").arg(identifierKey);
+    return sql;
+}
+
+bool SQLiteManager::executeUpdate(SQLite::Database &db, const QString &sql, const QList<QVSQLValue> &arguments,
+                                  QVSQLError *error)
+{
+    QVSQLError failure;
+    std::unique_ptr<SQLite::Statement> statement = prepare(db, sql, positionalBinder(arguments), failure);
+    const bool ok = statement && step(*statement, sql, failure);
+    if (error)
+        *error = failure;
+    return ok;
+}
+
+bool SQLiteManager::executeUpdateWithParameterDictionary(SQLite::Database &db, const QString &sql,
+                                                         const json &parametersDictionary, QVSQLError *error)
+{
+    const auto binder = [&parametersDictionary](SQLite::Statement &statement) {
+        QSet<int> bound;
+        if (!parametersDictionary.is_object())
+            return 0;
+        for (auto it = parametersDictionary.begin(); it != parametersDictionary.end(); ++it) {
+            const int index = statement.getIndex((":" + it.key()).c_str());
+            if (index <= 0)
+                continue;   // not named by this statement
+            bindValue(statement, index, QVSQLValue::fromJson(it.value()));
+            bound.insert(index);
+        }
+        return int(bound.size());
+    };
+    QVSQLError failure;
+    std::unique_ptr<SQLite::Statement> statement = prepare(db, sql, binder, failure);
+    const bool ok = statement && step(*statement, sql, failure);
+    if (error)
+        *error = failure;
+    return ok;
+}
+
+std::unique_ptr<QVResultSet> SQLiteManager::executeQuery(SQLite::Database &db, const QString &sql,
+                                                         const QList<QVSQLValue> &arguments, QVSQLError *error)
+{
+    QVSQLError failure;
+    std::unique_ptr<SQLite::Statement> statement = prepare(db, sql, positionalBinder(arguments), failure);
+    if (error)
+        *error = failure;
+    if (!statement)
+        return nullptr;
+    return std::unique_ptr<QVResultSet>(new QVResultSet(std::move(statement), sql));
+}
+
+bool SQLiteManager::isInTransaction(SQLite::Database &db)
+{
+    return sqlite3_get_autocommit(db.getHandle()) == 0;
 }

@@ -1,16 +1,49 @@
 #pragma once
 
+#include "QVSQLError.h"
+#include "QVSQLValue.h"
+
+#include <QList>
 #include <QString>
+#include <cstddef>
+#include <functional>
 #include <memory>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace SQLite {
 class Database;
 }
+class QVResultSet;
 
-// The process-wide owner of the one SQLite connection to the signed-in user's database. The
-// connection is opened lazily by the first db() call after a path is recorded, read-write-create
-// in serialized mode, with a 2-second busy wait; a new path replaces (and closes) the old one.
-// Every statement of the program goes through db().
+// The missing object as the database layer's failed checks name it, so that
+// `QVLogProcessError(db != nil)` logs the condition "db != nil".
+inline constexpr std::nullptr_t nil = nullptr;
+
+// Table names and the column-added notice, exported for observers.
+extern const QString QVDatabaseTableTask;                      // "ZTask"
+extern const QString QVDatabaseTableProject;                   // "ZProject"
+extern const QString QVDatabaseTableAvatar;                    // "ZUserAvatars"
+extern const QString QVDatabaseColumnDidChangedNotification;   // "com.quorva.database.columnChanged"
+extern const QString QVDatabaseKeyTable;                       // user-info key of the table's name
+extern const QString QVDatabaseKeyColumn;                      // user-info key of the column's name
+
+// The process-wide owner of the one SQLite connection to the signed-in user's database, and the
+// statement builders and runners that every table class uses.
+//
+// The connection is opened lazily by the first db() call after a path is recorded, read-write-
+// create in serialized mode, with a 2-second busy wait; a new path replaces (and closes) the old
+// connection, and a failed opening is tried again by the next call. Each opening adds the column
+// zmedias to the task and project tables when a file lacks it and, when that table already holds
+// rows, tells the column-added observer (table, column) before db() returns, so the observer may
+// run statements itself.
+//
+// Every outside value reaches SQLite as a bound parameter: positional "?" parameters from a list
+// of values, or named ":KEY" parameters from a parameter dictionary (a JSON object whose keys are
+// the column names, which are also the parameter names). Only table and column names supplied by
+// the code itself are pasted into statement text. No exception leaves this class: a failing
+// statement answers its failure value, writes an "[ERROR]" line with SQLite's code and message
+// and, when asked, hands that failure back in a QVSQLError.
 class SQLiteManager
 {
 public:
@@ -23,6 +56,49 @@ public:
     // cannot be opened.
     SQLite::Database *db();
 
+    // Column maintenance on the shared connection. Names are pasted into the statement text.
+    quint32 rowCountInTable(const QString &table);   // every row, soft-deleted ones too; 0 on failure
+    bool databaseHasColumn(const QString &column, const QString &table);
+    // Adds the column; false for an empty name, a column the table already has, or a failure.
+    bool databaseAddColumn(const QString &column, const QString &type, const QString &table);
+    // Adds the column and, when that worked and the table holds rows, tells the observer.
+    bool databaseAddAndNotifiyColumn(const QString &column, const QString &type, const QString &table);
+
+    // Who hears of a column added to a table that already held rows (the application routes it
+    // to QVDatabaseColumnDidChangedNotification). Called synchronously on the thread of db().
+    using ColumnAddedObserver = std::function<void(const QString &table, const QString &column)>;
+    void setColumnAddedObserver(ColumnAddedObserver observer) { m_columnAddedObserver = std::move(observer); }
+
+    // Statement builders.
+    // The first column of the first row read as a 32-bit integer; 0 without a row or on failure.
+    static qint64 countWithSql(const QString &sql, const QList<QVSQLValue> &arguments = {});
+    // "insert into T (K1, K2) values (:K1, :K2)" in the dictionary's key order.
+    static QString sqlForInsertOfTable(const QString &table, const nlohmann::json &parametersDictionary);
+    // "update T set K1=:K1, K2=:K2 where ID=:ID"; a null text (and an "[Assert]" line) for an
+    // empty identifier key.
+    static QString sqlForUpdateOfTable(const QString &table, const nlohmann::json &parametersDictionary,
+                                       const QString &identifierKey);
+    // The task table's update: ZREPEATNO is never set; a repeat instance is matched by key and
+    // repeat number, the task itself by key and an empty or NULL repeat number.
+    static QString sqlForUpdateOfTaskWithTablename(const QString &table, const nlohmann::json &parametersDictionary,
+                                                   const QString &identifierKey, bool isRepeatInstance);
+
+    // Statement runners on a given connection (the shared one, or another such as the older
+    // database's). A statement whose parameters do not all get a value fails without running.
+    static bool executeUpdate(SQLite::Database &db, const QString &sql, const QList<QVSQLValue> &arguments = {},
+                              QVSQLError *error = nullptr);
+    // Named parameters: each ":KEY" of the statement takes the dictionary's entry KEY (compared
+    // with its case); entries the statement does not name are not bound.
+    static bool executeUpdateWithParameterDictionary(SQLite::Database &db, const QString &sql,
+                                                     const nlohmann::json &parametersDictionary,
+                                                     QVSQLError *error = nullptr);
+    // The prepared and bound query, not yet stepped; nullptr when it cannot be run.
+    static std::unique_ptr<QVResultSet> executeQuery(SQLite::Database &db, const QString &sql,
+                                                     const QList<QVSQLValue> &arguments = {},
+                                                     QVSQLError *error = nullptr);
+    // Whether the connection is inside a transaction.
+    static bool isInTransaction(SQLite::Database &db);
+
 private:
     SQLiteManager();
     ~SQLiteManager();
@@ -30,4 +106,5 @@ private:
     QString m_databaseFilepath;
     QString m_openedPath;
     std::unique_ptr<SQLite::Database> m_dbInstance;
+    ColumnAddedObserver m_columnAddedObserver;
 };

@@ -1,0 +1,52 @@
+#include "QVDBTransaction.h"
+
+#include "QVLog.h"
+#include "SQLiteManager.h"
+
+#include <SQLiteCpp/Database.h>
+
+QVDBTransaction::QVDBTransaction(SQLite::Database &db) : m_db(db)
+{
+    if (SQLiteManager::isInTransaction(m_db)) {
+        m_active = true;
+        return;
+    }
+    m_active = SQLiteManager::executeUpdate(m_db, QStringLiteral("begin exclusive transaction"));
+    m_owned = m_active;
+}
+
+QVDBTransaction::~QVDBTransaction()
+{
+    if (m_owned)
+        rollback();
+}
+
+bool QVDBTransaction::commit()
+{
+    if (!m_owned)
+        return m_active;
+    m_owned = false;
+    bool bRetCode = SQLiteManager::executeUpdate(m_db, QStringLiteral("commit transaction"));
+    if (bRetCode)
+        return true;
+    QVLogCheckError(bRetCode);
+    // A failed commit may leave the transaction open (a busy file, a deferred constraint);
+    // undo it so the connection is clean and the caller learns that nothing was stored.
+    if (SQLiteManager::isInTransaction(m_db)) {
+        const bool rolledBack = SQLiteManager::executeUpdate(m_db, QStringLiteral("rollback transaction"));
+        QVLogCheckError(rolledBack);
+    }
+    return false;
+}
+
+bool QVDBTransaction::rollback()
+{
+    if (!m_owned)
+        return m_active;
+    m_owned = false;
+    if (!SQLiteManager::isInTransaction(m_db))
+        return true;   // SQLite already undid it after a failing statement
+    const bool bRetCode = SQLiteManager::executeUpdate(m_db, QStringLiteral("rollback transaction"));
+    QVLogCheckError(bRetCode);
+    return bRetCode;
+}

@@ -1,0 +1,187 @@
+#include "QVDatabase.h"
+
+#include "QVLog.h"
+#include "QVReportLog.h"
+#include "SQLiteManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QTemporaryFile>
+#include <SQLiteCpp/Database.h>
+
+#include <unistd.h>
+
+std::shared_ptr<QVDatabase> g_Database;
+
+namespace {
+
+const QString kDatabaseFileName = QStringLiteral("Quorva.sqlite");
+const QString kTemplatePath = QStringLiteral(":/database/Quorva.sqlite");
+
+QMutex &databaseMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+struct USNRoute
+{
+    qint32 itemType;
+    const char *table;
+    const char *category;
+};
+
+// The item types whose rows the generic writer updates.
+constexpr USNRoute kUSNRoutes[] = {
+    {1, "zbox", "box"},           {2, "zfilter", "filter"},         {10, "ztag", "tag"},
+    {20, "zcontext", "context"},  {25, "zgoal", "goal"},            {27, "zsubtask", "subtask"},
+    {30, "zcontact", "contact"},  {40, "zproject", "project"},      {70, "ztaskcomment", "comment"},
+    {80, "znotice", "notice"},    {210, "zaudio", "audio"},         {230, "zguidetip", "guideTip"},
+};
+
+constexpr qint32 kItemTypeTask = 50;
+constexpr qint32 kItemTypeAccount = 90;
+constexpr qint32 kItemTypeDailyReview = 240;
+constexpr qint32 kItemTypeAvatar = 300;
+
+// Copies the compiled-in template to `path` through a temporary file in the same folder, renamed
+// into place only once it is complete and on disk. Any failure removes the temporary file.
+bool copyTemplate(const QString &path)
+{
+    QFile source(kTemplatePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        QVLogError(QStringLiteral("cannot read the template database %1").arg(kTemplatePath));
+        return false;
+    }
+    QTemporaryFile temporary(path + QStringLiteral(".XXXXXX"));
+    temporary.setAutoRemove(true);
+    if (!temporary.open()) {
+        QVLogError(QStringLiteral("cannot create a file next to %1: %2").arg(path, temporary.errorString()));
+        return false;
+    }
+    bool written = true;
+    while (written && !source.atEnd()) {
+        const QByteArray chunk = source.read(64 * 1024);
+        written = !chunk.isEmpty() && temporary.write(chunk) == chunk.size();
+    }
+    written = written && temporary.flush() && ::fsync(temporary.handle()) == 0;
+    const QString reason = written ? QString() : temporary.errorString();
+    temporary.close();
+    written = written && temporary.error() == QFileDevice::NoError;
+    if (!written) {
+        QVLogError(QStringLiteral("cannot copy the template database to %1: %2")
+                       .arg(path, reason.isEmpty() ? temporary.errorString() : reason));
+        return false;   // the temporary file goes with `temporary`
+    }
+    // QFile::rename never replaces an existing file.
+    if (!QFile::rename(temporary.fileName(), path)) {
+        QVLogError(QStringLiteral("cannot move the new database into place at %1").arg(path));
+        return false;
+    }
+    temporary.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<QVDatabase> QVDatabase::create()
+{
+    std::shared_ptr<QVDatabase> database(new QVDatabase);
+    const bool bRetCode = database->initDBFile();
+    if (!QVLogProcessError(bRetCode))
+        return nullptr;
+    return database;
+}
+
+std::shared_ptr<QVDatabase> QVDatabase::current()
+{
+    QMutexLocker lock(&databaseMutex());
+    return g_Database;
+}
+
+bool InitDB()
+{
+    std::shared_ptr<QVDatabase> database = QVDatabase::create();
+    {
+        QMutexLocker lock(&databaseMutex());
+        std::swap(g_Database, database);
+    }
+    database.reset();   // the previous database, released outside the lock
+    return QVLogProcessError(g_Database != nil);
+}
+
+bool QVDatabase::initDBFile()
+{
+    return initDBFileInDirectory(QDir::currentPath());
+}
+
+bool QVDatabase::initDBFileInDirectory(const QString &directory)
+{
+    const QString path = QDir(directory).filePath(kDatabaseFileName);
+    if (!QFileInfo::exists(path)) {
+        if (!QFileInfo(directory).isDir()) {
+            const bool bRetCode = QDir().mkpath(directory);
+            if (!QVLogProcessError(bRetCode))
+                return false;
+        }
+        const bool bRetCode = copyTemplate(path);
+        if (!QVLogProcessError(bRetCode))
+            return false;
+    }
+    SQLiteManager::sharedInstance().setDatabaseFilepath(path);
+    return true;
+}
+
+bool QVDatabase::updateUSN(quint64 usn, qint32 itemType, const QString &uuid, const QString &plusid)
+{
+    Q_UNUSED(plusid);   // only the task writer reads the repeat number
+    switch (itemType) {
+    case kItemTypeAvatar:
+        return false;
+    case kItemTypeTask:
+    case kItemTypeAccount:
+    case kItemTypeDailyReview:
+        QVLogWarning(QStringLiteral("no sequence-number writer for item type %1").arg(itemType));
+        return false;
+    default:
+        break;
+    }
+    for (const USNRoute &route : kUSNRoutes) {
+        if (route.itemType == itemType)
+            return updateUSNColumn(usn, QString::fromLatin1(route.table), uuid, QString::fromLatin1(route.category));
+    }
+    QVLogAssert(QStringLiteral("Unknown item type"));
+    return false;
+}
+
+bool QVDatabase::updateUSNColumn(quint64 usn, const QString &table, const QString &uuid)
+{
+    QString category = QStringLiteral("database");
+    for (const USNRoute &route : kUSNRoutes) {
+        if (table.compare(QLatin1String(route.table), Qt::CaseInsensitive) == 0)
+            category = QString::fromLatin1(route.category);
+    }
+    return updateUSNColumn(usn, table, uuid, category);
+}
+
+bool QVDatabase::updateUSNColumn(quint64 usn, const QString &table, const QString &uuid, const QString &category)
+{
+    SQLite::Database *db = SQLiteManager::sharedInstance().db();
+    if (!QVLogProcessError(db != nil))
+        return false;
+    QVSQLError error;
+    const bool bRetCode = SQLiteManager::executeUpdate(
+        *db, QStringLiteral("update '%1' set zusn=? where zuuid=?").arg(table), {usn, uuid}, &error);
+    if (!QVLogProcessError(bRetCode)) {
+        if (error.isSQLiteError())
+            QVReportLog(category,
+                        QStringLiteral("%1, %2, %3, %4")
+                            .arg(QStringLiteral("-[QVDatabase updateUSNColumn:ofTable:withUUID:]"), table,
+                                 QString::number(error.code), error.message),
+                        QStringLiteral(""));
+        return false;
+    }
+    return true;
+}

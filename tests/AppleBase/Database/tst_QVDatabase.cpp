@@ -1,0 +1,450 @@
+#include "DatabaseTestFixture.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <csignal>
+#include <limits>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace DatabaseTest;
+
+namespace {
+
+// Each table of the user database with its columns and declared types.
+const QList<QPair<QString, QString>> kExpectedSchema = {
+    {QStringLiteral("ZTASK"),
+     QStringLiteral("Z_PK INTEGER, ZUUID TEXT, ZREPEATNO TEXT, ZUSN INTEGER, ZPOS INTEGER, ZPRIORITY INTEGER, "
+                    "ZALLDAY INTEGER, ZATTRIBUTE TEXT, ZNOW INTEGER, ZTITLE TEXT, ZNOTES TEXT, ZCREATED REAL, "
+                    "ZUPDATED REAL, ZCOMPLETED REAL, ZARCHIVED REAL, ZTRASHED REAL, ZDELETED REAL, ZHIDDEN REAL, "
+                    "ZSTARTAT REAL, ZENDAT REAL, ZSENDER TEXT, ZSENDER_EMAIL TEXT, ZSENTAT REAL, ZSENT_ORIGIN TEXT, "
+                    "zsource TEXT, zfrom_subtask TEXT, ZPROJECT_ID TEXT, ZPROJECT_NAME TEXT, ZPROJECT_ACTIVE INTEGER, "
+                    "ZCONTEXT_ID TEXT, ZCONTEXT_NAME TEXT, ZGOAL_ID TEXT, ZGOAL_NAME TEXT, ZREPEATER TEXT, "
+                    "ZASSIGNMENT TEXT, ZREMINDER TEXT, zmax_reminder_time REAL, ZTAGS TEXT, ZLOCAL_ATTACHMENTS TEXT, "
+                    "zmedias TEXT, ZESTIMATED_TIME INTEGER, ZSPENT_TIME INTEGER")},
+    {QStringLiteral("ZPROJECT"),
+     QStringLiteral("Z_PK INTEGER, ZUUID TEXT, ZUSN INTEGER, ZPOS INTEGER, ZREPEATNO TEXT, ZNAME TEXT, ZNOTES TEXT, "
+                    "ZCREATED REAL, ZUPDATED REAL, ZCOMPLETED REAL, ZARCHIVED REAL, ZTRASHED REAL, ZDELETED REAL, "
+                    "ZHIDDEN REAL, ZSTARTAT REAL, ZENDAT REAL, ZSTATUS TEXT, ZFROM_TASK TEXT, ZCONTEXT_ID TEXT, "
+                    "ZCONTEXT_NAME TEXT, ZGOAL_ID TEXT, ZGOAL_NAME TEXT, ZGROUPBY TEXT, ZACTIVE_NOTICE INTEGER, "
+                    "ZLOCAL_ATTACHMENTS TEXT, zmedias TEXT")},
+    {QStringLiteral("ZCONTEXT"),
+     QStringLiteral("Z_PK INTEGER, ZUUID TEXT, ZUSN INTEGER, ZPOS INTEGER, ZCREATED REAL, ZUPDATED REAL, "
+                    "ZDELETED REAL, ZNAME TEXT, ZGROUPBY TEXT")},
+    {QStringLiteral("ZGOAL"),
+     QStringLiteral("Z_PK INTEGER, ZUUID TEXT, ZUSN INTEGER, ZPOS INTEGER, ZCREATED REAL, ZUPDATED REAL, "
+                    "ZDELETED REAL, ZCOMPLETED REAL, ZTRASHED REAL, ZARCHIVED REAL, ZTITLE TEXT, ZNOTES TEXT, "
+                    "ZGROUPBY TEXT")},
+    {QStringLiteral("ZTAG"),
+     QStringLiteral("Z_PK INTEGER, ZUUID TEXT, ZPOS INTEGER, ZUSN INTEGER, ZNAME TEXT, ZRANK INTEGER, ZCREATED REAL, "
+                    "ZUPDATED REAL, ZDELETED REAL")},
+    {QStringLiteral("ZBOX"),
+     QStringLiteral("Z_PK INTEGER, ZUSN INTEGER, ZUUID TEXT, ZHIDDEN INTEGER, ZPOS INTEGER, ZTYPE TEXT, "
+                    "ZGROUPBY TEXT")},
+    {QStringLiteral("ZFILTER"),
+     QStringLiteral("Z_PK INTEGER, ZUUID TEXT, ZUSN INTEGER, ZPOS INTEGER, ZCREATED REAL, ZUPDATED REAL, "
+                    "ZDELETED REAL, ZNAME TEXT, ZORDERBY TEXT, ZGROUPBY TEXT, ZCondition TEXT")},
+    {QStringLiteral("ZSUBTASK"),
+     QStringLiteral("Z_PK INTEGER, ZUUID TEXT, ZUSN INTEGER, ZPOS INTEGER, ZCREATED REAL, ZUPDATED REAL, "
+                    "ZDELETED REAL, ZCOMPLETED REAL, ZARCHIVED REAL, ZHIDDEN REAL, ZTITLE TEXT, ZTASK_ID TEXT, "
+                    "ZREPEATNO TEXT")},
+    {QStringLiteral("ZTASKCOMMENT"),
+     QStringLiteral("Z_PK INTEGER, ZUUID TEXT, ZUSN INTEGER, ZCREATED REAL, ZUPDATED REAL, ZDELETED REAL, "
+                    "ZARCHIVED REAL, ZHIDDEN REAL, ZCONTENT TEXT, ZTASK_ID TEXT, ZREPEATNO TEXT, ZAUTHOR TEXT, "
+                    "ZAUTHOR_EMAIL TEXT")},
+    {QStringLiteral("ZNOTICE"),
+     QStringLiteral("Z_PK INTEGER, ZUUID TEXT, ZUSN INTEGER, ZCREATED REAL, ZUPDATED REAL, ZDELETED REAL, ZTYPE TEXT, "
+                    "ZTARGET_ID TEXT, ZREPEATNO TEXT, ZREAD REAL, ZFORCE_POPUP INTEGER, ZTITLE TEXT, ZBODY TEXT, "
+                    "ZRESULT TEXT, ZSENDER TEXT, ZSENDER_EMAIL TEXT, ZSENDER_NICKNAME TEXT, ZHASPOPPED INTEGER, "
+                    "ZBODY_TITLE TEXT, ZBODY_SECTION TEXT, ZBODY_CONTENTS TEXT")},
+    {QStringLiteral("ZCONTACT"),
+     QStringLiteral("Z_PK INTEGER, ZUUID TEXT, ZUSN INTEGER, ZPOS INTEGER, ZCREATED REAL, ZUPDATED REAL, "
+                    "ZDELETED REAL, ZEMAIL TEXT, ZNAME TEXT, ZBIRTHDAY REAL, ZGROUPS TEXT, ZNOTES TEXT, ZPHONE TEXT, "
+                    "ZSTATUS TEXT, ZUSER_ID TEXT, zavatar_id TEXT, ZGROUPBY TEXT")},
+    {QStringLiteral("ZAUDIO"),
+     QStringLiteral("Z_PK INTEGER, ZUUID TEXT, ZUSN INTEGER, ZTASK_ID TEXT, ZREPEATNO TEXT, zurl TEXT, "
+                    "zduration REAL, zaudio BLOB, ZCREATED REAL")},
+    {QStringLiteral("ZGUIDETIP"),
+     QStringLiteral("Z_PK INTEGER, ZUUID TEXT, ZUSN INTEGER, ZPOS INTEGER, ZCREATED REAL, ZUPDATED REAL, "
+                    "ZDELETED REAL, ZCONTENT TEXT")},
+    {QStringLiteral("ZDAILYREVIEW"),
+     QStringLiteral("Z_PK INTEGER, ZDATE TEXT, ZUSN INTEGER, ZCREATED REAL, ZUPDATED REAL, ZRATE INTEGER, ZNOTES TEXT, "
+                    "ZTASKS_REVIEW_INFO TEXT")},
+    {QStringLiteral("ZUSERAVATARS"),
+     QStringLiteral("Z_PK INTEGER, ZUSER_ID TEXT, zimageid TEXT, zimagedata BLOB, ZCREATED REAL, ZUPDATED REAL, "
+                    "zfilename TEXT")},
+    {QStringLiteral("ZEXCEPTION"),
+     QStringLiteral("Z_PK INTEGER, zresid TEXT, zrestype TEXT, zexception TEXT, ZNOTES TEXT")},
+    {QStringLiteral("ZOperationLogs"),
+     QStringLiteral("Z_PK INTEGER, ZOPTYPE INTEGER, ZITEMTYPE INTEGER, ZITEMID TEXT, ZEXTRAID TEXT, ZCREATED REAL, "
+                    "zdata TEXT")},
+    {QStringLiteral("zerror"),
+     QStringLiteral("Z_PK INTEGER, ZItemType INTEGER, ZItemId TEXT, ZExtraId TEXT, ZErrorCode TEXT, ZCreated REAL")},
+};
+
+QStringList columnsOf(const QString &path, const QString &table)
+{
+    QStringList columns;
+    for (const QString &row : queryPlain(path, QStringLiteral("select name, type from pragma_table_info('%1')").arg(table)))
+        columns << row.split(QLatin1Char('|')).join(QLatin1Char(' '));
+    return columns;
+}
+
+QStringList s_notices;
+
+// What a report store sees, and what it does first (release a lock, make the file writable).
+QStringList s_reports;
+std::function<void()> s_beforeStore;
+
+bool recordingStore(const QString &resid, const QString &resType, const QString &exception, const QString &notes)
+{
+    s_reports << resType + QLatin1Char('|') + exception;
+    if (s_beforeStore)
+        s_beforeStore();
+    return QVReportLogStoreInDatabase(resid, resType, exception, notes);
+}
+
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestQVDatabase : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        restartLog();
+        s_notices.clear();
+        s_reports.clear();
+        s_beforeStore = nullptr;
+        SQLiteManager::sharedInstance().setColumnAddedObserver(
+            [](const QString &table, const QString &column) { s_notices << table + QLatin1Char('.') + column; });
+    }
+
+    void cleanup()
+    {
+        QVReportLogSetStore(nullptr);
+        SQLiteManager::sharedInstance().setColumnAddedObserver(nullptr);
+        UnInitQuorvaLog();
+    }
+
+    void templateDefinesEveryTableAndColumn()
+    {
+        const QString path = openFreshDatabase();
+        QVERIFY(!path.isEmpty());
+        QStringList tables = queryPlain(path, QStringLiteral("select name from sqlite_master where type = 'table' "
+                                                             "and name not like 'sqlite_%' order by name"));
+        QStringList expectedTables;
+        for (const auto &[table, columns] : kExpectedSchema) {
+            expectedTables << table;
+            QStringList actual = columnsOf(path, table);
+            QStringList expected = columns.split(QStringLiteral(", "));
+            actual.sort();
+            expected.sort();
+            QCOMPARE(actual, expected);
+        }
+        expectedTables.sort(Qt::CaseInsensitive);
+        tables.sort(Qt::CaseInsensitive);
+        QCOMPARE(tables, expectedTables);
+        // The template holds no rows, and the report tables number their rows themselves.
+        QCOMPARE(queryPlain(path, QStringLiteral("select count(*) from ZTASK")), QStringList{QStringLiteral("0")});
+        QVERIFY(queryPlain(path, QStringLiteral("select sql from sqlite_master where name = 'ZEXCEPTION'"))
+                    .first().contains(QStringLiteral("AUTOINCREMENT")));
+    }
+
+    void firstUseCopiesTheTemplateAndNeverReplacesAFile()
+    {
+        const QString folder = newFolderPath() + QStringLiteral("/nested/user");   // not there yet
+        const QString path = folder + QStringLiteral("/Quorva.sqlite");
+        QVERIFY(QVDatabase::initDBFileInDirectory(folder));
+        QCOMPARE(SQLiteManager::sharedInstance().databaseFilepath(), path);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Quorva.sqlite")});
+
+        execPlain(path, QStringLiteral("insert into ZBOX (ZUUID) values ('mine')"));
+        QVERIFY(QVDatabase::initDBFileInDirectory(folder));
+        QCOMPARE(queryPlain(path, QStringLiteral("select ZUUID from ZBOX")), QStringList{QStringLiteral("mine")});
+
+        // An existing file is used as it is, even one that is no database at all.
+        const QString other = newFolderPath();
+        QDir().mkpath(other);
+        QFile file(other + QStringLiteral("/Quorva.sqlite"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a database");
+        file.close();
+        QVERIFY(QVDatabase::initDBFileInDirectory(other));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not a database"));
+    }
+
+    void failedCopyLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("folder cannot be made") << QStringLiteral("not a folder");
+        QTest::newRow("copy cut off") << QStringLiteral("file size limit");
+        QTest::newRow("read-only folder") << QStringLiteral("read-only");
+    }
+
+    void failedCopyLeavesNoFile()
+    {
+        QFETCH(QString, obstacle);
+        const QString recorded = QStringLiteral("/previous/Quorva.sqlite");
+        SQLiteManager::sharedInstance().setDatabaseFilepath(recorded);
+        QString folder = newFolderPath();
+        QString inspected = folder;
+
+        bool ok = true;
+        if (obstacle == QLatin1String("not a folder")) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            ok = QVDatabase::initDBFileInDirectory(folder + QStringLiteral("/user"));
+            inspected = QFileInfo(folder).absolutePath();
+        } else if (obstacle == QLatin1String("file size limit")) {
+            QDir().mkpath(folder);
+            QDir::setCurrent(folder);
+            FileSizeLimit limit(8192);   // the template is far larger
+            ok = InitDB();
+            QVERIFY(!g_Database);
+        } else {
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            if (QFile probe(folder + QStringLiteral("/probe")); probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                QSKIP("this user may write into read-only folders");
+            }
+            ok = QVDatabase::initDBFileInDirectory(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        QVERIFY(!ok);
+        QCOMPARE(SQLiteManager::sharedInstance().databaseFilepath(), recorded);
+        QVERIFY(QDir(inspected).entryList({QStringLiteral("Quorva.sqlite*")}, QDir::Files).isEmpty());
+        QVERIFY(!logLines(QStringLiteral("QVLogProcessError(bRetCode)")).isEmpty());
+        if (obstacle == QLatin1String("file size limit"))
+            QCOMPARE(logLines(QStringLiteral("QVLogProcessError(g_Database != nil)")).size(), 1);
+    }
+
+    void signingInAsAnotherUserSwitchesTheConnection()
+    {
+        const QString first = openFreshDatabase();
+        execPlain(first, QStringLiteral("insert into ZBOX (ZUUID) values ('box')"));
+        QVERIFY(g_Database->updateUSN(1, 1, QStringLiteral("box"), QString()));
+        const std::shared_ptr<QVDatabase> previous = g_Database;
+
+        const QString second = openFreshDatabase();
+        QVERIFY(g_Database && g_Database != previous);
+        execPlain(second, QStringLiteral("insert into ZBOX (ZUUID) values ('box')"));
+        QVERIFY(g_Database->updateUSN(2, 1, QStringLiteral("box"), QString()));
+        QCOMPARE(queryPlain(first, QStringLiteral("select ZUSN from ZBOX")), QStringList{QStringLiteral("1")});
+        QCOMPARE(queryPlain(second, QStringLiteral("select ZUSN from ZBOX")), QStringList{QStringLiteral("2")});
+        // The first file is closed: another connection can take it over exclusively at once.
+        SQLite::Database other(first.toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("begin exclusive transaction");
+        other.exec("rollback transaction");
+    }
+
+    void openingAddsTheMediaColumn_data()
+    {
+        QTest::addColumn<bool>("dropColumns");
+        QTest::addColumn<int>("taskRows");
+        QTest::addColumn<int>("projectRows");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("template") << false << 1 << 1 << QStringList();
+        QTest::newRow("tasks stored") << true << 2 << 0 << QStringList{QStringLiteral("ZTask.zmedias")};
+        QTest::newRow("both stored") << true << 1 << 1
+                                     << QStringList{QStringLiteral("ZTask.zmedias"), QStringLiteral("ZProject.zmedias")};
+        QTest::newRow("projects stored") << true << 0 << 1 << QStringList{QStringLiteral("ZProject.zmedias")};
+        QTest::newRow("both empty") << true << 0 << 0 << QStringList();
+    }
+
+    void openingAddsTheMediaColumn()
+    {
+        QFETCH(bool, dropColumns);
+        QFETCH(int, taskRows);
+        QFETCH(int, projectRows);
+        QFETCH(QStringList, notices);
+
+        const QString folder = newFolderPath();
+        QVERIFY(QVDatabase::initDBFileInDirectory(folder));   // records the path; opens nothing
+        const QString path = SQLiteManager::sharedInstance().databaseFilepath();
+        if (dropColumns) {
+            execPlain(path, QStringLiteral("alter table ZTASK drop column zmedias"));
+            execPlain(path, QStringLiteral("alter table ZPROJECT drop column zmedias"));
+        }
+        for (int i = 0; i < taskRows; ++i)
+            execPlain(path, QStringLiteral("insert into ZTASK (ZUUID) values ('t%1')").arg(i));
+        for (int i = 0; i < projectRows; ++i)
+            execPlain(path, QStringLiteral("insert into ZPROJECT (ZUUID) values ('p%1')").arg(i));
+
+        QVERIFY(SQLiteManager::sharedInstance().db());
+        QCOMPARE(s_notices, notices);
+        QVERIFY(columnsOf(path, QStringLiteral("ZTASK")).contains(QStringLiteral("zmedias TEXT")));
+        QVERIFY(columnsOf(path, QStringLiteral("ZPROJECT")).contains(QStringLiteral("zmedias TEXT")));
+        // A second call uses the open connection and posts nothing more.
+        QVERIFY(SQLiteManager::sharedInstance().db());
+        QCOMPARE(s_notices, notices);
+    }
+
+    void sequenceNumbersGoToTheItemsTable_data()
+    {
+        QTest::addColumn<int>("itemType");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("box") << 1 << QStringLiteral("ZBOX");
+        QTest::newRow("filter") << 2 << QStringLiteral("ZFILTER");
+        QTest::newRow("tag") << 10 << QStringLiteral("ZTAG");
+        QTest::newRow("context") << 20 << QStringLiteral("ZCONTEXT");
+        QTest::newRow("goal") << 25 << QStringLiteral("ZGOAL");
+        QTest::newRow("subtask") << 27 << QStringLiteral("ZSUBTASK");
+        QTest::newRow("contact") << 30 << QStringLiteral("ZCONTACT");
+        QTest::newRow("project") << 40 << QStringLiteral("ZPROJECT");
+        QTest::newRow("comment") << 70 << QStringLiteral("ZTASKCOMMENT");
+        QTest::newRow("notice") << 80 << QStringLiteral("ZNOTICE");
+        QTest::newRow("audio") << 210 << QStringLiteral("ZAUDIO");
+        QTest::newRow("guide tip") << 230 << QStringLiteral("ZGUIDETIP");
+    }
+
+    void sequenceNumbersGoToTheItemsTable()
+    {
+        QFETCH(int, itemType);
+        QFETCH(QString, table);
+        const QString path = openFreshDatabase();
+        execPlain(path, QStringLiteral("insert into %1 (ZUUID, ZUSN) values ('a', 7), ('b', 7)").arg(table));
+
+        const quint64 usn = (quint64(1) << 63) + 12345;   // above the signed range
+        QVERIFY(g_Database->updateUSN(usn, itemType, QStringLiteral("a"), QString()));
+        QVERIFY(g_Database->updateUSN(usn, itemType, QStringLiteral("nobody"), QString()));   // no row: still true
+        QCOMPARE(queryPlain(path, QStringLiteral("select ZUUID, ZUSN from %1 order by ZUUID").arg(table)),
+                 (QStringList{QStringLiteral("a|%1").arg(qint64(usn)), QStringLiteral("b|7")}));
+
+        SQLite::Database *db = SQLiteManager::sharedInstance().db();
+        std::unique_ptr<QVResultSet> rows =
+            SQLiteManager::executeQuery(*db, QStringLiteral("select zusn from %1 where zuuid = ?").arg(table), {"a"});
+        QVERIFY(rows && rows->next());
+        QCOMPARE(rows->unsignedLongLongIntForColumn("ZUSN"), usn);
+    }
+
+    void sequenceNumbersWithoutAGenericWriter_data()
+    {
+        QTest::addColumn<int>("itemType");
+        QTest::addColumn<QString>("expectedLine");
+        QTest::newRow("avatar") << 300 << QString();
+        QTest::newRow("unknown") << 5 << QStringLiteral("[Assert]");
+        QTest::newRow("task") << 50 << QStringLiteral("[WARNING]");
+        QTest::newRow("account") << 90 << QStringLiteral("[WARNING]");
+        QTest::newRow("daily review") << 240 << QStringLiteral("[WARNING]");
+    }
+
+    void sequenceNumbersWithoutAGenericWriter()
+    {
+        QFETCH(int, itemType);
+        QFETCH(QString, expectedLine);
+        const QString path = openFreshDatabase();
+        execPlain(path, QStringLiteral("insert into ZTASK (ZUUID, ZUSN) values ('a', 7)"));
+        execPlain(path, QStringLiteral("insert into ZDAILYREVIEW (ZDATE, ZUSN) values ('a', 7)"));
+        const int linesBefore = logLines().size();
+
+        QVERIFY(!g_Database->updateUSN(99, itemType, QStringLiteral("a"), QStringLiteral("20240101")));
+        const QStringList newLines = logLines().mid(linesBefore);
+        if (expectedLine.isNull()) {
+            QVERIFY2(newLines.isEmpty(), qPrintable(newLines.join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(newLines.size(), 1);
+            QVERIFY(newLines.first().contains(expectedLine));
+        }
+        if (itemType == 5)
+            QVERIFY(newLines.first().endsWith(QStringLiteral("Unknown item type")));
+        QCOMPARE(queryPlain(path, QStringLiteral("select ZUSN from ZTASK union all select ZUSN from ZDAILYREVIEW")),
+                 (QStringList{QStringLiteral("7"), QStringLiteral("7")}));
+    }
+
+    void failingStatementsAreLoggedAndReported_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("sqliteFailure");
+        QTest::newRow("not a database") << QStringLiteral("garbage") << QStringLiteral("26, file is not a database");
+        QTest::newRow("read-only") << QStringLiteral("read-only") << QStringLiteral("8, attempt to write a readonly database");
+        QTest::newRow("locked past the wait") << QStringLiteral("locked") << QStringLiteral("5, database is locked");
+    }
+
+    void failingStatementsAreLoggedAndReported()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, sqliteFailure);
+
+        const QString folder = newFolderPath();
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/Quorva.sqlite");
+        if (obstacle == QLatin1String("garbage")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, 'x'));
+        }
+        QDir::setCurrent(folder);
+        QVERIFY(InitDB());
+        SQLite::Database *db = SQLiteManager::sharedInstance().db();
+        QVERIFY(db);
+
+        std::unique_ptr<SQLite::Database> lockHolder;
+        if (obstacle == QLatin1String("read-only")) {
+            QVERIFY(SQLiteManager::executeUpdate(*db, QStringLiteral("pragma query_only = 1")));
+            s_beforeStore = [db] { SQLiteManager::executeUpdate(*db, QStringLiteral("pragma query_only = 0")); };
+        } else if (obstacle == QLatin1String("locked")) {
+            lockHolder = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+            lockHolder->exec("begin exclusive transaction");
+            s_beforeStore = [&lockHolder] { lockHolder.reset(); };
+        }
+        QVReportLogSetStore(&recordingStore);
+
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!g_Database->updateUSN(5, 1, QStringLiteral("box"), QString()));
+        if (obstacle == QLatin1String("locked"))
+            QVERIFY(timer.elapsed() >= 1900);   // the busy wait ran out first
+
+        // The failed check, then the table's own report; neither store attempt adds a report.
+        QCOMPARE(s_reports.size(), 2);
+        QVERIFY(s_reports.at(0).startsWith(QStringLiteral("app|")));
+        QVERIFY(s_reports.at(0).contains(QStringLiteral("QVLogProcessError(bRetCode)")));
+        QCOMPARE(s_reports.at(1), QStringLiteral("box|-[QVDatabase updateUSNColumn:ofTable:withUUID:], zbox, %1")
+                                      .arg(sqliteFailure));
+
+        if (obstacle == QLatin1String("garbage")) {
+            // Nothing can be stored in such a file: each store logs its failure once, no more.
+            QCOMPARE(logLines(QStringLiteral("QVLogProcessError(bRetCode)")).size(), 3);
+            return;
+        }
+        QCOMPARE(logLines(QStringLiteral("QVLogProcessError(bRetCode)")).size(), 1);
+        const QStringList stored = queryPlain(path, QStringLiteral("select zrestype, zexception, ZNOTES from zexception "
+                                                                   "order by Z_PK"));
+        QCOMPARE(stored.size(), 2);
+        QVERIFY(stored.at(0).startsWith(QStringLiteral("app|")));
+        QCOMPARE(stored.at(1), QStringLiteral("box|-[QVDatabase updateUSNColumn:ofTable:withUUID:], zbox, %1|")
+                                   .arg(sqliteFailure));
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVDatabase)
+#include "tst_QVDatabase.moc"

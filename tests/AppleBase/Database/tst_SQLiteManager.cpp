@@ -1,0 +1,292 @@
+#include "DatabaseTestFixture.h"
+
+#include "QVDBTransaction.h"
+#include "QVTypeChecked.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+using namespace DatabaseTest;
+using nlohmann::json;
+
+class TestSQLiteManager : public QObject
+{
+    Q_OBJECT
+
+    SQLite::Database *m_db = nullptr;
+    QString m_path;
+
+private Q_SLOTS:
+    void init()
+    {
+        restartLog();
+        m_path = openFreshDatabase();
+        m_db = SQLiteManager::sharedInstance().db();
+        QVERIFY(m_db);
+    }
+
+    void cleanup() { UnInitQuorvaLog(); }
+
+    void buildersNameEachKeyOnce_data()
+    {
+        QTest::addColumn<QString>("dictionary");
+        QTest::addColumn<QString>("insertSql");
+        QTest::addColumn<QString>("updateSql");
+        QTest::addColumn<QString>("taskMasterSql");
+        QTest::addColumn<QString>("taskInstanceSql");
+        QTest::newRow("key only") << R"({"ZUUID": "a"})"
+                                  << "insert into zbox (ZUUID) values (:ZUUID)"
+                                  << "update zbox set ZUUID=:ZUUID where ZUUID=:ZUUID"
+                                  << "update zbox set ZUUID=:ZUUID where ZUUID=:ZUUID and (zrepeatno is null or zrepeatno = '')"
+                                  << "update zbox set ZUUID=:ZUUID where ZUUID=:ZUUID and ZREPEATNO=:ZREPEATNO";
+        QTest::newRow("repeat number first") << R"({"ZREPEATNO": "20240101", "ZTITLE": null, "ZUUID": "a"})"
+                                             << "insert into zbox (ZREPEATNO, ZTITLE, ZUUID) values (:ZREPEATNO, :ZTITLE, :ZUUID)"
+                                             << "update zbox set ZREPEATNO=:ZREPEATNO, ZTITLE=:ZTITLE, ZUUID=:ZUUID where ZUUID=:ZUUID"
+                                             << "update zbox set ZTITLE=:ZTITLE, ZUUID=:ZUUID where ZUUID=:ZUUID and (zrepeatno is null or zrepeatno = '')"
+                                             << "update zbox set ZTITLE=:ZTITLE, ZUUID=:ZUUID where ZUUID=:ZUUID and ZREPEATNO=:ZREPEATNO";
+        QTest::newRow("lower-case repeat number is an ordinary column")
+            << R"({"zrepeatno": "x"})" << "insert into zbox (zrepeatno) values (:zrepeatno)"
+            << "update zbox set zrepeatno=:zrepeatno where ZUUID=:ZUUID"
+            << "update zbox set zrepeatno=:zrepeatno where ZUUID=:ZUUID and (zrepeatno is null or zrepeatno = '')"
+            << "update zbox set zrepeatno=:zrepeatno where ZUUID=:ZUUID and ZREPEATNO=:ZREPEATNO";
+    }
+
+    void buildersNameEachKeyOnce()
+    {
+        QFETCH(QString, dictionary);
+        const json parameters = json::parse(dictionary.toStdString());
+        const QString table = QStringLiteral("zbox");
+        const QString key = QStringLiteral("ZUUID");
+        QTEST(SQLiteManager::sqlForInsertOfTable(table, parameters), "insertSql");
+        QTEST(SQLiteManager::sqlForUpdateOfTable(table, parameters, key), "updateSql");
+        QTEST(SQLiteManager::sqlForUpdateOfTaskWithTablename(table, parameters, key, false), "taskMasterSql");
+        QTEST(SQLiteManager::sqlForUpdateOfTaskWithTablename(table, parameters, key, true), "taskInstanceSql");
+    }
+
+    void updateBuildersRefuseAnEmptyKey()
+    {
+        const json parameters = {{"ZUUID", "a"}};
+        QVERIFY(SQLiteManager::sqlForUpdateOfTable(QStringLiteral("zbox"), parameters, QString()).isNull());
+        QVERIFY(SQLiteManager::sqlForUpdateOfTaskWithTablename(QStringLiteral("ztask"), parameters, QStringLiteral(""), true)
+                    .isNull());
+        const QStringList asserts = logLines(QStringLiteral("[Assert]"));
+        QCOMPARE(asserts.size(), 2);
+        QVERIFY(asserts.first().endsWith(QStringLiteral("Empty identifierKey")));
+    }
+
+    void taskUpdatesMatchMasterOrInstance()
+    {
+        execPlain(m_path, QStringLiteral("insert into ZTASK (ZUUID, ZREPEATNO, ZTITLE) values "
+                                         "('t', NULL, 'master'), ('t', '20240102', 'instance'), ('u', '', 'other')"));
+        json master = {{"ZUUID", "t"}, {"ZREPEATNO", nullptr}, {"ZTITLE", "master 2"}};
+        QVERIFY(SQLiteManager::executeUpdateWithParameterDictionary(
+            *m_db, SQLiteManager::sqlForUpdateOfTaskWithTablename(QStringLiteral("ztask"), master, QStringLiteral("ZUUID"), false),
+            master));
+        json instance = {{"ZUUID", "t"}, {"ZREPEATNO", "20240102"}, {"ZTITLE", "instance 2"}};
+        QVERIFY(SQLiteManager::executeUpdateWithParameterDictionary(
+            *m_db, SQLiteManager::sqlForUpdateOfTaskWithTablename(QStringLiteral("ztask"), instance, QStringLiteral("ZUUID"), true),
+            instance));
+        json emptyRepeat = {{"ZUUID", "u"}, {"ZTITLE", "other 2"}};
+        QVERIFY(SQLiteManager::executeUpdateWithParameterDictionary(
+            *m_db, SQLiteManager::sqlForUpdateOfTaskWithTablename(QStringLiteral("ztask"), emptyRepeat, QStringLiteral("ZUUID"), false),
+            emptyRepeat));
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select ZUUID, ZREPEATNO, ZTITLE from ZTASK order by Z_PK")),
+                 (QStringList{"t|<null>|master 2", "t|20240102|instance 2", "u||other 2"}));
+    }
+
+    // Outside texts travel only as bound values: quotes, comment markers, parameter and
+    // placeholder look-alikes and every script come back exactly as given.
+    void valuesAreStoredExactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quotes") << QStringLiteral("O'Brien said \"hi\"");
+        QTest::newRow("statement break") << QStringLiteral("x'); DROP TABLE ZTASK;--");
+        QTest::newRow("parameter look-alikes") << QStringLiteral(":ZUUID ? %1 %@ %d");
+        QTest::newRow("unicode") << QStringLiteral("Ünïcödé 中文 🎉 \u200f");
+        QTest::newRow("empty") << QStringLiteral("");
+        QTest::newRow("embedded nul") << QString::fromUtf8("a\0b", 3);
+    }
+
+    void valuesAreStoredExactly()
+    {
+        QFETCH(QString, text);
+        json parameters = json::object();
+        setSQLValue(parameters, "ZUUID", text);
+        setSQLValue(parameters, "ZNAME", text);
+        QVERIFY(SQLiteManager::executeUpdateWithParameterDictionary(
+            *m_db, SQLiteManager::sqlForInsertOfTable(QStringLiteral("zcontext"), parameters), parameters));
+        QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("update zcontext set ZGROUPBY = ? where ZUUID = ?"),
+                                             {text, text}));
+
+        std::unique_ptr<QVResultSet> rows =
+            SQLiteManager::executeQuery(*m_db, QStringLiteral("select * from zcontext where zuuid = ?"), {text});
+        QVERIFY(rows && rows->next());
+        QCOMPARE(rows->stringForColumn("zname"), text);
+        QVERIFY(!rows->stringForColumn("ZNAME").isNull());
+        QCOMPARE(rows->stringForColumn("ZGROUPBY"), text);
+        QVERIFY(!rows->next());
+        QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from ztask")), 0);   // still there
+        QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from zcontext")), 1);
+    }
+
+    void numbersAndDatesKeepTheirFullValue_data()
+    {
+        QTest::addColumn<quint64>("usn");
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("small") << quint64(5) << qint64(-1) << 0.0;
+        QTest::newRow("above 2^63") << (quint64(1) << 63) + 1 << std::numeric_limits<qint64>::max() << 1700000000.123456;
+        QTest::newRow("largest") << std::numeric_limits<quint64>::max() << std::numeric_limits<qint64>::min() + 1
+                                 << -86400.5;
+        QTest::newRow("2^40") << quint64(1) << (qint64(1) << 40) << 1e-6;
+    }
+
+    void numbersAndDatesKeepTheirFullValue()
+    {
+        QFETCH(quint64, usn);
+        QFETCH(qint64, position);
+        QFETCH(double, seconds);
+        const QVDate date = QVDate::fromTimeIntervalSince1970(seconds);
+        json parameters = json::object();
+        setSQLValue(parameters, "ZUUID", QStringLiteral("g"));
+        setSQLValue(parameters, "ZUSN", usn);
+        setSQLValue(parameters, "ZPOS", position);
+        setSQLValue(parameters, "ZCREATED", date);
+        setSQLValue(parameters, "ZUPDATED", QVDate());
+        setSQLValue(parameters, "ZTITLE", true);
+        QVERIFY(SQLiteManager::executeUpdateWithParameterDictionary(
+            *m_db, SQLiteManager::sqlForInsertOfTable(QStringLiteral("zgoal"), parameters), parameters));
+
+        std::unique_ptr<QVResultSet> rows = SQLiteManager::executeQuery(*m_db, QStringLiteral("select * from zgoal"));
+        QVERIFY(rows && rows->next());
+        QCOMPARE(rows->unsignedLongLongIntForColumn("ZUSN"), usn);
+        QCOMPARE(rows->longLongIntForColumn("ZPOS"), position);
+        QCOMPARE(rows->dateForColumn("ZCREATED"), date);   // 0.0 is a date, not none
+        QVERIFY(rows->dateForColumn("ZUPDATED").isNull());
+        QVERIFY(rows->boolForColumn("ZTITLE"));
+        QVERIFY(!rows->boolForColumn("ZDELETED"));          // NULL reads as NO
+        QCOMPARE(rows->longLongIntForColumn("ZDELETED"), 0);
+        QCOMPARE(rows->objectForColumn("ZCREATED").type(), QVSQLValue::Type::Real);
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select typeof(ZUSN), ZUSN, typeof(ZUPDATED) from zgoal")),
+                 QStringList{QStringLiteral("integer|%1|null").arg(qint64(usn))});
+    }
+
+    void blobsAndNullsRoundTrip()
+    {
+        const QByteArray image("\x89PNG\0\x01\xff", 7);
+        QVERIFY(SQLiteManager::executeUpdate(
+            *m_db, QStringLiteral("insert into zuseravatars (ZUSER_ID, zimagedata, zfilename) values (?, ?, ?)"),
+            {"u1", image, QString()}));
+        QVERIFY(SQLiteManager::executeUpdate(
+            *m_db, QStringLiteral("insert into zuseravatars (ZUSER_ID, zimagedata) values (?, ?)"), {"u2", QByteArray("")}));
+        std::unique_ptr<QVResultSet> rows =
+            SQLiteManager::executeQuery(*m_db, QStringLiteral("select * from zuseravatars order by ZUSER_ID"));
+        QVERIFY(rows && rows->next());
+        QCOMPARE(rows->dataForColumn("zimagedata"), image);
+        QVERIFY(rows->stringForColumn("zfilename").isNull());
+        QVERIFY(rows->columnIsNull("zfilename"));
+        QVERIFY(rows->next());
+        QVERIFY(!rows->dataForColumn("zimagedata").isNull());   // a zero-length blob is not NULL
+        QVERIFY(rows->dataForColumn("zimagedata").isEmpty());
+    }
+
+    void namedParametersMustAllHaveValues()
+    {
+        // Entries the statement does not name are simply not bound...
+        const json extra = {{"ZUUID", "a"}, {"ZNAME", "n"}, {"NOT_A_COLUMN", 1}};
+        QVERIFY(SQLiteManager::executeUpdateWithParameterDictionary(
+            *m_db, QStringLiteral("insert into zcontext (ZUUID, ZNAME) values (:ZUUID, :ZNAME)"), extra));
+        // ...but a parameter without an entry (names compare with their case) runs nothing.
+        const json missing = {{"ZUUID", "b"}, {"zname", "n"}};
+        QVSQLError error;
+        QVERIFY(!SQLiteManager::executeUpdateWithParameterDictionary(
+            *m_db, QStringLiteral("insert into zcontext (ZUUID, ZNAME) values (:ZUUID, :ZNAME)"), missing, &error));
+        QVERIFY(error.isSet() && !error.isSQLiteError());
+        QVERIFY(!SQLiteManager::executeUpdate(*m_db, QStringLiteral("insert into zcontext (ZUUID, ZNAME) values (?, ?)"),
+                                              {"c"}));
+        QVERIFY(!SQLiteManager::executeUpdate(*m_db, QStringLiteral("insert into zcontext (ZUUID) values (?)"),
+                                              {"d", "e"}));
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select ZUUID from zcontext")), QStringList{QStringLiteral("a")});
+        QVERIFY(!logLines(QStringLiteral("[ERROR]")).isEmpty());
+    }
+
+    void statementErrorsComeBackWithSQLitesCode()
+    {
+        QVSQLError error;
+        QVERIFY(!SQLiteManager::executeQuery(*m_db, QStringLiteral("select * from nowhere"), {}, &error));
+        QCOMPARE(error.code, 1);
+        QVERIFY(error.message.contains(QStringLiteral("no such table")));
+        QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from nowhere")), 0);
+        QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select 1 from zbox where zuuid = ?"), {"x"}), 0);
+        QVERIFY(SQLiteManager::sharedInstance().databaseHasColumn(QStringLiteral("ZUUID"), QStringLiteral("zbox")));
+        QVERIFY(!SQLiteManager::sharedInstance().databaseHasColumn(QStringLiteral("zmissing"), QStringLiteral("zbox")));
+        QVERIFY(!SQLiteManager::sharedInstance().databaseAddColumn(QStringLiteral("zuuid"), QStringLiteral("text"),
+                                                                   QStringLiteral("zbox")));
+        QVERIFY(!SQLiteManager::sharedInstance().databaseAddColumn(QString(), QStringLiteral("text"), QStringLiteral("zbox")));
+    }
+
+    void transactionsJoinOrOwn()
+    {
+        {
+            QVDBTransaction outer(*m_db);
+            QVERIFY(outer.isActive() && outer.ownsTransaction());
+            QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("insert into zbox (ZUUID) values ('a')")));
+            {
+                QVDBTransaction inner(*m_db);
+                QVERIFY(inner.isActive() && !inner.ownsTransaction());
+                QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("insert into zbox (ZUUID) values ('b')")));
+                QVERIFY(inner.commit());
+                QVERIFY(SQLiteManager::isInTransaction(*m_db));   // the owner has not committed yet
+            }
+            QVERIFY(outer.rollback());
+        }
+        QVERIFY(!SQLiteManager::isInTransaction(*m_db));
+        QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from zbox")), 0);
+
+        {
+            QVDBTransaction owned(*m_db);
+            QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("insert into zbox (ZUUID) values ('c')")));
+            QVERIFY(owned.commit());
+        }
+        {
+            QVDBTransaction abandoned(*m_db);   // neither committed nor rolled back: undone
+            QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("insert into zbox (ZUUID) values ('d')")));
+        }
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select ZUUID from zbox")), QStringList{QStringLiteral("c")});
+    }
+
+    void aFailedCommitRollsBackAndAnswersNo()
+    {
+        // A deferred constraint is checked at commit: the commit fails and leaves the transaction open.
+        QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("pragma foreign_keys = on")));
+        QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("create temp table parent (id integer primary key)")));
+        QVERIFY(SQLiteManager::executeUpdate(
+            *m_db, QStringLiteral("create temp table child (pid integer references parent(id) deferrable initially deferred)")));
+
+        QVDBTransaction transaction(*m_db);
+        QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("insert into zbox (ZUUID) values ('kept?')")));
+        QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("insert into child (pid) values (42)")));
+        QVERIFY(!transaction.commit());
+        QVERIFY(!SQLiteManager::isInTransaction(*m_db));
+        QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from zbox")), 0);
+        QCOMPARE(logLines(QStringLiteral("QVLogCheckError(bRetCode)")).size(), 1);
+        SQLiteManager::executeUpdate(*m_db, QStringLiteral("pragma foreign_keys = off"));
+    }
+
+    void beginFailsWhileAnotherConnectionWrites()
+    {
+        SQLite::Database other(m_path.toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("begin immediate transaction");
+        SQLiteManager::executeUpdate(*m_db, QStringLiteral("pragma busy_timeout = 0"));   // no need to wait here
+        {
+            QVDBTransaction transaction(*m_db);
+            QVERIFY(!transaction.isActive());
+            QVERIFY(!transaction.commit());
+        }
+        other.exec("rollback");
+        SQLiteManager::executeUpdate(*m_db, QStringLiteral("pragma busy_timeout = 2000"));
+    }
+};
+
+QUORVA_TEST_MAIN(TestSQLiteManager)
+#include "tst_SQLiteManager.moc"
