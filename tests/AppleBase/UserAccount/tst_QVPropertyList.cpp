@@ -2,7 +2,7 @@
 
 #include "QVLog.h"
 #include "QVPropertyList.h"
-#include "QVStandardPaths.h"
+#include "UserFolderTestHelpers.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,32 +12,10 @@
 
 #include <limits>
 
+using UserFolderTest::LogMark;
+using UserFolderTest::readAll;
+
 namespace {
-
-// The lines the log file gained since the mark was taken.
-class LogMark
-{
-public:
-    LogMark() : m_offset(QFileInfo(path()).size()) {}
-    QString newText() const
-    {
-        QFile file(path());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        file.seek(m_offset);
-        return QString::fromUtf8(file.readAll());
-    }
-    static QString path() { return QDir(QVStandardPaths::quorvaDirectory()).filePath(QStringLiteral("quorva_1.log")); }
-
-private:
-    qint64 m_offset;
-};
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeAll(const QString &path, const QByteArray &data)
 {
@@ -58,29 +36,23 @@ class TestQVPropertyList : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    QString m_previousDir;
+    std::unique_ptr<UserFolderTest::UserFolder> m_folder;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(InitQuorvaLog());
-        m_previousDir = QDir::currentPath();
     }
 
     // Every test works in a fresh user folder with fresh stores.
     void init()
     {
-        m_folder = std::make_unique<QTemporaryDir>();
+        m_folder = std::make_unique<UserFolderTest::UserFolder>();
         QVERIFY(m_folder->isValid());
-        QVERIFY(QDir::setCurrent(m_folder->path()));
-        QVPropertyList::sharedInstanceReset();
     }
 
     void cleanup()
     {
-        QVPropertyList::sharedInstanceReset();
-        QDir::setCurrent(m_previousDir);
         m_folder.reset();
     }
 
