@@ -17,7 +17,7 @@ QString QVKeychainMemory::readPassword(const QString &service, const QString &ac
     }
     const auto it = m_items.constFind(qMakePair(service, account));
     if (it == m_items.cend()) {
-        fail(Error::NotFound, QStringLiteral("The specified item could not be found in the keychain."), errorText);
+        fail(Error::NotFound, QStringLiteral("no such item in the keychain"), errorText);
         return {};
     }
     succeed();

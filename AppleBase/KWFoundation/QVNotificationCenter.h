@@ -6,8 +6,9 @@
 
 // The process-wide notification centre: named notices with a dictionary of details. Observers
 // connect to notified() and filter by name. Delivery is direct: post() returns after every
-// observer has run, on the posting thread. Code that must reach observers on the main thread
-// posts from there (postOnMainThread()).
+// observer has run, on the posting thread (an observer whose context object lives on another
+// thread connects with Qt::DirectConnection to keep it so). Code that must reach observers on
+// the main thread posts with postOnMainThread().
 class QVNotificationCenter : public QObject
 {
     Q_OBJECT

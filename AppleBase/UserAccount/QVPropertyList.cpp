@@ -35,9 +35,8 @@ bool isKnownType(QVPropertyListType type)
     return type >= 0 && type < kTypeCount;
 }
 
-// The leading number of a text, as the platform's text-to-number conversion reads it: blanks
-// first, then an optional sign and digits (and for reals a fraction and an exponent); the rest
-// is ignored. No number gives an empty match.
+// The leading number of a text, read leniently: blanks first, then an optional sign and digits
+// (and for reals a fraction and an exponent); the rest is ignored. No number gives an empty match.
 QString leadingNumber(const QString &text, bool real)
 {
     static const QRegularExpression integerPattern(QStringLiteral("^\\s*([+-]?\\d+)"));
