@@ -1,0 +1,700 @@
+#include "QVUserAccount.h"
+
+#include "QVKeychain.h"
+#include "QVKeys.h"
+#include "QVLog.h"
+#include "QVNotificationCenter.h"
+#include "QVPropertyList.h"
+#include "QVPropertyListConversion.h"
+#include "QVTypeChecked.h"
+#include "QVUserDefaults.h"
+#include "SQLiteManager.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+// Every table of the user database, emptied by clearLocalDatabase in this order.
+constexpr const char *kUserTables[] = {
+    "zaudio",   "zbox",     "zcontact",       "zcontext",  "ZDailyReview", "zerror",
+    "zexception", "zfilter", "zgoal",         "ZGuideTip", "znotice",      "zoperationlogs",
+    "zproject", "zsubtask", "ztag",           "ztask",     "ztaskcomment", "ZUserAvatars",
+};
+
+constexpr qsizetype kMaxUserIdLength = 64;
+
+bool isBlank(const QString &text)
+{
+    return text.isEmpty();
+}
+
+QString orNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("(null)") : text;
+}
+
+// A value read "as it comes": a text as it is, a number (or boolean) as its decimal text; any
+// other kind, JSON null and an absent key give none.
+QString anyText(const json &dict, const char *key)
+{
+    const json *v = objectForKey(dict, key);
+    if (!v)
+        return {};
+    if (v->is_string())
+        return fromStdString(v->get_ref<const std::string &>());
+    if (v->is_boolean())
+        return v->get<bool>() ? QStringLiteral("1") : QStringLiteral("0");
+    if (v->is_number_unsigned())
+        return QString::number(v->get<quint64>());
+    if (v->is_number_integer())
+        return QString::number(v->get<qint64>());
+    if (v->is_number_float())
+        return QString::fromStdString(v->dump());
+    return {};
+}
+
+// A list of texts; an element that is not text reads as an empty text so positions stay.
+std::optional<QStringList> textListForKey(const json &dict, const char *key)
+{
+    const json *array = arrayForKey(dict, key);
+    if (!array)
+        return std::nullopt;
+    QStringList list;
+    for (const json &element : *array)
+        list.append(element.is_string() ? fromStdString(element.get_ref<const std::string &>()) : QStringLiteral(""));
+    return list;
+}
+
+json textListJson(const QStringList &list)
+{
+    json array = json::array();
+    for (const QString &text : list)
+        array.push_back(toStdString(text));
+    return array;
+}
+
+void putIfNotBlank(json &dict, const char *key, const QString &value)
+{
+    if (!isBlank(value))
+        dict[key] = toStdString(value);
+}
+
+qint64 normalisedTimeFormat(qint64 timeFormat)
+{
+    return (timeFormat == 12 || timeFormat == 24) ? timeFormat : 24;
+}
+
+struct AccountRegistry
+{
+    std::unique_ptr<QVUserAccount> current;
+    std::vector<std::unique_ptr<QVUserAccount>> retired;
+    std::vector<QVUserAccountObserver *> observers;
+};
+
+AccountRegistry &registry()
+{
+    static AccountRegistry r;
+    return r;
+}
+
+QVKeychain &keychain()
+{
+    return QVKeychain::instance();
+}
+
+// Token items: saved when set, removed when blank. Failures are logged like those of the
+// password; successes stay quiet, and the secrets never reach a line.
+void storeTokenItem(const QString &itemAccount, const QString &token)
+{
+    QString error;
+    if (!isBlank(token)) {
+        if (!keychain().savePassword(QVStrKeychainServiceName, itemAccount, token, &error))
+            QVLogError(QStringLiteral("keychainSaveAccount:failed storing credentials, error:%1").arg(error));
+    } else if (!keychain().deletePassword(QVStrKeychainServiceName, itemAccount, &error)) {
+        QVLogError(QStringLiteral("keychainSaveAccount:failed deleting Quorva credentials, %1").arg(error));
+    }
+}
+
+QString readTokenItem(const QString &itemAccount)
+{
+    QString error;
+    const QString token = keychain().readPassword(QVStrKeychainServiceName, itemAccount, &error);
+    const QVKeychain::Error result = keychain().lastError();
+    if (result != QVKeychain::Error::NoError && result != QVKeychain::Error::NotFound)
+        QVLogError(QStringLiteral("keychainGetPassword:failed reading passwd, error: %1").arg(error));
+    return isBlank(token) ? QString() : token;
+}
+
+void deleteTokenItem(const QString &itemAccount)
+{
+    QString error;
+    if (!keychain().deletePassword(QVStrKeychainServiceName, itemAccount, &error))
+        QVLogError(QStringLiteral("keychainSaveAccount:failed deleting Quorva credentials, %1").arg(error));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle and observers
+
+QVUserAccount::QVUserAccount()
+{
+    const QString path = QVPropertyList::p_plistPath(QVUserCurrentStateFileName);
+    QString error;
+    const std::optional<QVariantMap> states = QVPropertyList::readFile(path, nullptr, &error);
+    if (!states)
+        QVLogWarning(QStringLiteral("current states %1 unreadable (%2); starting empty").arg(path, error));
+    m_currentStates = states.value_or(QVariantMap());
+}
+
+QVUserAccount::~QVUserAccount() = default;
+
+QVUserAccount &QVUserAccount::currentAccount()
+{
+    AccountRegistry &r = registry();
+    if (!r.current)
+        r.current = std::make_unique<QVUserAccount>();
+    return *r.current;
+}
+
+void QVUserAccount::resetCurrentAccount()
+{
+    AccountRegistry &r = registry();
+    if (r.current)
+        r.retired.push_back(std::move(r.current));
+    r.current = std::make_unique<QVUserAccount>();
+    const std::vector<QVUserAccountObserver *> observers = r.observers;
+    for (QVUserAccountObserver *observer : observers)
+        observer->userAccountAttributeHasChanged(r.current.get(), QString());
+}
+
+void QVUserAccount::addObserver(QVUserAccountObserver *observer)
+{
+    if (!observer)
+        return;
+    auto &observers = registry().observers;
+    if (std::find(observers.begin(), observers.end(), observer) == observers.end())
+        observers.push_back(observer);
+}
+
+void QVUserAccount::removeObserver(QVUserAccountObserver *observer)
+{
+    auto &observers = registry().observers;
+    observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+}
+
+void QVUserAccount::tellObservers(const QString &keyPath)
+{
+    const std::vector<QVUserAccountObserver *> observers = registry().observers;
+    for (QVUserAccountObserver *observer : observers)
+        observer->userAccountAttributeHasChanged(this, keyPath);
+}
+
+void QVUserAccount::announceChange(const QString &keyPath, bool did)
+{
+    QVNotificationCenter::defaultCenter().postOnMainThread(
+        did ? QVNotificationNameUserAccountDidChangeValue : QVNotificationNameUserAccountWillChangeValue,
+        QVariantMap{{QVKeyNotificationUserInfoKeyPath, keyPath}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Login state and the last signed-in user
+
+bool QVUserAccount::hasLoggedIn()
+{
+    const QString email = currentAccount().email();
+    if (isBlank(email))
+        return false;
+    return !isBlank(keychainGetPassword(email));
+}
+
+void QVUserAccount::setNotLoggedIn()
+{
+    const QString email = currentAccount().email();
+    if (isBlank(email))
+        return;
+    keychainDeleteAccount(email);
+    clearLastLoginUser();
+}
+
+bool QVUserAccount::hasBindGCalSync()
+{
+    return !isBlank(currentAccount().googleCalendarId());
+}
+
+void QVUserAccount::updateUserOpenIdProvider(const QString &provider, const QString &token)
+{
+    if (isBlank(provider))
+        return;
+    QVUserAccount &account = currentAccount();
+    account.setProvider(provider);
+    account.setQuorvaToken(token);
+    const bool retCode = account.save();
+    QVLogCheckError(retCode);
+}
+
+bool QVUserAccount::updateUserUSN(quint64 usn)
+{
+    QVUserAccount &account = currentAccount();
+    if (usn < account.serialNo())
+        return false;
+    account.setSerialNo(usn);
+    return account.save();
+}
+
+bool QVUserAccount::updateLastLoginUser()
+{
+    const QVUserAccount &account = currentAccount();
+    QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+    defaults.setObject(account.userId(), QVKeyLastLoginID);
+    defaults.setObject(account.email(), QVKeyLastLoginEmail);
+    return defaults.synchronize();
+}
+
+void QVUserAccount::clearLastLoginUser()
+{
+    QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+    defaults.removeObjectForKey(QVKeyLastLoginID);
+    defaults.removeObjectForKey(QVKeyLastLoginEmail);
+    defaults.removeObjectForKey(QVKeyDeviceTokenForPush);
+    defaults.removeObjectForKey(QVKeyDeviceTokenForPushUploaded);
+    defaults.synchronize();
+}
+
+QString QVUserAccount::lastLoginUserId()
+{
+    const QString userId = QVUserDefaults::standardUserDefaults().stringForKey(QVKeyLastLoginID);
+    if (userId.isNull())
+        return {};
+    // The id names a folder: a value edited into something else is not used.
+    if (!isSafeUserId(userId)) {
+        QVLogError(QStringLiteral("ignoring unsafe last login user id \"%1\"").arg(userId.left(kMaxUserIdLength)));
+        return {};
+    }
+    return userId;
+}
+
+bool QVUserAccount::isSafeUserId(const QString &userId)
+{
+    if (userId.isEmpty() || userId.size() > kMaxUserIdLength)
+        return false;
+    if (userId == QLatin1String(".") || userId == QLatin1String(".."))
+        return false;
+    for (const QChar c : userId) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-'
+                        || u == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keychain
+
+QString QVUserAccount::quorvaTokenKeychainAccount(const QString &email)
+{
+    return email + QStringLiteral("#quorvaToken");
+}
+
+QString QVUserAccount::googleCalendarTokenKeychainAccount(const QString &email)
+{
+    return email + QStringLiteral("#googleCalendarToken");
+}
+
+bool QVUserAccount::keychainSaveAccount(const QString &userName, const QString &password)
+{
+    if (isBlank(userName) || isBlank(password)) {
+        QVLogError(QStringLiteral("keychainSaveAccount:trying to save empty username or password"));
+        return false;
+    }
+    QString error;
+    if (!keychain().savePassword(QVStrKeychainServiceName, userName, password, &error)) {
+        QVLogError(QStringLiteral("keychainSaveAccount:failed storing credentials, error:%1").arg(error));
+        return false;
+    }
+    QVLogInfo(QStringLiteral("save password to keychain successful"));
+    return true;
+}
+
+QString QVUserAccount::keychainGetPassword(const QString &userName)
+{
+    if (isBlank(userName)) {
+        QVLogError(QStringLiteral("keychainSaveAccount:trying to get credentials for empty username"));
+        return {};
+    }
+    QString error;
+    const QString password = keychain().readPassword(QVStrKeychainServiceName, userName, &error);
+    if (keychain().lastError() != QVKeychain::Error::NoError)
+        QVLogError(QStringLiteral("keychainGetPassword:failed reading passwd, error: %1").arg(error));
+    if (isBlank(password))
+        QVLogError(QStringLiteral("keychainGetPassword return empty password"));
+    return password;
+}
+
+bool QVUserAccount::keychainDeleteAccount(const QString &userName)
+{
+    if (isBlank(userName)) {
+        QVLogError(QStringLiteral("keychainSaveAccount:trying to delete credentials for empty username"));
+        return false;
+    }
+    QString error;
+    if (!keychain().deletePassword(QVStrKeychainServiceName, userName, &error)) {
+        QVLogError(QStringLiteral("keychainSaveAccount:failed deleting Quorva credentials, %1").arg(error));
+        return false;
+    }
+    QVLogInfo(QStringLiteral("delete password from keychain successful"));
+    return true;
+}
+
+void QVUserAccount::readTokensFromKeychain()
+{
+    if (isBlank(m_email))
+        return;
+    m_quorvaToken = readTokenItem(quorvaTokenKeychainAccount(m_email));
+    m_googleCalendarToken = readTokenItem(googleCalendarTokenKeychainAccount(m_email));
+}
+
+void QVUserAccount::writeTokensToKeychain()
+{
+    if (isBlank(m_email))
+        return;
+    storeTokenItem(quorvaTokenKeychainAccount(m_email), m_quorvaToken);
+    storeTokenItem(googleCalendarTokenKeychainAccount(m_email), m_googleCalendarToken);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wiping local data
+
+void QVUserAccount::cleanAccountData()
+{
+    clearLocalDatabase();
+    clearLastLoginUser();
+    for (QVPropertyListType type : {QVPropertyListTypeAccount, QVPropertyListTypeSettings, QVPropertyListTypeSyncInfo}) {
+        if (const std::shared_ptr<QVPropertyList> store = QVPropertyList::sharedInstanceWithType(type))
+            store->clear();
+    }
+    const QString email = currentAccount().email();
+    if (!isBlank(email)) {
+        keychainDeleteAccount(email);
+        deleteTokenItem(quorvaTokenKeychainAccount(email));
+        deleteTokenItem(googleCalendarTokenKeychainAccount(email));
+    }
+    resetCurrentAccount();
+}
+
+bool QVUserAccount::clearLocalDatabase()
+{
+    SQLite::Database *db = SQLiteManager::sharedInstance().db();
+    if (!QVLogProcessError(db != nullptr))
+        return false;
+    try {
+        // All tables or none: a failure rolls every deletion back when the transaction goes.
+        SQLite::Transaction transaction(*db);
+        for (const char *table : kUserTables)
+            db->exec(std::string("DELETE FROM ") + table);
+        transaction.commit();
+        return true;
+    } catch (const SQLite::Exception &e) {
+        QVLogError(QStringLiteral("Err %1: %2").arg(QString::number(e.getErrorCode()), QString::fromUtf8(e.what())));
+    } catch (const std::exception &e) {
+        QVLogError(QStringLiteral("Err %1: %2").arg(QString::number(-1), QString::fromUtf8(e.what())));
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The three forms
+
+bool QVUserAccount::updateWithDictionary(const json &dict)
+{
+    if (!dict.is_object())
+        return false;
+
+    if (const json *usn = numberForKey(dict, "usn"))
+        m_serialNo = jsonNumberToUnsignedLongLong(*usn);
+
+    const QString uuid = anyText(dict, "uuid");
+    if (!isBlank(uuid)) {
+        if (isSafeUserId(uuid))
+            m_userId = uuid;
+        else
+            QVLogError(QStringLiteral("refusing unsafe user id \"%1\"; keeping %2")
+                           .arg(uuid.left(kMaxUserIdLength), orNull(m_userId)));
+    }
+
+    if (objectForKey(dict, "email"))
+        m_email = anyText(dict, "email");
+    else
+        QVLogCheck(false, QVLogCheckForm::CheckError, "email", __FILE__, __LINE__, Q_FUNC_INFO);
+
+    m_accountName = anyText(dict, "account");
+    m_nickname = anyText(dict, "nickname");
+    m_gender = stringForKey(dict, "gender");
+    m_avatarId = stringForKey(dict, "avatar_id");
+    m_birthday = dateForKeyInMilliSeconds(dict, "birthday");
+    m_created = dateForKeyInMilliSeconds(dict, "created");
+    m_updated = dateForKeyInMilliSeconds(dict, "updated");
+    m_deleted = dateForKeyInMilliSeconds(dict, "deleted");
+    m_emailToTaskAddres = anyText(dict, "email_to_task_address");
+    m_language = anyText(dict, "language");
+    m_userTimezone = anyText(dict, "timezone");
+    m_offset = doubleForKey(dict, "offset").value_or(0.0);
+    m_rawOffset = doubleForKey(dict, "raw_offset").value_or(0.0);
+    m_emailVerified = BOOLForKey(dict, "emailVerified");
+    if (const json *calendar = dictionaryForKey(dict, "google_calendar")) {
+        m_googleCalendarToken = anyText(*calendar, "token");
+        m_googleCalendarId = anyText(*calendar, "calendar");
+    }
+    m_quorvaToken = anyText(dict, "quorvaToken");
+    m_provider = anyText(dict, "provider");
+    m_remindEmail = anyText(dict, "remind_email");
+    m_remindEmailStatus = stringForKey(dict, "remind_email_status");
+    m_weekStart = stringForKey(dict, "week_start");
+    m_timeFormat = longLongForKey(dict, "time_format").value_or(0);
+    m_dateFormat = stringForKey(dict, "date_format");
+    setDailyPlanningTimes(textListForKey(dict, "daily_planning_times"));
+    setDailyReviewTimes(textListForKey(dict, "daily_review_times"));
+    m_weeklyReviewTime = stringForKey(dict, "weekly_review_time");
+    const json *weekday = numberForKey(dict, "weekly_review_day");
+    m_weeklyReviewWeekday = weekday ? jsonNumberToInt32(*weekday) : 0;
+    m_workingStartTime = stringForKey(dict, "working_start_time");
+    m_workingEndTime = stringForKey(dict, "working_end_time");
+    m_lunchBreakStartTime = stringForKey(dict, "lunch_break_start_time");
+    m_lunchBreakEndTime = stringForKey(dict, "lunch_break_end_time");
+    setPlanreviewRemindOnWeekends(BOOLForKey(dict, "plan_review_remind_on_weekends"));
+    setRemindDailyPlan(BOOLForKey(dict, "remind_daily_plan"));
+    setRemindDailyReview(BOOLForKey(dict, "remind_daily_review"));
+    return true;
+}
+
+void QVUserAccount::normaliseTimeFormat()
+{
+    m_timeFormat = normalisedTimeFormat(m_timeFormat);
+}
+
+json QVUserAccount::toParametersDictionary()
+{
+    json body = json::object();
+    body["usn"] = std::uint64_t(m_serialNo);
+    setDateInMilliSeconds(body, "updated", m_updated);
+    setDateInMilliSeconds(body, "birthday", m_birthday);
+    putIfNotBlank(body, "email", m_email);
+    putIfNotBlank(body, "account", m_accountName);
+    putIfNotBlank(body, "nickname", m_nickname);
+    putIfNotBlank(body, "gender", m_gender);
+    putIfNotBlank(body, "week_start", m_weekStart);
+    putIfNotBlank(body, "date_format", m_dateFormat);
+    normaliseTimeFormat();
+    body["time_format"] = std::int64_t(m_timeFormat);
+    body["remind_daily_plan"] = m_remindDailyPlan;
+    body["remind_daily_review"] = m_remindDailyReview;
+    body["daily_planning_times"] = m_dailyPlanningTimes ? textListJson(*m_dailyPlanningTimes) : json(nullptr);
+    body["daily_review_times"] = m_dailyReviewTimes ? textListJson(*m_dailyReviewTimes) : json(nullptr);
+    putIfNotBlank(body, "weekly_review_time", m_weeklyReviewTime);
+    if (m_weeklyReviewWeekday > 0)
+        body["weekly_review_day"] = std::int64_t(m_weeklyReviewWeekday);
+    putIfNotBlank(body, "working_start_time", m_workingStartTime);
+    putIfNotBlank(body, "working_end_time", m_workingEndTime);
+    putIfNotBlank(body, "lunch_break_start_time", m_lunchBreakStartTime);
+    putIfNotBlank(body, "lunch_break_end_time", m_lunchBreakEndTime);
+    body["plan_review_remind_on_weekends"] = m_planreviewRemindOnWeekends;
+    return body;
+}
+
+json QVUserAccount::fileForm(bool logMissing) const
+{
+    if (isBlank(m_userId) || isBlank(m_email)) {
+        if (logMissing)
+            QVLogError(QStringLiteral("UserAccount must has an ID:%1, email:%2").arg(orNull(m_userId), orNull(m_email)));
+        return nullptr;
+    }
+    json form = json::object();
+    form["usn"] = std::uint64_t(m_serialNo);
+    form["uuid"] = toStdString(m_userId);
+    form["email"] = toStdString(m_email);
+    putIfNotBlank(form, "account", m_accountName);
+    putIfNotBlank(form, "nickname", m_nickname);
+    if (m_birthday.isValid())
+        setDateInMilliSeconds(form, "birthday", m_birthday);
+    if (m_created.isValid())
+        setDateInMilliSeconds(form, "created", m_created);
+    if (m_updated.isValid())
+        setDateInMilliSeconds(form, "updated", m_updated);
+    putIfNotBlank(form, "provider", m_provider);
+    putIfNotBlank(form, "email_to_task_address", m_emailToTaskAddres);
+    putIfNotBlank(form, "language", m_language);
+    putIfNotBlank(form, "timezone", m_userTimezone);
+    form["offset"] = m_offset;
+    form["raw_offset"] = m_rawOffset;
+    putIfNotBlank(form, "gender", m_gender);
+    putIfNotBlank(form, "avatar_id", m_avatarId);
+    form["emailVerified"] = m_emailVerified;
+    // Only the calendar's id is kept in the file; its token goes to the keychain.
+    if (!isBlank(m_googleCalendarToken) && !isBlank(m_googleCalendarId))
+        form["google_calendar"] = json{{"calendar", toStdString(m_googleCalendarId)}};
+    putIfNotBlank(form, "remind_email", m_remindEmail);
+    putIfNotBlank(form, "remind_email_status", m_remindEmailStatus);
+    putIfNotBlank(form, "week_start", m_weekStart);
+    form["time_format"] = std::int64_t(normalisedTimeFormat(m_timeFormat));
+    putIfNotBlank(form, "date_format", m_dateFormat);
+    if (m_dailyPlanningTimes)
+        form["daily_planning_times"] = textListJson(*m_dailyPlanningTimes);
+    if (m_dailyReviewTimes)
+        form["daily_review_times"] = textListJson(*m_dailyReviewTimes);
+    putIfNotBlank(form, "weekly_review_time", m_weeklyReviewTime);
+    if (m_weeklyReviewWeekday > 0)
+        form["weekly_review_day"] = std::int64_t(m_weeklyReviewWeekday);
+    putIfNotBlank(form, "working_start_time", m_workingStartTime);
+    putIfNotBlank(form, "working_end_time", m_workingEndTime);
+    putIfNotBlank(form, "lunch_break_start_time", m_lunchBreakStartTime);
+    putIfNotBlank(form, "lunch_break_end_time", m_lunchBreakEndTime);
+    form["plan_review_remind_on_weekends"] = m_planreviewRemindOnWeekends;
+    form["remind_daily_plan"] = m_remindDailyPlan;
+    form["remind_daily_review"] = m_remindDailyReview;
+    return form;
+}
+
+json QVUserAccount::toPropertyListDictionary()
+{
+    json form = fileForm(true);
+    if (!form.is_null())
+        normaliseTimeFormat();
+    return form;
+}
+
+QString QVUserAccount::description() const
+{
+    const json form = fileForm(false);
+    return form.is_null() ? QStringLiteral("(null)") : QString::fromStdString(form.dump());
+}
+
+bool QVUserAccount::load()
+{
+    const std::shared_ptr<QVPropertyList> userInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeAccount);
+    if (!QVLogProcessError(userInfo))
+        return false;
+    // A store without a dictionary (its file did not read) gives no dictionary to read.
+    const json record = userInfo->holdsDictionary() ? QVJsonFromVariant(userInfo->propertyDict()) : json(nullptr);
+    const bool bRetCode = updateWithDictionary(record);
+    if (!QVLogProcessError(bRetCode))
+        return false;
+    readTokensFromKeychain();
+    return true;
+}
+
+bool QVUserAccount::save()
+{
+    const std::shared_ptr<QVPropertyList> userInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeAccount);
+    if (!QVLogProcessError(userInfo))
+        return false;
+    const json form = toPropertyListDictionary();
+    const bool dict = !form.is_null();
+    if (!QVLogProcessError(dict))
+        return false;
+    const bool bRetCode = userInfo->saveWithData(QVVariantMapFromJson(form));
+    if (!QVLogProcessError(bRetCode))
+        return false;
+    writeTokensToKeychain();
+    return true;
+}
+
+bool QVUserAccount::hasConfigPlanningAndReviewTime() const
+{
+    return (m_dailyPlanningTimes && m_dailyPlanningTimes->size() == 7)
+           || (m_dailyReviewTimes && m_dailyReviewTimes->size() == 7);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Announced setters
+
+void QVUserAccount::setTimes(std::optional<QStringList> &field, const std::optional<QStringList> &times,
+                             const QString &keyPath)
+{
+    // Two absent lists count as different, so setting "absent" again is still announced.
+    if (field && times && *field == *times)
+        return;
+    announceChange(keyPath, false);
+    field = times;
+    announceChange(keyPath, true);
+    tellObservers(keyPath);
+}
+
+void QVUserAccount::setFlag(bool &field, bool value, const QString &keyPath)
+{
+    if (field == value)
+        return;
+    announceChange(keyPath, false);
+    field = value;
+    announceChange(keyPath, true);
+    tellObservers(keyPath);
+}
+
+void QVUserAccount::setDailyPlanningTimes(const std::optional<QStringList> &times)
+{
+    setTimes(m_dailyPlanningTimes, times, QVUserAccountKeyPathDailyPlanningTimes);
+}
+
+void QVUserAccount::setDailyReviewTimes(const std::optional<QStringList> &times)
+{
+    setTimes(m_dailyReviewTimes, times, QVUserAccountKeyPathDailyReviewTimes);
+}
+
+void QVUserAccount::setPlanreviewRemindOnWeekends(bool v)
+{
+    setFlag(m_planreviewRemindOnWeekends, v, QVUserAccountKeyPathPlanreviewRemindOnWeekends);
+}
+
+void QVUserAccount::setRemindDailyPlan(bool v)
+{
+    setFlag(m_remindDailyPlan, v, QVUserAccountKeyPathRemindDailyPlan);
+}
+
+void QVUserAccount::setRemindDailyReview(bool v)
+{
+    setFlag(m_remindDailyReview, v, QVUserAccountKeyPathRemindDailyReview);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Current states
+
+QVDate QVUserAccount::dailyPlanCompleteDate() const
+{
+    QReadLocker lock(&m_currentStatesLock);
+    const QVariant value = m_currentStates.value(kQVUserCurrentStateKeyDailyPlanCompleteDate);
+    return value.typeId() == QMetaType::QDateTime ? QVDate::fromDateTime(value.toDateTime()) : QVDate();
+}
+
+void QVUserAccount::setDailyPlanCompleteDate(const QVDate &date)
+{
+    if (dailyPlanCompleteDate() == date)
+        return;
+    announceChange(QVUserAccountKeyPathDailyPlanCompleteDate, false);
+    {
+        // The write happens under the lock so that concurrent writers reach the file in order.
+        QWriteLocker lock(&m_currentStatesLock);
+        if (date.isNull())
+            m_currentStates.remove(kQVUserCurrentStateKeyDailyPlanCompleteDate);
+        else
+            m_currentStates.insert(kQVUserCurrentStateKeyDailyPlanCompleteDate, date.toDateTime().toUTC());
+        const QString path = QVPropertyList::p_plistPath(QVUserCurrentStateFileName);
+        QString error;
+        if (!QVPropertyList::writeFile(m_currentStates, path, &error))
+            QVLogError(QStringLiteral("cannot write %1: %2").arg(path, error));
+    }
+    announceChange(QVUserAccountKeyPathDailyPlanCompleteDate, true);
+}
