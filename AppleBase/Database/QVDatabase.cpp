@@ -1,5 +1,7 @@
 #include "QVDatabase.h"
 
+#include "QVUserAccount.h"
+
 #include "QVLog.h"
 #include "QVReportLog.h"
 #include "SQLiteManager.h"
@@ -140,8 +142,9 @@ bool QVDatabase::updateUSN(quint64 usn, qint32 itemType, const QString &uuid, co
     switch (itemType) {
     case kItemTypeAvatar:
         return false;
-    case kItemTypeTask:
     case kItemTypeAccount:
+        return QVUserAccount::updateUserUSN(usn);
+    case kItemTypeTask:
     case kItemTypeDailyReview:
         QVLogWarning(QStringLiteral("no sequence-number writer for item type %1").arg(itemType));
         return false;

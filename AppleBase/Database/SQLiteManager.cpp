@@ -1,5 +1,7 @@
 #include "SQLiteManager.h"
 
+#include "QVNotificationCenter.h"
+
 #include "QVLog.h"
 #include "QVResultSet.h"
 #include "QVTypeChecked.h"
@@ -195,10 +197,9 @@ bool SQLiteManager::databaseAddColumn(const QString &column, const QString &type
 bool SQLiteManager::databaseAddAndNotifiyColumn(const QString &column, const QString &type, const QString &table)
 {
     const bool added = databaseAddColumn(column, type, table);
-    if (added && rowCountInTable(table) != 0 && m_columnAddedObserver) {
-        // A copy, so an observer may replace itself while it is being told.
-        const ColumnAddedObserver observer = m_columnAddedObserver;
-        observer(table, column);
+    if (added && rowCountInTable(table) != 0) {
+        QVNotificationCenter::defaultCenter().post(QVDatabaseColumnDidChangedNotification,
+                                                   {{QVDatabaseKeyTable, table}, {QVDatabaseKeyColumn, column}});
     }
     return added;
 }

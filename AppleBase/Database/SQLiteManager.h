@@ -61,13 +61,10 @@ public:
     bool databaseHasColumn(const QString &column, const QString &table);
     // Adds the column; false for an empty name, a column the table already has, or a failure.
     bool databaseAddColumn(const QString &column, const QString &type, const QString &table);
-    // Adds the column and, when that worked and the table holds rows, tells the observer.
+    // Adds the column and, when that worked and the table holds rows, posts
+    // QVDatabaseColumnDidChangedNotification synchronously on the calling thread, with the table
+    // and column under QVDatabaseKeyTable and QVDatabaseKeyColumn.
     bool databaseAddAndNotifiyColumn(const QString &column, const QString &type, const QString &table);
-
-    // Who hears of a column added to a table that already held rows (the application routes it
-    // to QVDatabaseColumnDidChangedNotification). Called synchronously on the thread of db().
-    using ColumnAddedObserver = std::function<void(const QString &table, const QString &column)>;
-    void setColumnAddedObserver(ColumnAddedObserver observer) { m_columnAddedObserver = std::move(observer); }
 
     // Statement builders.
     // The first column of the first row read as a 32-bit integer; 0 without a row or on failure.
@@ -106,5 +103,4 @@ private:
     QString m_databaseFilepath;
     QString m_openedPath;
     std::unique_ptr<SQLite::Database> m_dbInstance;
-    ColumnAddedObserver m_columnAddedObserver;
 };

@@ -1,4 +1,6 @@
 #include "DatabaseTestFixture.h"
+#include "QVNotificationCenter.h"
+#include "QVUserAccount.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -132,6 +134,7 @@ private:
 class TestQVDatabase : public QObject
 {
     Q_OBJECT
+    QMetaObject::Connection m_noticeConnection;
 
 private Q_SLOTS:
     void init()
@@ -140,14 +143,18 @@ private Q_SLOTS:
         s_notices.clear();
         s_reports.clear();
         s_beforeStore = nullptr;
-        SQLiteManager::sharedInstance().setColumnAddedObserver(
-            [](const QString &table, const QString &column) { s_notices << table + QLatin1Char('.') + column; });
+        m_noticeConnection = connect(&QVNotificationCenter::defaultCenter(), &QVNotificationCenter::notified, this,
+                                     [](const QString &name, const QVariantMap &userInfo) {
+                                         if (name == QVDatabaseColumnDidChangedNotification)
+                                             s_notices << userInfo.value(QVDatabaseKeyTable).toString() + QLatin1Char('.')
+                                                              + userInfo.value(QVDatabaseKeyColumn).toString();
+                                     });
     }
 
     void cleanup()
     {
         QVReportLogSetStore(nullptr);
-        SQLiteManager::sharedInstance().setColumnAddedObserver(nullptr);
+        disconnect(m_noticeConnection);
         UnInitQuorvaLog();
     }
 
@@ -346,6 +353,21 @@ private Q_SLOTS:
         QCOMPARE(rows->unsignedLongLongIntForColumn("ZUSN"), usn);
     }
 
+    void accountSequenceNumberGoesToTheAccount()
+    {
+        QVERIFY(!openFreshDatabase().isEmpty());
+        QVUserAccount &account = QVUserAccount::currentAccount();
+        account.setUserId(QStringLiteral("user-1"));
+        account.setEmail(QStringLiteral("someone@example.com"));
+        account.setSerialNo(100);
+        QVERIFY(!g_Database->updateUSN(99, 90, QStringLiteral("ignored"), QString()));   // lower: unchanged
+        QCOMPARE(account.serialNo(), quint64(100));
+        const quint64 high = (quint64(1) << 63) + 5;
+        QVERIFY(g_Database->updateUSN(high, 90, QString(), QString()));
+        QCOMPARE(account.serialNo(), high);
+        QVUserAccount::resetCurrentAccount();
+    }
+
     void sequenceNumbersWithoutAGenericWriter_data()
     {
         QTest::addColumn<int>("itemType");
@@ -353,7 +375,6 @@ private Q_SLOTS:
         QTest::newRow("avatar") << 300 << QString();
         QTest::newRow("unknown") << 5 << QStringLiteral("[Assert]");
         QTest::newRow("task") << 50 << QStringLiteral("[WARNING]");
-        QTest::newRow("account") << 90 << QStringLiteral("[WARNING]");
         QTest::newRow("daily review") << 240 << QStringLiteral("[WARNING]");
     }
 
