@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVDBException.h"
+#include "QVDBProject.h"
 
 #include <QString>
 #include <memory>
@@ -26,6 +27,7 @@ public:
     static std::shared_ptr<QVDatabase> current();
 
     const QVDBException &dbException() const { return m_dbException; }
+    const QVDBProject &dbProject() const { return m_dbProject; }
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
@@ -48,6 +50,7 @@ private:
     bool updateUSNColumn(quint64 usn, const QString &table, const QString &uuid, const QString &category);
 
     QVDBException m_dbException;
+    QVDBProject m_dbProject;
 };
 
 // The current user's database, or null before InitDB succeeded. Replaced only by InitDB.
