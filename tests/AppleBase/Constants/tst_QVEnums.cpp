@@ -1,4 +1,5 @@
 #include "QuorvaTest.h"
+#include "QuorvaTestLog.h"
 
 #include "QVEnums.h"
 #include "QVLog.h"
@@ -20,13 +21,9 @@ class TestQVEnums : public QObject
     template<typename Action>
     static QStringList logLinesDuring(Action action)
     {
-        QFile file(QDir(QVStandardPaths::quorvaDirectory()).filePath(QStringLiteral("quorva_1.log")));
-        const qint64 start = file.exists() ? file.size() : 0;
+        const QuorvaTest::LogMark mark;
         action();
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        file.seek(start);
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return mark.newLines();
     }
 
 private Q_SLOTS:

@@ -5,6 +5,7 @@
 // test.
 
 #include "QuorvaTest.h"
+#include "QuorvaTestLog.h"
 
 #include "QVDatabase.h"
 #include "QVLog.h"
@@ -40,27 +41,8 @@ inline QString openFreshDatabase()
     return QDir(folder).filePath(QStringLiteral("Quorva.sqlite"));
 }
 
-// Restarts the log with empty files, so logLines() holds only this test's lines.
-inline void restartLog()
-{
-    UnInitQuorvaLog();
-    QDir(QVStandardPaths::quorvaDirectory()).removeRecursively();
-    QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
-    defaults.setObject(QVariant(), QStringLiteral("quorva_log_file_name"));
-    defaults.setObject(QVariant(), QStringLiteral("quorva_log_file_line_number"));
-    InitQuorvaLog();
-}
-
-inline QStringList logLines(const QString &containing = QString())
-{
-    QFile file(QDir(QVStandardPaths::quorvaDirectory()).filePath(QStringLiteral("quorva_1.log")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (!containing.isNull())
-        lines = lines.filter(containing);
-    return lines;
-}
+using QuorvaTest::logLines;
+using QuorvaTest::restartLog;
 
 // Runs statements on a connection of its own.
 inline void execPlain(const QString &path, const QString &sql)

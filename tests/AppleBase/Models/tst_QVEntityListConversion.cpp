@@ -1,4 +1,5 @@
 #include "QuorvaTest.h"
+#include "QuorvaTestLog.h"
 
 #include "QVEntityListConversion.h"
 #include "QVLog.h"
@@ -14,21 +15,10 @@ using nlohmann::json;
 namespace {
 
 // The lines written to the log file since the capture was made.
-class LogCapture
+class LogCapture : public QuorvaTest::LogMark
 {
 public:
-    LogCapture() : m_start(QFileInfo(path()).size()) {}
-    QString text() const
-    {
-        QFile file(path());
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_start))
-            return {};
-        return QString::fromUtf8(file.readAll());
-    }
-
-private:
-    static QString path() { return QDir(QVStandardPaths::quorvaDirectory()).filePath(QStringLiteral("quorva_1.log")); }
-    qint64 m_start;
+    QString text() const { return newText(); }
 };
 
 json j(const char *text)

@@ -1,4 +1,5 @@
 #include "QuorvaTest.h"
+#include "QuorvaTestLog.h"
 
 #include "LegacyRepeater.h"
 #include "QVLog.h"
@@ -21,25 +22,15 @@ using nlohmann::json;
 namespace {
 
 // The lines written to the log file since the capture was made.
-class LogCapture
+class LogCapture : public QuorvaTest::LogMark
 {
 public:
-    LogCapture() : m_start(QFileInfo(path()).size()) {}
-    QString text() const
-    {
-        QFile file(path());
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_start))
-            return {};
-        return QString::fromUtf8(file.readAll());
-    }
+    QString text() const { return newText(); }
     bool hasAssert(const QString &message) const
     {
-        return text().contains(QStringLiteral("[Assert]")) && text().contains(message);
+        const QString t = text();
+        return t.contains(QStringLiteral("[Assert]")) && t.contains(message);
     }
-
-private:
-    static QString path() { return QDir(QVStandardPaths::quorvaDirectory()).filePath(QStringLiteral("quorva_1.log")); }
-    qint64 m_start;
 };
 
 json j(const char *text)

@@ -3,6 +3,8 @@
 // Helpers shared by the tests of the per-user files: a fresh user folder made current for one
 // test, the lines the log file gained, and whole-file reads.
 
+#include "QuorvaTestLog.h"
+
 #include "QVPropertyList.h"
 #include "QVStandardPaths.h"
 #include "QVUserAccount.h"
@@ -22,21 +24,12 @@ inline QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+using QuorvaTest::LogMark;
+
 inline QString logPath()
 {
-    return QDir(QVStandardPaths::quorvaDirectory()).filePath(QStringLiteral("quorva_1.log"));
+    return QuorvaTest::logFilePath();
 }
-
-// The text the log file (opened with InitQuorvaLog) gained since the mark was taken.
-class LogMark
-{
-public:
-    LogMark() : m_offset(QFileInfo(logPath()).size()) {}
-    QString newText() const { return QString::fromUtf8(readAll(logPath()).mid(m_offset)); }
-
-private:
-    qint64 m_offset;
-};
 
 // A temporary user folder that is the current directory while it lives, with fresh stores and
 // a fresh current account; the previous directory is current again afterwards.
