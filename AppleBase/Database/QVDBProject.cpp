@@ -265,16 +265,15 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
             *db, QStringLiteral("update ztask set ZPROJECT_NAME = ?, ZPROJECT_ACTIVE = ? where ZPROJECT_ID = ?"),
             {project->title(), project->isActive(), project->uuid()}, &error);
     }
-    QVLogProcessError(bRetCode);
-    if (!bRetCode && error.isSQLiteError())
-        QVReportLog(kWriteCategory,
-                    QStringLiteral("%1, %2, %3")
-                        .arg(QStringLiteral("-[QVDBProject save:fromServer:]"), QString::number(error.code),
-                             error.message),
-                    project->description());
-
-    if (!bRetCode) {
+    if (!QVLogProcessError(bRetCode)) {
+        // The report is stored after the rollback, so that it is not undone with the save.
         transaction.rollback();
+        if (error.isSQLiteError())
+            QVReportLog(kWriteCategory,
+                        QStringLiteral("%1, %2, %3")
+                            .arg(QStringLiteral("-[QVDBProject save:fromServer:]"), QString::number(error.code),
+                                 error.message),
+                        project->description());
         return false;
     }
     // A commit that fails is undone by the transaction, so the save never reports a row that
@@ -308,16 +307,14 @@ bool QVDBProject::destroy(const ProjectPtr &project) const
     if (bRetCode)
         bRetCode = SQLiteManager::executeUpdate(*db, QStringLiteral("delete from zproject where ZUUID = ?"),
                                                 {project->uuid()}, &error);
-    QVLogProcessError(bRetCode);
-    if (!bRetCode && error.isSQLiteError())
-        QVReportLog(kWriteCategory,
-                    QStringLiteral("%1, Err %2, %3")
-                        .arg(QStringLiteral("-[QVDBProject destroy:]"), QString::number(error.code), error.message),
-                    project->description());
-
     // Both steps or neither: what succeeded before a failed step is undone.
-    if (!bRetCode) {
+    if (!QVLogProcessError(bRetCode)) {
         transaction.rollback();
+        if (error.isSQLiteError())
+            QVReportLog(kWriteCategory,
+                        QStringLiteral("%1, Err %2, %3")
+                            .arg(QStringLiteral("-[QVDBProject destroy:]"), QString::number(error.code), error.message),
+                        project->description());
         return false;
     }
     bRetCode = transaction.commit();
