@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVDBContact.h"
 #include "QVDBException.h"
 
 #include <QString>
@@ -26,6 +27,7 @@ public:
     static std::shared_ptr<QVDatabase> current();
 
     const QVDBException &dbException() const { return m_dbException; }
+    const QVDBContact &dbContact() const { return m_dbContact; }
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
@@ -48,6 +50,7 @@ private:
     bool updateUSNColumn(quint64 usn, const QString &table, const QString &uuid, const QString &category);
 
     QVDBException m_dbException;
+    QVDBContact m_dbContact;
 };
 
 // The current user's database, or null before InitDB succeeded. Replaced only by InitDB.
