@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVDBContact.h"
 #include "QVDBException.h"
 #include "QVDBProject.h"
 
@@ -28,6 +29,7 @@ public:
 
     const QVDBException &dbException() const { return m_dbException; }
     const QVDBProject &dbProject() const { return m_dbProject; }
+    const QVDBContact &dbContact() const { return m_dbContact; }
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
@@ -51,6 +53,7 @@ private:
 
     QVDBException m_dbException;
     QVDBProject m_dbProject;
+    QVDBContact m_dbContact;
 };
 
 // The current user's database, or null before InitDB succeeded. Replaced only by InitDB.

@@ -4,15 +4,12 @@
 #include "QVDBTableAccess.h"
 #include "QVDatabase.h"
 #include "QVEntityListConversion.h"
+#include "QVGlobalData.h"
 #include "QVLog.h"
 #include "QVStringHelpers.h"
 #include "QVTypeChecked.h"
 #include "SQLiteManager.h"
 
-#if __has_include("QVGlobalData.h")
-#include "QVGlobalData.h"
-#define QUORVA_HAS_GLOBAL_DATA 1
-#endif
 
 #include <limits>
 
@@ -47,13 +44,7 @@ QString goalNameById(const QString &uuid)
 
 bool tomorrowBoxHidden()
 {
-#ifdef QUORVA_HAS_GLOBAL_DATA
     return QVGlobalData::sharedInstance().isTomorrowHidden();
-#else
-    // Until the in-memory lists exist, the Tomorrow box counts as hidden, as it does for a box
-    // list that holds no Tomorrow box.
-    return true;
-#endif
 }
 
 qint32 boxTypeOfOwner(const QVObject *owner);
