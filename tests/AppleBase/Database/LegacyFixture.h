@@ -3,6 +3,8 @@
 // A small older single-user database, laid out as the previous versions left it at a given
 // schema version, with a few pending changes in its older pending-change table.
 
+#include "DatabaseTestFixture.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -112,30 +114,18 @@ inline void create(const QString &path, int version, bool payloadColumn = true)
 }
 
 // Everything the file holds: each schema entry and each table's rows, in name order, one line
-// each (columns joined by "|", NULL as "<null>"), read on a connection of its own.
+// each (columns joined by "|", NULL as "<null>").
 inline QStringList dump(const QString &path)
 {
-    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
-    QStringList lines;
-    QStringList tables;
-    SQLite::Statement schema(db, "select type, name, sql from sqlite_master order by name");
-    while (schema.executeStep()) {
-        const QString type = QString::fromUtf8(schema.getColumn(0).getText());
-        const QString name = QString::fromUtf8(schema.getColumn(1).getText());
-        lines << type + QLatin1Char(' ') + name + QLatin1Char(' ') + QString::fromUtf8(schema.getColumn(2).getText());
-        if (type == QLatin1String("table"))
-            tables << name;
-    }
-    for (const QString &table : std::as_const(tables)) {
-        SQLite::Statement rows(db, "select * from \"" + table.toStdString() + "\" order by rowid");
-        while (rows.executeStep()) {
-            QStringList columns{table};
-            for (int i = 0; i < rows.getColumnCount(); ++i) {
-                const SQLite::Column column = rows.getColumn(i);
-                columns << (column.isNull() ? QStringLiteral("<null>") : QString::fromUtf8(column.getText()));
-            }
-            lines << columns.join(QLatin1Char('|'));
-        }
+    QStringList lines =
+        DatabaseTest::queryPlain(path, QStringLiteral("select type, name, sql from sqlite_master order by name"));
+    const QStringList tables = DatabaseTest::queryPlain(
+        path, QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
+    for (const QString &table : tables) {
+        const QStringList rows =
+            DatabaseTest::queryPlain(path, QStringLiteral("select * from \"%1\" order by rowid").arg(table));
+        for (const QString &row : rows)
+            lines << table + QLatin1Char('|') + row;
     }
     return lines;
 }

@@ -1,6 +1,4 @@
-#include "QuorvaTest.h"
-#include "QuorvaTestLog.h"
-
+#include "DatabaseTestFixture.h"
 #include "LegacyFixture.h"
 #include "QVDate.h"
 #include "QVOperationLegacyUpgrade.h"
@@ -31,18 +29,7 @@ std::unique_ptr<SQLite::Database> openFile(const QString &path)
 
 QStringList query(const QString &path, const char *sql)
 {
-    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement statement(db, sql);
-    QStringList rows;
-    while (statement.executeStep()) {
-        QStringList columns;
-        for (int i = 0; i < statement.getColumnCount(); ++i) {
-            const SQLite::Column column = statement.getColumn(i);
-            columns << (column.isNull() ? QStringLiteral("<null>") : QString::fromUtf8(column.getText()));
-        }
-        rows << columns.join(QLatin1Char('|'));
-    }
-    return rows;
+    return DatabaseTest::queryPlain(path, QString::fromUtf8(sql));
 }
 
 QStringList columnsOf(const QString &path, const QString &table)
