@@ -1,6 +1,11 @@
 #pragma once
 
+#include "QVDBAudio.h"
 #include "QVDBException.h"
+#include "QVDBGuideTip.h"
+#include "QVDBSubtask.h"
+#include "QVDBTaskComment.h"
+#include "QVDBUserAvatar.h"
 
 #include <QString>
 #include <memory>
@@ -26,6 +31,11 @@ public:
     static std::shared_ptr<QVDatabase> current();
 
     const QVDBException &dbException() const { return m_dbException; }
+    const QVDBSubtask &dbSubTask() const { return m_dbSubTask; }
+    const QVDBTaskComment &dbComment() const { return m_dbComment; }
+    const QVDBAudio &dbAudio() const { return m_dbAudio; }
+    const QVDBUserAvatar &dbUserAvatar() const { return m_dbUserAvatar; }
+    const QVDBGuideTip &dbGuideTip() const { return m_dbGuideTip; }
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
@@ -48,6 +58,11 @@ private:
     bool updateUSNColumn(quint64 usn, const QString &table, const QString &uuid, const QString &category);
 
     QVDBException m_dbException;
+    QVDBSubtask m_dbSubTask;
+    QVDBTaskComment m_dbComment;
+    QVDBAudio m_dbAudio;
+    QVDBUserAvatar m_dbUserAvatar;
+    QVDBGuideTip m_dbGuideTip;
 };
 
 // The current user's database, or null before InitDB succeeded. Replaced only by InitDB.
