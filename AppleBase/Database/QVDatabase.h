@@ -1,8 +1,10 @@
 #pragma once
 
 #include "QVDBAudio.h"
+#include "QVDBContact.h"
 #include "QVDBException.h"
 #include "QVDBGuideTip.h"
+#include "QVDBProject.h"
 #include "QVDBSubtask.h"
 #include "QVDBTaskComment.h"
 #include "QVDBUserAvatar.h"
@@ -36,6 +38,8 @@ public:
     const QVDBAudio &dbAudio() const { return m_dbAudio; }
     const QVDBUserAvatar &dbUserAvatar() const { return m_dbUserAvatar; }
     const QVDBGuideTip &dbGuideTip() const { return m_dbGuideTip; }
+    const QVDBProject &dbProject() const { return m_dbProject; }
+    const QVDBContact &dbContact() const { return m_dbContact; }
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
@@ -63,6 +67,8 @@ private:
     QVDBAudio m_dbAudio;
     QVDBUserAvatar m_dbUserAvatar;
     QVDBGuideTip m_dbGuideTip;
+    QVDBProject m_dbProject;
+    QVDBContact m_dbContact;
 };
 
 // The current user's database, or null before InitDB succeeded. Replaced only by InitDB.
