@@ -676,7 +676,7 @@ void Task::adjustAfterMove()
     }
 }
 
-void Task::convertToRepeateInstance(const QString &repeatNo, const QVDate &checkDate)
+void Task::convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const QVDate &checkDate)
 {
     if (!m_legacyRepeater)
         return;

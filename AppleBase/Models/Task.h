@@ -148,7 +148,9 @@ public:
     // Stores the list alone; localAttachmentsJson follows at the next updateJsonString.
     void setLocalAttachments(const QList<TaskLocalAttachmentPtr> &list) { m_localAttachments = list; }
 
-    // Readers of a stored task restore these as stored, without the edit rules above.
+    // Readers of a stored task restore these as stored, without the edit rules above: the start
+    // without touching the attribute, the end or the reminders, and the attribute after the
+    // project and the start are in place (setProjectId files an inbox task under Next).
     void setStoredAttribute(qint32 attribute) { m_attribute = attribute; }
     void setStoredStartAt(const QVDate &startAt) { m_startAt = startAt; }
 
@@ -159,7 +161,7 @@ public:
     void updateTimeAfterAlldaySwitched();
     void adjustAfterMove();
     // Turns a copy of a repeating task into its instance of the date `checkDate`.
-    void convertToRepeateInstance(const QString &repeatNo, const QVDate &checkDate);
+    void convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const QVDate &checkDate);
     // One-time repair of monthly rules imported from the older database: a day of month of 29 to
     // 31 is rewritten to count from the end of the start's month.
     void fixMonthlyRepeaterDateValue();

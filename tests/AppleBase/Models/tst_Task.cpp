@@ -362,7 +362,7 @@ private Q_SLOTS:
         task.setLegacyRepeater(dailyRule());
 
         // The instance lies after the clocks went back.
-        task.convertToRepeateInstance(QStringLiteral("20261027"), local(2026, 10, 27));
+        task.convertToRepeateInstanceWithRepeatNo(QStringLiteral("20261027"), local(2026, 10, 27));
         QCOMPARE(task.repeatNo(), QStringLiteral("20261027"));
         QVERIFY(!task.legacyRepeater());
         QVERIFY(!task.repeater());
@@ -377,7 +377,7 @@ private Q_SLOTS:
 
         Task plain;
         plain.setStartAt(local(2026, 10, 20));
-        plain.convertToRepeateInstance(QStringLiteral("20261027"), local(2026, 10, 27));
+        plain.convertToRepeateInstanceWithRepeatNo(QStringLiteral("20261027"), local(2026, 10, 27));
         QVERIFY(plain.repeatNo().isNull());
     }
 

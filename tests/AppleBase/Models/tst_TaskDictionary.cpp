@@ -236,6 +236,14 @@ private Q_SLOTS:
         QCOMPARE(quint32(again->getBoxType(false)), box);
     }
 
+    void readerKeepsAStoredEndBeforeTheStart()
+    {
+        const TaskPtr task = read(R"({"uuid": "A", "attribute": "plan", "all_day": 0,
+            "start_at": 1793000000000, "end_at": 1792996400000})");
+        QCOMPARE(task->endAt(), QVDate::fromTimeIntervalSince1970(1792996400.0));
+        QCOMPARE(throughJsonText(*task)->endAt(), task->endAt());
+    }
+
     void positionIsClamped_data()
     {
         QTest::addColumn<QByteArray>("dictionary");
