@@ -13,3 +13,10 @@ ContactPtr QVBizTask::contactOfUserUUID(const QString &userId, const QString &em
         contact = Contact::findContactByEmail(email, contacts);
     return contact;
 }
+
+QVBoxType QVBizTask::getTaskBoxType(const TaskPtr &task)
+{
+    if (!task)
+        return QVBoxTypeNone;
+    return task->getBoxType(QVGlobalData::sharedInstance().isTomorrowHidden());
+}

@@ -1,0 +1,782 @@
+#include "Task.h"
+
+#include "Assignment.h"
+#include "Project.h"
+#include "QVDBProject.h"
+#include "QVDatabase.h"
+#include "QVEntityListConversion.h"
+#include "QVGlobalData.h"
+#include "QVLog.h"
+#include "QVRepeatMode.h"
+#include "QVStringHelpers.h"
+#include "QVTypeChecked.h"
+#include "TaskLookups.h"
+
+#include <QHash>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+// The stored project with that uuid, or null (also while no database is open).
+ProjectPtr projectWithId(const QString &uuid)
+{
+    if (isEmptyString(uuid))
+        return {};
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (!database)
+        return {};
+    return database->dbProject().findById(uuid);
+}
+
+// Positions at the two ends of the signed range are kept free for manual ordering.
+qint64 clampedPosition(qint64 position)
+{
+    if (position == std::numeric_limits<qint64>::min())
+        return std::numeric_limits<qint64>::min() + 1;
+    if (position == std::numeric_limits<qint64>::max())
+        return std::numeric_limits<qint64>::max() - 1;
+    return position;
+}
+
+// The deadline proposed for a timed task whose start lies after its end: an hour after the start
+// (on the start's day when the start is still ahead, today otherwise), 23:59 in the 23 o'clock hour.
+QVDate proposedTimedDeadline(const QVDate &start)
+{
+    const QVDate day = QVDate::isAfter(start, QVDate::now()) ? start.ymd() : QVDate::today();
+    if (start.hour() == 23)
+        return day.dateAtHour(23, 59, 0);
+    return day.dateAtHour(start.hour() + 1, start.minute(), 0);
+}
+
+} // namespace
+
+Task::Task()
+{
+    setAllday(true);
+}
+
+TaskPtr Task::copy() const
+{
+    auto task = std::make_shared<Task>();
+    task->initWithDictionay(toDictionary());
+    return task;
+}
+
+// ---- Dictionary form and JSON columns ------------------------------------------------------------
+
+bool Task::initWithDictionay(const json &dict)
+{
+    if (!QVObject::initWithDictionay(dict))
+        return false;
+
+    m_repeatNo = stringForKey(dict, "repeat_no");
+    m_title = stringForKey(dict, "title");
+    m_notes = stringForKey(dict, "notes");
+    // The stored attribute, start and project are taken as they are: the edit rules of
+    // setStartAt and setProjectId (a dated or filed task leaving Inbox, Next or Someday) would
+    // change the box of a task that merely went out and came back.
+    m_attribute = taskAttrStrToEnum(stringForKey(dict, "attribute"));
+    m_projectId = stringForKey(dict, "project");
+    m_contextId = stringForKey(dict, "context");
+    m_sender = stringForKey(dict, "sender");
+    m_senderEmail = stringForKey(dict, "sender_email");
+    m_goalId = stringForKey(dict, "goal");
+    m_priority = longLongForKey(dict, "priority").value_or(0);
+    setAllday(BOOLForKey(dict, "all_day"));
+    m_now = BOOLForKey(dict, "now");
+    setStoredStartAt(dateForKeyInMilliSeconds(dict, "start_at"));
+    m_endAt = dateForKeyInMilliSeconds(dict, "end_at");
+    m_sentAt = dateForKeyInMilliSeconds(dict, "sent_at");
+    m_hidden = dateForKeyInMilliSeconds(dict, "hidden");
+    m_sentOrigin = stringForKey(dict, "sent_origin");
+    m_source = stringForKey(dict, "source");
+    m_fromSubtask = stringForKey(dict, "from_subtask");
+    setPosition(clampedPosition(longLongForKey(dict, "pos").value_or(0)));
+    m_estimatedTime = unsignedLongLongForKey(dict, "estimated_time").value_or(0);
+    m_spentTime = unsignedLongLongForKey(dict, "spent_time").value_or(0);
+
+    if (!isEmptyString(m_projectId)) {
+        if (const ProjectPtr project = projectWithId(m_projectId)) {
+            m_projectTitle = project->title();
+            m_isProjectActive = project->isActive();
+        } else {
+            m_isProjectActive = true;
+        }
+    } else {
+        m_projectId = QString();
+    }
+    if (!isEmptyString(m_contextId))
+        m_contextTitle = taskContextNameById(m_contextId);
+    else
+        m_contextId = QString();
+    if (!isEmptyString(m_goalId))
+        m_goalTitle = taskGoalNameById(m_goalId);
+    else
+        m_goalTitle = QString();
+    if (isEmptyString(m_repeatNo))
+        m_repeatNo = QString();
+
+    if (const json *assignment = dictionaryForKey(dict, "assignment"))
+        setAssignment(Assignment::fromDictionary(*assignment));
+    setReminders(arrayWithRemindersDict(dict));
+    if (const json *repeater = dictionaryForKey(dict, "repeater"))
+        setRepeater(QVObject::fromDictionary<RepeaterV4>(*repeater));
+    if (arrayForKey(dict, "tags"))
+        setTags(arrayWithTagsDictDict(dict));
+    else
+        setTags({});
+    setLocalAttachments(arrayWithLocalAttachmentDict(dict));
+    m_medias.clear();
+    if (const json *medias = arrayForKey(dict, "medias"))
+        m_medias = mediasWithDictValue(*medias);
+    return true;
+}
+
+json Task::toDictionary() const
+{
+    json dict = QVObject::toDictionary();
+    setUnCheckedObject(dict, "repeat_no", m_repeatNo);
+    setUnCheckedObject(dict, "attribute", taskAttrEnumToStr(QVTaskAttribute(m_attribute)));
+    setUnCheckedObject(dict, "title", m_title);
+    setUnCheckedObject(dict, "notes", m_notes);
+    dict["all_day"] = m_allday;
+    dict["now"] = m_now;
+    dict["priority"] = m_priority;
+    setUnCheckedObject(dict, "project", m_projectId);
+    setUnCheckedObject(dict, "context", m_contextId);
+    setUnCheckedObject(dict, "sent_origin", m_sentOrigin);
+    setUnCheckedObject(dict, "sender", m_sender);
+    setUnCheckedObject(dict, "sender_email", m_senderEmail);
+    setUnCheckedObject(dict, "source", m_source);
+    setUnCheckedObject(dict, "from_subtask", m_fromSubtask);
+    setUnCheckedObject(dict, "goal", m_goalId);
+    setDateInMilliSeconds(dict, "start_at", m_startAt);
+    setDateInMilliSeconds(dict, "end_at", m_endAt);
+    setDateInMilliSeconds(dict, "sent_at", m_sentAt);
+    setDateInMilliSeconds(dict, "hidden", m_hidden);
+    dict["pos"] = position();
+    dict["estimated_time"] = m_estimatedTime;
+    dict["spent_time"] = spentTime();
+    dict["assignment"] = hasAssignment() && m_assignment ? m_assignment->toDictionary() : json();
+    dict["repeater"] = hasRepeater() && m_repeater ? m_repeater->toDictionary() : json();
+    dict["reminders"] = hasReminders() ? toRemindersDictValue(m_reminders) : json();
+    dict["tags"] = toTagsDictValue(m_tags);
+    dict["local_attachments"] = toLocalAttachmentDictValue(m_localAttachments);
+    dict["medias"] = toMediasDictValue(m_medias);
+    return dict;
+}
+
+QString Task::description() const
+{
+    return jsonText(toDictionary());
+}
+
+void Task::updateRepeaterJson()
+{
+    m_repeaterJson = m_repeater ? m_repeater->toJsonString() : QString();
+}
+
+void Task::updateTagsJson()
+{
+    m_tagsJson = tagsJsonString(m_tags);
+}
+
+void Task::updateRemindersJson()
+{
+    m_remindersJson = remindersJsonString(m_reminders);
+    if (m_remindersJson.isNull())
+        return;
+    QVDate latest;
+    for (const ReminderPtr &reminder : std::as_const(m_reminders)) {
+        if (reminder && (latest.isNull() || QVDate::isAfter(reminder->time(), latest)))
+            latest = reminder->time();
+    }
+    m_maxReminderTime = latest;
+}
+
+void Task::updateAssignmentJson()
+{
+    m_assignmentJson = m_assignment ? jsonText(m_assignment->toDictionary()) : QString();
+}
+
+void Task::updateLocalAttachmentsJson()
+{
+    m_localAttachmentsJson = localAttachmentsJsonString(m_localAttachments);
+}
+
+void Task::updateJsonString()
+{
+    updateRepeaterJson();
+    updateTagsJson();
+    updateRemindersJson();
+    updateAssignmentJson();
+    updateLocalAttachmentsJson();
+}
+
+void Task::loadDetail()
+{
+    if (!m_detailDataUnloaded)
+        return;
+    // Both texts are taken first: storing the rule rebuilds the reminder column.
+    const QString repeaterJson = m_repeaterJson;
+    const QString remindersJson = m_remindersJson;
+    if (!isBlank(repeaterJson))
+        setRepeater(RepeaterV4::fromJsonString(repeaterJson));
+    if (!isBlank(remindersJson))
+        setReminders(remindersFromJsonString(remindersJson));
+    m_detailDataUnloaded = false;
+}
+
+// ---- Identity ----------------------------------------------------------------------------------
+
+bool Task::isEqual(const QVObject *other) const
+{
+    if (!other || !other->isTask())
+        return false;
+    if (other == this)
+        return true;
+    const auto *task = static_cast<const Task *>(other);
+    if (isEmptyString(uuid()) || isEmptyString(task->uuid()) || uuid() != task->uuid())
+        return false;
+    if (isEmptyString(m_repeatNo) && isEmptyString(task->m_repeatNo))
+        return true;
+    return !isEmptyString(m_repeatNo) && m_repeatNo == task->m_repeatNo;
+}
+
+size_t Task::hash() const
+{
+    QString key = uuid();
+    if (!isEmptyString(m_repeatNo))
+        key += QLatin1Char(' ') + m_repeatNo;
+    return qHash(key);
+}
+
+QString Task::representedId() const
+{
+    if (isEmptyString(m_repeatNo))
+        return uuid();
+    return QStringLiteral("%1_%2").arg(uuid(), m_repeatNo);
+}
+
+QString Task::getRepeatNo(const QVDate &date)
+{
+    const QVDateComponents c = date.components();
+    return QStringLiteral("%1%2%3")
+        .arg(QString::number(c.year), QString::number(c.month).rightJustified(2, QLatin1Char('0')),
+             QString::number(c.day).rightJustified(2, QLatin1Char('0')));
+}
+
+// ---- State tests -------------------------------------------------------------------------------
+
+bool Task::isRepeatInstance() const
+{
+    return !isBlank(m_repeatNo);
+}
+
+bool Task::hasRepeater() const
+{
+    if (m_startAt.isNull())
+        return false;
+    const bool hasRule = !isBlank(m_repeaterJson) || (m_legacyRepeater && !isBlank(m_legacyRepeater->mode()));
+    if (hasRule && isRepeatInstance())
+        QVLogWarning(QStringLiteral("repeater and repeatNo both exist"));
+    return hasRule;
+}
+
+bool Task::hasReminders() const
+{
+    return !isBlank(m_remindersJson) || !m_reminders.isEmpty();
+}
+
+bool Task::hasAssignment() const
+{
+    return !isBlank(m_assignmentJson) || (m_assignment && !m_assignment->items().isEmpty());
+}
+
+bool Task::hasSender() const
+{
+    return !isEmptyString(m_sender) || (!m_senderEmail.isNull() && isVaildEmail(m_senderEmail));
+}
+
+bool Task::hasSubtask() const
+{
+    return taskSubtaskCount(uuid(), m_repeatNo) > 0;
+}
+
+bool Task::hasAudio() const
+{
+    return taskAudioCount(uuid(), m_repeatNo) > 0;
+}
+
+bool Task::isEditable() const
+{
+    return trashed().isNull() && deleted().isNull() && m_hidden.isNull() && archived().isNull();
+}
+
+bool Task::canConvertToProject() const
+{
+    return !hasRepeater() && !hasAssignment() && completed().isNull() && archived().isNull() && trashed().isNull();
+}
+
+bool Task::isInProject() const
+{
+    return !isEmptyString(m_projectId) && !isEmptyString(projectTitle());
+}
+
+bool Task::isInGoal() const
+{
+    const bool hasId = !isEmptyString(m_goalId);
+    const bool hasName = !isEmptyString(m_goalTitle);
+    if (hasId && !hasName)
+        QVLogAssert(QStringLiteral("Task '%1' with uuid:'%2', in goal with uuid:'%3' but empty goal name")
+                        .arg(m_title, uuid(), m_goalId));
+    else if (!hasId && hasName)
+        QVLogAssert(QStringLiteral("Task '%1' with uuid:%2, in goal '%3' but non goal uuid").arg(m_title, uuid(), m_goalTitle));
+    return hasId && hasName;
+}
+
+bool Task::haveTag(const QStringList &tagNames) const
+{
+    for (const QString &name : tagNames) {
+        if (isJsonStringBlank(name) ? m_tags.isEmpty() : m_tags.contains(name))
+            return true;
+    }
+    return false;
+}
+
+bool Task::haveAssignment(const QStringList &emails) const
+{
+    if (!m_assignment)
+        return false;
+    for (const auto &item : m_assignment->items()) {
+        if (item && !item->email().isNull() && emails.contains(item->email()))
+            return true;
+    }
+    return false;
+}
+
+// ---- Sort keys -----------------------------------------------------------------------------------
+
+QVDate Task::distantFuture()
+{
+    // 4001-01-01 00:00:00 UTC.
+    return QVDate::fromTimeIntervalSince1970(64092211200.0);
+}
+
+QVDate Task::comparableStartAt() const { return m_startAt.isValid() ? m_startAt : distantFuture(); }
+QVDate Task::comparableEndAt() const { return m_endAt.isValid() ? m_endAt : distantFuture(); }
+QVDate Task::comparableUpdated() const { return updated().isValid() ? updated() : distantFuture(); }
+QVDate Task::comparableSentAt() const { return m_sentAt.isValid() ? m_sentAt : distantFuture(); }
+
+// ---- Do it now -----------------------------------------------------------------------------------
+
+void Task::addToQuorvaNow()
+{
+    if (m_startAt.isNull()) {
+        setStartAt(QVDate::today());
+        m_attribute = QVTaskAttributePlan;
+    }
+    m_now = true;
+}
+
+// ---- Box logic -----------------------------------------------------------------------------------
+
+QVBoxType Task::getBoxType(bool tomorrowHidden) const
+{
+    if (trashed().isValid())
+        return QVBoxTypeTrash;
+    if (completed().isValid())
+        return QVBoxTypeCompleted;
+    switch (m_attribute) {
+    case QVTaskAttributeInbox:
+        return QVBoxTypeInbox;
+    case QVTaskAttributeNext:
+        return QVBoxTypeNext;
+    case QVTaskAttributeNoPlan:
+        return QVBoxTypeSomeday;
+    case QVTaskAttributeWaiting:
+        return QVBoxTypeWaiting;
+    case QVTaskAttributePlan:
+        if (hasRepeater())
+            return QVBoxTypeScheduled;
+        if (m_startAt.isNull() || m_startAt.compareYMD(QVDate::today()) <= 0)
+            return QVBoxTypeToday;
+        if (tomorrowHidden)
+            return QVBoxTypeScheduled;
+        if (m_startAt.compareYMD(QVDate::afterTomorrow()) >= 0)
+            return QVBoxTypeScheduled;
+        return QVBoxTypeTomorrow;
+    default:
+        return QVBoxTypeNone;
+    }
+}
+
+void Task::setAttributeAndStartWithBoxType(QVBoxType type, bool tomorrowHidden)
+{
+    switch (type) {
+    case QVBoxTypeInbox:
+    case QVBoxTypeCompleted:
+    case QVBoxTypeTrash:
+        m_attribute = QVTaskAttributeInbox;
+        break;
+    case QVBoxTypeToday:
+        m_attribute = QVTaskAttributePlan;
+        setStartAt(QVDate::today());
+        break;
+    case QVBoxTypeTomorrow:
+        m_attribute = QVTaskAttributePlan;
+        setStartAt(QVDate::tomorrow());
+        break;
+    case QVBoxTypeNext:
+        m_attribute = QVTaskAttributeNext;
+        break;
+    case QVBoxTypeScheduled:
+        m_attribute = QVTaskAttributePlan;
+        // Calendar days: on the day before the clocks go back, tomorrow 00:00 + 24 h is still
+        // tomorrow.
+        setStartAt(tomorrowHidden ? QVDate::tomorrow() : QVDate::afterTomorrow());
+        break;
+    case QVBoxTypeSomeday:
+        m_attribute = QVTaskAttributeNoPlan;
+        break;
+    case QVBoxTypeWaiting:
+        m_attribute = QVTaskAttributeWaiting;
+        break;
+    default:
+        break;
+    }
+}
+
+void Task::setAttributeAndStartWithBoxType(QVBoxType type)
+{
+    setAttributeAndStartWithBoxType(type, QVGlobalData::sharedInstance().isTomorrowHidden());
+}
+
+bool Task::isBelongToBoxType(QVBoxType type, bool tomorrowHidden) const
+{
+    const QVBoxType box = getBoxType(tomorrowHidden);
+    return box != QVBoxTypeNone && box == type;
+}
+
+bool Task::isBelongToDailyPlan(bool tomorrowHidden) const
+{
+    const QVBoxType box = getBoxType(tomorrowHidden);
+    return box == QVBoxTypeNext || box == QVBoxTypeToday;
+}
+
+bool Task::isBelongTo(const QVObject *owner) const
+{
+    if (!owner)
+        return false;
+    if (owner->isDailyPlanBox())
+        return isBelongToDailyPlan(QVGlobalData::sharedInstance().isTomorrowHidden());
+    if (owner->isBox()) {
+        // The box's type as the loaded box list holds it.
+        // SEAM: read the box's own type once the box entity exists.
+        const QVGlobalData &globalData = QVGlobalData::sharedInstance();
+        for (const QVGlobalData::LoadedBox &loaded : globalData.loadedBoxes()) {
+            if (loaded.box && (loaded.box.get() == owner
+                               || (!isEmptyString(owner->uuid()) && loaded.box->uuid() == owner->uuid())))
+                return isBelongToBoxType(loaded.type, globalData.isTomorrowHidden());
+        }
+        QVLogAssert(QStringLiteral("Box owner not in the loaded box list"));
+        return false;
+    }
+    if (owner->isFilter()) {
+        // SEAM: a saved filter claims the task through its isItemCompatibleWithFilter once the
+        // filter entity exists.
+        QVLogAssert(QStringLiteral("Owner test of saved filters is not available"));
+        return false;
+    }
+    if (owner->isContext())
+        return !isEmptyString(m_contextId) && m_contextId == owner->uuid();
+    if (owner->isGoal())
+        return !isEmptyString(m_goalId) && m_goalId == owner->uuid();
+    if (owner->isProject())
+        return !isEmptyString(m_projectId) && m_projectId == owner->uuid();
+    return false;
+}
+
+// ---- Setters with effects ------------------------------------------------------------------------
+
+void Task::setStartAt(const QVDate &startAt)
+{
+    if (m_startAt.isValid() && startAt == m_startAt)
+        return;
+    const QVDate oldStart = m_startAt;
+    m_startAt = startAt;
+
+    if (oldStart.isNull() && startAt.isValid() && m_attribute != QVTaskAttributePlan
+        && m_attribute != QVTaskAttributeWaiting)
+        m_attribute = QVTaskAttributePlan;
+
+    if (m_startAt.isValid() && m_endAt.isValid() && QVDate::isBefore(m_endAt, m_startAt))
+        m_endAt = m_allday ? m_startAt : m_startAt.addingSeconds(3600);
+
+    updateRemindersAfterStart(oldStart, m_startAt);
+}
+
+void Task::setAllday(bool allday)
+{
+    m_allday = allday;
+}
+
+void Task::setProjectId(const QString &projectId)
+{
+    if (projectId == m_projectId || (isEmptyString(projectId) && isEmptyString(m_projectId)))
+        return;
+    if (isEmptyString(m_projectId) && !isEmptyString(projectId) && m_attribute == QVTaskAttributeInbox)
+        m_attribute = QVTaskAttributeNext;
+    setProject(projectWithId(projectId));
+    m_projectId = projectId;
+}
+
+void Task::setProject(const std::shared_ptr<QVObject> &object)
+{
+    if (object && object->isProject()) {
+        const auto *project = static_cast<const Project *>(object.get());
+        m_projectId = project->uuid();
+        m_projectTitle = project->title();
+        m_isProjectActive = project->isActive();
+        return;
+    }
+    m_projectId = QString();
+    m_projectTitle = QString();
+    m_isProjectActive = true;
+}
+
+void Task::storeRule(const RepeaterV4Ptr &repeater, const LegacyRepeaterPtr &legacy)
+{
+    const bool becameRepeating = !m_legacyRepeater && legacy;
+    m_repeater = repeater;
+    m_legacyRepeater = legacy;
+    updateRepeaterJson();
+    if (becameRepeating && m_hasKVObserver)
+        clearAbsReminders();
+}
+
+void Task::setRepeater(const RepeaterV4Ptr &repeater)
+{
+    storeRule(repeater, repeater ? repeater->toLegacyRepater() : LegacyRepeaterPtr());
+    if (repeater)
+        setReminders(m_reminders);
+}
+
+void Task::setLegacyRepeater(const LegacyRepeaterPtr &legacyRepeater)
+{
+    storeRule(legacyRepeater ? legacyRepeater->toNewRepeater() : RepeaterV4Ptr(), legacyRepeater);
+}
+
+void Task::setReminders(const QList<ReminderPtr> &reminders)
+{
+    QList<ReminderPtr> kept;
+    for (const ReminderPtr &reminder : reminders) {
+        if (reminder && !(holdsRepeater() && reminder->isAbsolute()))
+            kept.append(reminder);
+    }
+    m_reminders = kept;
+    updateRemindersJson();
+}
+
+void Task::setTags(const QStringList &tags)
+{
+    m_tags = tags;
+    updateTagsJson();
+}
+
+void Task::setAssignment(const AssignmentPtr &assignment)
+{
+    m_assignment = assignment;
+    updateAssignmentJson();
+}
+
+// ---- Upkeep --------------------------------------------------------------------------------------
+
+void Task::updateRemindersAfterStart(const QVDate &oldStart, const QVDate &newStart)
+{
+    if (newStart.isNull()) {
+        if (hasReminders())
+            removeRelativeReminders();
+        return;
+    }
+    // Relative reminders of a task that had no start have no offset to keep: they stay put.
+    if (m_reminders.isEmpty() || oldStart.isNull())
+        return;
+    for (const ReminderPtr &reminder : std::as_const(m_reminders)) {
+        if (reminder->isRelative() && reminder->time().isValid())
+            reminder->setTime(newStart.addingSeconds(reminder->time().timeIntervalSince1970()
+                                                     - oldStart.timeIntervalSince1970()));
+    }
+    setReminders(m_reminders);
+}
+
+void Task::removeRelativeReminders()
+{
+    QList<ReminderPtr> kept;
+    for (const ReminderPtr &reminder : std::as_const(m_reminders)) {
+        if (reminder->isAbsolute())
+            kept.append(reminder);
+    }
+    setReminders(kept);
+}
+
+void Task::clearAbsReminders()
+{
+    if (!hasReminders())
+        return;
+    QList<ReminderPtr> kept;
+    for (const ReminderPtr &reminder : std::as_const(m_reminders)) {
+        if (!reminder->isAbsolute())
+            kept.append(reminder);
+    }
+    setReminders(kept);
+}
+
+void Task::updateTimeAfterAlldaySwitched()
+{
+    if (m_allday) {
+        if (m_startAt.isValid())
+            setStartAt(m_startAt.ymd());
+        if (m_endAt.isValid())
+            m_endAt = m_endAt.ymd();
+        return;
+    }
+    const qint64 h = QVDate::now().hour();
+    if (m_startAt.isValid()) {
+        const QVDateComponents c = m_startAt.components();
+        setStartAt(h == 23 ? QVDate::dateInitWithYear(c.year, c.month, c.day, 23, 59)
+                           : QVDate::dateInitWithYear(c.year, c.month, c.day, h + 1, c.minute));
+    }
+    if (m_endAt.isValid()) {
+        const QVDateComponents c = m_endAt.components();
+        m_endAt = h < 22 ? QVDate::dateInitWithYear(c.year, c.month, c.day, h + 2, c.minute)
+                         : QVDate::dateInitWithYear(c.year, c.month, c.day, 23, 59);
+    }
+}
+
+void Task::adjustAfterMove()
+{
+    if (m_attribute == QVTaskAttributeInbox) {
+        setProjectId(QString());
+        m_projectTitle = QString();
+    }
+    if (m_startAt.isNull() && m_endAt.isValid() && m_endAt.isTodayOrBefore())
+        m_endAt = QVDate();
+    if (m_startAt.isNull() || m_endAt.isNull())
+        return;
+    if (m_allday) {
+        if (m_startAt.compareYMD(m_endAt) > 0)
+            m_endAt = m_startAt;
+    } else if (QVDate::isAfter(m_startAt, m_endAt)) {
+        m_endAt = proposedTimedDeadline(m_startAt);
+    }
+}
+
+void Task::convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const QVDate &checkDate)
+{
+    if (!m_legacyRepeater)
+        return;
+    m_repeatNo = repeatNo;
+    setLegacyRepeater({});
+    setUpdated(QVDate());
+
+    // The instance keeps the template's time of day on the occurrence's calendar day, so a
+    // daylight-saving change between the two days does not move it by an hour; its reminders
+    // keep their offsets from the start and get identities of their own.
+    const QVDate oldStart = m_startAt;
+    QList<ReminderPtr> reminders;
+    QList<double> offsets;
+    for (const ReminderPtr &reminder : std::as_const(m_reminders)) {
+        ReminderPtr instanceReminder = reminder->copy();
+        instanceReminder->setUuid(createUUID());
+        reminders.append(instanceReminder);
+        offsets.append(reminder->time().timeIntervalSince1970() - oldStart.timeIntervalSince1970());
+    }
+    m_reminders = reminders;
+    if (oldStart.isNull() || checkDate.isNull()) {
+        setReminders(reminders);
+        return;
+    }
+
+    const double duration = m_endAt.timeIntervalSince1970() - oldStart.timeIntervalSince1970();
+    const QVDate newStart = checkDate.ymd()
+                                .dateAtHour(oldStart.hour(), oldStart.minute(), 0)
+                                .addingSeconds(oldStart.timeIntervalSince1970()
+                                               - oldStart.ymdhm().timeIntervalSince1970());
+    setStartAt(newStart);
+    if (m_endAt.isValid())
+        m_endAt = newStart.addingSeconds(duration);
+    for (qsizetype i = 0; i < reminders.size(); ++i) {
+        if (reminders[i]->time().isValid())
+            reminders[i]->setTime(newStart.addingSeconds(offsets[i]));
+    }
+    setReminders(reminders);
+}
+
+void Task::fixMonthlyRepeaterDateValue()
+{
+    if (!hasRepeater() || !m_legacyRepeater || !m_legacyRepeater->isMonthly())
+        return;
+    if (isBlank(m_legacyRepeater->date())) {
+        if (isBlank(m_legacyRepeater->reptWeek()))
+            QVLogAssert(QStringLiteral("A monthly repeater should has a reptWeek while date not present"));
+        return;
+    }
+    const qint64 day = repeatTextIntegerValue(m_legacyRepeater->date());
+    if (day < 29 || day > 31)
+        return;
+    // Counted from the end of the month: -1 is the last day. A day the start's month does not
+    // reach (31 in April, 30 in February) becomes the last day.
+    const qint64 daysInMonth = QVDate::getMaxDayOf1BasedMonth(m_startAt);
+    const qint64 fromEnd = day >= daysInMonth ? -1 : day - daysInMonth - 1;
+    LegacyRepeaterPtr fixed = m_legacyRepeater->copy();
+    fixed->setDate(QString::number(fromEnd));
+    setLegacyRepeater(fixed);
+}
+
+void Task::reloadPosition()
+{
+    setPosition(taskStoredPosition(uuid(), m_repeatNo));
+}
+
+// ---- Linked notes and computed fields ------------------------------------------------------------
+
+QList<MediaPtr> Task::mediasWithType(qint32 type) const
+{
+    QList<MediaPtr> found;
+    for (const MediaPtr &media : m_medias) {
+        if (media && media->type() == type)
+            found.append(media);
+    }
+    return found;
+}
+
+void Task::removeMedia(const MediaPtr &media)
+{
+    QList<MediaPtr> kept;
+    for (const MediaPtr &entry : std::as_const(m_medias)) {
+        if (!(entry && media && entry->isEqual(media.get())))
+            kept.append(entry);
+    }
+    m_medias = kept;
+}
+
+quint64 Task::spentTime() const
+{
+    return completed().isValid() ? m_spentTime : 0;
+}
+
+QString Task::projectTitle() const
+{
+    if (isEmptyString(m_projectId))
+        return {};
+    if (isEmptyString(m_projectTitle)) {
+        const ProjectPtr project = projectWithId(m_projectId);
+        m_projectTitle = project ? project->title() : QString();
+    }
+    return m_projectTitle;
+}

@@ -1,0 +1,305 @@
+#pragma once
+
+#include "LegacyRepeater.h"
+#include "MediaProtocol.h"
+#include "QVEnums.h"
+#include "QVObject.h"
+#include "Reminder.h"
+#include "RepeaterV4.h"
+#include "TaskLocalAttachment.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Task;
+class Project;
+class Assignment;
+using TaskPtr = std::shared_ptr<Task>;
+using ProjectPtr = std::shared_ptr<Project>;
+using AssignmentPtr = std::shared_ptr<Assignment>;
+
+// One thing the user has to do. A task row is identified by its uuid together with its repeat
+// number: an empty repeat number (none or "") is the task itself (a plain task, or the template
+// of a repeating task when it has a rule); a non-empty one, the occurrence date as "yyyymmdd",
+// is one dated instance of a repeating task and carries no rule.
+//
+// The setters of the start, the all-day flag, the project, the repeat rule and the reminders keep
+// the dependent fields consistent (see each one). Those rules are for edits: readers of a stored
+// form (the dictionary form here, the database row) restore what was stored with the
+// setStored… setters, so a task reads back exactly as it was saved.
+//
+// A task's box is never stored: getBoxType computes it from the state, the attribute, the start
+// and the rule. Five nested parts (rule, tags, reminders, assignment, local attachments) are also
+// kept as JSON texts for the task's database row (update…Json, updateJsonString).
+//
+// A task reads the database in a few places (project, context and goal names, subtask and audio
+// counts, its stored position); it writes nothing.
+class Task : public QVObject
+{
+public:
+    Task();
+    ~Task() override = default;
+
+    // An independent task made from this task's dictionary form, as editors work on. What that
+    // form does not carry takes its default or is looked up again (context position, group
+    // names, the observation flag; the context, goal and project names).
+    TaskPtr copy() const;
+    TaskPtr getCopyForEdit() const { return copy(); }
+
+    // ---- Dictionary form and JSON columns ----
+    bool initWithDictionay(const nlohmann::json &dict) override;
+    nlohmann::json toDictionary() const override;
+    // The JSON text of the dictionary form.
+    QString description() const override;
+
+    void updateRepeaterJson();
+    void updateTagsJson();
+    // Also sets maxReminderTime to the latest reminder time while there are reminders; with none
+    // it keeps its previous value.
+    void updateRemindersJson();
+    void updateAssignmentJson();
+    void updateLocalAttachmentsJson();
+    // The five above, in the order rule, tags, reminders, assignment, local attachments. The task
+    // table runs it before writing a row.
+    void updateJsonString();
+    // Fills the rule and the reminders from their JSON texts when detailDataUnloaded is set.
+    void loadDetail();
+
+    // ---- Identity ----
+    // Same uuid (set on both) and both repeat numbers empty, or equal repeat numbers.
+    bool isEqual(const QVObject *other) const;
+    bool isMatchObj(const QVObject *other) const { return isEqual(other); }
+    size_t hash() const;   // of "uuid" or "uuid repeatNo"
+    // The uuid, or "uuid_repeatNo" for an instance: names the row in reminder schedules.
+    QString representedId() const;
+    // The repeat number of the day of `date`: "yyyymmdd" in the local calendar.
+    static QString getRepeatNo(const QVDate &date);
+
+    // ---- State tests ----
+    bool isTask() const override { return true; }
+    bool isRepeatInstance() const;
+    // A start and a rule; logs a warning when an instance also holds a rule.
+    bool hasRepeater() const;
+    bool hasReminders() const;
+    bool hasAssignment() const;
+    bool hasSender() const;
+    bool hasSubtask() const;
+    bool hasAudio() const;
+    // Not trashed, deleted, hidden or archived (a completed task stays editable).
+    bool isEditable() const override;
+    bool canConvertToProject() const;
+    bool isInProject() const;
+    bool isInGoal() const;
+    // Some wanted name matches: a blank entry (none, empty, "<null>") matches a task without
+    // tags, any other entry one of the task's tags.
+    bool haveTag(const QStringList &tagNames) const;
+    bool haveAssignment(const QStringList &emails) const;
+
+    // ---- Sort keys: the time, or the most distant future for none, so undated tasks go last ----
+    QVDate comparableStartAt() const;
+    QVDate comparableEndAt() const;
+    QVDate comparableUpdated() const;
+    QVDate comparableSentAt() const;
+    static QVDate distantFuture();
+
+    // ---- Do it now ----
+    // A task without start starts today at 00:00 as a plan task; then it is marked.
+    void addToQuorvaNow();
+    void removeFromQuorvaNow() { m_now = false; }
+
+    // ---- Box logic ----
+    // The box the task is in; Tomorrow counts as Scheduled when `tomorrowHidden`.
+    QVBoxType getBoxType(bool tomorrowHidden) const;
+    // Sets the attribute, and for Today, Tomorrow and Scheduled the start, that put the task into
+    // the box. `tomorrowHidden` decides the start of Scheduled: tomorrow when the Tomorrow box is
+    // hidden, otherwise the day after tomorrow (calendar days, 00:00).
+    void setAttributeAndStartWithBoxType(QVBoxType type, bool tomorrowHidden);
+    // The same with the user's Tomorrow setting (QVGlobalData::isTomorrowHidden).
+    void setAttributeAndStartWithBoxType(QVBoxType type);
+    // Whether the task belongs in the list owned by `owner` (the daily plan, a box, a filter, a
+    // context, a goal or a project). The daily plan and boxes read the Tomorrow setting; a box is
+    // known by its entry in the loaded box list (QVGlobalData). Saved filters claim nothing yet.
+    bool isBelongTo(const QVObject *owner) const override;
+    // The owner tests for a box of the given type and for the daily plan.
+    bool isBelongToBoxType(QVBoxType type, bool tomorrowHidden) const;
+    bool isBelongToDailyPlan(bool tomorrowHidden) const;
+
+    // ---- Setters with effects ----
+    // A new start (none clears it). When the task had no start and gets one, it becomes a plan
+    // task unless it is plan or waiting; an end before the new start moves (all-day: to the start;
+    // timed: an hour after it); relative reminders keep their offset from the start, and are
+    // removed when the start is cleared.
+    void setStartAt(const QVDate &startAt);
+    void setAllday(bool allday);
+    // A new project id. An inbox task that gets its first project becomes next. The project is
+    // looked up for its title and active flag; the id stays even when no project is found.
+    void setProjectId(const QString &projectId);
+    // Takes id, title and active flag of a project; any other object or none clears id and title
+    // and makes the project count as active.
+    void setProject(const std::shared_ptr<QVObject> &object);
+    // Either form of the rule sets both; a rule drops the absolute reminders.
+    void setRepeater(const RepeaterV4Ptr &repeater);
+    void setLegacyRepeater(const LegacyRepeaterPtr &legacyRepeater);
+    // On a task with a rule, absolute reminders are dropped.
+    void setReminders(const QList<ReminderPtr> &reminders);
+    void setTags(const QStringList &tags);
+    void setAssignment(const AssignmentPtr &assignment);
+    // Stores the list alone; localAttachmentsJson follows at the next updateJsonString.
+    void setLocalAttachments(const QList<TaskLocalAttachmentPtr> &list) { m_localAttachments = list; }
+
+    // Readers of a stored task restore these as stored, without the edit rules above: the start
+    // without touching the attribute, the end or the reminders, and the attribute after the
+    // project and the start are in place (setProjectId files an inbox task under Next).
+    void setStoredAttribute(qint32 attribute) { m_attribute = attribute; }
+    void setStoredStartAt(const QVDate &startAt) { m_startAt = startAt; }
+
+    // ---- Upkeep after a change ----
+    void updateRemindersAfterStart(const QVDate &oldStart, const QVDate &newStart);
+    void removeRelativeReminders();
+    void clearAbsReminders();
+    void updateTimeAfterAlldaySwitched();
+    void adjustAfterMove();
+    // Turns a copy of a repeating task into its instance of the date `checkDate`.
+    void convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const QVDate &checkDate);
+    // One-time repair of monthly rules imported from the older database: a day of month of 29 to
+    // 31 is rewritten to count from the end of the start's month.
+    void fixMonthlyRepeaterDateValue();
+    void reloadPosition();
+    // While observing, a task that gets a rule (none → rule) loses its absolute reminders.
+    void addSelfObservers() { m_hasKVObserver = true; }
+    void removeSelfObservers() { m_hasKVObserver = false; }
+
+    // ---- Linked notes ----
+    QList<MediaPtr> mediasWithType(qint32 type) const;
+    void removeMedia(const MediaPtr &media);
+
+    // ---- Plain fields ----
+    bool allday() const { return m_allday; }
+    bool now() const { return m_now; }
+    void setNow(bool now) { m_now = now; }
+    bool isProjectActive() const { return m_isProjectActive; }
+    void setIsProjectActive(bool active) { m_isProjectActive = active; }
+    bool hasKVObserver() const { return m_hasKVObserver; }
+    bool detailDataUnloaded() const { return m_detailDataUnloaded; }
+    void setDetailDataUnloaded(bool unloaded) { m_detailDataUnloaded = unloaded; }
+    qint32 attribute() const { return m_attribute; }
+    void setAttribute(qint32 attribute) { m_attribute = attribute; }
+    QString repeatNo() const { return m_repeatNo; }
+    void setRepeatNo(const QString &repeatNo) { m_repeatNo = repeatNo; }
+    QString title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+    QString notes() const { return m_notes; }
+    void setNotes(const QString &notes) { m_notes = notes; }
+    QString fromSubtask() const { return m_fromSubtask; }
+    void setFromSubtask(const QString &id) { m_fromSubtask = id; }
+    QString source() const { return m_source; }
+    void setSource(const QString &source) { m_source = source; }
+    qint64 priority() const { return m_priority; }
+    void setPriority(qint64 priority) { m_priority = priority; }
+    QVDate startAt() const { return m_startAt; }
+    QVDate endAt() const { return m_endAt; }
+    void setEndAt(const QVDate &endAt) { m_endAt = endAt; }
+    QVDate hidden() const { return m_hidden; }
+    void setHidden(const QVDate &hidden) { m_hidden = hidden; }
+    QString sender() const { return m_sender; }
+    void setSender(const QString &sender) { m_sender = sender; }
+    QString senderEmail() const { return m_senderEmail; }
+    void setSenderEmail(const QString &email) { m_senderEmail = email; }
+    QVDate sentAt() const { return m_sentAt; }
+    void setSentAt(const QVDate &sentAt) { m_sentAt = sentAt; }
+    QString sentOrigin() const { return m_sentOrigin; }
+    void setSentOrigin(const QString &origin) { m_sentOrigin = origin; }
+    AssignmentPtr assignment() const { return m_assignment; }
+    QString assignmentJson() const { return m_assignmentJson; }
+    void setAssignmentJson(const QString &json) { m_assignmentJson = json; }
+    QList<ReminderPtr> reminders() const { return m_reminders; }
+    QString remindersJson() const { return m_remindersJson; }
+    void setRemindersJson(const QString &json) { m_remindersJson = json; }
+    QVDate maxReminderTime() const { return m_maxReminderTime; }
+    void setMaxReminderTime(const QVDate &time) { m_maxReminderTime = time; }
+    LegacyRepeaterPtr legacyRepeater() const { return m_legacyRepeater; }
+    RepeaterV4Ptr repeater() const { return m_repeater; }
+    QString repeaterJson() const { return m_repeaterJson; }
+    void setRepeaterJson(const QString &json) { m_repeaterJson = json; }
+    QStringList tags() const { return m_tags; }
+    QString tagsJson() const { return m_tagsJson; }
+    void setTagsJson(const QString &json) { m_tagsJson = json; }
+    QList<TaskLocalAttachmentPtr> localAttachments() const { return m_localAttachments; }
+    QString localAttachmentsJson() const { return m_localAttachmentsJson; }
+    void setLocalAttachmentsJson(const QString &json) { m_localAttachmentsJson = json; }
+    QString contextId() const { return m_contextId; }
+    void setContextId(const QString &id) { m_contextId = id; }
+    QString contextTitle() const { return m_contextTitle; }
+    void setContextTitle(const QString &title) { m_contextTitle = title; }
+    qint64 contextPosition() const { return m_contextPosition; }
+    void setContextPosition(qint64 position) { m_contextPosition = position; }
+    QString projectId() const { return m_projectId; }
+    QString goalId() const { return m_goalId; }
+    void setGoalId(const QString &id) { m_goalId = id; }
+    QString goalTitle() const { return m_goalTitle; }
+    void setGoalTitle(const QString &title) { m_goalTitle = title; }
+    quint64 estimatedTime() const { return m_estimatedTime; }
+    void setEstimatedTime(quint64 minutes) { m_estimatedTime = minutes; }
+    // The stored value for a completed task, 0 otherwise; every writer goes through it.
+    quint64 spentTime() const;
+    void setSpentTime(quint64 minutes) { m_spentTime = minutes; }
+    QString comparableGroupName() const { return m_comparableGroupName; }
+    void setComparableGroupName(const QString &name) { m_comparableGroupName = name; }
+    QString comparableSubgroupName() const { return m_comparableSubgroupName; }
+    void setComparableSubgroupName(const QString &name) { m_comparableSubgroupName = name; }
+    QList<MediaPtr> medias() const { return m_medias; }
+    void setMedias(const QList<MediaPtr> &medias) { m_medias = medias; }
+    // None without a project id; otherwise the stored title, looked up (and kept) when empty.
+    QString projectTitle() const;
+    void setProjectTitle(const QString &title) { m_projectTitle = title; }
+
+private:
+    // Whether the task holds a current-form rule object.
+    bool holdsRepeater() const { return m_repeater != nullptr; }
+    void storeRule(const RepeaterV4Ptr &repeater, const LegacyRepeaterPtr &legacy);
+
+    bool m_allday = true;
+    bool m_now = false;
+    bool m_isProjectActive = false;
+    bool m_hasKVObserver = false;
+    bool m_detailDataUnloaded = false;
+    qint32 m_attribute = QVTaskAttributeInbox;
+    QString m_repeatNo;
+    QString m_title;
+    QString m_notes;
+    QString m_fromSubtask;
+    QString m_source;
+    qint64 m_priority = 0;
+    QVDate m_startAt;
+    QVDate m_endAt;
+    QVDate m_hidden;
+    QString m_sender;
+    QString m_senderEmail;
+    QVDate m_sentAt;
+    QString m_sentOrigin;
+    AssignmentPtr m_assignment;
+    QString m_assignmentJson;
+    QList<ReminderPtr> m_reminders;
+    QString m_remindersJson;
+    QVDate m_maxReminderTime;
+    LegacyRepeaterPtr m_legacyRepeater;
+    RepeaterV4Ptr m_repeater;
+    QString m_repeaterJson;
+    QStringList m_tags;
+    QString m_tagsJson;
+    QList<TaskLocalAttachmentPtr> m_localAttachments;
+    QString m_localAttachmentsJson;
+    QString m_contextId;
+    QString m_contextTitle;
+    qint64 m_contextPosition = 0;
+    QString m_projectId;
+    QString m_goalId;
+    QString m_goalTitle;
+    quint64 m_estimatedTime = 0;
+    quint64 m_spentTime = 0;
+    QString m_comparableGroupName;
+    QString m_comparableSubgroupName;
+    QList<MediaPtr> m_medias;
+    mutable QString m_projectTitle;
+};
