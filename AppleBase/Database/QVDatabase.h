@@ -1,6 +1,10 @@
 #pragma once
 
+#include "QVDBBox.h"
+#include "QVDBContext.h"
 #include "QVDBException.h"
+#include "QVDBGoal.h"
+#include "QVDBTag.h"
 
 #include <QString>
 #include <memory>
@@ -26,6 +30,10 @@ public:
     static std::shared_ptr<QVDatabase> current();
 
     const QVDBException &dbException() const { return m_dbException; }
+    const QVDBContext &dbContext() const { return m_dbContext; }
+    const QVDBGoal &dbGoal() const { return m_dbGoal; }
+    const QVDBTag &dbTag() const { return m_dbTag; }
+    const QVDBBox &dbBox() const { return m_dbBox; }
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
@@ -48,6 +56,10 @@ private:
     bool updateUSNColumn(quint64 usn, const QString &table, const QString &uuid, const QString &category);
 
     QVDBException m_dbException;
+    QVDBContext m_dbContext;
+    QVDBGoal m_dbGoal;
+    QVDBTag m_dbTag;
+    QVDBBox m_dbBox;
 };
 
 // The current user's database, or null before InitDB succeeded. Replaced only by InitDB.
