@@ -1,9 +1,11 @@
 #pragma once
 
 #include "QVDBBox.h"
+#include "QVDBContact.h"
 #include "QVDBContext.h"
 #include "QVDBException.h"
 #include "QVDBGoal.h"
+#include "QVDBProject.h"
 #include "QVDBTag.h"
 
 #include <QString>
@@ -30,6 +32,8 @@ public:
     static std::shared_ptr<QVDatabase> current();
 
     const QVDBException &dbException() const { return m_dbException; }
+    const QVDBProject &dbProject() const { return m_dbProject; }
+    const QVDBContact &dbContact() const { return m_dbContact; }
     const QVDBContext &dbContext() const { return m_dbContext; }
     const QVDBGoal &dbGoal() const { return m_dbGoal; }
     const QVDBTag &dbTag() const { return m_dbTag; }
@@ -56,6 +60,8 @@ private:
     bool updateUSNColumn(quint64 usn, const QString &table, const QString &uuid, const QString &category);
 
     QVDBException m_dbException;
+    QVDBProject m_dbProject;
+    QVDBContact m_dbContact;
     QVDBContext m_dbContext;
     QVDBGoal m_dbGoal;
     QVDBTag m_dbTag;

@@ -45,6 +45,33 @@ public:
     bool isMonthlyWeek() const;  // monthly with a day and a week
     bool isYearly() const;
 
+    // ---- Occurrence test ----
+    // Whether `date` is an occurrence of the rule for a task starting on `start`, bounded by `end`.
+    // Callers pass the start and the date at 00:00 of their days, so the start day itself can
+    // occur, and the end day can occur whatever time of that day `end` holds. A cycle below 1
+    // never occurs; neither does a date before the start or after the end. A rule whose kind
+    // cannot be told logs an assertion and never occurs. Without a start or a date there is
+    // nothing to count from, and the answer is false.
+    bool isValidRepeater(const QVDate &start, const QVDate &date, const QVDate &end) const;
+
+    // The tests of each kind, reached through isValidRepeater, which has checked the cycle.
+    // Days, weeks, months and years are counted by calendar, in the local zone.
+    bool isDaily(const QVDate &start, const QVDate &date) const;
+    // Weekly and every working day: the listed weekdays of every `cycle`-th week, weeks beginning
+    // on the account's first weekday and counted from the week that holds the start.
+    bool isWeekly(const QVDate &start, const QVDate &date) const;
+    bool isMonthlyDate(const QVDate &start, const QVDate &date) const;
+    // Week 1-4 is the n-th seven-day block of the month, -1 its last seven days.
+    bool isMonthlyWeek(const QVDate &start, const QVDate &date) const;
+    bool isYearly(const QVDate &start, const QVDate &date) const;
+
+    // Whether the weekday (0 Sunday … 6 Saturday) is one of the "," separated numbers of `day`.
+    bool hasDay(qint64 weekday) const;
+    // The day of the month a rule's day number names in the month of `date`: a negative number
+    // counts from the month's end (-1 the last day, -2 the day before); zero and positive numbers
+    // are returned unchanged.
+    static qint64 getDayOfMonthByRepeater(const QVDate &date, qint64 day);
+
     QString mode() const { return m_mode; }
     void setMode(const QString &mode) { m_mode = mode; }
     qint64 cycle() const { return m_cycle; }

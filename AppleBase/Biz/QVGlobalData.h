@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Contact.h"
+#include "QVEnums.h"
+#include "QVObject.h"
+
+#include <QList>
+#include <functional>
+#include <optional>
+
+// The in-memory lists that many screens and rules need at once, taken from the signed-in user's
+// database at the last reload. Every list is replaced whole by its reload; a reader that keeps a
+// list keeps the old one. Main thread only.
+//
+// Until the first reload every list is empty and isTomorrowHidden() is false.
+class QVGlobalData
+{
+public:
+    // One stored box as the box list keeps it: its type, its hidden flag and the box itself.
+    struct LoadedBox
+    {
+        QVBoxType type = QVBoxTypeNone;
+        bool hidden = false;
+        QVObjectPtr box;
+    };
+    // Reads the box table's visible rows, by position; none when the read fails.
+    using BoxesLoader = std::function<std::optional<QList<LoadedBox>>()>;
+
+    static QVGlobalData &sharedInstance();
+
+    QVGlobalData(const QVGlobalData &) = delete;
+    QVGlobalData &operator=(const QVGlobalData &) = delete;
+
+    // The contacts that are not deleted and have accepted, sorted by name (the e-mail for a
+    // contact without a name) as pinyin text, ignoring case and character width. Empty before the
+    // first reload and after a failed read.
+    const QList<ContactPtr> &contacts() const { return m_contacts; }
+    void reloadContacts();
+
+    // Whether the Tomorrow box is hidden: the hidden flag of the last Tomorrow box of the loaded
+    // box list, or true when that list holds none (also after a failed read). Recomputed by every
+    // reloadBoxes().
+    bool isTomorrowHidden() const { return m_isTomorrowHidden; }
+    // The box list as last loaded.
+    const QList<LoadedBox> &loadedBoxes() const { return m_loadedBoxes; }
+    // The reader reloadBoxes() uses; without one the box list loads empty.
+    void setBoxesLoader(BoxesLoader loader);
+    // Reads the box list through the loader and takes it over with setLoadedBoxes().
+    void reloadBoxes();
+    // Takes over a box list just read (none for a failed read, taken as an empty list).
+    void setLoadedBoxes(const std::optional<QList<LoadedBox>> &boxes);
+
+private:
+    QVGlobalData() = default;
+
+    bool m_isTomorrowHidden = false;
+    QList<ContactPtr> m_contacts;
+    QList<LoadedBox> m_loadedBoxes;
+    BoxesLoader m_boxesLoader;
+};

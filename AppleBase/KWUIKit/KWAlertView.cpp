@@ -1,0 +1,141 @@
+#include "KWAlertView.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
+
+KWAlertView::KWAlertView() = default;
+
+KWAlertView::KWAlertView(const QString &title, const QString &message, KWAlertViewDelegate *delegate,
+                         const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
+{
+    initWithTitle(title, message, delegate, cancelButtonTitle, otherButtonTitles);
+}
+
+KWAlertView::~KWAlertView()
+{
+    delete m_box.data();
+}
+
+void KWAlertView::initWithTitle(const QString &title, const QString &message, KWAlertViewDelegate *delegate,
+                                const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
+{
+    m_cancelButtonIndex = -1;
+    m_firstOtherButtonIndex = -1;
+    setTitle(title);
+    setMessage(message);
+    setDelegate(delegate);
+
+    qint64 others = 0;
+    for (const QString &other : otherButtonTitles) {
+        if (other.isNull())
+            break;
+        const qint64 index = addButtonWithTitle(other);
+        if (others == 0)
+            m_firstOtherButtonIndex = index;
+        ++others;
+    }
+    if (!cancelButtonTitle.isNull())
+        m_cancelButtonIndex = addButtonWithTitle(cancelButtonTitle);
+}
+
+void KWAlertView::setDelegate(KWAlertViewDelegate *delegate)
+{
+    m_delegate = delegate;
+    QObject *object = dynamic_cast<QObject *>(delegate);
+    m_delegateObject = object;
+    m_delegateIsObject = object != nullptr;
+}
+
+KWAlertViewDelegate *KWAlertView::delegate() const
+{
+    if (m_delegateIsObject && !m_delegateObject)
+        return nullptr;
+    return m_delegate;
+}
+
+qint64 KWAlertView::addButtonWithTitle(const QString &title)
+{
+    m_buttonTitles.append(title);
+    return firstButtonIndex + m_buttonTitles.size() - 1;
+}
+
+qint64 KWAlertView::showModal()
+{
+    return runModal();
+}
+
+void KWAlertView::show()
+{
+    m_shown = true;
+    present();
+}
+
+void KWAlertView::didEndSheet(qint64 returnCode)
+{
+    if (KWAlertViewDelegate *d = delegate())
+        d->alertViewClickedButtonAtIndex(this, returnCode);
+    releaseIfShown();
+}
+
+void KWAlertView::closeWithoutAnswer()
+{
+    releaseIfShown();
+}
+
+void KWAlertView::releaseIfShown()
+{
+    if (m_shown) {
+        m_shown = false;
+        deleteLater();
+    }
+}
+
+QMessageBox *KWAlertView::messageBox() const
+{
+    return m_box.data();
+}
+
+QMessageBox *KWAlertView::createMessageBox(QList<QAbstractButton *> &buttons) const
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), m_title,
+                                QMessageBox::NoButton);
+    box->setInformativeText(m_message);
+    for (qsizetype i = 0; i < m_buttonTitles.size(); ++i) {
+        const bool isCancel = firstButtonIndex + i == m_cancelButtonIndex;
+        QPushButton *button =
+            box->addButton(m_buttonTitles.at(i), isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        buttons.append(button);
+        if (i == 0)
+            box->setDefaultButton(button);
+    }
+    return box;
+}
+
+qint64 KWAlertView::runModal()
+{
+    QList<QAbstractButton *> buttons;
+    std::unique_ptr<QMessageBox> box(createMessageBox(buttons));
+    box->exec();
+    const qsizetype position = buttons.indexOf(box->clickedButton());
+    return position < 0 ? -1 : firstButtonIndex + position;
+}
+
+void KWAlertView::present()
+{
+    QList<QAbstractButton *> buttons;
+    QMessageBox *box = createMessageBox(buttons);
+    m_box = box;
+    connect(box, &QDialog::finished, this, [this, box, buttons] {
+        const qsizetype position = buttons.indexOf(box->clickedButton());
+        box->deleteLater();
+        if (position < 0)
+            closeWithoutAnswer();
+        else
+            didEndSheet(firstButtonIndex + position);
+    });
+    box->open();
+}

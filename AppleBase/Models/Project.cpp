@@ -1,0 +1,321 @@
+#include "Project.h"
+
+#include "QVDBProject.h"
+#include "QVDBTableAccess.h"
+#include "QVDatabase.h"
+#include "QVEntityListConversion.h"
+#include "QVGlobalData.h"
+#include "QVLog.h"
+#include "QVStringHelpers.h"
+#include "QVTypeChecked.h"
+#include "SQLiteManager.h"
+
+
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+constexpr qint64 kMinPosition = std::numeric_limits<qint64>::min();
+constexpr qint64 kMaxPosition = std::numeric_limits<qint64>::max();
+
+// 4001-01-01 00:00:00 UTC, the latest date the list model sorts by.
+constexpr double kDistantFutureSeconds = 64092211200.0;
+
+// The names of a referenced context and goal, as their tables give them: a context's name in any
+// state (the first row), a goal's name only when exactly one row has that uuid.
+QString contextNameById(const QString &uuid)
+{
+    static const QVDBTableAccess contexts(QStringLiteral("QVDBContext"), QStringLiteral("zcontext"),
+                                          QStringLiteral("ZUUID"), QStringLiteral("context"));
+    return contexts.queryStringValue(QStringLiteral("select zname from zcontext where zuuid = ?"), {uuid});
+}
+
+QString goalNameById(const QString &uuid)
+{
+    static const QVDBTableAccess goals(QStringLiteral("QVDBGoal"), QStringLiteral("zgoal"), QStringLiteral("ZUUID"),
+                                       QStringLiteral("goal"));
+    const QStringList names = goals.queryStringArray(QStringLiteral("select ztitle from zgoal where zuuid = ?"), {uuid});
+    return names.size() == 1 ? names.first() : QString();
+}
+
+bool tomorrowBoxHidden()
+{
+    return QVGlobalData::sharedInstance().isTomorrowHidden();
+}
+
+qint32 boxTypeOfOwner(const QVObject *owner);
+
+} // namespace
+
+Project::Project() = default;
+
+Project::~Project()
+{
+    removeSelfObservers();
+}
+
+bool Project::initWithDictionay(const json &dict)
+{
+    if (!QVObject::initWithDictionay(dict))
+        return false;
+
+    m_status = QVProjectStatusActive;
+    m_activeNotice = true;
+
+    m_title = stringForKey(dict, "name");
+    m_notes = stringForKey(dict, "notes");
+    m_status = projectStatusStrToEnum(stringForKey(dict, "status"));
+    m_fromTask = stringForKey(dict, "from_task");
+    m_repeatNo = stringForKey(dict, "repeat_no");
+    m_groupBy = stringForKey(dict, "group_by");
+    m_contextId = stringForKey(dict, "context");
+    m_goalId = stringForKey(dict, "goal");
+    m_startAt = dateForKeyInMilliSeconds(dict, "start_at");
+    m_endAt = dateForKeyInMilliSeconds(dict, "end_at");
+    m_activeNotice = BOOLForKey(dict, "active_notice");
+
+    // The two extreme values are pulled in by one, so every read position leaves room on both
+    // sides (-2^63 is never a position).
+    qint64 position = longLongForKey(dict, "pos").value_or(0);
+    if (position == kMinPosition)
+        position = kMinPosition + 1;
+    else if (position == kMaxPosition)
+        position = kMaxPosition - 1;
+    setPosition(position);
+
+    m_localAttachments = arrayWithLocalAttachmentDict(dict);
+    m_medias.clear();
+    if (const json *medias = arrayForKey(dict, "medias"); medias && !medias->empty())
+        m_medias = mediasWithDictValue(*medias);
+
+    m_goalTitle = isEmptyString(m_goalId) ? QString() : goalNameById(m_goalId);
+    if (isEmptyString(m_contextId))
+        m_contextId = QString();
+    else
+        m_contextTitle = contextNameById(m_contextId);
+    return true;
+}
+
+json Project::toDictionary() const
+{
+    json dict = QVObject::toDictionary();
+    setUnCheckedObject(dict, "name", m_title);
+    setUnCheckedObject(dict, "notes", m_notes);
+    dict["status"] = toStdString(projectStatusEnumToStr(QVProjectStatus(m_status)));
+    setUnCheckedObject(dict, "from_task", m_fromTask);
+    setUnCheckedObject(dict, "repeat_no", m_repeatNo);
+    setUnCheckedObject(dict, "group_by", m_groupBy);
+    setUnCheckedObject(dict, "context", m_contextId);
+    setUnCheckedObject(dict, "goal", m_goalId);
+    setDateInMilliSeconds(dict, "start_at", m_startAt);
+    setDateInMilliSeconds(dict, "end_at", m_endAt);
+    dict["active_notice"] = m_activeNotice;
+    dict["pos"] = position();
+    dict["local_attachments"] = toLocalAttachmentDictValue(m_localAttachments);
+    dict["medias"] = toMediasDictValue(m_medias);
+    return dict;
+}
+
+QString Project::description() const
+{
+    return jsonText(toDictionary());
+}
+
+bool Project::isEditable() const
+{
+    return archived().isNull() && trashed().isNull() && deleted().isNull();
+}
+
+bool Project::isEqual(const QVObject *other) const
+{
+    if (!other || !other->isProject())
+        return false;
+    if (other == this)
+        return true;
+    return !isEmptyString(uuid()) && !isEmptyString(other->uuid()) && uuid() == other->uuid();
+}
+
+bool Project::isBelongTo(const QVObject *owner) const
+{
+    if (!owner)
+        return false;
+    if (owner->isBox())
+        return isBelongToBoxType(boxTypeOfOwner(owner), tomorrowBoxHidden());
+    if (owner->isFilter())
+        return false;
+    if (owner->isGoal())
+        return !isEmptyString(m_goalId) && m_goalId == owner->uuid();
+    if (owner->isContext())
+        return !isEmptyString(m_contextId) && m_contextId == owner->uuid();
+    return false;
+}
+
+bool Project::isBelongToBoxType(qint32 boxType, bool tomorrowHidden) const
+{
+    if (boxType == QVBoxTypeProjects)
+        return trashed().isNull() && completed().isNull() && archived().isNull() && deleted().isNull();
+    return qint32(getBoxType(tomorrowHidden)) == boxType;
+}
+
+bool Project::isActive() const
+{
+    if (m_status == 0)
+        QVLogAssert(QStringLiteral("project status should be initialized"));
+    return m_status != QVProjectStatusInactive;
+}
+
+bool Project::canDeactivate() const
+{
+    return completed().isNull() && trashed().isNull() && archived().isNull() && isActive();
+}
+
+QVBoxType Project::getBoxType(bool tomorrowHidden) const
+{
+    if (trashed().isValid())
+        return QVBoxTypeTrash;
+    if (completed().isValid())
+        return QVBoxTypeCompleted;
+    if (isActive())
+        return m_startAt.isNull() ? QVBoxTypeNext : QVBoxTypeToday;
+    if (m_startAt.isNull())
+        return QVBoxTypeSomeday;
+    if (tomorrowHidden)
+        return QVBoxTypeScheduled;
+    if (m_startAt.compareYMD(QVDate::tomorrow()) >= 0 && m_startAt.compareYMD(QVDate::afterTomorrow()) < 0)
+        return QVBoxTypeTomorrow;
+    return QVBoxTypeScheduled;
+}
+
+void Project::reloadPosition()
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (!QVLogProcessError(database != nil))
+        return;
+    setPosition(database->dbProject().positionForProject(uuid()));
+}
+
+QString Project::localAttachmentsJsonString() const
+{
+    m_localAttachmentsJsonString = ::localAttachmentsJsonString(m_localAttachments);
+    return m_localAttachmentsJsonString;
+}
+
+void Project::updatelocalAttachmentsJsonString() const
+{
+    localAttachmentsJsonString();
+}
+
+void Project::adjustAfterMove()
+{
+    if (m_startAt.isValid() && m_endAt.isValid() && m_startAt.compareYMD(m_endAt) > 0)
+        m_endAt = m_startAt;
+    if (m_startAt.isNull() && m_endAt.isTodayOrBefore())
+        m_endAt = QVDate();
+}
+
+void Project::updateEndAfterStart()
+{
+    if (m_startAt.isValid() && m_endAt.isValid() && !QVDate::isBefore(m_startAt, m_endAt))
+        m_endAt = m_startAt;
+}
+
+void Project::startAtUpdated(const QVDate &old, const QVDate &current)
+{
+    Q_UNUSED(old);
+    if (current.isValid())
+        updateEndAfterStart();
+}
+
+void Project::setStartAt(const QVDate &startAt)
+{
+    const QVDate old = m_startAt;
+    m_startAt = startAt;
+    if (m_hasKVObserver)
+        startAtUpdated(old, m_startAt);
+}
+
+void Project::addSelfObservers()
+{
+    m_hasKVObserver = true;
+}
+
+void Project::removeSelfObservers()
+{
+    m_hasKVObserver = false;
+}
+
+QList<MediaPtr> Project::mediasWithType(qint32 type) const
+{
+    QList<MediaPtr> found;
+    for (const MediaPtr &media : m_medias) {
+        if (media && media->type() == type)
+            found.append(media);
+    }
+    return found;
+}
+
+void Project::addMedia(const MediaPtr &media)
+{
+    if (!media)
+        return;
+    for (const MediaPtr &existing : m_medias) {
+        if (existing && existing->isEqual(media.get()))
+            return;
+    }
+    QList<MediaPtr> medias = m_medias;
+    medias.append(media);
+    m_medias = medias;
+}
+
+void Project::removeMedia(const MediaPtr &media)
+{
+    QList<MediaPtr> medias;
+    for (const MediaPtr &existing : m_medias) {
+        if (!(media && existing && existing->isEqual(media.get())))
+            medias.append(existing);
+    }
+    m_medias = medias;
+}
+
+void Project::removeMediaAtIndex(quint64 index, qint32 type)
+{
+    const QList<MediaPtr> ofType = mediasWithType(type);
+    const MediaPtr media = index < quint64(ofType.size()) ? ofType.at(qsizetype(index)) : MediaPtr();
+    removeMedia(media);
+}
+
+QVDate Project::distantFuture()
+{
+    return QVDate::fromTimeIntervalSince1970(kDistantFutureSeconds);
+}
+
+QVDate Project::comparableStartAt() const
+{
+    return m_startAt.isValid() ? m_startAt : distantFuture();
+}
+
+QVDate Project::comparableEndAt() const
+{
+    return m_endAt.isValid() ? m_endAt : distantFuture();
+}
+
+QVDate Project::comparableUpdated() const
+{
+    return updated().isValid() ? updated() : distantFuture();
+}
+
+namespace {
+
+qint32 boxTypeOfOwner(const QVObject *owner)
+{
+    // TODO(integration): read the box entity's type once it exists
+    // (static_cast<const Box *>(owner)->type()); until then no box owner has a known type.
+    Q_UNUSED(owner);
+    return QVBoxTypeNone;
+}
+
+} // namespace

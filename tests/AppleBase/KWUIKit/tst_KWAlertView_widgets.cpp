@@ -1,0 +1,110 @@
+#include "QuorvaTest.h"
+
+#include "KWAlertView.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class RecordingDelegate : public KWAlertViewDelegate
+{
+public:
+    QList<qint64> indexes;
+    void alertViewClickedButtonAtIndex(KWAlertView *, qint64 buttonIndex) override { indexes.append(buttonIndex); }
+};
+
+QPushButton *buttonWithText(QMessageBox *box, const QString &text)
+{
+    if (!box)
+        return nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == text)
+            return qobject_cast<QPushButton *>(button);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestKWAlertView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void buttonIndexes_data()
+    {
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<qint64>("firstOther");
+        QTest::addColumn<qint64>("cancelIndex");
+        QTest::newRow("two others and cancel") << "Cancel" << QStringList{"Keep", "Drop"}
+                                               << QStringList{"Keep", "Drop", "Cancel"} << qint64(1000) << qint64(1002);
+        QTest::newRow("cancel only") << "Cancel" << QStringList{} << QStringList{"Cancel"} << qint64(-1) << qint64(1000);
+        QTest::newRow("no titles") << QString() << QStringList{} << QStringList{} << qint64(-1) << qint64(-1);
+        QTest::newRow("a null title ends the list") << QString() << QStringList{"One", QString(), "Two"}
+                                                    << QStringList{"One"} << qint64(1000) << qint64(-1);
+        QTest::newRow("null first title adds none") << "Cancel" << QStringList{QString(), "Two"}
+                                                    << QStringList{"Cancel"} << qint64(-1) << qint64(1000);
+    }
+
+    void buttonIndexes()
+    {
+        QFETCH(QString, cancel);
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, buttons);
+        QFETCH(qint64, firstOther);
+        QFETCH(qint64, cancelIndex);
+        KWAlertView alert(QStringLiteral("Title"), QStringLiteral("Message"), nullptr, cancel, others);
+        QCOMPARE(alert.buttonTitles(), buttons);
+        QCOMPARE(alert.firstOtherButtonIndex(), firstOther);
+        QCOMPARE(alert.cancelButtonIndex(), cancelIndex);
+        QCOMPARE(alert.tag(), qint64(0));
+
+        KWAlertView plain;
+        QCOMPARE(plain.firstOtherButtonIndex(), qint64(0));
+        QCOMPARE(plain.cancelButtonIndex(), qint64(0));
+        QCOMPARE(plain.addButtonWithTitle(QStringLiteral("OK")), qint64(1000));
+    }
+
+    void showTellsTheDelegateTheClickedIndex()
+    {
+        RecordingDelegate delegate;
+        QPointer<KWAlertView> alert = new KWAlertView(QStringLiteral("Title"), QStringLiteral("Message"), &delegate,
+                                                      QStringLiteral("Cancel"), {QStringLiteral("First"), QStringLiteral("Second")});
+        alert->show();
+        QMessageBox *box = alert->messageBox();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("Title"));
+        QCOMPARE(box->informativeText(), QStringLiteral("Message"));
+        QCOMPARE(box->defaultButton(), buttonWithText(box, QStringLiteral("First")));
+
+        QPushButton *second = buttonWithText(box, QStringLiteral("Second"));
+        QVERIFY(second);
+        QTest::mouseClick(second, Qt::LeftButton);
+        QCOMPARE(delegate.indexes, (QList<qint64>{1001}));
+        QTRY_VERIFY(alert.isNull());   // a shown alert goes once it has answered
+    }
+
+    void showModalAnswersWithoutTheDelegate()
+    {
+        RecordingDelegate delegate;
+        KWAlertView alert(QStringLiteral("Title"), QString(), &delegate, QStringLiteral("Cancel"), {QStringLiteral("OK")});
+        QTimer::singleShot(0, this, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (QPushButton *cancel = buttonWithText(box, QStringLiteral("Cancel")))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            else if (box)
+                box->done(0);
+        });
+        QCOMPARE(alert.showModal(), qint64(1001));
+        QVERIFY(delegate.indexes.isEmpty());
+    }
+};
+
+QUORVA_TEST_MAIN(TestKWAlertView)
+#include "tst_KWAlertView_widgets.moc"
