@@ -1,15 +1,16 @@
 #pragma once
 
-#include "QVDBBox.h"
 #include "QVDBContact.h"
-#include "QVDBContext.h"
 #include "QVDBException.h"
-#include "QVDBGoal.h"
 #include "QVDBProject.h"
-#include "QVDBTag.h"
 
 #include <QString>
 #include <memory>
+
+class QVDBBox;
+class QVDBContext;
+class QVDBGoal;
+class QVDBTag;
 
 // The signed-in user's database: the file in the user's folder and one table-access object per
 // entity. The table-access objects hold no state; each takes the shared connection of
@@ -34,10 +35,11 @@ public:
     const QVDBException &dbException() const { return m_dbException; }
     const QVDBProject &dbProject() const { return m_dbProject; }
     const QVDBContact &dbContact() const { return m_dbContact; }
-    const QVDBContext &dbContext() const { return m_dbContext; }
-    const QVDBGoal &dbGoal() const { return m_dbGoal; }
-    const QVDBTag &dbTag() const { return m_dbTag; }
-    const QVDBBox &dbBox() const { return m_dbBox; }
+    // Stateless tables: one process-wide object each, shared by every database object.
+    const QVDBContext &dbContext() const;
+    const QVDBGoal &dbGoal() const;
+    const QVDBTag &dbTag() const;
+    const QVDBBox &dbBox() const;
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
@@ -62,10 +64,6 @@ private:
     QVDBException m_dbException;
     QVDBProject m_dbProject;
     QVDBContact m_dbContact;
-    QVDBContext m_dbContext;
-    QVDBGoal m_dbGoal;
-    QVDBTag m_dbTag;
-    QVDBBox m_dbBox;
 };
 
 // The current user's database, or null before InitDB succeeded. Replaced only by InitDB.

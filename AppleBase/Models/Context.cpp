@@ -1,6 +1,7 @@
 #include "Context.h"
 
 #include "Box.h"
+#include "QVDBContext.h"
 #include "QVDatabase.h"
 #include "QVEntityListConversion.h"
 #include "QVTypeChecked.h"

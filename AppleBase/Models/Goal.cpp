@@ -1,6 +1,7 @@
 #include "Goal.h"
 
 #include "Box.h"
+#include "QVDBGoal.h"
 #include "QVDatabase.h"
 #include "QVEntityListConversion.h"
 #include "QVTypeChecked.h"

@@ -1,6 +1,7 @@
 #include "DatabaseTestFixture.h"
 
 #include "QVDBBox.h"
+#include "QVGlobalData.h"
 
 using namespace DatabaseTest;
 
@@ -120,6 +121,31 @@ private Q_SLOTS:
         QVERIFY(!table().isExist(box->uuid()));
         // Deleting a box that has no row succeeds too.
         QVERIFY(table().destroy(box));
+    }
+
+    // The in-memory box list reads this table once the database is open: Tomorrow counts as
+    // hidden when its row is hidden or missing.
+    void boxListReadsTheTable()
+    {
+        QVGlobalData &globalData = QVGlobalData::sharedInstance();
+        const BoxPtr tomorrow = makeBox(QStringLiteral("tomorrow"), QVBoxTypeTomorrow, false, 2);
+        QVERIFY(table().save(tomorrow));
+        QVERIFY(table().save(makeBox(QStringLiteral("today"), QVBoxTypeToday, true, 1)));
+        globalData.reloadBoxes();
+        QVERIFY(!globalData.isTomorrowHidden());
+        QCOMPARE(globalData.loadedBoxes().size(), 1);
+        QCOMPARE(globalData.loadedBoxes().first().box->uuid(), QStringLiteral("tomorrow"));
+
+        tomorrow->setHidden(true);
+        QVERIFY(table().save(tomorrow));
+        globalData.reloadBoxes();
+        QVERIFY(globalData.isTomorrowHidden());
+
+        QVERIFY(table().destroy(tomorrow));
+        QVERIFY(table().save(makeBox(QStringLiteral("today"), QVBoxTypeToday, false, 1)));
+        globalData.reloadBoxes();
+        QVERIFY(globalData.isTomorrowHidden());
+        QCOMPARE(int(globalData.loadedBoxes().first().type), int(QVBoxTypeToday));
     }
 
     void failedWriteIsReported()
