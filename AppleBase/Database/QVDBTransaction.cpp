@@ -1,6 +1,9 @@
 #include "QVDBTransaction.h"
 
+#include "QVReportLog.h"
+
 #include "QVLog.h"
+#include "QVReportLog.h"
 #include "SQLiteManager.h"
 
 #include <SQLiteCpp/Database.h>
@@ -21,11 +24,20 @@ QVDBTransaction::~QVDBTransaction()
         rollback();
 }
 
+namespace {
+// Error reports made during the transaction were held back; store them now that it has ended.
+struct FlushReportsOnReturn
+{
+    ~FlushReportsOnReturn() { QVReportLogFlushPending(); }
+};
+} // namespace
+
 bool QVDBTransaction::commit()
 {
     if (!m_owned)
         return m_active;
     m_owned = false;
+    const FlushReportsOnReturn flush;
     bool bRetCode = SQLiteManager::executeUpdate(m_db, QStringLiteral("commit transaction"));
     if (bRetCode)
         return true;
@@ -44,6 +56,7 @@ bool QVDBTransaction::rollback()
     if (!m_owned)
         return m_active;
     m_owned = false;
+    const FlushReportsOnReturn flush;
     if (!SQLiteManager::isInTransaction(m_db))
         return true;   // SQLite already undid it after a failing statement
     const bool bRetCode = SQLiteManager::executeUpdate(m_db, QStringLiteral("rollback transaction"));

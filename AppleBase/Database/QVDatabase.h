@@ -1,8 +1,13 @@
 #pragma once
 
+#include "QVDBAudio.h"
 #include "QVDBContact.h"
 #include "QVDBException.h"
+#include "QVDBGuideTip.h"
 #include "QVDBProject.h"
+#include "QVDBSubtask.h"
+#include "QVDBTaskComment.h"
+#include "QVDBUserAvatar.h"
 
 #include <QString>
 #include <memory>
@@ -33,6 +38,11 @@ public:
     static std::shared_ptr<QVDatabase> current();
 
     const QVDBException &dbException() const { return m_dbException; }
+    const QVDBSubtask &dbSubTask() const { return m_dbSubTask; }
+    const QVDBTaskComment &dbComment() const { return m_dbComment; }
+    const QVDBAudio &dbAudio() const { return m_dbAudio; }
+    const QVDBUserAvatar &dbUserAvatar() const { return m_dbUserAvatar; }
+    const QVDBGuideTip &dbGuideTip() const { return m_dbGuideTip; }
     const QVDBProject &dbProject() const { return m_dbProject; }
     const QVDBContact &dbContact() const { return m_dbContact; }
     // Stateless tables: one process-wide object each, shared by every database object.
@@ -62,6 +72,11 @@ private:
     bool updateUSNColumn(quint64 usn, const QString &table, const QString &uuid, const QString &category);
 
     QVDBException m_dbException;
+    QVDBSubtask m_dbSubTask;
+    QVDBTaskComment m_dbComment;
+    QVDBAudio m_dbAudio;
+    QVDBUserAvatar m_dbUserAvatar;
+    QVDBGuideTip m_dbGuideTip;
     QVDBProject m_dbProject;
     QVDBContact m_dbContact;
 };

@@ -1,6 +1,7 @@
 #include "DatabaseTestFixture.h"
 
 #include "QVDBTableAccess.h"
+#include "QVDBTransaction.h"
 
 #include <nlohmann/json.hpp>
 
@@ -155,6 +156,26 @@ private Q_SLOTS:
         QCOMPARE(reports.size(), 6);
         QCOMPARE(reports.at(3), QStringLiteral("goal|QVDBGoal::query, Err 1: no such table: zgoals|%1").arg(sql));
         QVERIFY(reports.at(5).startsWith(QStringLiteral("goal|QVDBGoal::queryIntegerValue, Err 1:")));
+    }
+
+    void reportsMadeInsideARolledBackTransactionAreKept()
+    {
+        SQLite::Database *db = SQLiteManager::sharedInstance().db();
+        QVERIFY(SQLiteManager::executeUpdate(*db, QStringLiteral("create trigger refuse before insert on zgoal "
+                                                                  "when new.ZTITLE = 'second' "
+                                                                  "begin select raise(abort, 'refused'); end")));
+        {
+            QVDBTransaction transaction(*db);
+            QVERIFY(transaction.isActive());
+            QVERIFY(save(makeGoal(QStringLiteral("A"), QStringLiteral("first"))));
+            QVERIFY(!save(makeGoal(QStringLiteral("B"), QStringLiteral("second"))));
+            QVERIFY(transaction.rollback());
+        }
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select ZUUID from zgoal")), QStringList());
+        const QStringList reports = storedReports();
+        QCOMPARE(reports.size(), 2);
+        QVERIFY(reports.at(0).startsWith(QStringLiteral("app|")));
+        QCOMPARE(reports.at(1), QStringLiteral("goal|-[QVDBGoal save:fromServer:], 19, refused|second"));
     }
 
     void readsReportUnderTheirOwnCategory()

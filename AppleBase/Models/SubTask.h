@@ -1,0 +1,49 @@
+#pragma once
+
+#include "QVObject.h"
+
+class SubTask;
+using SubTaskPtr = std::shared_ptr<SubTask>;
+
+// One checklist line of a task. It belongs to one task instance: the task's uuid plus a repeat
+// number, where no repeat number (none or empty) means the task itself and a non-empty one a
+// dated instance of a repeating task. `completed` set means the line is ticked; `position` is its
+// manual order among the instance's subtasks, kept under "pos" on the wire.
+class SubTask : public QVObject
+{
+public:
+    SubTask() = default;
+
+    bool initWithDictionay(const nlohmann::json &dict) override;
+    nlohmann::json toDictionary() const override;
+
+    // A new subtask with the same identity, texts, times and position; the sequence number and
+    // the trashed time are not carried.
+    SubTaskPtr copy() const;
+
+    // True when `other` is a subtask and both uuids are none, or both equal.
+    bool isEqual(const QVObject *other) const;
+
+    // Takes the position the subtask table holds for this uuid (0 without such a row); leaves
+    // the position as it is while no database is open.
+    void reloadPosition();
+
+    QString description() const override;
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+    QString taskId() const { return m_taskId; }
+    void setTaskId(const QString &taskId) { m_taskId = taskId; }
+    QString repeatNo() const { return m_repeatNo; }
+    void setRepeatNo(const QString &repeatNo) { m_repeatNo = repeatNo; }
+    QVDate hidden() const { return m_hidden; }
+    void setHidden(const QVDate &hidden) { m_hidden = hidden; }
+
+    bool isSubTask() const override { return true; }
+
+private:
+    QString m_title;
+    QString m_taskId;
+    QString m_repeatNo;
+    QVDate m_hidden;
+};

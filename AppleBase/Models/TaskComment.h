@@ -1,0 +1,43 @@
+#pragma once
+
+#include "QVObject.h"
+
+class TaskComment;
+using TaskCommentPtr = std::shared_ptr<TaskComment>;
+
+// One remark on a task instance (task uuid plus repeat number; none or empty for the task
+// itself), written by the user or by a contact the task is shared with. `author` is the writer's
+// user id at the service. Comments have no manual order: they are listed by creation time.
+class TaskComment : public QVObject
+{
+public:
+    TaskComment() = default;
+
+    bool initWithDictionay(const nlohmann::json &dict) override;
+    nlohmann::json toDictionary() const override;
+
+    QString description() const override;
+
+    QString content() const { return m_content; }
+    void setContent(const QString &content) { m_content = content; }
+    QVDate hidden() const { return m_hidden; }
+    void setHidden(const QVDate &hidden) { m_hidden = hidden; }
+    QString taskId() const { return m_taskId; }
+    void setTaskId(const QString &taskId) { m_taskId = taskId; }
+    QString repeatNo() const { return m_repeatNo; }
+    void setRepeatNo(const QString &repeatNo) { m_repeatNo = repeatNo; }
+    QString author() const { return m_author; }
+    void setAuthor(const QString &author) { m_author = author; }
+    QString authorEmail() const { return m_authorEmail; }
+    void setAuthorEmail(const QString &authorEmail) { m_authorEmail = authorEmail; }
+
+    bool isTaskComment() const override { return true; }
+
+private:
+    QString m_content;
+    QVDate m_hidden;
+    QString m_taskId;
+    QString m_repeatNo;
+    QString m_author;
+    QString m_authorEmail;
+};
