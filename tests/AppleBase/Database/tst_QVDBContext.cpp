@@ -244,7 +244,10 @@ private Q_SLOTS:
         QCOMPARE(references("zproject"), projectsBefore);
         QVERIFY(!SQLiteManager::isInTransaction(*SQLiteManager::sharedInstance().db()));
         QVERIFY(!logLines(QStringLiteral("bRetCode")).isEmpty());
-        QVERIFY(!logLines(QStringLiteral("refused by test")).isEmpty());
+        // SQLite's message reached a local error report, kept although the write was rolled back.
+        QVERIFY(queryPlain(m_path, QStringLiteral("select zexception from zexception where zrestype = 'context'"))
+                    .join('\n')
+                    .contains(QStringLiteral("refused by test")));
     }
 
     // Inside a transaction that the caller opened, a failing call leaves the decision to the

@@ -201,7 +201,10 @@ private Q_SLOTS:
         QCOMPARE(references("ztask"), tasksBefore);
         QCOMPARE(references("zproject"), projectsBefore);
         QVERIFY(!SQLiteManager::isInTransaction(*SQLiteManager::sharedInstance().db()));
-        QVERIFY(!logLines(QStringLiteral("refused by test")).isEmpty());
+        // SQLite's message reached a local error report, kept although the write was rolled back.
+        QVERIFY(queryPlain(m_path, QStringLiteral("select zexception from zexception where zrestype = 'goal'"))
+                    .join('\n')
+                    .contains(QStringLiteral("refused by test")));
     }
 
     void failedCommitAnswersNo()
