@@ -361,16 +361,10 @@ bool Task::haveAssignment(const QStringList &emails) const
 
 // ---- Sort keys -----------------------------------------------------------------------------------
 
-QVDate Task::distantFuture()
-{
-    // 4001-01-01 00:00:00 UTC.
-    return QVDate::fromTimeIntervalSince1970(64092211200.0);
-}
-
-QVDate Task::comparableStartAt() const { return m_startAt.isValid() ? m_startAt : distantFuture(); }
-QVDate Task::comparableEndAt() const { return m_endAt.isValid() ? m_endAt : distantFuture(); }
-QVDate Task::comparableUpdated() const { return updated().isValid() ? updated() : distantFuture(); }
-QVDate Task::comparableSentAt() const { return m_sentAt.isValid() ? m_sentAt : distantFuture(); }
+QVDate Task::comparableStartAt() const { return m_startAt.isValid() ? m_startAt : QVDate::distantFuture(); }
+QVDate Task::comparableEndAt() const { return m_endAt.isValid() ? m_endAt : QVDate::distantFuture(); }
+QVDate Task::comparableUpdated() const { return updated().isValid() ? updated() : QVDate::distantFuture(); }
+QVDate Task::comparableSentAt() const { return m_sentAt.isValid() ? m_sentAt : QVDate::distantFuture(); }
 
 // ---- Do it now -----------------------------------------------------------------------------------
 
