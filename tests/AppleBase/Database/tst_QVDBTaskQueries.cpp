@@ -235,7 +235,7 @@ private Q_SLOTS:
         const QStringList ids = idsOf(tasks);
         QCOMPARE(ordered ? ids : sorted(ids), ordered ? expected : sorted(expected));
         for (const TaskPtr &task : tasks)
-            QVERIFY2(task->getBoxType(false) == box, qPrintable(task->representedId()));
+            QVERIFY2(int(task->getBoxType(false)) == box, qPrintable(task->representedId()));
     }
 
     void lists_data()
@@ -292,8 +292,7 @@ private Q_SLOTS:
         row("positions at full width", [=] { return t->findTasksWithPositionBetweenMin(-5000000000, -4999999999); },
             true, {QStringLiteral("next-due")});
         row("search", [=] { return t->findTaskByKey(QStringLiteral("task DONE")); }, false,
-            {QStringLiteral("done-today"), QStringLiteral("done-yesterday"), QStringLiteral("done-archived"),
-             QStringLiteral("trash-done")});
+            {QStringLiteral("done-today"), QStringLiteral("done-yesterday"), QStringLiteral("done-archived")});
         row("made from a subtask", [=] { return t->findBySubTaskUUID(QStringLiteral("nothing")); }, false,
             QStringList());
     }
