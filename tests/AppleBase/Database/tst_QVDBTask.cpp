@@ -558,6 +558,50 @@ private Q_SLOTS:
         QCOMPARE(found, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     }
 
+    // A write that fails, in its statement or at its commit, answers NO and leaves the table as
+    // it was, with no transaction left open.
+    void failedWritesLeaveTheRowAlone_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("report");
+        const QString blocked = QStringLiteral("task|-[QVDBTask save:fromServer:], 19, blocked");
+        QTest::newRow("insert fails")
+            << "create trigger t before insert on ztask begin select raise(abort, 'blocked'); end;" << false << blocked;
+        QTest::newRow("update fails")
+            << "create trigger t before update on ztask begin select raise(abort, 'blocked'); end;" << true << blocked;
+        QTest::newRow("commit fails")
+            << "create table parent (id integer primary key);"
+               "create table child (pid integer references parent(id) deferrable initially deferred);"
+               "create trigger t after insert on ztask begin insert into child values (7); end;"
+            << false << QString();
+    }
+
+    void failedWritesLeaveTheRowAlone()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(bool, existing);
+        QFETCH(QString, report);
+        TaskPtr task = makeTask(QStringLiteral("T"), QStringLiteral("Before"));
+        if (existing)
+            QVERIFY(table().save(task, false));
+        execPlain(m_path, obstacle);
+        SQLite::Database *db = SQLiteManager::sharedInstance().db();
+        QVERIFY(SQLiteManager::executeUpdate(*db, QStringLiteral("PRAGMA foreign_keys = ON")));
+        const QStringList before = queryPlain(m_path, QStringLiteral("select * from ztask"));
+        QVReportLogSetStore(&recordingStore);
+        restartLog();
+
+        task->setTitle(QStringLiteral("After"));
+        QVERIFY(!table().save(task, false));
+        QVERIFY(!SQLiteManager::isInTransaction(*db));
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select * from ztask")), before);
+        QVERIFY(!logLines(QStringLiteral("QVLogProcessError(bRetCode)")).isEmpty());
+        if (!report.isNull())
+            QCOMPARE(s_reports.filter(QStringLiteral("task|")), QStringList{report});
+        QVERIFY(SQLiteManager::executeUpdate(*db, QStringLiteral("PRAGMA foreign_keys = OFF")));
+    }
+
     // A file that is not a database: every operation answers its failure value, logs a process
     // error and stores a report under its category.
     void notADatabase()
