@@ -10,6 +10,7 @@
 #include "QVDBProject.h"
 #include "QVDBSubtask.h"
 #include "QVDBTag.h"
+#include "QVDBTask.h"
 #include "QVDBTaskComment.h"
 #include "QVDBUserAvatar.h"
 
@@ -50,6 +51,7 @@ public:
     const QVDBGoal &dbGoal() const { return m_dbGoal; }
     const QVDBTag &dbTag() const { return m_dbTag; }
     const QVDBBox &dbBox() const { return m_dbBox; }
+    const QVDBTask &dbTask() const { return m_dbTask; }
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
@@ -58,10 +60,11 @@ public:
 
     // Writes the server's sequence number back into the uploaded item's row, chosen by item type:
     // box 1, filter 2, tag 10, context 20, goal 25, subtask 27, contact 30, project 40, comment 70,
-    // notice 80, audio note 210 and guide tip 230 through updateUSNColumn; task 50, account 90 and
-    // daily review 240 through their own writers (not present yet: those answer false and touch
-    // nothing); avatar 300 answers false and logs nothing; any other type answers false after the
-    // "[Assert]" line "Unknown item type". `plusid` is a task instance's repeat number.
+    // notice 80, audio note 210 and guide tip 230 through updateUSNColumn; task 50 through the
+    // task table (the row of that uuid and repeat number `plusid`, the task itself when empty);
+    // account 90 and daily review 240 through their own writers (the review's not present yet: it
+    // answers false and touches nothing); avatar 300 answers false and logs nothing; any other
+    // type answers false after the "[Assert]" line "Unknown item type".
     bool updateUSN(quint64 usn, qint32 itemType, const QString &uuid, const QString &plusid);
     // "update '<table>' set zusn=? where zuuid=?": true when the statement ran, whether or not a
     // row matched. A failure reports under the table's category word.
@@ -83,6 +86,7 @@ private:
     QVDBGuideTip m_dbGuideTip;
     QVDBProject m_dbProject;
     QVDBContact m_dbContact;
+    QVDBTask m_dbTask;
 };
 
 // The current user's database, or null before InitDB succeeded. Replaced only by InitDB.
