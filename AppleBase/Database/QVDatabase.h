@@ -3,6 +3,7 @@
 #include "QVDBAudio.h"
 #include "QVDBContact.h"
 #include "QVDBException.h"
+#include "QVDBFilter.h"
 #include "QVDBGuideTip.h"
 #include "QVDBProject.h"
 #include "QVDBSubtask.h"
@@ -40,6 +41,7 @@ public:
     const QVDBGuideTip &dbGuideTip() const { return m_dbGuideTip; }
     const QVDBProject &dbProject() const { return m_dbProject; }
     const QVDBContact &dbContact() const { return m_dbContact; }
+    const QVDBFilter &dbFilter() const { return m_dbFilter; }
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
@@ -69,6 +71,7 @@ private:
     QVDBGuideTip m_dbGuideTip;
     QVDBProject m_dbProject;
     QVDBContact m_dbContact;
+    QVDBFilter m_dbFilter;
 };
 
 // The current user's database, or null before InitDB succeeded. Replaced only by InitDB.
