@@ -1,7 +1,12 @@
 #include "QVDatabase.h"
 
+#include "QVBoxListLoader.h"
 #include "QVUserAccount.h"
 
+#include "QVDBBox.h"
+#include "QVDBContext.h"
+#include "QVDBGoal.h"
+#include "QVDBTag.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
 #include "SQLiteManager.h"
@@ -111,7 +116,34 @@ bool InitDB()
         std::swap(g_Database, database);
     }
     database.reset();   // the previous database, released outside the lock
-    return QVLogProcessError(g_Database != nil);
+    if (!QVLogProcessError(g_Database != nil))
+        return false;
+    installBoxListLoader();   // the in-memory box list now reads this database's box table
+    return true;
+}
+
+const QVDBContext &QVDatabase::dbContext() const
+{
+    static const QVDBContext table;
+    return table;
+}
+
+const QVDBGoal &QVDatabase::dbGoal() const
+{
+    static const QVDBGoal table;
+    return table;
+}
+
+const QVDBTag &QVDatabase::dbTag() const
+{
+    static const QVDBTag table;
+    return table;
+}
+
+const QVDBBox &QVDatabase::dbBox() const
+{
+    static const QVDBBox table;
+    return table;
 }
 
 bool QVDatabase::initDBFile()

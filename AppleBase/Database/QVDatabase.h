@@ -13,6 +13,11 @@
 #include <QString>
 #include <memory>
 
+class QVDBBox;
+class QVDBContext;
+class QVDBGoal;
+class QVDBTag;
+
 // The signed-in user's database: the file in the user's folder and one table-access object per
 // entity. The table-access objects hold no state; each takes the shared connection of
 // SQLiteManager anew for every operation. The table classes of the other entities (box, filter,
@@ -42,6 +47,11 @@ public:
     const QVDBProject &dbProject() const { return m_dbProject; }
     const QVDBContact &dbContact() const { return m_dbContact; }
     const QVDBFilter &dbFilter() const { return m_dbFilter; }
+    // Stateless tables: one process-wide object each, shared by every database object.
+    const QVDBContext &dbContext() const;
+    const QVDBGoal &dbGoal() const;
+    const QVDBTag &dbTag() const;
+    const QVDBBox &dbBox() const;
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
