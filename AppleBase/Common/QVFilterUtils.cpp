@@ -1,8 +1,11 @@
 #include "QVFilterUtils.h"
 
+#include "QVDBTag.h"
+#include "QVDatabase.h"
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVSettings.h"
+#include "Tag.h"
 #include "Task.h"
 
 #include <QHash>
@@ -120,6 +123,17 @@ QVFilterDateClause startAtAndEndAtClause(const QString &condition, const QString
         clause.endText = sqliteTimeString(range->second);
     }
     return clause;
+}
+
+QStringList getAvailableFilters(const QList<QVObjectPtr> &items)
+{
+    return getAvailableFilters(items, [](const QString &name) {
+        const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+        if (!database)
+            return QVDate();
+        const TagPtr tag = database->dbTag().findByName(name);
+        return tag ? tag->created() : QVDate();
+    });
 }
 
 QStringList getAvailableFilters(const QList<QVObjectPtr> &items,

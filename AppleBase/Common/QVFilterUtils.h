@@ -50,6 +50,8 @@ QVFilterDateClause startAtAndEndAtClause(const QString &condition, const QString
 // The entries of a list's tag filter: LS("filter_nothing"), LS("filter_untagged"), then the tag
 // names the tasks among `items` use, most used first and, among equally used ones, the tag
 // stored most recently first (tags without a stored record after those with one, then in order of
-// first use). `tagCreated` gives the created date of the stored tag of a name (none without one).
+// first use). The created date of a name is that of the tag stored under it in the tag table of
+// the signed-in user's database; `tagCreated` may give it instead (none without one).
+QStringList getAvailableFilters(const QList<QVObjectPtr> &items);
 QStringList getAvailableFilters(const QList<QVObjectPtr> &items,
                                 const std::function<QVDate(const QString &)> &tagCreated);

@@ -91,14 +91,15 @@ QList<FilterPtr> QVDBFilter::queryFilters(const QString &sql, const QList<QVSQLV
     QVSQLError error;
     std::unique_ptr<QVResultSet> resultSet = SQLiteManager::executeQuery(*db, sql, args, &error);
     QList<FilterPtr> filters;
-    bool bRetCode = QVLogProcessError(resultSet);
+    bool bRetCode = resultSet != nullptr;
     if (bRetCode) {
         while (resultSet->next())
             filters << filterFromRow(*resultSet);
         error = resultSet->error();
-        bRetCode = QVLogProcessError(!resultSet->failed());
+        bRetCode = !resultSet->failed();
     }
-    if (bRetCode)
+    // A statement that could not be run and one that failed while stepping both give no result set.
+    if (QVLogCheck(bRetCode, QVLogCheckForm::ProcessError, "resultSet", __FILE__, __LINE__, Q_FUNC_INFO))
         return filters;
     if (error.isSQLiteError())
         QVReportLog(kCategory,

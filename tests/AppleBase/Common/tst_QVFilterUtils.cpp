@@ -1,11 +1,14 @@
 #include "QuorvaTest.h"
+#include "../Database/DatabaseTestFixture.h"
 
 #include "QVFilterUtils.h"
+#include "QVDBTag.h"
 #include "QVKeys.h"
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVSettings.h"
 #include "QVUserAccount.h"
+#include "Tag.h"
 #include "Task.h"
 
 #include <QHash>
@@ -218,6 +221,25 @@ private Q_SLOTS:
         // Tags without a stored record follow the stored ones of the same count, in order of use.
         const QList<QVObjectPtr> unknown{taskWithTags({"x", "a", "y"})};
         QCOMPARE(getAvailableFilters(unknown, lookup), (QStringList{nothing, untagged, "a", "x", "y"}));
+    }
+
+    // Without a lookup of its own, the created dates come from the user's tag table.
+    void availableFiltersReadTheTagTable()
+    {
+        DatabaseTest::restartLog();
+        QVERIFY(!DatabaseTest::openFreshDatabase().isEmpty());
+        const QList<std::pair<QString, QVDate>> stored{{"a", localDay(2020, 1, 1)}, {"c", localDay(2021, 1, 1)}};
+        for (const auto &[name, created] : stored) {
+            auto tag = std::make_shared<Tag>();
+            tag->setUuid(QStringLiteral("TAG-") + name);
+            tag->setTitle(name);
+            tag->setCreated(created);
+            QVERIFY(g_Database->dbTag().save(tag));
+        }
+        const QList<QVObjectPtr> items{taskWithTags({"a"}), taskWithTags({"c"}), taskWithTags({"x"})};
+        QCOMPARE(getAvailableFilters(items), (QStringList{QVLocalizedString(lskey_filter_nothing),
+                                                          QVLocalizedString(lskey_filter_untagged), "c", "a", "x"}));
+        UnInitQuorvaLog();
     }
 };
 

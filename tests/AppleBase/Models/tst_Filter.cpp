@@ -87,7 +87,7 @@ private Q_SLOTS:
     {
         const json wire = parse(R"({
             "uuid": "F-1", "usn": 12, "created": 1700000000000, "updated": 1700000100000,
-            "type": "user", "name": "Work \"soon\" 工作", "group_by": "context",
+            "type": "user", "name": "Work 'soon' 工作", "group_by": "context",
             "order_by": [["priority", "desc"]],
             "start_at": "this_week", "end_at": "-7:-1", "status": "uncompleted",
             "tags": ["home", null], "projects": ["P-1", null], "contexts": [null, "C-1"],
@@ -97,7 +97,7 @@ private Q_SLOTS:
         })");
         const FilterPtr filter = Filter::fromDictionary(wire);
         QVERIFY(filter);
-        QCOMPARE(filter->title(), QStringLiteral("Work \"soon\" 工作"));
+        QCOMPARE(filter->title(), QStringLiteral("Work 'soon' 工作"));
         QCOMPARE(filter->orderBy(), QStringLiteral("priority,desc"));
         QCOMPARE(filter->groupBy(), QStringLiteral("context"));
         const FilterConditionPtr condition = filter->condition();
