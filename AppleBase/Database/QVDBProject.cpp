@@ -1,10 +1,13 @@
 #include "QVDBProject.h"
 
+#include "Filter.h"
 #include "QVDBTransaction.h"
 #include "QVEntityListConversion.h"
+#include "QVFilterUtils.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
 #include "QVResultSet.h"
+#include "QVSettings.h"
 #include "QVStringHelpers.h"
 #include "SQLiteManager.h"
 
@@ -596,4 +599,30 @@ QList<ProjectPtr> QVDBProject::findInFilterQuery(const FilterQuery &query) const
         conditions << QLatin1Char('(') + alternatives.join(QStringLiteral(" or ")) + QLatin1Char(')');
     }
     return queryProjects(selectWhere(conditions.join(QStringLiteral(" and "))), args);
+}
+
+QList<ProjectPtr> QVDBProject::findInFilter(const Filter &filter) const
+{
+    FilterQuery query;
+    const FilterConditionPtr condition = filter.condition();
+    if (condition) {
+        const auto nonEmpty = [](const auto &list) { return list.has_value() && !list->isEmpty(); };
+        query.hasPriorities = nonEmpty(condition->priorities());
+        query.hasProjects = nonEmpty(condition->projects());
+        query.hasSenders = nonEmpty(condition->senders());
+        query.hasAssignees = nonEmpty(condition->assignees());
+        query.tags = condition->tags().value_or(QStringList());
+        query.status = condition->status();
+        query.contexts = condition->contexts().value_or(QStringList());
+        const qint32 weekStartsOn = QVSettings::getWeekStartsOn();
+        // A token without a range binds two NULLs, which no row passes.
+        const auto rangeOf = [weekStartsOn](const QString &token) {
+            return filterDateRange(token, weekStartsOn).value_or(std::make_pair(QVDate(), QVDate()));
+        };
+        if (!isJsonStringBlank(condition->startAt()))
+            query.startAtRange = rangeOf(condition->startAt());
+        if (!isJsonStringBlank(condition->endAt()))
+            query.endAtRange = rangeOf(condition->endAt());
+    }
+    return findInFilterQuery(query);
 }

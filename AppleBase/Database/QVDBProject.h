@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+class Filter;
 class QVResultSet;
 
 // The project table (zproject): one row per project, keyed by ZUUID. Holds no state; every
@@ -109,6 +110,9 @@ public:
     // The inactive, open-ended projects (not deleted, archived or trashed) that the condition
     // selects; conditions no project can meet give an empty list.
     QList<ProjectPtr> findInFilterQuery(const FilterQuery &query) const;
+    // The projects a saved filter lists: its condition as a FilterQuery, each date token resolved
+    // to its range with weeks from the account's week start. An unknown token selects nothing.
+    QList<ProjectPtr> findInFilter(const Filter &filter) const;
 
 private:
     ProjectPtr projectFromRow(const QVResultSet &row) const;

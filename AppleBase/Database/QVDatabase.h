@@ -5,6 +5,7 @@
 #include "QVDBContact.h"
 #include "QVDBContext.h"
 #include "QVDBException.h"
+#include "QVDBFilter.h"
 #include "QVDBGoal.h"
 #include "QVDBGuideTip.h"
 #include "QVDBProject.h"
@@ -46,6 +47,7 @@ public:
     const QVDBGuideTip &dbGuideTip() const { return m_dbGuideTip; }
     const QVDBProject &dbProject() const { return m_dbProject; }
     const QVDBContact &dbContact() const { return m_dbContact; }
+    const QVDBFilter &dbFilter() const { return m_dbFilter; }
     // Stateless tables: one process-wide object each, shared by every database object.
     const QVDBContext &dbContext() const { return m_dbContext; }
     const QVDBGoal &dbGoal() const { return m_dbGoal; }
@@ -87,6 +89,7 @@ private:
     QVDBProject m_dbProject;
     QVDBContact m_dbContact;
     QVDBTask m_dbTask;
+    QVDBFilter m_dbFilter;
 };
 
 // The current user's database, or null before InitDB succeeded. Replaced only by InitDB.

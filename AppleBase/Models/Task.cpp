@@ -1,6 +1,7 @@
 #include "Task.h"
 
 #include "Assignment.h"
+#include "Filter.h"
 #include "Project.h"
 #include "QVDBProject.h"
 #include "QVDatabase.h"
@@ -472,10 +473,8 @@ bool Task::isBelongTo(const QVObject *owner) const
         return false;
     }
     if (owner->isFilter()) {
-        // SEAM: a saved filter claims the task through its isItemCompatibleWithFilter once the
-        // filter entity exists.
-        QVLogAssert(QStringLiteral("Owner test of saved filters is not available"));
-        return false;
+        const auto *filter = dynamic_cast<const Filter *>(owner);
+        return filter && filter->isItemCompatibleWithFilter(this);
     }
     if (owner->isContext())
         return !isEmptyString(m_contextId) && m_contextId == owner->uuid();

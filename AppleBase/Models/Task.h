@@ -118,7 +118,7 @@ public:
     void setAttributeAndStartWithBoxType(QVBoxType type);
     // Whether the task belongs in the list owned by `owner` (the daily plan, a box, a filter, a
     // context, a goal or a project). The daily plan and boxes read the Tomorrow setting; a box is
-    // known by its entry in the loaded box list (QVGlobalData). Saved filters claim nothing yet.
+    // known by its entry in the loaded box list (QVGlobalData); a saved filter by its condition.
     bool isBelongTo(const QVObject *owner) const override;
     // The owner tests for a box of the given type and for the daily plan.
     bool isBelongToBoxType(QVBoxType type, bool tomorrowHidden) const;
