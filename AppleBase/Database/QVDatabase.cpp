@@ -176,8 +176,9 @@ bool QVDatabase::updateUSN(quint64 usn, qint32 itemType, const QString &uuid, co
         return false;
     case kItemTypeAccount:
         return QVUserAccount::updateUserUSN(usn);
-    case kItemTypeTask:
     case kItemTypeDailyReview:
+        return m_dbDailyReview.updateUSNColumn(usn, uuid);
+    case kItemTypeTask:
         QVLogWarning(QStringLiteral("no sequence-number writer for item type %1").arg(itemType));
         return false;
     default:

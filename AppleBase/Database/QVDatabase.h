@@ -2,8 +2,10 @@
 
 #include "QVDBAudio.h"
 #include "QVDBContact.h"
+#include "QVDBDailyReview.h"
 #include "QVDBException.h"
 #include "QVDBGuideTip.h"
+#include "QVDBNotice.h"
 #include "QVDBProject.h"
 #include "QVDBSubtask.h"
 #include "QVDBTaskComment.h"
@@ -50,6 +52,8 @@ public:
     const QVDBGoal &dbGoal() const;
     const QVDBTag &dbTag() const;
     const QVDBBox &dbBox() const;
+    const QVDBNotice &dbNotice() const { return m_dbNotice; }
+    const QVDBDailyReview &dbDailyReview() const { return m_dbDailyReview; }
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
@@ -59,9 +63,10 @@ public:
     // Writes the server's sequence number back into the uploaded item's row, chosen by item type:
     // box 1, filter 2, tag 10, context 20, goal 25, subtask 27, contact 30, project 40, comment 70,
     // notice 80, audio note 210 and guide tip 230 through updateUSNColumn; task 50, account 90 and
-    // daily review 240 through their own writers (not present yet: those answer false and touch
-    // nothing); avatar 300 answers false and logs nothing; any other type answers false after the
-    // "[Assert]" line "Unknown item type". `plusid` is a task instance's repeat number.
+    // daily review 240 (`uuid` is then the review's date text) through their own writers (task not
+    // present yet: it answers false and touches nothing); avatar 300 answers false and logs
+    // nothing; any other type answers false after the "[Assert]" line "Unknown item type".
+    // `plusid` is a task instance's repeat number.
     bool updateUSN(quint64 usn, qint32 itemType, const QString &uuid, const QString &plusid);
     // "update '<table>' set zusn=? where zuuid=?": true when the statement ran, whether or not a
     // row matched. A failure reports under the table's category word.
@@ -79,6 +84,8 @@ private:
     QVDBGuideTip m_dbGuideTip;
     QVDBProject m_dbProject;
     QVDBContact m_dbContact;
+    QVDBNotice m_dbNotice;
+    QVDBDailyReview m_dbDailyReview;
 };
 
 // The current user's database, or null before InitDB succeeded. Replaced only by InitDB.
