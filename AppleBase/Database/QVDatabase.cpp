@@ -122,30 +122,6 @@ bool InitDB()
     return true;
 }
 
-const QVDBContext &QVDatabase::dbContext() const
-{
-    static const QVDBContext table;
-    return table;
-}
-
-const QVDBGoal &QVDatabase::dbGoal() const
-{
-    static const QVDBGoal table;
-    return table;
-}
-
-const QVDBTag &QVDatabase::dbTag() const
-{
-    static const QVDBTag table;
-    return table;
-}
-
-const QVDBBox &QVDatabase::dbBox() const
-{
-    static const QVDBBox table;
-    return table;
-}
-
 bool QVDatabase::initDBFile()
 {
     return initDBFileInDirectory(QDir::currentPath());

@@ -1,23 +1,23 @@
 #pragma once
 
 #include "QVDBAudio.h"
+#include "QVDBBox.h"
 #include "QVDBContact.h"
+#include "QVDBContext.h"
 #include "QVDBDailyReview.h"
 #include "QVDBException.h"
+#include "QVDBGoal.h"
 #include "QVDBGuideTip.h"
 #include "QVDBNotice.h"
 #include "QVDBProject.h"
 #include "QVDBSubtask.h"
+#include "QVDBTag.h"
 #include "QVDBTaskComment.h"
 #include "QVDBUserAvatar.h"
 
 #include <QString>
 #include <memory>
 
-class QVDBBox;
-class QVDBContext;
-class QVDBGoal;
-class QVDBTag;
 
 // The signed-in user's database: the file in the user's folder and one table-access object per
 // entity. The table-access objects hold no state; each takes the shared connection of
@@ -48,10 +48,10 @@ public:
     const QVDBProject &dbProject() const { return m_dbProject; }
     const QVDBContact &dbContact() const { return m_dbContact; }
     // Stateless tables: one process-wide object each, shared by every database object.
-    const QVDBContext &dbContext() const;
-    const QVDBGoal &dbGoal() const;
-    const QVDBTag &dbTag() const;
-    const QVDBBox &dbBox() const;
+    const QVDBContext &dbContext() const { return m_dbContext; }
+    const QVDBGoal &dbGoal() const { return m_dbGoal; }
+    const QVDBTag &dbTag() const { return m_dbTag; }
+    const QVDBBox &dbBox() const { return m_dbBox; }
     const QVDBNotice &dbNotice() const { return m_dbNotice; }
     const QVDBDailyReview &dbDailyReview() const { return m_dbDailyReview; }
 
@@ -77,6 +77,10 @@ private:
     bool updateUSNColumn(quint64 usn, const QString &table, const QString &uuid, const QString &category);
 
     QVDBException m_dbException;
+    QVDBContext m_dbContext;
+    QVDBGoal m_dbGoal;
+    QVDBTag m_dbTag;
+    QVDBBox m_dbBox;
     QVDBSubtask m_dbSubTask;
     QVDBTaskComment m_dbComment;
     QVDBAudio m_dbAudio;

@@ -15,9 +15,6 @@ using nlohmann::json;
 
 namespace {
 
-// 4001-01-01 00:00:00 UTC, the latest date any list compares with.
-constexpr double kDistantFutureSeconds = 64092211200.0;
-
 // "pos" as a signed 64-bit number, 0 when missing; the two extremes are pulled in by one.
 qint64 positionForKey(const json &dict)
 {
@@ -83,11 +80,6 @@ bool Goal::isEqual(const QVObject *other) const
     if (other == this)
         return true;
     return !uuid().isNull() && !other->uuid().isNull() && uuid() == other->uuid();
-}
-
-QVDate Goal::distantFuture()
-{
-    return QVDate::fromTimeIntervalSince1970(kDistantFutureSeconds);
 }
 
 void Goal::reloadPosition()

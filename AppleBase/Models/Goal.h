@@ -34,9 +34,8 @@ public:
     bool isMatchObj(const QVObject *other) const { return isEqual(other); }
 
     // Sort keys: always the distant future, so goals sort after every dated item.
-    QVDate comparableStartAt() const { return distantFuture(); }
-    QVDate comparableEndAt() const { return distantFuture(); }
-    static QVDate distantFuture();
+    QVDate comparableStartAt() const { return QVDate::distantFuture(); }
+    QVDate comparableEndAt() const { return QVDate::distantFuture(); }
 
     // Takes the stored position of this goal's row (0 without a row or without a database).
     void reloadPosition();

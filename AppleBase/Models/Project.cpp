@@ -22,24 +22,18 @@ namespace {
 constexpr qint64 kMinPosition = std::numeric_limits<qint64>::min();
 constexpr qint64 kMaxPosition = std::numeric_limits<qint64>::max();
 
-// 4001-01-01 00:00:00 UTC, the latest date the list model sorts by.
-constexpr double kDistantFutureSeconds = 64092211200.0;
 
-// The names of a referenced context and goal, as their tables give them: a context's name in any
-// state (the first row), a goal's name only when exactly one row has that uuid.
+// The names of a referenced context and goal, as their tables give them.
 QString contextNameById(const QString &uuid)
 {
-    static const QVDBTableAccess contexts(QStringLiteral("QVDBContext"), QStringLiteral("zcontext"),
-                                          QStringLiteral("ZUUID"), QStringLiteral("context"));
-    return contexts.queryStringValue(QStringLiteral("select zname from zcontext where zuuid = ?"), {uuid});
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    return database ? database->dbContext().findNameById(uuid) : QString();
 }
 
 QString goalNameById(const QString &uuid)
 {
-    static const QVDBTableAccess goals(QStringLiteral("QVDBGoal"), QStringLiteral("zgoal"), QStringLiteral("ZUUID"),
-                                       QStringLiteral("goal"));
-    const QStringList names = goals.queryStringArray(QStringLiteral("select ztitle from zgoal where zuuid = ?"), {uuid});
-    return names.size() == 1 ? names.first() : QString();
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    return database ? database->dbGoal().findNameById(uuid) : QString();
 }
 
 bool tomorrowBoxHidden()
@@ -288,24 +282,19 @@ void Project::removeMediaAtIndex(quint64 index, qint32 type)
     removeMedia(media);
 }
 
-QVDate Project::distantFuture()
-{
-    return QVDate::fromTimeIntervalSince1970(kDistantFutureSeconds);
-}
-
 QVDate Project::comparableStartAt() const
 {
-    return m_startAt.isValid() ? m_startAt : distantFuture();
+    return m_startAt.isValid() ? m_startAt : QVDate::distantFuture();
 }
 
 QVDate Project::comparableEndAt() const
 {
-    return m_endAt.isValid() ? m_endAt : distantFuture();
+    return m_endAt.isValid() ? m_endAt : QVDate::distantFuture();
 }
 
 QVDate Project::comparableUpdated() const
 {
-    return updated().isValid() ? updated() : distantFuture();
+    return updated().isValid() ? updated() : QVDate::distantFuture();
 }
 
 namespace {

@@ -93,7 +93,6 @@ public:
     QVDate comparableStartAt() const;
     QVDate comparableEndAt() const;
     QVDate comparableUpdated() const;
-    static QVDate distantFuture();
 
     QString title() const { return m_title; }
     void setTitle(const QString &title) { m_title = title; }

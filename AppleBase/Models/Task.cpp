@@ -10,6 +10,7 @@
 #include "QVRepeatMode.h"
 #include "QVStringHelpers.h"
 #include "QVTypeChecked.h"
+#include "QVUtils.h"
 #include "TaskLookups.h"
 
 #include <QHash>
@@ -40,16 +41,6 @@ qint64 clampedPosition(qint64 position)
     if (position == std::numeric_limits<qint64>::max())
         return std::numeric_limits<qint64>::max() - 1;
     return position;
-}
-
-// The deadline proposed for a timed task whose start lies after its end: an hour after the start
-// (on the start's day when the start is still ahead, today otherwise), 23:59 in the 23 o'clock hour.
-QVDate proposedTimedDeadline(const QVDate &start)
-{
-    const QVDate day = QVDate::isAfter(start, QVDate::now()) ? start.ymd() : QVDate::today();
-    if (start.hour() == 23)
-        return day.dateAtHour(23, 59, 0);
-    return day.dateAtHour(start.hour() + 1, start.minute(), 0);
 }
 
 } // namespace
@@ -361,16 +352,10 @@ bool Task::haveAssignment(const QStringList &emails) const
 
 // ---- Sort keys -----------------------------------------------------------------------------------
 
-QVDate Task::distantFuture()
-{
-    // 4001-01-01 00:00:00 UTC.
-    return QVDate::fromTimeIntervalSince1970(64092211200.0);
-}
-
-QVDate Task::comparableStartAt() const { return m_startAt.isValid() ? m_startAt : distantFuture(); }
-QVDate Task::comparableEndAt() const { return m_endAt.isValid() ? m_endAt : distantFuture(); }
-QVDate Task::comparableUpdated() const { return updated().isValid() ? updated() : distantFuture(); }
-QVDate Task::comparableSentAt() const { return m_sentAt.isValid() ? m_sentAt : distantFuture(); }
+QVDate Task::comparableStartAt() const { return m_startAt.isValid() ? m_startAt : QVDate::distantFuture(); }
+QVDate Task::comparableEndAt() const { return m_endAt.isValid() ? m_endAt : QVDate::distantFuture(); }
+QVDate Task::comparableUpdated() const { return updated().isValid() ? updated() : QVDate::distantFuture(); }
+QVDate Task::comparableSentAt() const { return m_sentAt.isValid() ? m_sentAt : QVDate::distantFuture(); }
 
 // ---- Do it now -----------------------------------------------------------------------------------
 
@@ -672,7 +657,7 @@ void Task::adjustAfterMove()
         if (m_startAt.compareYMD(m_endAt) > 0)
             m_endAt = m_startAt;
     } else if (QVDate::isAfter(m_startAt, m_endAt)) {
-        m_endAt = proposedTimedDeadline(m_startAt);
+        m_endAt = QVUtils::computeDeadline(*this);
     }
 }
 

@@ -101,7 +101,6 @@ public:
     QVDate comparableEndAt() const;
     QVDate comparableUpdated() const;
     QVDate comparableSentAt() const;
-    static QVDate distantFuture();
 
     // ---- Do it now ----
     // A task without start starts today at 00:00 as a plan task; then it is marked.

@@ -46,6 +46,8 @@ public:
 
     // The current time. Tests may fix it; a none date returns to the real clock.
     static QVDate now();
+    // 4001-01-01 00:00:00 UTC: the date lists sort an item without a date by, after every real one.
+    static QVDate distantFuture() { return fromTimeIntervalSince1970(64092211200.0); }
     static void setFixedNow(const QVDate &date);
 
     bool isNull() const { return !m_set; }

@@ -10,7 +10,7 @@ using nlohmann::json;
 
 namespace {
 
-struct Goal
+struct GoalRow
 {
     QString uuid;
     QString title;
@@ -18,16 +18,16 @@ struct Goal
     qint64 position = 0;
     QVDate created;
 };
-using GoalPtr = std::shared_ptr<Goal>;
+using GoalRowPtr = std::shared_ptr<GoalRow>;
 
-Goal makeGoal(const QString &uuid, const QString &title, quint64 usn = 0, qint64 position = 0,
+GoalRow makeGoal(const QString &uuid, const QString &title, quint64 usn = 0, qint64 position = 0,
               const QVDate &created = QVDate())
 {
-    return Goal{uuid, title, usn, position, created};
+    return GoalRow{uuid, title, usn, position, created};
 }
 
 // A table class as the pattern makes it: the dictionary holds ZUSN only for server data.
-json parametersOf(const Goal &goal, bool fromServer)
+json parametersOf(const GoalRow &goal, bool fromServer)
 {
     json parameters = json::object();
     setSQLValue(parameters, "ZUUID", goal.uuid);
@@ -39,9 +39,9 @@ json parametersOf(const Goal &goal, bool fromServer)
     return parameters;
 }
 
-GoalPtr goalFromRow(const QVResultSet &row)
+GoalRowPtr goalFromRow(const QVResultSet &row)
 {
-    auto goal = std::make_shared<Goal>();
+    auto goal = std::make_shared<GoalRow>();
     goal->uuid = row.stringForColumn("ZUUID");
     goal->title = row.stringForColumn("ztitle");
     goal->usn = row.unsignedLongLongIntForColumn("ZUSN");
@@ -60,7 +60,7 @@ class TestQVDBTableAccess : public QObject
                             QStringLiteral("goal")};
     QString m_path;
 
-    bool save(const Goal &goal, bool fromServer = false)
+    bool save(const GoalRow &goal, bool fromServer = false)
     {
         return m_goals.save(goal.uuid, parametersOf(goal, fromServer), QStringLiteral("-[QVDBGoal save:fromServer:]"),
                             goal.title);
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
     void saveInsertsThenUpdatesByKey()
     {
-        Goal goal = makeGoal(QStringLiteral("G1"), QStringLiteral("first"), 9, qint64(1) << 40,
+        GoalRow goal = makeGoal(QStringLiteral("G1"), QStringLiteral("first"), 9, qint64(1) << 40,
                              QVDate::fromTimeIntervalSince1970(1.5));
         QVERIFY(!m_goals.exists(goal.uuid));
         QVERIFY(save(goal, true));
@@ -119,7 +119,7 @@ private Q_SLOTS:
              {std::tuple{"a", "A", 3}, std::tuple{"b", "", 2}, std::tuple{"c", "C", 1}})
             QVERIFY(save(makeGoal(QString::fromLatin1(uuid), QString::fromLatin1(title), 0, position)));
 
-        const auto goals = m_goals.queryObjects<Goal>(QStringLiteral("select * from zgoal order by zpos"), {}, goalFromRow);
+        const auto goals = m_goals.queryObjects<GoalRow>(QStringLiteral("select * from zgoal order by zpos"), {}, goalFromRow);
         QVERIFY(goals);
         QCOMPARE(goals->size(), 2);   // the row without a title was skipped
         QCOMPARE(goals->at(0)->uuid, QStringLiteral("c"));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(reports.at(1), QStringLiteral("goal|-[QVDBGoal save:fromServer:], 19, refused|goal notes"));
 
         const QString sql = QStringLiteral("select * from zgoals");
-        QVERIFY(!m_goals.queryObjects<Goal>(sql, {}, goalFromRow));
+        QVERIFY(!m_goals.queryObjects<GoalRow>(sql, {}, goalFromRow));
         QCOMPARE(m_goals.queryIntValue(sql), 0);
         QCOMPARE(logLines(QStringLiteral("QVLogProcessError(resultSet != nil)")).size(), 2);
         reports = storedReports();

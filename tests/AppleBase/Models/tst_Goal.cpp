@@ -143,9 +143,9 @@ private Q_SLOTS:
         QVERIFY(x.isEqual(&x) && !x.isEqual(&y));
 
         // Goals have no dates: they sort after every dated item.
-        QCOMPARE(a.comparableStartAt(), Goal::distantFuture());
-        QCOMPARE(a.comparableEndAt(), Goal::distantFuture());
-        QVERIFY(QVDate::isAfter(Goal::distantFuture(), QVDate::dateInitWithYear(3000, 1, 1)));
+        QCOMPARE(a.comparableStartAt(), QVDate::distantFuture());
+        QCOMPARE(a.comparableEndAt(), QVDate::distantFuture());
+        QVERIFY(QVDate::isAfter(QVDate::distantFuture(), QVDate::dateInitWithYear(3000, 1, 1)));
     }
 };
 

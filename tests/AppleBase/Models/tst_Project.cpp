@@ -483,10 +483,10 @@ private Q_SLOTS:
     void sortKeys()
     {
         Project project;
-        QCOMPARE(project.comparableStartAt(), Project::distantFuture());
-        QCOMPARE(project.comparableEndAt(), Project::distantFuture());
-        QCOMPARE(project.comparableUpdated(), Project::distantFuture());
-        QVERIFY(QVDate::isBefore(localDate(3000, 1, 1), Project::distantFuture()));
+        QCOMPARE(project.comparableStartAt(), QVDate::distantFuture());
+        QCOMPARE(project.comparableEndAt(), QVDate::distantFuture());
+        QCOMPARE(project.comparableUpdated(), QVDate::distantFuture());
+        QVERIFY(QVDate::isBefore(localDate(3000, 1, 1), QVDate::distantFuture()));
         project.setStartAt(localDate(2024, 1, 1));
         QCOMPARE(project.comparableStartAt(), localDate(2024, 1, 1));
     }

@@ -89,7 +89,7 @@ private Q_SLOTS:
         QVERIFY(!task.hasRepeater());
         QVERIFY(!task.hasReminders());
         QVERIFY(task.isEditable());
-        QCOMPARE(task.comparableStartAt(), Task::distantFuture());
+        QCOMPARE(task.comparableStartAt(), QVDate::distantFuture());
     }
 
     void identity_data()
