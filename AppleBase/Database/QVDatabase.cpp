@@ -146,17 +146,15 @@ bool QVDatabase::initDBFileInDirectory(const QString &directory)
 
 bool QVDatabase::updateUSN(quint64 usn, qint32 itemType, const QString &uuid, const QString &plusid)
 {
-    Q_UNUSED(plusid);   // only the task writer reads the repeat number
     switch (itemType) {
     case kItemTypeAvatar:
         return false;
     case kItemTypeAccount:
         return QVUserAccount::updateUserUSN(usn);
+    case kItemTypeTask:
+        return m_dbTask.updateUSNColumn(usn, uuid, plusid);
     case kItemTypeDailyReview:
         return m_dbDailyReview.updateUSNColumn(usn, uuid);
-    case kItemTypeTask:
-        QVLogWarning(QStringLiteral("no sequence-number writer for item type %1").arg(itemType));
-        return false;
     default:
         break;
     }

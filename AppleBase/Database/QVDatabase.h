@@ -12,6 +12,7 @@
 #include "QVDBProject.h"
 #include "QVDBSubtask.h"
 #include "QVDBTag.h"
+#include "QVDBTask.h"
 #include "QVDBTaskComment.h"
 #include "QVDBUserAvatar.h"
 
@@ -52,6 +53,7 @@ public:
     const QVDBGoal &dbGoal() const { return m_dbGoal; }
     const QVDBTag &dbTag() const { return m_dbTag; }
     const QVDBBox &dbBox() const { return m_dbBox; }
+    const QVDBTask &dbTask() const { return m_dbTask; }
     const QVDBNotice &dbNotice() const { return m_dbNotice; }
     const QVDBDailyReview &dbDailyReview() const { return m_dbDailyReview; }
 
@@ -62,11 +64,11 @@ public:
 
     // Writes the server's sequence number back into the uploaded item's row, chosen by item type:
     // box 1, filter 2, tag 10, context 20, goal 25, subtask 27, contact 30, project 40, comment 70,
-    // notice 80, audio note 210 and guide tip 230 through updateUSNColumn; task 50, account 90 and
-    // daily review 240 (`uuid` is then the review's date text) through their own writers (task not
-    // present yet: it answers false and touches nothing); avatar 300 answers false and logs
-    // nothing; any other type answers false after the "[Assert]" line "Unknown item type".
-    // `plusid` is a task instance's repeat number.
+    // notice 80, audio note 210 and guide tip 230 through updateUSNColumn; task 50 through the
+    // task table (the row of that uuid and repeat number `plusid`, the task itself when empty);
+    // daily review 240 through the daily-review table (`uuid` is then the review's date text);
+    // account 90 through the account; avatar 300 answers false and logs nothing; any other type
+    // answers false after the "[Assert]" line "Unknown item type".
     bool updateUSN(quint64 usn, qint32 itemType, const QString &uuid, const QString &plusid);
     // "update '<table>' set zusn=? where zuuid=?": true when the statement ran, whether or not a
     // row matched. A failure reports under the table's category word.
@@ -88,6 +90,7 @@ private:
     QVDBGuideTip m_dbGuideTip;
     QVDBProject m_dbProject;
     QVDBContact m_dbContact;
+    QVDBTask m_dbTask;
     QVDBNotice m_dbNotice;
     QVDBDailyReview m_dbDailyReview;
 };

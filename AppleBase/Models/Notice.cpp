@@ -107,11 +107,7 @@ QString Notice::bodyTitleByType(const QString &type, const QString &targetId, co
 {
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     if (isAboutTask(type)) {
-#if __has_include("QVDBTask.h")
         const TaskPtr task = database ? database->dbTask().findById(targetId, repeatNo) : nullptr;
-#else
-        Q_UNUSED(targetId); Q_UNUSED(repeatNo); const TaskPtr task; // TEMPORARY until the task table lands
-#endif
         return task ? task->title() : QString();
     }
     if (isAboutProject(type)) {
@@ -138,11 +134,7 @@ QStringList Notice::bodyContentByType(const QString &type, const QString &target
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     if (!database)
         return titles;
-#if __has_include("QVDBTask.h")
     const QList<TaskPtr> tasks = database->dbTask().findInProjectById(targetId, false, false, false);
-#else
-    Q_UNUSED(targetId); const QList<TaskPtr> tasks; // TEMPORARY
-#endif
     for (const TaskPtr &task : tasks) {
         if (task && task->startAt().isToday())
             titles << task->title();
