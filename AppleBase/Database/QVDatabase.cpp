@@ -154,8 +154,7 @@ bool QVDatabase::updateUSN(quint64 usn, qint32 itemType, const QString &uuid, co
     case kItemTypeTask:
         return m_dbTask.updateUSNColumn(usn, uuid, plusid);
     case kItemTypeDailyReview:
-        QVLogWarning(QStringLiteral("no sequence-number writer for item type %1").arg(itemType));
-        return false;
+        return m_dbDailyReview.updateUSNColumn(usn, uuid);
     default:
         break;
     }

@@ -4,10 +4,12 @@
 #include "QVDBBox.h"
 #include "QVDBContact.h"
 #include "QVDBContext.h"
+#include "QVDBDailyReview.h"
 #include "QVDBException.h"
 #include "QVDBFilter.h"
 #include "QVDBGoal.h"
 #include "QVDBGuideTip.h"
+#include "QVDBNotice.h"
 #include "QVDBProject.h"
 #include "QVDBSubtask.h"
 #include "QVDBTag.h"
@@ -54,6 +56,8 @@ public:
     const QVDBTag &dbTag() const { return m_dbTag; }
     const QVDBBox &dbBox() const { return m_dbBox; }
     const QVDBTask &dbTask() const { return m_dbTask; }
+    const QVDBNotice &dbNotice() const { return m_dbNotice; }
+    const QVDBDailyReview &dbDailyReview() const { return m_dbDailyReview; }
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
@@ -64,9 +68,9 @@ public:
     // box 1, filter 2, tag 10, context 20, goal 25, subtask 27, contact 30, project 40, comment 70,
     // notice 80, audio note 210 and guide tip 230 through updateUSNColumn; task 50 through the
     // task table (the row of that uuid and repeat number `plusid`, the task itself when empty);
-    // account 90 and daily review 240 through their own writers (the review's not present yet: it
-    // answers false and touches nothing); avatar 300 answers false and logs nothing; any other
-    // type answers false after the "[Assert]" line "Unknown item type".
+    // daily review 240 through the daily-review table (`uuid` is then the review's date text);
+    // account 90 through the account; avatar 300 answers false and logs nothing; any other type
+    // answers false after the "[Assert]" line "Unknown item type".
     bool updateUSN(quint64 usn, qint32 itemType, const QString &uuid, const QString &plusid);
     // "update '<table>' set zusn=? where zuuid=?": true when the statement ran, whether or not a
     // row matched. A failure reports under the table's category word.
@@ -90,6 +94,8 @@ private:
     QVDBContact m_dbContact;
     QVDBTask m_dbTask;
     QVDBFilter m_dbFilter;
+    QVDBNotice m_dbNotice;
+    QVDBDailyReview m_dbDailyReview;
 };
 
 // The current user's database, or null before InitDB succeeded. Replaced only by InitDB.

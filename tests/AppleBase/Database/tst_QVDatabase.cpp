@@ -374,7 +374,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedLine");
         QTest::newRow("avatar") << 300 << QString();
         QTest::newRow("unknown") << 5 << QStringLiteral("[Assert]");
-        QTest::newRow("daily review") << 240 << QStringLiteral("[WARNING]");
     }
 
     void sequenceNumbersWithoutAGenericWriter()
