@@ -17,6 +17,13 @@ void QVGlobalData::reloadContacts()
     m_contacts = passed ? Contact::sortedByDisplayName(*passed) : QList<ContactPtr>();
 }
 
+void QVGlobalData::reloadContexts()
+{
+    const std::shared_ptr<QVDatabase> database = g_Database;
+    m_contextsName = database ? database->dbContext().findAllName() : QStringList();
+    m_contexts = database ? database->dbContext().findAll() : QList<ContextPtr>();
+}
+
 void QVGlobalData::setBoxesLoader(BoxesLoader loader)
 {
     m_boxesLoader = std::move(loader);

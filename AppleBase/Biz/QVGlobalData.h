@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Contact.h"
+#include "Context.h"
 #include "QVEnums.h"
 #include "QVObject.h"
 
 #include <QList>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -37,6 +39,13 @@ public:
     const QList<ContactPtr> &contacts() const { return m_contacts; }
     void reloadContacts();
 
+    // The undeleted contexts and their names, by position, then newest first, as the context
+    // table read them at the last reloadContexts(). Empty before the first reload and after a
+    // failed read.
+    const QList<ContextPtr> &contexts() const { return m_contexts; }
+    const QStringList &contextsName() const { return m_contextsName; }
+    void reloadContexts();
+
     // Whether the Tomorrow box is hidden: the hidden flag of the last Tomorrow box of the loaded
     // box list, or true when that list holds none (also after a failed read). Recomputed by every
     // reloadBoxes().
@@ -55,6 +64,8 @@ private:
 
     bool m_isTomorrowHidden = false;
     QList<ContactPtr> m_contacts;
+    QList<ContextPtr> m_contexts;
+    QStringList m_contextsName;
     QList<LoadedBox> m_loadedBoxes;
     BoxesLoader m_boxesLoader;
 };
