@@ -41,6 +41,9 @@ inline const QString QVKeyAlertWhenCommentsLost = QStringLiteral("QVKeyAlertWhen
 inline const QString QVKeyInboxCollectGuideTipClosed = QStringLiteral("QVKeyInboxCollectGuideTipClosed");
 inline const QString QVKeyShowOneOrAllItems = QStringLiteral("QVKeyShowOneOrAllItems");
 
+// Pasteboard: the key of the dragged entity's uuid in its pasteboard property list.
+inline const QString QVKeyObjectUUID = QStringLiteral("QVKeyObjectUUID");
+
 // Values.
 inline const QString QVStrTimeFormat24 = QStringLiteral("24-hour time");
 inline const QString QVStrTimeFormat12 = QStringLiteral("12-hour time");

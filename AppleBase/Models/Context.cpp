@@ -1,5 +1,6 @@
 #include "Context.h"
 
+#include "KWPasteboard.h"
 #include "Box.h"
 #include "QVDBContext.h"
 #include "QVDatabase.h"
@@ -74,4 +75,35 @@ void Context::reloadPosition()
 {
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     setPosition(database ? database->dbContext().positionForContext(uuid()) : 0);
+}
+
+// ---- Pasteboard form ----
+
+QStringList Context::writableTypesForPasteboard() const
+{
+    return KWPasteboard::typesForString();
+}
+
+QVariantMap Context::pasteboardPropertyListForType(const QString &) const
+{
+    return KWPasteboard::propertyListWithUUID(uuid());
+}
+
+QStringList Context::readableTypesForPasteboard()
+{
+    return {KWPasteboard::TypeText};
+}
+
+qint32 Context::readingOptionsForType(const QString &)
+{
+    return KWPasteboard::ReadingAsPropertyList;
+}
+
+ContextPtr Context::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
+{
+    const QString uuid = KWPasteboard::itemFromPropertyList(propertyList).uuid;
+    const std::shared_ptr<QVDatabase> database = g_Database;
+    if (uuid.isEmpty() || !database)
+        return {};
+    return database->dbContext().findById(uuid);
 }

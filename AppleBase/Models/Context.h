@@ -2,6 +2,9 @@
 
 #include "QVObject.h"
 
+#include <QStringList>
+#include <QVariantMap>
+
 class Context;
 using ContextPtr = std::shared_ptr<Context>;
 
@@ -21,6 +24,18 @@ public:
     QString description() const override;
 
     bool isContext() const override { return true; }
+
+    // ---- Pasteboard form (KWPasteboard) ----
+    // Offered under the types of a plain string; the list names the stored context.
+    QStringList writableTypesForPasteboard() const;
+    // "QVKeyObjectUUID" only. The type does not change it.
+    QVariantMap pasteboardPropertyListForType(const QString &type) const;
+    // Plain text (UTF-8 plain text among it).
+    static QStringList readableTypesForPasteboard();
+    // Always KWPasteboard::ReadingAsPropertyList.
+    static qint32 readingOptionsForType(const QString &type);
+    // The stored context of the uuid; null when none is stored.
+    static ContextPtr fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &type);
     // Editable until it is deleted (a trashed context stays editable).
     bool isEditable() const override;
     // Only the contexts box (type 17) owns contexts, and only those neither trashed, completed,

@@ -1,5 +1,6 @@
 #include "Goal.h"
 
+#include "KWPasteboard.h"
 #include "Box.h"
 #include "QVDBGoal.h"
 #include "QVDatabase.h"
@@ -86,4 +87,35 @@ void Goal::reloadPosition()
 {
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     setPosition(database ? database->dbGoal().positionForGoal(uuid()) : 0);
+}
+
+// ---- Pasteboard form ----
+
+QStringList Goal::writableTypesForPasteboard() const
+{
+    return KWPasteboard::typesForString();
+}
+
+QVariantMap Goal::pasteboardPropertyListForType(const QString &) const
+{
+    return KWPasteboard::propertyListWithUUID(uuid());
+}
+
+QStringList Goal::readableTypesForPasteboard()
+{
+    return {KWPasteboard::TypeText};
+}
+
+qint32 Goal::readingOptionsForType(const QString &)
+{
+    return KWPasteboard::ReadingAsPropertyList;
+}
+
+GoalPtr Goal::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
+{
+    const QString uuid = KWPasteboard::itemFromPropertyList(propertyList).uuid;
+    const std::shared_ptr<QVDatabase> database = g_Database;
+    if (uuid.isEmpty() || !database)
+        return {};
+    return database->dbGoal().findById(uuid);
 }

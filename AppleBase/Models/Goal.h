@@ -2,6 +2,9 @@
 
 #include "QVObject.h"
 
+#include <QStringList>
+#include <QVariantMap>
+
 class Goal;
 using GoalPtr = std::shared_ptr<Goal>;
 
@@ -23,6 +26,18 @@ public:
     QString description() const override;
 
     bool isGoal() const override { return true; }
+
+    // ---- Pasteboard form (KWPasteboard) ----
+    // Offered under the types of a plain string; the list names the stored goal.
+    QStringList writableTypesForPasteboard() const;
+    // "QVKeyObjectUUID" only. The type does not change it.
+    QVariantMap pasteboardPropertyListForType(const QString &type) const;
+    // Plain text (UTF-8 plain text among it).
+    static QStringList readableTypesForPasteboard();
+    // Always KWPasteboard::ReadingAsPropertyList.
+    static qint32 readingOptionsForType(const QString &type);
+    // The stored goal of the uuid; null when none is stored.
+    static GoalPtr fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &type);
     // Editable unless deleted, trashed or archived.
     bool isEditable() const override;
     // Owned by a box only: Goals (15) holds the open goals, Trash (10) the trashed ones that are

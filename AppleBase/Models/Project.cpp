@@ -1,5 +1,8 @@
 #include "Project.h"
 
+#include "Box.h"
+#include "Filter.h"
+#include "KWPasteboard.h"
 #include "QVDBProject.h"
 #include "QVDBTableAccess.h"
 #include "QVDatabase.h"
@@ -40,8 +43,6 @@ bool tomorrowBoxHidden()
 {
     return QVGlobalData::sharedInstance().isTomorrowHidden();
 }
-
-qint32 boxTypeOfOwner(const QVObject *owner);
 
 } // namespace
 
@@ -137,10 +138,14 @@ bool Project::isBelongTo(const QVObject *owner) const
 {
     if (!owner)
         return false;
-    if (owner->isBox())
-        return isBelongToBoxType(boxTypeOfOwner(owner), tomorrowBoxHidden());
-    if (owner->isFilter())
-        return false;
+    if (owner->isBox()) {
+        const auto *box = dynamic_cast<const Box *>(owner);
+        return box && isBelongToBoxType(box->type(), tomorrowBoxHidden());
+    }
+    if (owner->isFilter()) {
+        const auto *filter = dynamic_cast<const Filter *>(owner);
+        return filter && filter->isItemCompatibleWithFilter(this);
+    }
     if (owner->isGoal())
         return !isEmptyString(m_goalId) && m_goalId == owner->uuid();
     if (owner->isContext())
@@ -299,12 +304,42 @@ QVDate Project::comparableUpdated() const
 
 namespace {
 
-qint32 boxTypeOfOwner(const QVObject *owner)
+} // namespace
+
+// ---- Pasteboard form ----
+
+QStringList Project::writableTypesForPasteboard() const
 {
-    // TODO(integration): read the box entity's type once it exists
-    // (static_cast<const Box *>(owner)->type()); until then no box owner has a known type.
-    Q_UNUSED(owner);
-    return QVBoxTypeNone;
+    return KWPasteboard::typesForString();
 }
 
-} // namespace
+QVariantMap Project::pasteboardPropertyListForType(const QString &) const
+{
+    return KWPasteboard::propertyListWithPlacement(
+        {uuid(), QString(), comparableGroupName(), comparableSubgroupName(), contextPosition()});
+}
+
+QStringList Project::readableTypesForPasteboard()
+{
+    return {KWPasteboard::TypeText};
+}
+
+qint32 Project::readingOptionsForType(const QString &)
+{
+    return KWPasteboard::ReadingAsPropertyList;
+}
+
+ProjectPtr Project::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
+{
+    const KWPasteboard::Item item = KWPasteboard::itemFromPropertyList(propertyList);
+    const std::shared_ptr<QVDatabase> database = g_Database;
+    if (item.uuid.isEmpty() || !database)
+        return {};
+    ProjectPtr found = database->dbProject().findById(item.uuid);
+    if (found) {
+        found->setComparableGroupName(item.groupName);
+        found->setComparableSubgroupName(item.subgroupName);
+        found->setContextPosition(item.contextPosition);
+    }
+    return found;
+}

@@ -7,6 +7,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <memory>
 
 #include <nlohmann/json_fwd.hpp>
@@ -40,6 +42,18 @@ public:
     QString description() const override;
 
     bool isProject() const override { return true; }
+
+    // ---- Pasteboard form (KWPasteboard) ----
+    // Offered under the types of a plain string; the list names the stored project.
+    QStringList writableTypesForPasteboard() const;
+    // "QVKeyObjectUUID", the group and subgroup names while set and the context position. The type does not change it.
+    QVariantMap pasteboardPropertyListForType(const QString &type) const;
+    // Plain text (UTF-8 plain text among it).
+    static QStringList readableTypesForPasteboard();
+    // Always KWPasteboard::ReadingAsPropertyList.
+    static qint32 readingOptionsForType(const QString &type);
+    // The stored project of the uuid with the group, subgroup and context position of the list; null when none is stored.
+    static ProjectPtr fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &type);
     // Neither archived, trashed nor deleted.
     bool isEditable() const override;
 

@@ -1,5 +1,6 @@
 #include "SubTask.h"
 
+#include "KWPasteboard.h"
 #include "QVDBSubtask.h"
 #include "QVDatabase.h"
 #include "QVTypeChecked.h"
@@ -100,4 +101,35 @@ QString SubTask::description() const
     return QStringLiteral("taskId:%1, repeatNo:%2, title:%3, hidden:%4, %5")
         .arg(textOrNull(m_taskId), textOrNull(m_repeatNo), textOrNull(m_title), m_hidden.description(),
              QVObject::description());
+}
+
+// ---- Pasteboard form ----
+
+QStringList SubTask::writableTypesForPasteboard() const
+{
+    return KWPasteboard::typesForString();
+}
+
+QVariantMap SubTask::pasteboardPropertyListForType(const QString &) const
+{
+    return KWPasteboard::propertyListWithUUID(uuid());
+}
+
+QStringList SubTask::readableTypesForPasteboard()
+{
+    return {KWPasteboard::TypeUTF8PlainText};
+}
+
+qint32 SubTask::readingOptionsForType(const QString &)
+{
+    return KWPasteboard::ReadingAsPropertyList;
+}
+
+SubTaskPtr SubTask::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
+{
+    const QString uuid = KWPasteboard::itemFromPropertyList(propertyList).uuid;
+    const std::shared_ptr<QVDatabase> database = g_Database;
+    if (uuid.isEmpty() || !database)
+        return {};
+    return database->dbSubTask().findById(uuid);
 }

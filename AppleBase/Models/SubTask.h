@@ -2,6 +2,9 @@
 
 #include "QVObject.h"
 
+#include <QStringList>
+#include <QVariantMap>
+
 class SubTask;
 using SubTaskPtr = std::shared_ptr<SubTask>;
 
@@ -40,6 +43,18 @@ public:
     void setHidden(const QVDate &hidden) { m_hidden = hidden; }
 
     bool isSubTask() const override { return true; }
+
+    // ---- Pasteboard form (KWPasteboard) ----
+    // Offered under the types of a plain string; the list names the stored subtask.
+    QStringList writableTypesForPasteboard() const;
+    // "QVKeyObjectUUID" only. The type does not change it.
+    QVariantMap pasteboardPropertyListForType(const QString &type) const;
+    // UTF-8 plain text.
+    static QStringList readableTypesForPasteboard();
+    // Always KWPasteboard::ReadingAsPropertyList.
+    static qint32 readingOptionsForType(const QString &type);
+    // The stored subtask of the uuid; null when none is stored.
+    static SubTaskPtr fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &type);
 
 private:
     QString m_title;

@@ -1,6 +1,8 @@
 #include "Task.h"
 
+#include "KWPasteboard.h"
 #include "Assignment.h"
+#include "Box.h"
 #include "Filter.h"
 #include "Project.h"
 #include "QVDBProject.h"
@@ -461,16 +463,8 @@ bool Task::isBelongTo(const QVObject *owner) const
     if (owner->isDailyPlanBox())
         return isBelongToDailyPlan(QVGlobalData::sharedInstance().isTomorrowHidden());
     if (owner->isBox()) {
-        // The box's type as the loaded box list holds it.
-        // SEAM: read the box's own type once the box entity exists.
-        const QVGlobalData &globalData = QVGlobalData::sharedInstance();
-        for (const QVGlobalData::LoadedBox &loaded : globalData.loadedBoxes()) {
-            if (loaded.box && (loaded.box.get() == owner
-                               || (!isEmptyString(owner->uuid()) && loaded.box->uuid() == owner->uuid())))
-                return isBelongToBoxType(loaded.type, globalData.isTomorrowHidden());
-        }
-        QVLogAssert(QStringLiteral("Box owner not in the loaded box list"));
-        return false;
+        const auto *box = dynamic_cast<const Box *>(owner);
+        return box && isBelongToBoxType(box->type(), QVGlobalData::sharedInstance().isTomorrowHidden());
     }
     if (owner->isFilter()) {
         const auto *filter = dynamic_cast<const Filter *>(owner);
@@ -763,4 +757,42 @@ QString Task::projectTitle() const
         m_projectTitle = project ? project->title() : QString();
     }
     return m_projectTitle;
+}
+
+// ---- Pasteboard form ----
+
+QStringList Task::writableTypesForPasteboard() const
+{
+    return KWPasteboard::typesForString();
+}
+
+QVariantMap Task::pasteboardPropertyListForType(const QString &) const
+{
+    return KWPasteboard::propertyListWithPlacement(
+        {uuid(), repeatNo(), comparableGroupName(), comparableSubgroupName(), contextPosition()});
+}
+
+QStringList Task::readableTypesForPasteboard()
+{
+    return {KWPasteboard::TypeUTF8PlainText};
+}
+
+qint32 Task::readingOptionsForType(const QString &)
+{
+    return KWPasteboard::ReadingAsPropertyList;
+}
+
+TaskPtr Task::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
+{
+    const KWPasteboard::Item item = KWPasteboard::itemFromPropertyList(propertyList);
+    const std::shared_ptr<QVDatabase> database = g_Database;
+    if (item.uuid.isEmpty() || !database)
+        return {};
+    TaskPtr found = database->dbTask().findByIdWithoutFilter(item.uuid, item.repeatNo);
+    if (found) {
+        found->setComparableGroupName(item.groupName);
+        found->setComparableSubgroupName(item.subgroupName);
+        found->setContextPosition(item.contextPosition);
+    }
+    return found;
 }

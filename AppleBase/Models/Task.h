@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <QStringList>
 
 class Task;
@@ -78,6 +79,18 @@ public:
 
     // ---- State tests ----
     bool isTask() const override { return true; }
+
+    // ---- Pasteboard form (KWPasteboard) ----
+    // Offered under the types of a plain string; the list names the stored task (and repeat instance).
+    QStringList writableTypesForPasteboard() const;
+    // "QVKeyObjectUUID", "repeatNo" while set, the group and subgroup names while set and the context position. The type does not change it.
+    QVariantMap pasteboardPropertyListForType(const QString &type) const;
+    // UTF-8 plain text.
+    static QStringList readableTypesForPasteboard();
+    // Always KWPasteboard::ReadingAsPropertyList.
+    static qint32 readingOptionsForType(const QString &type);
+    // The stored row of the uuid and repeat number (the task itself when the list has none), with the group, subgroup and context position of the list; null when no such row is stored.
+    static TaskPtr fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &type);
     bool isRepeatInstance() const;
     // A start and a rule; logs a warning when an instance also holds a rule.
     bool hasRepeater() const;

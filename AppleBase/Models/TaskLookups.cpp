@@ -1,6 +1,5 @@
 #include "TaskLookups.h"
 
-#include "QVDBTableAccess.h"
 #include "QVDatabase.h"
 #include "QVStringHelpers.h"
 
@@ -18,21 +17,14 @@ std::shared_ptr<QVDatabase> databaseFor(const QString &uuid)
 
 QString taskContextNameById(const QString &contextId)
 {
-    if (!databaseFor(contextId))
-        return {};
-    static const QVDBTableAccess contexts(QStringLiteral("QVDBContext"), QStringLiteral("zcontext"),
-                                          QStringLiteral("ZUUID"), QStringLiteral("context"));
-    return contexts.queryStringValue(QStringLiteral("select zname from zcontext where zuuid = ?"), {contextId});
+    const std::shared_ptr<QVDatabase> database = databaseFor(contextId);
+    return database ? database->dbContext().findNameById(contextId) : QString();
 }
 
 QString taskGoalNameById(const QString &goalId)
 {
-    if (!databaseFor(goalId))
-        return {};
-    static const QVDBTableAccess goals(QStringLiteral("QVDBGoal"), QStringLiteral("zgoal"), QStringLiteral("ZUUID"),
-                                       QStringLiteral("goal"));
-    const QStringList names = goals.queryStringArray(QStringLiteral("select ztitle from zgoal where zuuid=?"), {goalId});
-    return names.size() == 1 ? names.first() : QString();
+    const std::shared_ptr<QVDatabase> database = databaseFor(goalId);
+    return database ? database->dbGoal().findNameById(goalId) : QString();
 }
 
 qint64 taskStoredPosition(const QString &uuid, const QString &repeatNo)

@@ -1,5 +1,6 @@
 #include "../Database/DatabaseTestFixture.h"
 
+#include "Box.h"
 #include "Media.h"
 #include "Project.h"
 #include "QVEntityListConversion.h"
@@ -312,6 +313,10 @@ private Q_SLOTS:
         if (state.contains(QLatin1String("deleted")))
             project.setDeleted(fixedNow());
         QCOMPARE(project.isBelongToBoxType(boxType, false), belongs);
+        // A box owner claims by its own type (Tomorrow shown before any box list is loaded).
+        Box box;
+        box.setType(QVBoxType(boxType));
+        QCOMPARE(project.isBelongTo(&box), belongs);
     }
 
     void belongsToOtherOwners_data()

@@ -1,5 +1,6 @@
 #include "QuorvaTest.h"
 
+#include "Box.h"
 #include "DailyPlanBox.h"
 #include "LegacyRepeater.h"
 #include "QVBizTask.h"
@@ -19,10 +20,12 @@ QVDate fixedNow() { return local(2026, 10, 24, 12, 0); }
 
 enum State { Open, Completed, Trashed, CompletedAndTrashed };
 
-struct BoxOwner : QVObject
+std::shared_ptr<Box> boxOfType(QVBoxType type)
 {
-    bool isBox() const override { return true; }
-};
+    auto box = std::make_shared<Box>();
+    box->setType(type);
+    return box;
+}
 
 struct Owner : QVObject
 {
@@ -200,18 +203,15 @@ private Q_SLOTS:
         QVERIFY(!tomorrow.isBelongTo(&plan));
     }
 
-    // The user's Tomorrow setting comes from the loaded box list.
+    // The user's Tomorrow setting comes from the loaded box list; a box claims the tasks of its
+    // own type.
     void tomorrowSettingOfTheUser()
     {
-        auto todayBox = std::make_shared<BoxOwner>();
-        todayBox->setUuid(QStringLiteral("B-TODAY"));
-        auto tomorrowBox = std::make_shared<BoxOwner>();
-        tomorrowBox->setUuid(QStringLiteral("B-TOMORROW"));
-        auto scheduledBox = std::make_shared<BoxOwner>();
-        scheduledBox->setUuid(QStringLiteral("B-SCHEDULED"));
+        const auto tomorrowBox = boxOfType(QVBoxTypeTomorrow);
+        const auto scheduledBox = boxOfType(QVBoxTypeScheduled);
         auto load = [&](bool tomorrowHidden) {
             QVGlobalData::sharedInstance().setLoadedBoxes(QList<QVGlobalData::LoadedBox>{
-                {QVBoxTypeToday, false, todayBox},
+                {QVBoxTypeToday, false, boxOfType(QVBoxTypeToday)},
                 {QVBoxTypeTomorrow, tomorrowHidden, tomorrowBox},
                 {QVBoxTypeScheduled, false, scheduledBox}});
         };
@@ -235,10 +235,9 @@ private Q_SLOTS:
         placed.setAttributeAndStartWithBoxType(QVBoxTypeScheduled);
         QCOMPARE(placed.startAt(), local(2026, 10, 26));
 
-        // A box the list does not hold claims nothing.
-        BoxOwner stranger;
-        stranger.setUuid(QStringLiteral("B-OTHER"));
-        QVERIFY(!task->isBelongTo(&stranger));
+        // A box outside the loaded list claims by its type too; a box of no type claims nothing.
+        QVERIFY(task->isBelongTo(boxOfType(QVBoxTypeTomorrow).get()));
+        QVERIFY(!task->isBelongTo(boxOfType(QVBoxTypeNone).get()));
         QVGlobalData::sharedInstance().setLoadedBoxes(std::nullopt);
     }
 
