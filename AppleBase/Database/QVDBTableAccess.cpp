@@ -2,6 +2,7 @@
 
 #include "QVLog.h"
 #include "QVReportLog.h"
+#include "QVDBTransaction.h"
 #include "SQLiteManager.h"
 
 #include <SQLiteCpp/Database.h>
@@ -10,12 +11,20 @@
 
 namespace {
 
-void reportWriteFailure(const QString &category, const QString &operation, const QVSQLError &error,
-                        const QString &notes)
+void report(const QVDBReport &report, const QVSQLError &error, const QString &fallbackNotes = QString())
 {
-    if (error.isSQLiteError())
-        QVReportLog(category, QStringLiteral("%1, %2, %3").arg(operation, QString::number(error.code), error.message),
-                    notes);
+    if (!error.isSQLiteError() || !report.text)
+        return;
+    QString notes = report.notes;
+    if (notes.isNull())
+        notes = report.notesWhenReported ? report.notesWhenReported() : fallbackNotes;
+    QVReportLog(report.category, report.text(error), notes);
+}
+
+// The failure the connection reports for its last statement (a transaction that could not begin).
+QVSQLError connectionError(SQLite::Database &db)
+{
+    return {db.getErrorCode(), QString::fromUtf8(db.getErrorMsg())};
 }
 
 } // namespace
@@ -27,39 +36,89 @@ QVDBTableAccess::QVDBTableAccess(const QString &owner, const QString &table, con
 {
 }
 
-bool QVDBTableAccess::exists(const QString &key) const
+QVDBReport QVDBTableAccess::writeReport(const QString &operation, const QString &notes) const
+{
+    return {m_category,
+            [operation](const QVSQLError &error) {
+                return QStringLiteral("%1, %2, %3").arg(operation, QString::number(error.code), error.message);
+            },
+            notes};
+}
+
+std::optional<bool> QVDBTableAccess::existence(const QString &key) const
 {
     if (key.isEmpty()) {
         QVLogAssert(QStringLiteral("Empty UUID"));
         return false;
     }
-    return SQLiteManager::countWithSql(QStringLiteral("select count(*) from %1 where %2=?").arg(m_table, m_keyColumn),
-                                       {key})
-           > 0;
+    std::optional<bool> found;
+    const bool ok = runQuery(QStringLiteral("queryIntegerValue"),
+                             QStringLiteral("select count(*) from %1 where %2=?").arg(m_table, m_keyColumn), {key},
+                             [&](const QVResultSet &row) {
+                                 if (!found)
+                                     found = row.intForColumnIndex(0) > 0;
+                             });
+    if (!ok)
+        return std::nullopt;
+    return found.value_or(false);
+}
+
+bool QVDBTableAccess::exists(const QString &key) const
+{
+    return existence(key).value_or(false);
+}
+
+bool QVDBTableAccess::upsert(const std::function<std::optional<bool>()> &existence,
+                             const std::function<bool(bool existed, QVSQLError &error)> &write,
+                             const QVDBReport &failureReport) const
+{
+    SQLite::Database *db = SQLiteManager::sharedInstance().db();
+    if (!QVLogProcessError(db != nil))
+        return false;
+    // The existence test and the write see the same table: a row added in between by another
+    // connection would otherwise be inserted twice.
+    QVDBTransaction transaction(*db);
+    if (!transaction.isActive()) {
+        const QVSQLError error = connectionError(*db);
+        const bool bRetCode = false;
+        QVLogProcessError(bRetCode);
+        report(failureReport, error);
+        return false;
+    }
+    // A failed existence test must not be taken for "absent": that would insert a second row.
+    const std::optional<bool> existed = existence();
+    if (!existed) {
+        transaction.rollback();
+        return false;
+    }
+    QVSQLError error;
+    bool bRetCode = write(*existed, error);
+    if (!QVLogProcessError(bRetCode)) {
+        // The report is stored after the rollback, so that it is not undone with the save.
+        transaction.rollback();
+        report(failureReport, error);
+        return false;
+    }
+    bRetCode = transaction.commit();
+    return QVLogProcessError(bRetCode);
 }
 
 bool QVDBTableAccess::save(const QString &key, const nlohmann::json &parametersDictionary, const QString &operation,
                            const QString &notes) const
 {
-    SQLite::Database *db = SQLiteManager::sharedInstance().db();
-    if (!QVLogProcessError(db != nil))
-        return false;
     if (key.isEmpty()) {
         // A row without its key could never be found again; nothing is written.
         QVLogAssert(QStringLiteral("Empty UUID"));
         return false;
     }
-    const QString sql = exists(key)
-                            ? SQLiteManager::sqlForUpdateOfTable(m_table, parametersDictionary, m_keyColumn)
-                            : SQLiteManager::sqlForInsertOfTable(m_table, parametersDictionary);
-    QVSQLError error;
-    const bool bRetCode =
-        !sql.isNull() && SQLiteManager::executeUpdateWithParameterDictionary(*db, sql, parametersDictionary, &error);
-    if (!QVLogProcessError(bRetCode)) {
-        reportWriteFailure(m_category, operation, error, notes);
-        return false;
-    }
-    return true;
+    return upsert([&] { return existence(key); },
+                  [&](bool existed, QVSQLError &error) {
+                      const QString sql =
+                          existed ? SQLiteManager::sqlForUpdateOfTable(m_table, parametersDictionary, m_keyColumn)
+                                  : SQLiteManager::sqlForInsertOfTable(m_table, parametersDictionary);
+                      return !sql.isNull() && runWithParameterDictionary(sql, parametersDictionary, error);
+                  },
+                  writeReport(operation, notes));
 }
 
 bool QVDBTableAccess::destroy(const QString &key, const QString &operation, const QString &notes) const
@@ -75,13 +134,68 @@ bool QVDBTableAccess::destroy(const QString &key, const QString &operation, cons
 bool QVDBTableAccess::executeUpdate(const QString &sql, const QList<QVSQLValue> &arguments, const QString &operation,
                                     const QString &notes) const
 {
+    return run(sql, arguments, writeReport(operation, notes));
+}
+
+bool QVDBTableAccess::run(const QString &sql, const QList<QVSQLValue> &arguments, QVSQLError &error) const
+{
     SQLite::Database *db = SQLiteManager::sharedInstance().db();
     if (!QVLogProcessError(db != nil))
         return false;
+    return SQLiteManager::executeUpdate(*db, sql, arguments, &error);
+}
+
+bool QVDBTableAccess::runWithParameterDictionary(const QString &sql, const nlohmann::json &parametersDictionary,
+                                                 QVSQLError &error) const
+{
+    SQLite::Database *db = SQLiteManager::sharedInstance().db();
+    if (!QVLogProcessError(db != nil))
+        return false;
+    return SQLiteManager::executeUpdateWithParameterDictionary(*db, sql, parametersDictionary, &error);
+}
+
+bool QVDBTableAccess::run(const QString &sql, const QList<QVSQLValue> &arguments, const QVDBReport &failureReport) const
+{
     QVSQLError error;
-    const bool bRetCode = SQLiteManager::executeUpdate(*db, sql, arguments, &error);
+    const bool bRetCode = run(sql, arguments, error);
     if (!QVLogProcessError(bRetCode)) {
-        reportWriteFailure(m_category, operation, error, notes);
+        report(failureReport, error);
+        return false;
+    }
+    return true;
+}
+
+bool QVDBTableAccess::runWithParameterDictionary(const QString &sql, const nlohmann::json &parametersDictionary,
+                                                 const QVDBReport &failureReport) const
+{
+    QVSQLError error;
+    const bool bRetCode = runWithParameterDictionary(sql, parametersDictionary, error);
+    if (!QVLogProcessError(bRetCode)) {
+        report(failureReport, error);
+        return false;
+    }
+    return true;
+}
+
+bool QVDBTableAccess::query(const QString &sql, const QList<QVSQLValue> &arguments, const char *failedCheck,
+                            const QVDBReport &failureReport, const std::function<void(const QVResultSet &)> &eachRow,
+                            SQLite::Database *db) const
+{
+    if (!db)
+        db = SQLiteManager::sharedInstance().db();
+    if (!QVLogProcessError(db != nil))
+        return false;
+    QVSQLError error;
+    std::unique_ptr<QVResultSet> results = SQLiteManager::executeQuery(*db, sql, arguments, &error);
+    bool bRetCode = results != nullptr;
+    if (bRetCode) {
+        while (results->next())
+            eachRow(*results);
+        error = results->error();
+        bRetCode = !results->failed();
+    }
+    if (!QVLogCheck(bRetCode, QVLogCheckForm::ProcessError, failedCheck, __FILE__, __LINE__, Q_FUNC_INFO)) {
+        report(failureReport, error, sql);
         return false;
     }
     return true;
@@ -90,24 +204,14 @@ bool QVDBTableAccess::executeUpdate(const QString &sql, const QList<QVSQLValue> 
 bool QVDBTableAccess::runQuery(const QString &operation, const QString &sql, const QList<QVSQLValue> &arguments,
                                const std::function<void(const QVResultSet &)> &eachRow) const
 {
-    SQLite::Database *db = SQLiteManager::sharedInstance().db();
-    if (!QVLogProcessError(db != nil))
-        return false;
-    QVSQLError error;
-    std::unique_ptr<QVResultSet> resultSet = SQLiteManager::executeQuery(*db, sql, arguments, &error);
-    bool bRetCode = false;
-    if (QVLogProcessError(resultSet != nil)) {
-        while (resultSet->next())
-            eachRow(*resultSet);
-        error = resultSet->error();
-        bRetCode = !resultSet->failed();
-        QVLogProcessError(bRetCode);
-    }
-    if (!bRetCode && error.isSQLiteError())
-        QVReportLog(m_queryCategory,
-                    QStringLiteral("%1::%2, Err %3: %4").arg(m_owner, operation, QString::number(error.code), error.message),
-                    sql);
-    return bRetCode;
+    const QString owner = m_owner;
+    const QVDBReport failureReport{m_queryCategory,
+                                   [owner, operation](const QVSQLError &error) {
+                                       return QStringLiteral("%1::%2, Err %3: %4")
+                                           .arg(owner, operation, QString::number(error.code), error.message);
+                                   },
+                                   QString()};
+    return query(sql, arguments, "resultSet != nil", failureReport, eachRow);
 }
 
 bool QVDBTableAccess::query(const QString &sql, const QList<QVSQLValue> &arguments,

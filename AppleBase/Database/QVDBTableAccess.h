@@ -13,8 +13,27 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-// The shape every table class shares, written once: a table class holds one of these for its
-// table and keeps only what differs (its parameter dictionary, its row reader, its finders).
+namespace SQLite {
+class Database;
+}
+
+// How a failed statement is reported: the local error report's category, its text made from
+// SQLite's failure (no report without one) and its notes. Reports are made only for failures
+// SQLite itself reported.
+struct QVDBReport
+{
+    using Text = std::function<QString(const QVSQLError &)>;
+    QString category;
+    Text text;
+    QString notes;
+    // Makes the notes only when a report is made, where they are costly (an entity's description).
+    std::function<QString()> notesWhenReported = {};
+};
+
+// The one road from the table classes to SQLite: every table class holds one of these for its
+// table, and every statement it runs (on the shared connection, or on the older database's for the
+// migration readers) is prepared, bound, stepped and reported here. A table class keeps only what
+// differs: its columns, its row reader, its finders and the texts of its reports.
 //
 //   QVDBTableAccess m_table{"QVDBGoal", "zgoal", "ZUUID", "goal"};
 //   bool QVDBGoal::save(const GoalPtr &goal, bool fromServer)
@@ -39,23 +58,52 @@ public:
     const QString &keyColumn() const { return m_keyColumn; }
 
     // Whether a row with that key exists ("select count(*) from T where KEY=?"). An empty key
-    // writes the "[Assert]" line "Empty UUID" and counts as absent.
+    // writes the "[Assert]" line "Empty UUID" and counts as absent; so does a failed count.
     bool exists(const QString &key) const;
+    // The same, but none when the count itself failed.
+    std::optional<bool> existence(const QString &key) const;
 
     // Updates the row with that key when it exists, inserts it otherwise, with the dictionary's
-    // named parameters. An empty key writes "Empty UUID" and stores nothing. A failure reports
-    // "<operation>, <code>, <message>" with the given notes.
+    // named parameters. An empty key writes "Empty UUID" and stores nothing. The existence test
+    // and the write run in one transaction (the caller's when one is open), and a failed test is a
+    // failure, never taken for "absent". A failure reports "<operation>, <code>, <message>" with
+    // the given notes.
     bool save(const QString &key, const nlohmann::json &parametersDictionary, const QString &operation,
               const QString &notes) const;
+    // The form of every "update when it exists, insert otherwise" of a table: `existence` answers
+    // whether the row exists (none when the test failed) and `write` stores the row (and whatever
+    // belongs with it), leaving SQLite's failure in its error. Both run in one transaction, the
+    // caller's when one is open; a failure rolls it back (an owned one) and reports after that
+    // with `report`.
+    bool upsert(const std::function<std::optional<bool>()> &existence,
+                const std::function<bool(bool existed, QVSQLError &error)> &write, const QVDBReport &report) const;
     // Deletes the row with that key for good ("delete from T where KEY=?").
     bool destroy(const QString &key, const QString &operation, const QString &notes) const;
     // Any other write: one statement with positional arguments.
     bool executeUpdate(const QString &sql, const QList<QVSQLValue> &arguments, const QString &operation,
                        const QString &notes = QString()) const;
 
+    // One write with positional arguments, reported with `report` (no report when its text is
+    // empty); false after a "bRetCode" process error.
+    bool run(const QString &sql, const QList<QVSQLValue> &arguments, const QVDBReport &report) const;
+    // The same with named parameters (":KEY" takes the dictionary's entry KEY).
+    bool runWithParameterDictionary(const QString &sql, const nlohmann::json &parametersDictionary,
+                                    const QVDBReport &report) const;
+    // One write with positional arguments that hands SQLite's failure back instead of reporting
+    // it, for writes whose report waits until their transaction has ended.
+    bool run(const QString &sql, const QList<QVSQLValue> &arguments, QVSQLError &error) const;
+    bool runWithParameterDictionary(const QString &sql, const nlohmann::json &parametersDictionary,
+                                    QVSQLError &error) const;
+
     // Runs a query and hands each row to `eachRow`, in the statement's order; false on failure.
     bool query(const QString &sql, const QList<QVSQLValue> &arguments,
                const std::function<void(const QVResultSet &)> &eachRow) const;
+    // The same with the failed condition that names the failure in the log ("results != nil")
+    // and the report of SQLite's failure (the statement is its notes when `report` has none), on
+    // the shared connection or on `db` when given.
+    bool query(const QString &sql, const QList<QVSQLValue> &arguments, const char *failedCheck,
+               const QVDBReport &report, const std::function<void(const QVResultSet &)> &eachRow,
+               SQLite::Database *db = nullptr) const;
     // The row query: one object per row from `makeObject`, skipping rows it answers null for;
     // none on failure.
     template <class T>
@@ -83,6 +131,7 @@ public:
 private:
     bool runQuery(const QString &operation, const QString &sql, const QList<QVSQLValue> &arguments,
                   const std::function<void(const QVResultSet &)> &eachRow) const;
+    QVDBReport writeReport(const QString &operation, const QString &notes) const;
 
     QString m_owner;
     QString m_table;

@@ -9,6 +9,8 @@
 #include "QVStringHelpers.h"
 #include "SQLiteManager.h"
 
+#include <QHash>
+#include <QMutex>
 #include <SQLiteCpp/Database.h>
 
 #include <nlohmann/json.hpp>
@@ -46,82 +48,273 @@ std::function<QString(const QVSQLError &)> withPrefix(const QString &prefix)
 const QString kQueryTasksPrefix = QStringLiteral("QVDB::queryTasks, Err ");
 const QString kQueryIntegerPrefix = QStringLiteral("QVDBTask::QueryIntegerValue:Err ");
 
+// The columns a task row is read from, resolved once per query.
+struct TaskColumns
+{
+    explicit TaskColumns(const QVResultSet &row)
+        : title(row.column("ZTITLE")), allday(row.column("ZALLDAY")), notes(row.column("ZNOTES")),
+          sender(row.column("ZSENDER")), senderEmail(row.column("ZSENDER_EMAIL")), repeatNo(row.column("ZREPEATNO")),
+          deleted(row.column("ZDELETED")), endAt(row.column("ZENDAT")), created(row.column("ZCREATED")),
+          hidden(row.column("ZHIDDEN")), archived(row.column("ZARCHIVED")), completed(row.column("ZCOMPLETED")),
+          trashed(row.column("ZTRASHED")), startAt(row.column("ZSTARTAT")), sentAt(row.column("ZSENTAT")),
+          updated(row.column("ZUPDATED")), priority(row.column("ZPRIORITY")), reminders(row.column("ZREMINDER")),
+          repeater(row.column("ZREPEATER")), assignment(row.column("ZASSIGNMENT")), tags(row.column("ZTAGS")),
+          localAttachments(row.column("ZLOCAL_ATTACHMENTS")), now(row.column("ZNOW")), uuid(row.column("ZUUID")),
+          sentOrigin(row.column("ZSENT_ORIGIN")), source(row.column("zsource")),
+          fromSubtask(row.column("zfrom_subtask")), projectId(row.column("ZPROJECT_ID")),
+          goalId(row.column("ZGOAL_ID")), goalName(row.column("ZGOAL_NAME")), contextId(row.column("ZCONTEXT_ID")),
+          contextName(row.column("ZCONTEXT_NAME")), attribute(row.column("ZATTRIBUTE")), position(row.column("ZPOS")),
+          estimatedTime(row.column("ZESTIMATED_TIME")), spentTime(row.column("ZSPENT_TIME")), usn(row.column("ZUSN")),
+          medias(row.column("zmedias"))
+    {
+    }
+    QVColumn title, allday, notes, sender, senderEmail, repeatNo, deleted, endAt, created, hidden, archived, completed,
+        trashed, startAt, sentAt, updated, priority, reminders, repeater, assignment, tags, localAttachments, now, uuid,
+        sentOrigin, source, fromSubtask, projectId, goalId, goalName, contextId, contextName, attribute, position,
+        estimatedTime, spentTime, usn, medias;
+};
+
+// "[]", what some rows hold for an empty list: read as the empty list without parsing it.
+bool isEmptyJsonList(const QString &text)
+{
+    return text.size() == 2 && text.at(0) == QLatin1Char('[') && text.at(1) == QLatin1Char(']');
+}
+
 // Sets the task's fields from its row through the task's own setters, then builds the nested
 // records from their JSON texts. The stored start and attribute are restored as stored: the edit
 // rules of setStartAt (a dated Next, Someday or Inbox task becomes planned) and setProjectId (an
 // Inbox task given a project becomes Next) would move a task to another box merely by reading it.
-TaskPtr taskFromRow(const QVResultSet &row)
+TaskPtr taskFromRow(const QVResultSet &row, const TaskColumns &c)
 {
-    auto task = std::make_shared<Task>();
-    task->setTitle(row.stringForColumn("ZTITLE"));
-    if (isEmptyString(task->title())) {
+    QString title = row.stringForColumn(c.title);
+    if (isEmptyString(title)) {
         QVLogAssert(QStringLiteral("Found a task with empty title in local database"));
         return nullptr;
     }
-    task->setAllday(row.boolForColumn("ZALLDAY"));
-    task->setNotes(row.stringForColumn("ZNOTES"));
-    task->setSender(row.stringForColumn("ZSENDER"));
-    task->setSenderEmail(row.stringForColumn("ZSENDER_EMAIL"));
-    task->setRepeatNo(row.stringForColumn("ZREPEATNO"));
+    auto task = std::make_shared<Task>();
+    task->setTitle(title);
+    task->setAllday(row.boolForColumn(c.allday));
+    task->setNotes(row.stringForColumn(c.notes));
+    task->setSender(row.stringForColumn(c.sender));
+    task->setSenderEmail(row.stringForColumn(c.senderEmail));
+    task->setRepeatNo(row.stringForColumn(c.repeatNo));
 
-    task->setDeleted(row.dateForColumn("ZDELETED"));
-    task->setEndAt(row.dateForColumn("ZENDAT"));
-    task->setCreated(row.dateForColumn("ZCREATED"));
-    task->setHidden(row.dateForColumn("ZHIDDEN"));
-    task->setArchived(row.dateForColumn("ZARCHIVED"));
-    task->setCompleted(row.dateForColumn("ZCOMPLETED"));
-    task->setTrashed(row.dateForColumn("ZTRASHED"));
-    task->setStoredStartAt(row.dateForColumn("ZSTARTAT"));
-    task->setSentAt(row.dateForColumn("ZSENTAT"));
-    task->setUpdated(row.dateForColumn("ZUPDATED"));
+    task->setDeleted(row.dateForColumn(c.deleted));
+    task->setEndAt(row.dateForColumn(c.endAt));
+    task->setCreated(row.dateForColumn(c.created));
+    task->setHidden(row.dateForColumn(c.hidden));
+    task->setArchived(row.dateForColumn(c.archived));
+    task->setCompleted(row.dateForColumn(c.completed));
+    task->setTrashed(row.dateForColumn(c.trashed));
+    task->setStoredStartAt(row.dateForColumn(c.startAt));
+    task->setSentAt(row.dateForColumn(c.sentAt));
+    task->setUpdated(row.dateForColumn(c.updated));
 
     // Read at full width: the entity keeps these as 64-bit numbers.
-    task->setPriority(row.longLongIntForColumn("ZPRIORITY"));
+    task->setPriority(row.longLongIntForColumn(c.priority));
 
-    const QString remindersJson = row.stringForColumn("ZREMINDER");
-    const QString repeaterJson = row.stringForColumn("ZREPEATER");
-    const QString assignmentJson = row.stringForColumn("ZASSIGNMENT");
-    const QString tagsJson = row.stringForColumn("ZTAGS");
-    const QString localAttachmentsJson = row.stringForColumn("ZLOCAL_ATTACHMENTS");
+    const QString remindersJson = row.stringForColumn(c.reminders);
+    const QString repeaterJson = row.stringForColumn(c.repeater);
+    const QString assignmentJson = row.stringForColumn(c.assignment);
+    const QString tagsJson = row.stringForColumn(c.tags);
+    const QString localAttachmentsJson = row.stringForColumn(c.localAttachments);
     task->setRemindersJson(remindersJson);
     task->setRepeaterJson(repeaterJson);
     task->setAssignmentJson(assignmentJson);
     task->setTagsJson(tagsJson);
     task->setLocalAttachmentsJson(localAttachmentsJson);
 
-    task->setNow(row.boolForColumn("ZNOW"));
-    task->setUuid(row.stringForColumn("ZUUID"));
-    task->setSentOrigin(row.stringForColumn("ZSENT_ORIGIN"));
-    task->setSource(row.stringForColumn("zsource"));
-    task->setFromSubtask(row.stringForColumn("zfrom_subtask"));
+    task->setNow(row.boolForColumn(c.now));
+    task->setUuid(row.stringForColumn(c.uuid));
+    task->setSentOrigin(row.stringForColumn(c.sentOrigin));
+    task->setSource(row.stringForColumn(c.source));
+    task->setFromSubtask(row.stringForColumn(c.fromSubtask));
 
-    task->setProjectId(row.stringForColumn("ZPROJECT_ID"));
-    task->setGoalId(row.stringForColumn("ZGOAL_ID"));
-    task->setGoalTitle(row.stringForColumn("ZGOAL_NAME"));
-    task->setContextId(row.stringForColumn("ZCONTEXT_ID"));
-    task->setContextTitle(row.stringForColumn("ZCONTEXT_NAME"));
-    task->setStoredAttribute(taskAttrStrToEnum(row.stringForColumn("ZATTRIBUTE")));
+    task->setProjectId(row.stringForColumn(c.projectId));
+    task->setGoalId(row.stringForColumn(c.goalId));
+    task->setGoalTitle(row.stringForColumn(c.goalName));
+    task->setContextId(row.stringForColumn(c.contextId));
+    task->setContextTitle(row.stringForColumn(c.contextName));
+    task->setStoredAttribute(taskAttrStrToEnum(row.stringForColumn(c.attribute)));
 
-    task->setPosition(row.longLongIntForColumn("ZPOS"));
-    task->setEstimatedTime(quint64(row.longLongIntForColumn("ZESTIMATED_TIME")));
-    task->setSpentTime(quint64(row.longLongIntForColumn("ZSPENT_TIME")));
-    task->setSerialNo(row.unsignedLongLongIntForColumn("ZUSN"));
+    task->setPosition(row.longLongIntForColumn(c.position));
+    task->setEstimatedTime(quint64(row.longLongIntForColumn(c.estimatedTime)));
+    task->setSpentTime(quint64(row.longLongIntForColumn(c.spentTime)));
+    task->setSerialNo(row.unsignedLongLongIntForColumn(c.usn));
 
-    if (!isBlank(remindersJson))
+    if (isEmptyJsonList(remindersJson))
+        task->setReminders({});
+    else if (!isBlank(remindersJson))
         task->setReminders(remindersFromJsonString(remindersJson));
     if (!isBlank(repeaterJson))
         task->setRepeater(RepeaterV4::fromJsonString(repeaterJson));
-    if (!isBlank(tagsJson))
+    if (isEmptyJsonList(tagsJson))
+        task->setTags({});
+    else if (!isBlank(tagsJson))
         task->setTags(tagsFromJsonString(tagsJson));
     if (!isBlank(assignmentJson))
         task->setAssignment(Assignment::fromDictionary(parseJsonText(assignmentJson, "assignment")));
-    if (!isBlank(localAttachmentsJson))
+    if (!isBlank(localAttachmentsJson) && !isEmptyJsonList(localAttachmentsJson))
         task->setLocalAttachments(localAttachmentsFromJsonString(localAttachmentsJson));
 
-    const QVSQLValue medias = row.objectForColumn("zmedias");
-    if (medias.type() == QVSQLValue::Type::Text)
+    // A task is made without medias: "[]" leaves it so.
+    const QVSQLValue medias = row.objectForColumn(c.medias);
+    if (medias.type() == QVSQLValue::Type::Text && !isEmptyJsonList(medias.toString()))
         task->setMedias(mediasFromJsonString(medias.toString()));
     return task;
+}
+
+// The columns of a task row with the task's value for each, in one order; the owner's column
+// (ZUSN for server data, the local attachments otherwise) first and zmedias last, when there is
+// text for it. Read from a task whose JSON texts are up to date.
+struct TaskRowValues
+{
+    TaskRowValues(const Task &task, bool fromServer)
+    {
+        columns.reserve(41);
+        values.reserve(41);
+        if (fromServer)
+            add("ZUSN", task.serialNo());
+        else
+            add("ZLOCAL_ATTACHMENTS", task.localAttachmentsJson());
+        add("ZUUID", task.uuid());
+        add("ZPOS", task.position());
+        add("ZPRIORITY", task.priority());
+        add("ZALLDAY", task.allday());
+        add("ZATTRIBUTE", taskAttrEnumToStr(QVTaskAttribute(task.attribute())));
+        add("ZREPEATNO", task.repeatNo());
+        add("ZNOW", task.now());
+        add("ZTITLE", task.title());
+        add("ZNOTES", task.notes());
+        add("ZCREATED", task.created());
+        add("ZUPDATED", task.updated());
+        add("ZCOMPLETED", task.completed());
+        add("ZARCHIVED", task.archived());
+        add("ZTRASHED", task.trashed());
+        add("ZDELETED", task.deleted());
+        add("ZHIDDEN", task.hidden());
+        add("ZSTARTAT", task.startAt());
+        add("ZENDAT", task.endAt());
+        add("ZSENDER", task.sender());
+        add("ZSENDER_EMAIL", task.senderEmail());
+        add("ZSENTAT", task.sentAt());
+        add("ZSENT_ORIGIN", task.sentOrigin());
+        add("zsource", task.source());
+        add("zfrom_subtask", task.fromSubtask());
+        add("ZPROJECT_ID", task.projectId());
+        add("ZPROJECT_NAME", task.projectTitle());
+        add("ZPROJECT_ACTIVE", task.isProjectActive());
+        add("ZCONTEXT_ID", task.contextId());
+        add("ZCONTEXT_NAME", task.contextTitle());
+        add("ZGOAL_ID", task.goalId());
+        add("ZGOAL_NAME", task.goalTitle());
+        add("ZREPEATER", task.repeaterJson());
+        add("ZASSIGNMENT", task.assignmentJson());
+        add("ZREMINDER", task.remindersJson());
+        add("zmax_reminder_time", task.maxReminderTime());
+        add("ZTAGS", task.tagsJson());
+        add("ZESTIMATED_TIME", qint64(task.estimatedTime()));
+        add("ZSPENT_TIME", qint64(task.spentTime()));
+        const QString medias = task.medias().isEmpty() ? emptyMediasText() : mediasJsonString(task.medias());
+        if (!medias.isNull())
+            add("zmedias", medias);
+    }
+
+    void add(const char *column, const QVSQLValue &value)
+    {
+        columns << column;
+        values << value;
+    }
+
+    // The statement that stores these columns: an insert, or the update of the task itself or of
+    // one instance (ZREPEATNO is never set; it selects the instance). Made once for each shape.
+    QString insertStatement() const;
+    QString updateStatement(bool isRepeatInstance) const;
+    // The values in the order of updateStatement's parameters.
+    QList<QVSQLValue> updateArguments(bool isRepeatInstance) const;
+
+    static const QString &emptyMediasText()
+    {
+        static const QString text = mediasJsonString({});
+        return text;
+    }
+
+    QList<const char *> columns;
+    QList<QVSQLValue> values;
+};
+
+QString joinedColumns(const QList<const char *> &columns, const char *skipped, const char *format)
+{
+    QString text;
+    for (const char *column : columns) {
+        if (skipped && qstrcmp(column, skipped) == 0)
+            continue;
+        if (!text.isEmpty())
+            text += QStringLiteral(", ");
+        text += QString::fromLatin1(format).arg(QLatin1String(column));
+    }
+    return text;
+}
+
+// The statement texts by shape: who owns the row (server or local), whether zmedias is written,
+// and the kind of statement.
+const QString &statementForShape(int shape, const std::function<QString()> &make)
+{
+    static QMutex mutex;
+    static QHash<int, QString> statements;
+    QMutexLocker lock(&mutex);
+    auto it = statements.find(shape);
+    if (it == statements.end())
+        it = statements.insert(shape, make());
+    return it.value();
+}
+
+int shapeOf(const TaskRowValues &row, int kind)
+{
+    const bool fromServer = qstrcmp(row.columns.first(), "ZUSN") == 0;
+    const bool withMedias = qstrcmp(row.columns.last(), "zmedias") == 0;
+    return kind * 4 + (fromServer ? 2 : 0) + (withMedias ? 1 : 0);
+}
+
+QString TaskRowValues::insertStatement() const
+{
+    return statementForShape(shapeOf(*this, 0), [this] {
+        QString placeholders = QStringLiteral("?");
+        for (int i = 1; i < columns.size(); ++i)
+            placeholders += QStringLiteral(", ?");
+        return QStringLiteral("insert into ztask (%1) values (%2)")
+            .arg(joinedColumns(columns, nullptr, "%1"), placeholders);
+    });
+}
+
+QString TaskRowValues::updateStatement(bool isRepeatInstance) const
+{
+    return statementForShape(shapeOf(*this, isRepeatInstance ? 2 : 1), [this, isRepeatInstance] {
+        return QStringLiteral("update ztask set %1 where ZUUID=?").arg(joinedColumns(columns, "ZREPEATNO", "%1=?"))
+               + (isRepeatInstance ? QStringLiteral(" and ZREPEATNO=?")
+                                   : QStringLiteral(" and (zrepeatno is null or zrepeatno = '')"));
+    });
+}
+
+QList<QVSQLValue> TaskRowValues::updateArguments(bool isRepeatInstance) const
+{
+    QList<QVSQLValue> arguments;
+    arguments.reserve(values.size() + 2);
+    QVSQLValue uuid;
+    QVSQLValue repeatNo;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (qstrcmp(columns.at(i), "ZREPEATNO") == 0) {
+            repeatNo = values.at(i);
+            continue;
+        }
+        if (qstrcmp(columns.at(i), "ZUUID") == 0)
+            uuid = values.at(i);
+        arguments << values.at(i);
+    }
+    arguments << uuid;
+    if (isRepeatInstance)
+        arguments << repeatNo;
+    return arguments;
 }
 
 } // namespace
@@ -134,51 +327,9 @@ json QVDBTask::sqlParametersDictionaryOfTask(const TaskPtr &task, bool fromServe
     if (!task)
         return parameters;
     task->updateJsonString();
-    if (fromServer)
-        setSQLValue(parameters, "ZUSN", task->serialNo());
-    else
-        setSQLValue(parameters, "ZLOCAL_ATTACHMENTS", task->localAttachmentsJson());
-    setSQLValue(parameters, "ZUUID", task->uuid());
-    setSQLValue(parameters, "ZPOS", task->position());
-    setSQLValue(parameters, "ZPRIORITY", task->priority());
-    setSQLValue(parameters, "ZALLDAY", task->allday());
-    setSQLValue(parameters, "ZATTRIBUTE", taskAttrEnumToStr(QVTaskAttribute(task->attribute())));
-    setSQLValue(parameters, "ZREPEATNO", task->repeatNo());
-    setSQLValue(parameters, "ZNOW", task->now());
-    setSQLValue(parameters, "ZTITLE", task->title());
-    setSQLValue(parameters, "ZNOTES", task->notes());
-    setSQLValue(parameters, "ZCREATED", task->created());
-    setSQLValue(parameters, "ZUPDATED", task->updated());
-    setSQLValue(parameters, "ZCOMPLETED", task->completed());
-    setSQLValue(parameters, "ZARCHIVED", task->archived());
-    setSQLValue(parameters, "ZTRASHED", task->trashed());
-    setSQLValue(parameters, "ZDELETED", task->deleted());
-    setSQLValue(parameters, "ZHIDDEN", task->hidden());
-    setSQLValue(parameters, "ZSTARTAT", task->startAt());
-    setSQLValue(parameters, "ZENDAT", task->endAt());
-    setSQLValue(parameters, "ZSENDER", task->sender());
-    setSQLValue(parameters, "ZSENDER_EMAIL", task->senderEmail());
-    setSQLValue(parameters, "ZSENTAT", task->sentAt());
-    setSQLValue(parameters, "ZSENT_ORIGIN", task->sentOrigin());
-    setSQLValue(parameters, "zsource", task->source());
-    setSQLValue(parameters, "zfrom_subtask", task->fromSubtask());
-    setSQLValue(parameters, "ZPROJECT_ID", task->projectId());
-    setSQLValue(parameters, "ZPROJECT_NAME", task->projectTitle());
-    setSQLValue(parameters, "ZPROJECT_ACTIVE", task->isProjectActive());
-    setSQLValue(parameters, "ZCONTEXT_ID", task->contextId());
-    setSQLValue(parameters, "ZCONTEXT_NAME", task->contextTitle());
-    setSQLValue(parameters, "ZGOAL_ID", task->goalId());
-    setSQLValue(parameters, "ZGOAL_NAME", task->goalTitle());
-    setSQLValue(parameters, "ZREPEATER", task->repeaterJson());
-    setSQLValue(parameters, "ZASSIGNMENT", task->assignmentJson());
-    setSQLValue(parameters, "ZREMINDER", task->remindersJson());
-    setSQLValue(parameters, "zmax_reminder_time", task->maxReminderTime());
-    setSQLValue(parameters, "ZTAGS", task->tagsJson());
-    setSQLValue(parameters, "ZESTIMATED_TIME", qint64(task->estimatedTime()));
-    setSQLValue(parameters, "ZSPENT_TIME", qint64(task->spentTime()));
-    const QString medias = mediasJsonString(task->medias());
-    if (!medias.isNull())
-        setSQLValue(parameters, "zmedias", medias);
+    const TaskRowValues row(*task, fromServer);
+    for (int i = 0; i < row.columns.size(); ++i)
+        setSQLValue(parameters, row.columns.at(i), row.values.at(i));
     return parameters;
 }
 
@@ -186,50 +337,31 @@ bool QVDBTask::runQuery(const QString &sql, const QList<QVSQLValue> &args, const
                         const QString &category, const ReportText &reportText,
                         const std::function<void(const QVResultSet &)> &eachRow) const
 {
-    SQLite::Database *db = SQLiteManager::sharedInstance().db();
-    if (!QVLogProcessError(db != nil))
-        return false;
-    QVSQLError error;
-    std::unique_ptr<QVResultSet> results = SQLiteManager::executeQuery(*db, sql, args, &error);
-    bool bRetCode = results != nullptr;
-    if (bRetCode) {
-        while (results->next())
-            eachRow(*results);
-        error = results->error();
-        bRetCode = !results->failed();
-    }
-    if (!QVLogCheck(bRetCode, QVLogCheckForm::ProcessError, failedCheck, __FILE__, __LINE__, Q_FUNC_INFO)) {
-        if (error.isSQLiteError())
-            QVReportLog(category, reportText(error), sql);
-        return false;
-    }
-    return true;
+    return m_table.query(sql, args, failedCheck, QVDBReport{category, reportText, QString()}, eachRow);
 }
 
 bool QVDBTask::runUpdate(const QString &sql, const QList<QVSQLValue> &args, const ReportText &reportText,
                          const QString &notes) const
 {
-    SQLite::Database *db = SQLiteManager::sharedInstance().db();
-    if (!QVLogProcessError(db != nil))
-        return false;
-    QVSQLError error;
-    const bool bRetCode = SQLiteManager::executeUpdate(*db, sql, args, &error);
-    if (!QVLogProcessError(bRetCode)) {
-        if (error.isSQLiteError() && reportText)
-            QVReportLog(kWriteCategory, reportText(error), notes);
-        return false;
-    }
-    return true;
+    return m_table.run(sql, args, QVDBReport{kWriteCategory, reportText, notes});
+}
+
+bool QVDBTask::readTasks(const QString &sql, const QList<QVSQLValue> &args, const char *failedCheck,
+                         const QString &category, const ReportText &reportText, QList<TaskPtr> &tasks) const
+{
+    std::optional<TaskColumns> columns;
+    return runQuery(sql, args, failedCheck, category, reportText, [&](const QVResultSet &row) {
+        if (!columns)
+            columns.emplace(row);
+        if (TaskPtr task = taskFromRow(row, *columns))
+            tasks << task;
+    });
 }
 
 QList<TaskPtr> QVDBTask::queryTasks(const QString &sql, const QList<QVSQLValue> &args) const
 {
     QList<TaskPtr> tasks;
-    const bool ok = runQuery(sql, args, "results != nil", kReadCategory, withPrefix(kQueryTasksPrefix),
-                             [&](const QVResultSet &row) {
-                                 if (TaskPtr task = taskFromRow(row))
-                                     tasks << task;
-                             });
+    const bool ok = readTasks(sql, args, "results != nil", kReadCategory, withPrefix(kQueryTasksPrefix), tasks);
     return ok ? tasks : QList<TaskPtr>();
 }
 
@@ -306,48 +438,22 @@ bool QVDBTask::save(const TaskPtr &task, bool fromServer) const
         return false;
     }
     const QString operation = QStringLiteral("-[QVDBTask save:fromServer:]");
-    const auto report = [&](const QVSQLError &error) {
-        if (error.isSQLiteError())
-            QVReportLog(kWriteCategory,
-                        QStringLiteral("%1, %2, %3").arg(operation, QString::number(error.code), error.message),
-                        task->description());
-    };
-
-    // The existence test and the write see the same table: a row added in between by another
-    // connection would otherwise be inserted twice.
-    QVDBTransaction transaction(*db);
-    if (!transaction.isActive()) {
-        const QVSQLError error = connectionError(*db);
-        const bool bRetCode = false;
-        QVLogProcessError(bRetCode);
-        report(error);
-        return false;
-    }
-    // A failed existence test must not be taken for "absent": that would insert a second row.
-    const std::optional<bool> existed = existence(task->uuid(), task->repeatNo());
-    if (!existed) {
-        transaction.rollback();
-        return false;
-    }
-
-    json parameters = sqlParametersDictionaryOfTask(task, fromServer);
-    QString sql;
-    if (*existed) {
-        sql = SQLiteManager::sqlForUpdateOfTaskWithTablename(kTable, parameters, kKeyColumn, isRepeatInstance);
-        if (!isRepeatInstance)
-            parameters.erase("ZREPEATNO");   // the statement of the task itself names no ZREPEATNO
-    } else {
-        sql = SQLiteManager::sqlForInsertOfTable(kTable, parameters);
-    }
-    QVSQLError error;
-    bool bRetCode = !sql.isNull() && SQLiteManager::executeUpdateWithParameterDictionary(*db, sql, parameters, &error);
-    if (!QVLogProcessError(bRetCode)) {
-        report(error);
-        transaction.rollback();
-        return false;
-    }
-    bRetCode = transaction.commit();
-    return QVLogProcessError(bRetCode);
+    const QVDBReport report{kWriteCategory,
+                            [&operation](const QVSQLError &error) {
+                                return QStringLiteral("%1, %2, %3")
+                                    .arg(operation, QString::number(error.code), error.message);
+                            },
+                            QString(), [&task] { return task->description(); }};
+    return m_table.upsert([&] { return existence(task->uuid(), task->repeatNo()); },
+                          [&](bool existed, QVSQLError &error) {
+                              task->updateJsonString();
+                              const TaskRowValues row(*task, fromServer);
+                              if (existed)
+                                  return m_table.run(row.updateStatement(isRepeatInstance),
+                                                     row.updateArguments(isRepeatInstance), error);
+                              return m_table.run(row.insertStatement(), row.values, error);
+                          },
+                          report);
 }
 
 bool QVDBTask::destroy(const TaskPtr &task) const
@@ -402,12 +508,9 @@ std::optional<QList<TaskPtr>> QVDBTask::destroyVirtualTask(const QString &uuid) 
         return std::nullopt;
     }
     QList<TaskPtr> removed;
-    bool bRetCode = runQuery(
-        QStringLiteral("select * from ztask where zuuid=? and length(zrepeatno) > 0 and zstartat >= ?"), {uuid, tomorrow},
-        "bRetCode", kWriteCategory, reportText, [&](const QVResultSet &row) {
-            if (TaskPtr task = taskFromRow(row))
-                removed << task;
-        });
+    bool bRetCode =
+        readTasks(QStringLiteral("select * from ztask where zuuid=? and length(zrepeatno) > 0 and zstartat >= ?"),
+                  {uuid, tomorrow}, "bRetCode", kWriteCategory, reportText, removed);
     if (bRetCode)
         bRetCode = runUpdate(QStringLiteral("delete from ztask where zuuid=? and length(zrepeatno) > 0 and zstartat >= ?"),
                              {uuid, tomorrow}, reportText, uuid);

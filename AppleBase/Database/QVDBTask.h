@@ -170,6 +170,9 @@ private:
     // error and there is a `reportText`, a "task" report with the given notes.
     bool runUpdate(const QString &sql, const QList<QVSQLValue> &args, const ReportText &reportText,
                    const QString &notes = QString()) const;
+    // runQuery with one task per row appended to `tasks` (rows with an empty title skipped).
+    bool readTasks(const QString &sql, const QList<QVSQLValue> &args, const char *failedCheck, const QString &category,
+                   const ReportText &reportText, QList<TaskPtr> &tasks) const;
     // Whether the row exists; none when the count could not be made.
     std::optional<bool> existence(const QString &uuid, const QString &repeatNo) const;
     TaskPtr findSingle(const QString &uuid, const QString &repeatNo) const;

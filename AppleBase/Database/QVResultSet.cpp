@@ -1,21 +1,55 @@
 #include "QVResultSet.h"
 
 #include "QVLog.h"
+#include "QVSQLStatement.h"
 
-#include <SQLiteCpp/Column.h>
-#include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
-QVResultSet::QVResultSet(std::unique_ptr<SQLite::Statement> statement, const QString &sql)
+namespace {
+
+// FNV-1a over the ASCII-lower-cased bytes: column names differ in case only.
+quint32 nameHash(const char *name)
+{
+    quint32 hash = 2166136261u;
+    for (const char *c = name; *c; ++c) {
+        const char lower = (*c >= 'A' && *c <= 'Z') ? char(*c - 'A' + 'a') : *c;
+        hash = (hash ^ quint8(lower)) * 16777619u;
+    }
+    return hash;
+}
+
+size_t slotCountFor(int columns)
+{
+    size_t size = 8;
+    while (size < size_t(columns) * 2)
+        size *= 2;
+    return size;
+}
+
+} // namespace
+
+QVResultSet::QVResultSet(std::unique_ptr<QVSQLStatement> statement, const QString &sql)
     : m_statement(std::move(statement)), m_sql(sql)
 {
-    const int count = m_statement->getColumnCount();
-    for (int i = 0; i < count; ++i) {
-        const QByteArray name = QByteArray(m_statement->getColumnName(i)).toLower();
-        // The first of two equal names wins, as SQLite's own lookup does.
-        if (!m_columns.contains(name))
-            m_columns.insert(name, i);
+    m_columnCount = m_statement->columnCount();
+    m_slots.resize(slotCountFor(m_columnCount));
+    const size_t mask = m_slots.size() - 1;
+    for (int i = 0; i < m_columnCount; ++i) {
+        const char *name = sqlite3_column_name(m_statement->handle(), i);
+        if (!name)
+            continue;
+        size_t slot = nameHash(name) & mask;
+        bool taken = false;
+        while (m_slots[slot].index >= 0) {
+            // The first of two equal names wins, as SQLite's own lookup does.
+            if (qstricmp(m_slots[slot].name.constData(), name) == 0) {
+                taken = true;
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+        if (!taken)
+            m_slots[slot] = {QByteArray(name), i};
     }
 }
 
@@ -26,52 +60,65 @@ bool QVResultSet::next()
     m_hasRow = false;
     if (failed())
         return false;
-    try {
-        m_hasRow = m_statement->executeStep();
-    } catch (const SQLite::Exception &e) {
-        m_error = {e.getErrorCode(), QString::fromUtf8(e.what())};
-    } catch (const std::exception &e) {
-        m_error = {-1, QString::fromUtf8(e.what())};
-    }
-    if (failed())
+    switch (m_statement->step()) {
+    case QVSQLStatement::Step::Row: m_hasRow = true; break;
+    case QVSQLStatement::Step::Done: break;
+    case QVSQLStatement::Step::Failed:
+        m_error = m_statement->error();
         QVLogError(QStringLiteral("DB Error: %1 \"%2\" while stepping \"%3\"")
                        .arg(QString::number(m_error.code), m_error.message, m_sql));
+        break;
+    }
     return m_hasRow;
 }
 
 int QVResultSet::columnCount() const
 {
-    return m_statement->getColumnCount();
+    return m_columnCount;
 }
 
 int QVResultSet::columnIndexForName(const char *name) const
 {
-    return m_columns.value(QByteArray(name).toLower(), -1);
+    if (!name)
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = nameHash(name) & mask; m_slots[slot].index >= 0; slot = (slot + 1) & mask) {
+        if (qstricmp(m_slots[slot].name.constData(), name) == 0)
+            return m_slots[slot].index;
+    }
+    return -1;
 }
 
 int QVResultSet::indexOrWarn(const char *name) const
 {
-    const int index = columnIndexForName(name);
-    if (index < 0)
-        QVLogWarning(QStringLiteral("Warning: I could not find the column named '%1'.").arg(QString::fromUtf8(name)));
-    return index;
+    return indexOrWarn(QVColumn{columnIndexForName(name), name});
+}
+
+int QVResultSet::indexOrWarn(const QVColumn &column) const
+{
+    if (column.index < 0)
+        QVLogWarning(
+            QStringLiteral("Warning: I could not find the column named '%1'.").arg(QString::fromUtf8(column.name)));
+    return column.index;
+}
+
+int QVResultSet::storedType(int index) const
+{
+    if (!m_hasRow || index < 0 || index >= m_columnCount)
+        return SQLITE_NULL;
+    return sqlite3_column_type(m_statement->handle(), index);
 }
 
 QVSQLValue QVResultSet::objectForColumnIndex(int index) const
 {
-    if (!m_hasRow || index < 0 || index >= columnCount())
-        return {};
-    const SQLite::Column column = m_statement->getColumn(index);
-    switch (column.getType()) {
-    case SQLITE_INTEGER: return QVSQLValue(qint64(column.getInt64()));
-    case SQLITE_FLOAT: return QVSQLValue(column.getDouble());
-    case SQLITE_TEXT: {
-        const char *text = column.getText();
-        return QVSQLValue(QString::fromUtf8(text, column.getBytes()));
-    }
+    sqlite3_stmt *statement = m_statement->handle();
+    switch (storedType(index)) {
+    case SQLITE_INTEGER: return QVSQLValue(qint64(sqlite3_column_int64(statement, index)));
+    case SQLITE_FLOAT: return QVSQLValue(sqlite3_column_double(statement, index));
+    case SQLITE_TEXT: return QVSQLValue(stringForColumnIndex(index));
     case SQLITE_BLOB: {
-        const int size = column.getBytes();
-        const void *blob = column.getBlob();
+        const void *blob = sqlite3_column_blob(statement, index);
+        const int size = sqlite3_column_bytes(statement, index);
         return QVSQLValue(size > 0 && blob ? QByteArray(static_cast<const char *>(blob), size) : QByteArray(""));
     }
     default: return {};
@@ -80,15 +127,19 @@ QVSQLValue QVResultSet::objectForColumnIndex(int index) const
 
 QString QVResultSet::stringForColumnIndex(int index) const
 {
-    const QVSQLValue value = objectForColumnIndex(index);
-    switch (value.type()) {
-    case QVSQLValue::Type::Null: return {};
-    case QVSQLValue::Type::Text: return value.toString();
-    case QVSQLValue::Type::Blob: return QString::fromUtf8(value.toByteArray());
-    case QVSQLValue::Type::Integer: return QString::number(value.toLongLong());
-    case QVSQLValue::Type::Real: return QString::number(value.toDouble(), 'g', 17);
+    sqlite3_stmt *statement = m_statement->handle();
+    switch (storedType(index)) {
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        // The text straight from SQLite's buffer; an empty text stays empty, not none.
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
+        const int size = sqlite3_column_bytes(statement, index);
+        return QString::fromUtf8(text ? text : "", size);
     }
-    return {};
+    case SQLITE_INTEGER: return QString::number(qint64(sqlite3_column_int64(statement, index)));
+    case SQLITE_FLOAT: return QString::number(sqlite3_column_double(statement, index), 'g', 17);
+    default: return {};
+    }
 }
 
 qint32 QVResultSet::intForColumnIndex(int index) const
@@ -99,15 +150,38 @@ qint32 QVResultSet::intForColumnIndex(int index) const
 
 qint64 QVResultSet::longLongIntForColumnIndex(int index) const
 {
-    const QVSQLValue value = objectForColumnIndex(index);
-    if (value.type() == QVSQLValue::Type::Text)
-        return value.toString().trimmed().toLongLong();
-    return value.toLongLong();
+    sqlite3_stmt *statement = m_statement->handle();
+    switch (storedType(index)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(statement, index));
+    case SQLITE_FLOAT: return qint64(sqlite3_column_double(statement, index));
+    case SQLITE_TEXT: return stringForColumnIndex(index).trimmed().toLongLong();
+    default: return 0;
+    }
+}
+
+QVDate QVResultSet::dateForColumnIndex(int index) const
+{
+    const int type = storedType(index);
+    if (type == SQLITE_NULL)
+        return {};
+    return QVDate::fromTimeIntervalSince1970(type == SQLITE_TEXT ? stringForColumnIndex(index).toDouble()
+                                                                 : doubleForColumnIndex(index));
+}
+
+double QVResultSet::doubleForColumnIndex(int index) const
+{
+    sqlite3_stmt *statement = m_statement->handle();
+    switch (storedType(index)) {
+    case SQLITE_INTEGER: return double(sqlite3_column_int64(statement, index));
+    case SQLITE_FLOAT: return sqlite3_column_double(statement, index);
+    case SQLITE_TEXT: return stringForColumnIndex(index).toDouble();
+    default: return 0;
+    }
 }
 
 bool QVResultSet::columnIsNull(const char *name) const
 {
-    return objectForColumnIndex(indexOrWarn(name)).isNull();
+    return storedType(indexOrWarn(name)) == SQLITE_NULL;
 }
 
 QString QVResultSet::stringForColumn(const char *name) const
@@ -117,11 +191,7 @@ QString QVResultSet::stringForColumn(const char *name) const
 
 QVDate QVResultSet::dateForColumn(const char *name) const
 {
-    const QVSQLValue value = objectForColumnIndex(indexOrWarn(name));
-    if (value.isNull())
-        return {};
-    return QVDate::fromTimeIntervalSince1970(value.type() == QVSQLValue::Type::Text ? value.toString().toDouble()
-                                                                                    : value.toDouble());
+    return dateForColumnIndex(indexOrWarn(name));
 }
 
 qint32 QVResultSet::intForColumn(const char *name) const
@@ -146,10 +216,7 @@ bool QVResultSet::boolForColumn(const char *name) const
 
 double QVResultSet::doubleForColumn(const char *name) const
 {
-    const QVSQLValue value = objectForColumnIndex(indexOrWarn(name));
-    if (value.type() == QVSQLValue::Type::Text)
-        return value.toString().toDouble();
-    return value.toDouble();
+    return doubleForColumnIndex(indexOrWarn(name));
 }
 
 QByteArray QVResultSet::dataForColumn(const char *name) const
@@ -160,4 +227,44 @@ QByteArray QVResultSet::dataForColumn(const char *name) const
 QVSQLValue QVResultSet::objectForColumn(const char *name) const
 {
     return objectForColumnIndex(indexOrWarn(name));
+}
+
+bool QVResultSet::columnIsNull(const QVColumn &column) const
+{
+    return storedType(indexOrWarn(column)) == SQLITE_NULL;
+}
+
+QString QVResultSet::stringForColumn(const QVColumn &column) const
+{
+    return stringForColumnIndex(indexOrWarn(column));
+}
+
+QVDate QVResultSet::dateForColumn(const QVColumn &column) const
+{
+    return dateForColumnIndex(indexOrWarn(column));
+}
+
+qint32 QVResultSet::intForColumn(const QVColumn &column) const
+{
+    return intForColumnIndex(indexOrWarn(column));
+}
+
+qint64 QVResultSet::longLongIntForColumn(const QVColumn &column) const
+{
+    return longLongIntForColumnIndex(indexOrWarn(column));
+}
+
+quint64 QVResultSet::unsignedLongLongIntForColumn(const QVColumn &column) const
+{
+    return quint64(longLongIntForColumnIndex(indexOrWarn(column)));
+}
+
+bool QVResultSet::boolForColumn(const QVColumn &column) const
+{
+    return longLongIntForColumnIndex(indexOrWarn(column)) != 0;
+}
+
+QVSQLValue QVResultSet::objectForColumn(const QVColumn &column) const
+{
+    return objectForColumnIndex(indexOrWarn(column));
 }

@@ -5,13 +5,18 @@
 #include "QVSQLValue.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <memory>
+#include <vector>
 
-namespace SQLite {
-class Statement;
-}
+class QVSQLStatement;
+
+// A column of a query resolved once by name (QVResultSet::column), read on every row by position.
+struct QVColumn
+{
+    int index = -1;             // -1 when the query has no such column
+    const char *name = nullptr;
+};
 
 // The rows of one query, stepped with next() and read by column name (compared without regard to
 // case, as SQLite names columns) with the getter that matches the column's stored type. Made by
@@ -35,6 +40,8 @@ public:
 
     int columnCount() const;
     int columnIndexForName(const char *name) const;   // -1 when the query has no such column
+    // The column of that name, resolved once so that readers of many rows skip the look-up.
+    QVColumn column(const char *name) const { return {columnIndexForName(name), name}; }
 
     // Getters of the current row by column name. A name the query lacks logs a warning and reads
     // as NULL.
@@ -49,6 +56,16 @@ public:
     QByteArray dataForColumn(const char *name) const;              // null for NULL
     QVSQLValue objectForColumn(const char *name) const;            // the value in its stored type
 
+    // The same for a resolved column; a column the query lacks logs the same warning.
+    bool columnIsNull(const QVColumn &column) const;
+    QString stringForColumn(const QVColumn &column) const;
+    QVDate dateForColumn(const QVColumn &column) const;
+    qint32 intForColumn(const QVColumn &column) const;
+    qint64 longLongIntForColumn(const QVColumn &column) const;
+    quint64 unsignedLongLongIntForColumn(const QVColumn &column) const;
+    bool boolForColumn(const QVColumn &column) const;
+    QVSQLValue objectForColumn(const QVColumn &column) const;
+
     // The same by column position, for single-column queries.
     QVSQLValue objectForColumnIndex(int index) const;
     QString stringForColumnIndex(int index) const;
@@ -57,13 +74,25 @@ public:
 
 private:
     friend class SQLiteManager;
-    QVResultSet(std::unique_ptr<SQLite::Statement> statement, const QString &sql);
+    QVResultSet(std::unique_ptr<QVSQLStatement> statement, const QString &sql);
 
     int indexOrWarn(const char *name) const;
+    int indexOrWarn(const QVColumn &column) const;
+    int storedType(int index) const;   // SQLITE_NULL for no row or a bad position
+    QVDate dateForColumnIndex(int index) const;
+    double doubleForColumnIndex(int index) const;
 
-    std::unique_ptr<SQLite::Statement> m_statement;
+    std::unique_ptr<QVSQLStatement> m_statement;
     QString m_sql;
-    QHash<QByteArray, int> m_columns;   // lower-case name → position
+    int m_columnCount = 0;
+    // Column positions by name, found through a hash of the name without regard to case (as
+    // SQLite names columns), so a look-up allocates nothing.
+    struct NameSlot
+    {
+        QByteArray name;
+        int index = -1;
+    };
+    std::vector<NameSlot> m_slots;
     bool m_hasRow = false;
     QVSQLError m_error;
 };

@@ -4,13 +4,13 @@
 
 #include "QVLog.h"
 #include "QVResultSet.h"
+#include "QVSQLStatement.h"
 #include "QVTypeChecked.h"
 
 #include <QFile>
+#include <QMutexLocker>
 #include <QSet>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
@@ -33,73 +33,48 @@ void logFailure(const QString &sql, const QVSQLError &error)
     QVLogError(QStringLiteral("DB Error: %1 \"%2\" in \"%3\"").arg(QString::number(error.code), error.message, sql));
 }
 
-void bindValue(SQLite::Statement &statement, int index, const QVSQLValue &value)
-{
-    switch (value.type()) {
-    case QVSQLValue::Type::Null: statement.bind(index); break;
-    case QVSQLValue::Type::Integer: statement.bind(index, int64_t(value.toLongLong())); break;
-    case QVSQLValue::Type::Real: statement.bind(index, value.toDouble()); break;
-    case QVSQLValue::Type::Text: statement.bind(index, toStdString(value.toString())); break;
-    case QVSQLValue::Type::Blob: {
-        const QByteArray data = value.toByteArray();
-        // A zero-length blob still needs a pointer, or SQLite would store NULL.
-        static const char empty = 0;
-        statement.bind(index, data.isEmpty() ? static_cast<const void *>(&empty) : data.constData(), int(data.size()));
-        break;
-    }
-    }
-}
-
-// Prepares `sql` and lets `bind` give its parameters their values; nullptr, with the failure in
-// `error` and an "[ERROR]" line, when either step fails. `bind` answers the number of distinct
+// A statement of `sql` for one run, bound by `bind`; nullptr, with the failure in `error` and an
+// "[ERROR]" line, when preparing or binding fails. `bind` answers the number of distinct
 // parameters it bound, which must cover every parameter of the statement.
-std::unique_ptr<SQLite::Statement> prepare(SQLite::Database &db, const QString &sql,
-                                           const std::function<int(SQLite::Statement &)> &bind, QVSQLError &error)
+std::unique_ptr<QVSQLStatement> prepare(SQLite::Database &db, const QString &sql,
+                                        const std::function<int(QVSQLStatement &)> &bind, QVSQLError &error)
 {
     error = {};
-    try {
-        auto statement = std::make_unique<SQLite::Statement>(db, toStdString(sql));
-        const int bound = bind(*statement);
-        const int expected = statement->getBindParameterCount();
-        if (bound != expected) {
-            error = {0, QStringLiteral("the bind count (%1) is not correct for the # of variables in the query (%2)")
-                            .arg(QString::number(bound), QString::number(expected))};
-            logFailure(sql, error);
-            return nullptr;
-        }
-        return statement;
-    } catch (const SQLite::Exception &e) {
-        error = {e.getErrorCode(), QString::fromUtf8(e.what())};
-    } catch (const std::exception &e) {
-        error = {-1, QString::fromUtf8(e.what())};
+    std::unique_ptr<QVSQLStatement> statement = SQLiteManager::prepareStatement(db, sql, error);
+    if (!statement)
+        return nullptr;
+    const int bound = bind(*statement);
+    if (statement->error().isSet()) {
+        error = statement->error();
+        logFailure(sql, error);
+        return nullptr;
     }
-    logFailure(sql, error);
-    return nullptr;
+    const int expected = statement->parameterCount();
+    if (bound != expected) {
+        error = {0, QStringLiteral("the bind count (%1) is not correct for the # of variables in the query (%2)")
+                        .arg(QString::number(bound), QString::number(expected))};
+        logFailure(sql, error);
+        return nullptr;
+    }
+    return statement;
 }
 
-std::function<int(SQLite::Statement &)> positionalBinder(const QList<QVSQLValue> &arguments)
+std::function<int(QVSQLStatement &)> positionalBinder(const QList<QVSQLValue> &arguments)
 {
-    return [&arguments](SQLite::Statement &statement) {
+    return [&arguments](QVSQLStatement &statement) {
         // More arguments than parameters never binds; fewer leaves a parameter without a value.
-        if (arguments.size() > statement.getBindParameterCount())
+        if (arguments.size() > statement.parameterCount())
             return int(arguments.size());
-        for (int i = 0; i < arguments.size(); ++i)
-            bindValue(statement, i + 1, arguments.at(i));
+        statement.bindAll(arguments);
         return int(arguments.size());
     };
 }
 
-bool step(SQLite::Statement &statement, const QString &sql, QVSQLError &error)
+bool step(QVSQLStatement &statement, const QString &sql, QVSQLError &error)
 {
-    try {
-        while (statement.executeStep()) {
-        }
+    if (statement.run())
         return true;
-    } catch (const SQLite::Exception &e) {
-        error = {e.getErrorCode(), QString::fromUtf8(e.what())};
-    } catch (const std::exception &e) {
-        error = {-1, QString::fromUtf8(e.what())};
-    }
+    error = statement.error();
     logFailure(sql, error);
     return false;
 }
@@ -136,7 +111,11 @@ SQLiteManager &SQLiteManager::sharedInstance()
 }
 
 SQLiteManager::SQLiteManager() = default;
-SQLiteManager::~SQLiteManager() = default;
+
+SQLiteManager::~SQLiteManager()
+{
+    closeConnection();
+}
 
 SQLite::Database *SQLiteManager::db()
 {
@@ -145,9 +124,8 @@ SQLite::Database *SQLiteManager::db()
     if (m_dbInstance && m_openedPath == m_databaseFilepath)
         return m_dbInstance.get();
 
-    // Releasing the previous connection closes it.
-    m_dbInstance.reset();
-    m_openedPath.clear();
+    // The kept statements go first: a connection with statements left cannot close.
+    closeConnection();
     try {
         m_dbInstance = std::make_unique<SQLite::Database>(
             QFile::encodeName(m_databaseFilepath).toStdString(),
@@ -158,11 +136,74 @@ SQLite::Database *SQLiteManager::db()
         return nullptr;
     }
     m_openedPath = m_databaseFilepath;
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        m_statementCache = std::make_shared<QVStatementCache>(m_dbInstance->getHandle());
+    }
 
     // Files made from older templates lack this column; the task table is handled first.
     databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), QVDatabaseTableTask);
     databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), QVDatabaseTableProject);
     return m_dbInstance.get();
+}
+
+void SQLiteManager::closeConnection()
+{
+    std::shared_ptr<QVStatementCache> cache;
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        cache.swap(m_statementCache);
+    }
+    if (cache)
+        cache->clear();
+    // Releasing the connection closes it.
+    m_dbInstance.reset();
+    m_openedPath.clear();
+}
+
+std::shared_ptr<QVStatementCache> SQLiteManager::statementCacheFor(SQLite::Database &db)
+{
+    QMutexLocker lock(&m_cacheMutex);
+    if (m_statementCache && m_statementCache->connection() == db.getHandle())
+        return m_statementCache;
+    return nullptr;
+}
+
+void SQLiteManager::clearStatementCache()
+{
+    QMutexLocker lock(&m_cacheMutex);
+    if (m_statementCache)
+        m_statementCache->clear();
+}
+
+int SQLiteManager::cachedStatementCount()
+{
+    QMutexLocker lock(&m_cacheMutex);
+    return m_statementCache ? m_statementCache->size() : 0;
+}
+
+std::unique_ptr<QVSQLStatement> SQLiteManager::prepareStatement(SQLite::Database &db, const QString &sql,
+                                                                QVSQLError &error)
+{
+    error = {};
+    std::shared_ptr<QVStatementCache> cache = sharedInstance().statementCacheFor(db);
+    if (cache) {
+        if (sqlite3_stmt *kept = cache->take(sql))
+            return std::make_unique<QVSQLStatement>(kept, sql, std::move(cache));
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const int resultCode = sqlite3_prepare_v3(db.getHandle(), text.constData(), int(text.size()),
+                                              cache ? SQLITE_PREPARE_PERSISTENT : 0, &statement, nullptr);
+    if (resultCode != SQLITE_OK || !statement) {
+        sqlite3_finalize(statement);
+        error = resultCode != SQLITE_OK
+                    ? QVSQLError{resultCode, QString::fromUtf8(sqlite3_errmsg(db.getHandle()))}
+                    : QVSQLError{SQLITE_MISUSE, QStringLiteral("not an SQL statement")};
+        logFailure(sql, error);
+        return nullptr;
+    }
+    return std::make_unique<QVSQLStatement>(statement, sql, std::move(cache));
 }
 
 quint32 SQLiteManager::rowCountInTable(const QString &table)
@@ -175,13 +216,14 @@ bool SQLiteManager::databaseHasColumn(const QString &column, const QString &tabl
     SQLite::Database *database = db();
     if (!database)
         return false;
-    try {
-        // Preparing is enough: a missing column or table makes it fail.
-        SQLite::Statement statement(*database, toStdString(QStringLiteral("SELECT %1 from %2").arg(column, table)));
-        return statement.getColumnCount() > 0;
-    } catch (const std::exception &) {
-        return false;
-    }
+    // Preparing is enough: a missing column or table makes it fail.
+    const QByteArray sql = QStringLiteral("SELECT %1 from %2").arg(column, table).toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const int resultCode =
+        sqlite3_prepare_v2(database->getHandle(), sql.constData(), int(sql.size()), &statement, nullptr);
+    const bool found = resultCode == SQLITE_OK && statement && sqlite3_column_count(statement) > 0;
+    sqlite3_finalize(statement);
+    return found;
 }
 
 bool SQLiteManager::databaseAddColumn(const QString &column, const QString &type, const QString &table)
@@ -191,7 +233,12 @@ bool SQLiteManager::databaseAddColumn(const QString &column, const QString &type
     SQLite::Database *database = db();
     if (!database)
         return false;
-    return executeUpdate(*database, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(table, column, type));
+    const bool added =
+        executeUpdate(*database, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(table, column, type));
+    // Kept statements were compiled for the old columns ("select *" among them).
+    if (added)
+        clearStatementCache();
+    return added;
 }
 
 bool SQLiteManager::databaseAddAndNotifiyColumn(const QString &column, const QString &type, const QString &table)
@@ -261,7 +308,7 @@ bool SQLiteManager::executeUpdate(SQLite::Database &db, const QString &sql, cons
                                   QVSQLError *error)
 {
     QVSQLError failure;
-    std::unique_ptr<SQLite::Statement> statement = prepare(db, sql, positionalBinder(arguments), failure);
+    std::unique_ptr<QVSQLStatement> statement = prepare(db, sql, positionalBinder(arguments), failure);
     const bool ok = statement && step(*statement, sql, failure);
     if (error)
         *error = failure;
@@ -271,21 +318,22 @@ bool SQLiteManager::executeUpdate(SQLite::Database &db, const QString &sql, cons
 bool SQLiteManager::executeUpdateWithParameterDictionary(SQLite::Database &db, const QString &sql,
                                                          const json &parametersDictionary, QVSQLError *error)
 {
-    const auto binder = [&parametersDictionary](SQLite::Statement &statement) {
+    const auto binder = [&parametersDictionary](QVSQLStatement &statement) {
         QSet<int> bound;
         if (!parametersDictionary.is_object())
             return 0;
         for (auto it = parametersDictionary.begin(); it != parametersDictionary.end(); ++it) {
-            const int index = statement.getIndex((":" + it.key()).c_str());
+            const int index = statement.parameterIndex((":" + it.key()).c_str());
             if (index <= 0)
                 continue;   // not named by this statement
-            bindValue(statement, index, QVSQLValue::fromJson(it.value()));
+            if (!statement.bind(index, QVSQLValue::fromJson(it.value())))
+                break;
             bound.insert(index);
         }
         return int(bound.size());
     };
     QVSQLError failure;
-    std::unique_ptr<SQLite::Statement> statement = prepare(db, sql, binder, failure);
+    std::unique_ptr<QVSQLStatement> statement = prepare(db, sql, binder, failure);
     const bool ok = statement && step(*statement, sql, failure);
     if (error)
         *error = failure;
@@ -296,7 +344,7 @@ std::unique_ptr<QVResultSet> SQLiteManager::executeQuery(SQLite::Database &db, c
                                                          const QList<QVSQLValue> &arguments, QVSQLError *error)
 {
     QVSQLError failure;
-    std::unique_ptr<SQLite::Statement> statement = prepare(db, sql, positionalBinder(arguments), failure);
+    std::unique_ptr<QVSQLStatement> statement = prepare(db, sql, positionalBinder(arguments), failure);
     if (error)
         *error = failure;
     if (!statement)

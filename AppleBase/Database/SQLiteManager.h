@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <QMutex>
 #include <memory>
 
 #include <nlohmann/json_fwd.hpp>
@@ -15,6 +16,8 @@ namespace SQLite {
 class Database;
 }
 class QVResultSet;
+class QVSQLStatement;
+class QVStatementCache;
 
 // The missing object as the database layer's failed checks name it, so that
 // `QVLogProcessError(db != nil)` logs the condition "db != nil".
@@ -33,7 +36,9 @@ extern const QString QVDatabaseKeyColumn;                      // user-info key 
 //
 // The connection is opened lazily by the first db() call after a path is recorded, read-write-
 // create in serialized mode, with a 2-second busy wait; a new path replaces (and closes) the old
-// connection, and a failed opening is tried again by the next call. Each opening adds the column
+// connection, and a failed opening is tried again by the next call. Statements run on the shared
+// connection are prepared once and kept by their text (QVStatementCache): a later run of the same
+// text resets and binds the kept statement again. Each opening adds the column
 // zmedias to the task and project tables when a file lacks it and, when that table already holds
 // rows, tells the column-added observer (table, column) before db() returns, so the observer may
 // run statements itself.
@@ -96,11 +101,27 @@ public:
     // Whether the connection is inside a transaction.
     static bool isInTransaction(SQLite::Database &db);
 
+    // The statement of `sql` for one run, not yet bound: on the shared connection a kept one when
+    // the same text ran before, else newly prepared (and kept after its run). nullptr, with
+    // SQLite's failure in `error` and an "[ERROR]" line, when it cannot be prepared.
+    static std::unique_ptr<QVSQLStatement> prepareStatement(SQLite::Database &db, const QString &sql,
+                                                            QVSQLError &error);
+    // Finalizes the kept statements of the shared connection (done by itself when a column is
+    // added and when the connection closes).
+    void clearStatementCache();
+    // How many statements the shared connection keeps now.
+    int cachedStatementCount();
+
 private:
     SQLiteManager();
     ~SQLiteManager();
 
+    void closeConnection();
+    std::shared_ptr<QVStatementCache> statementCacheFor(SQLite::Database &db);
+
     QString m_databaseFilepath;
     QString m_openedPath;
     std::unique_ptr<SQLite::Database> m_dbInstance;
+    QMutex m_cacheMutex;   // guards m_statementCache, which other threads read
+    std::shared_ptr<QVStatementCache> m_statementCache;
 };

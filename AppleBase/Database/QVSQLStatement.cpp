@@ -1,0 +1,150 @@
+#include "QVSQLStatement.h"
+
+#include <QMutexLocker>
+#include <sqlite3.h>
+
+QVStatementCache::~QVStatementCache()
+{
+    clear();
+}
+
+sqlite3_stmt *QVStatementCache::take(const QString &sql)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_idle.take(sql);
+}
+
+void QVStatementCache::giveBack(const QString &sql, sqlite3_stmt *statement, quint64 generation)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (generation == m_generation && m_idle.size() < maxStatements && !m_idle.contains(sql)) {
+            m_idle.insert(sql, statement);
+            return;
+        }
+    }
+    sqlite3_finalize(statement);
+}
+
+void QVStatementCache::clear()
+{
+    QHash<QString, sqlite3_stmt *> idle;
+    {
+        QMutexLocker lock(&m_mutex);
+        idle.swap(m_idle);
+        ++m_generation;
+    }
+    for (sqlite3_stmt *statement : std::as_const(idle))
+        sqlite3_finalize(statement);
+}
+
+quint64 QVStatementCache::generation() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_generation;
+}
+
+int QVStatementCache::size() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_idle.size());
+}
+
+QVSQLStatement::QVSQLStatement(sqlite3_stmt *statement, const QString &sql, std::shared_ptr<QVStatementCache> cache)
+    : m_statement(statement), m_sql(sql), m_cache(std::move(cache))
+{
+    if (m_cache)
+        m_generation = m_cache->generation();
+}
+
+QVSQLStatement::~QVSQLStatement()
+{
+    if (!m_statement)
+        return;
+    if (!m_cache) {
+        sqlite3_finalize(m_statement);
+        return;
+    }
+    // Ends the run and drops the values before the texts they point into go.
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    m_cache->giveBack(m_sql, m_statement, m_generation);
+}
+
+bool QVSQLStatement::check(int resultCode)
+{
+    if (resultCode == SQLITE_OK)
+        return true;
+    m_error = {resultCode, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement)))};
+    return false;
+}
+
+int QVSQLStatement::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(m_statement);
+}
+
+int QVSQLStatement::parameterIndex(const char *name) const
+{
+    return sqlite3_bind_parameter_index(m_statement, name);
+}
+
+bool QVSQLStatement::bind(int index, const QVSQLValue &value)
+{
+    switch (value.type()) {
+    case QVSQLValue::Type::Null: return check(sqlite3_bind_null(m_statement, index));
+    case QVSQLValue::Type::Integer:
+        return check(sqlite3_bind_int64(m_statement, index, sqlite3_int64(value.toLongLong())));
+    case QVSQLValue::Type::Real: return check(sqlite3_bind_double(m_statement, index, value.toDouble()));
+    case QVSQLValue::Type::Text: {
+        m_boundTexts.push_back(value.toString().toUtf8());
+        const QByteArray &text = m_boundTexts.back();
+        return check(sqlite3_bind_text(m_statement, index, text.constData(), int(text.size()), SQLITE_STATIC));
+    }
+    case QVSQLValue::Type::Blob: {
+        const QByteArray data = value.toByteArray();
+        // A zero-length blob stays a blob; a null pointer would store NULL.
+        if (data.isEmpty())
+            return check(sqlite3_bind_zeroblob(m_statement, index, 0));
+        m_boundTexts.push_back(data);
+        return check(sqlite3_bind_blob(m_statement, index, data.constData(), int(data.size()), SQLITE_STATIC));
+    }
+    }
+    return false;
+}
+
+bool QVSQLStatement::bindAll(const QList<QVSQLValue> &values)
+{
+    m_boundTexts.reserve(m_boundTexts.size() + size_t(values.size()));
+    for (int i = 0; i < values.size(); ++i) {
+        if (!bind(i + 1, values.at(i)))
+            return false;
+    }
+    return true;
+}
+
+QVSQLStatement::Step QVSQLStatement::step()
+{
+    if (m_error.isSet())
+        return Step::Failed;
+    const int resultCode = sqlite3_step(m_statement);
+    if (resultCode == SQLITE_ROW)
+        return Step::Row;
+    if (resultCode == SQLITE_DONE)
+        return Step::Done;
+    check(resultCode);
+    return Step::Failed;
+}
+
+bool QVSQLStatement::run()
+{
+    Step result = Step::Row;
+    while (result == Step::Row)
+        result = step();
+    return result == Step::Done;
+}
+
+int QVSQLStatement::columnCount() const
+{
+    return sqlite3_column_count(m_statement);
+}
