@@ -50,22 +50,21 @@ bool QVDBBox::save(const BoxPtr &box, bool fromServer) const
     if (!QVLogProcessError(!isEmptyString(box->uuid())))
         return false;
     const json parameters = sqlParametersDictionaryOfBox(box, fromServer);
-    const QString sql = isExist(box->uuid())
-                            ? SQLiteManager::sqlForUpdateOfTable(m_table.table(), parameters, m_table.keyColumn())
-                            : SQLiteManager::sqlForInsertOfTable(m_table.table(), parameters);
-    QVSQLError error;
-    const bool bRetCode =
-        !sql.isNull() && SQLiteManager::executeUpdateWithParameterDictionary(*db, sql, parameters, &error);
-    if (!QVLogProcessError(bRetCode)) {
-        if (error.isSQLiteError())
-            QVReportLog(kCategory,
-                        QStringLiteral("%1, %2, Err %3: %4")
-                            .arg(QStringLiteral("-[QVDBBox save:fromServer:]"), box->description(),
-                                 QString::number(error.code), error.message),
-                        QString());
-        return false;
-    }
-    return true;
+    const QVDBReport report{kCategory,
+                            [&box](const QVSQLError &error) {
+                                return QStringLiteral("%1, %2, Err %3: %4")
+                                    .arg(QStringLiteral("-[QVDBBox save:fromServer:]"), box->description(),
+                                         QString::number(error.code), error.message);
+                            },
+                            QString()};
+    return m_table.upsert([&] { return m_table.existence(box->uuid()); },
+                          [&](bool existed, QVSQLError &error) {
+                              const QString sql = existed ? SQLiteManager::sqlForUpdateOfTable(
+                                                                m_table.table(), parameters, m_table.keyColumn())
+                                                          : SQLiteManager::sqlForInsertOfTable(m_table.table(), parameters);
+                              return !sql.isNull() && m_table.runWithParameterDictionary(sql, parameters, error);
+                          },
+                          report);
 }
 
 bool QVDBBox::destroy(const BoxPtr &box) const
@@ -75,18 +74,13 @@ bool QVDBBox::destroy(const BoxPtr &box) const
         return false;
     if (!QVLogProcessError(box != nullptr))
         return false;
-    QVSQLError error;
-    const bool bRetCode =
-        SQLiteManager::executeUpdate(*db, QStringLiteral("delete from zbox where zuuid=?"), {box->uuid()}, &error);
-    if (!QVLogProcessError(bRetCode)) {
-        if (error.isSQLiteError())
-            QVReportLog(kCategory,
-                        QStringLiteral("QVDBBox::destroyBox(%1),Err %2: %3")
-                            .arg(box->description(), QString::number(error.code), error.message),
-                        QString());
-        return false;
-    }
-    return true;
+    return m_table.run(QStringLiteral("delete from zbox where zuuid=?"), {box->uuid()},
+                       QVDBReport{kCategory,
+                                  [&box](const QVSQLError &error) {
+                                      return QStringLiteral("QVDBBox::destroyBox(%1),Err %2: %3")
+                                          .arg(box->description(), QString::number(error.code), error.message);
+                                  },
+                                  QString()});
 }
 
 bool QVDBBox::isExist(const QString &uuid) const

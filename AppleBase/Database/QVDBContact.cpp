@@ -94,29 +94,18 @@ bool QVDBContact::destroy(const ContactPtr &contact) const
 
 std::optional<QList<ContactPtr>> QVDBContact::queryContacts(const QString &sql, const QList<QVSQLValue> &args) const
 {
-    SQLite::Database *db = SQLiteManager::sharedInstance().db();
-    if (!QVLogProcessError(db != nil))
-        return std::nullopt;
-    QVSQLError error;
-    std::unique_ptr<QVResultSet> results = SQLiteManager::executeQuery(*db, sql, args, &error);
     QList<ContactPtr> contacts;
-    bool bRetCode = QVLogProcessError(results != nil);
-    if (bRetCode) {
-        while (results->next())
-            contacts << contactFromRow(*results);
-        error = results->error();
-        bRetCode = !results->failed();
-        QVLogProcessError(bRetCode);
-    }
-    if (bRetCode)
-        return contacts;
-    if (error.isSQLiteError())
-        QVReportLog(QStringLiteral("contact"),
-                    QStringLiteral("%1, %2, %3")
-                        .arg(QStringLiteral("-[QVDBContact queryContacts:args:]"), QString::number(error.code),
-                             error.message),
-                    QString());
-    return std::nullopt;
+    const QVDBReport report{QStringLiteral("contact"),
+                            [](const QVSQLError &error) {
+                                return QStringLiteral("%1, %2, %3")
+                                    .arg(QStringLiteral("-[QVDBContact queryContacts:args:]"),
+                                         QString::number(error.code), error.message);
+                            },
+                            QString()};
+    if (!m_table.query(sql, args, "results != nil", report,
+                       [&](const QVResultSet &row) { contacts << contactFromRow(row); }))
+        return std::nullopt;
+    return contacts;
 }
 
 ContactPtr QVDBContact::queryFirstContact(const QString &sql, const QList<QVSQLValue> &args) const
@@ -167,7 +156,7 @@ bool QVDBContact::isEmailExisted(const QString &email) const
         QVLogAssert(QStringLiteral("Empty email"));
         return false;
     }
-    return SQLiteManager::countWithSql(QStringLiteral("select count(*) from zcontact where zemail = ?"), {email}) > 0;
+    return m_table.queryLonglongValue(QStringLiteral("select count(*) from zcontact where zemail = ?"), {email}) > 0;
 }
 
 bool QVDBContact::isIdExisted(const QString &uuid) const

@@ -16,7 +16,9 @@ bool QVDBException::save(Exception &exception) const
         return false;
     const nlohmann::json parameters = sqlParametersDictionaryOfException(exception);
     const QString sql = SQLiteManager::sqlForInsertOfTable(QStringLiteral("zexception"), parameters);
-    const bool bRetCode = SQLiteManager::executeUpdateWithParameterDictionary(*db, sql, parameters);
+    // No report of a failed report: the failure is logged only.
+    QVSQLError error;
+    const bool bRetCode = m_table.runWithParameterDictionary(sql, parameters, error);
     if (!QVLogProcessError(bRetCode))
         return false;
     exception.setPk(db->getLastInsertRowid());

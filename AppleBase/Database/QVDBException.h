@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVDBTableAccess.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 class Exception;
@@ -15,4 +17,8 @@ public:
     bool save(Exception &exception) const;
     // zresid, zrestype, zexception and ZNOTES; an absent value is an explicit null.
     nlohmann::json sqlParametersDictionaryOfException(const Exception &exception) const;
+
+private:
+    QVDBTableAccess m_table{QStringLiteral("QVDBException"), QStringLiteral("zexception"), QStringLiteral("Z_PK"),
+                            QStringLiteral("exception")};
 };

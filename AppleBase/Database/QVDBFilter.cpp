@@ -85,28 +85,18 @@ bool QVDBFilter::destroy(const FilterPtr &filter) const
 
 QList<FilterPtr> QVDBFilter::queryFilters(const QString &sql, const QList<QVSQLValue> &args) const
 {
-    SQLite::Database *db = SQLiteManager::sharedInstance().db();
-    if (!QVLogProcessError(db != nil))
-        return {};
-    QVSQLError error;
-    std::unique_ptr<QVResultSet> resultSet = SQLiteManager::executeQuery(*db, sql, args, &error);
     QList<FilterPtr> filters;
-    bool bRetCode = resultSet != nullptr;
-    if (bRetCode) {
-        while (resultSet->next())
-            filters << filterFromRow(*resultSet);
-        error = resultSet->error();
-        bRetCode = !resultSet->failed();
-    }
     // A statement that could not be run and one that failed while stepping both give no result set.
-    if (QVLogCheck(bRetCode, QVLogCheckForm::ProcessError, "resultSet", __FILE__, __LINE__, Q_FUNC_INFO))
-        return filters;
-    if (error.isSQLiteError())
-        QVReportLog(kCategory,
-                    QStringLiteral("QVDBFilter::queryFilters(%1), Err %2: %3")
-                        .arg(sql, QString::number(error.code), error.message),
-                    QString());
-    return {};
+    const QVDBReport report{kCategory,
+                            [&sql](const QVSQLError &error) {
+                                return QStringLiteral("QVDBFilter::queryFilters(%1), Err %2: %3")
+                                    .arg(sql, QString::number(error.code), error.message);
+                            },
+                            QString()};
+    if (!m_table.query(sql, args, "resultSet", report,
+                       [&](const QVResultSet &row) { filters << filterFromRow(row); }))
+        return {};
+    return filters;
 }
 
 QList<FilterPtr> QVDBFilter::findAll() const

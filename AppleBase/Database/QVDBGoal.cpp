@@ -66,17 +66,12 @@ json QVDBGoal::sqlParametersDictionaryOfGoal(const GoalPtr &goal, bool fromServe
 bool QVDBGoal::runUpdate(const QString &sql, const QList<QVSQLValue> &args,
                          const std::function<QString(const QString &, const QString &)> &reportText) const
 {
-    SQLite::Database *db = SQLiteManager::sharedInstance().db();
-    if (!QVLogProcessError(db != nil))
-        return false;
-    QVSQLError error;
-    const bool bRetCode = SQLiteManager::executeUpdate(*db, sql, args, &error);
-    if (!QVLogProcessError(bRetCode)) {
-        if (error.isSQLiteError())
-            QVReportLog(kCategory, reportText(QString::number(error.code), error.message), QString());
-        return false;
-    }
-    return true;
+    return m_table.run(sql, args,
+                       QVDBReport{kCategory,
+                                  [reportText](const QVSQLError &error) {
+                                      return reportText(QString::number(error.code), error.message);
+                                  },
+                                  QString()});
 }
 
 bool QVDBGoal::save(const GoalPtr &goal, bool fromServer) const
@@ -235,7 +230,7 @@ QList<GoalPtr> QVDBGoal::findByName(const QString &name, bool withComplete) cons
 
 qint64 QVDBGoal::countOfGoalByName(const QString &name) const
 {
-    return SQLiteManager::countWithSql(QStringLiteral("select count(*) from zgoal where ztitle=? AND zarchived is NULL "
+    return m_table.queryLonglongValue(QStringLiteral("select count(*) from zgoal where ztitle=? AND zarchived is NULL "
                                                       "and ztrashed is NULL AND zdeleted is NULL"),
                                        {name});
 }

@@ -63,8 +63,7 @@ bool QVDBGuideTip::destroy(const GuideTipPtr &tip) const
         if (!QVLogProcessError(bRetCode)) {
             error = connectionError(*db);
         } else {
-            bRetCode = SQLiteManager::executeUpdate(*db, QStringLiteral("delete from zguidetip where zuuid=?"),
-                                                    {tip->uuid()}, &error);
+            bRetCode = m_table.run(QStringLiteral("delete from zguidetip where zuuid=?"), {tip->uuid()}, error);
             if (!QVLogProcessError(bRetCode)) {
                 // An own transaction is undone; a joined one is left to its owner to decide.
                 transaction.rollback();

@@ -99,40 +99,13 @@ bool QVDBProject::runQuery(const QString &sql, const QList<QVSQLValue> &args, co
                            const std::function<QString(const QVSQLError &)> &reportText, const QString &notes,
                            const std::function<void(const QVResultSet &)> &eachRow) const
 {
-    SQLite::Database *db = SQLiteManager::sharedInstance().db();
-    if (!QVLogProcessError(db != nil))
-        return false;
-    QVSQLError error;
-    std::unique_ptr<QVResultSet> resultSet = SQLiteManager::executeQuery(*db, sql, args, &error);
-    bool bRetCode = resultSet != nullptr;
-    if (bRetCode) {
-        while (resultSet->next())
-            eachRow(*resultSet);
-        error = resultSet->error();
-        bRetCode = !resultSet->failed();
-    }
-    if (!QVLogCheck(bRetCode, QVLogCheckForm::ProcessError, failedCheck, __FILE__, __LINE__, Q_FUNC_INFO)) {
-        if (error.isSQLiteError())
-            QVReportLog(kReadCategory, reportText(error), notes);
-        return false;
-    }
-    return true;
+    return m_table.query(sql, args, failedCheck, QVDBReport{kReadCategory, reportText, notes}, eachRow);
 }
 
 bool QVDBProject::runUpdate(const QString &sql, const QList<QVSQLValue> &args,
                             const std::function<QString(const QVSQLError &)> &reportText, const QString &notes) const
 {
-    SQLite::Database *db = SQLiteManager::sharedInstance().db();
-    if (!QVLogProcessError(db != nil))
-        return false;
-    QVSQLError error;
-    const bool bRetCode = SQLiteManager::executeUpdate(*db, sql, args, &error);
-    if (!QVLogProcessError(bRetCode)) {
-        if (error.isSQLiteError())
-            QVReportLog(kWriteCategory, reportText(error), notes);
-        return false;
-    }
-    return true;
+    return m_table.run(sql, args, QVDBReport{kWriteCategory, reportText, notes});
 }
 
 ProjectPtr QVDBProject::projectFromRow(const QVResultSet &row) const
@@ -228,21 +201,35 @@ QStringList QVDBProject::queryStringArray(const QString &sql, const QList<QVSQLV
     return ok ? values : QStringList();
 }
 
+std::optional<bool> QVDBProject::existence(const QString &uuid) const
+{
+    std::optional<bool> found;
+    const bool ok = runQuery(
+        QStringLiteral("select Z_PK from zproject where zuuid = ? limit 1"), {uuid}, "resultSet != nil",
+        [](const QVSQLError &error) { return errorText(QStringLiteral("QVDBProject::QueryIntegerValue:Err "), error); },
+        QString(), [&](const QVResultSet &row) {
+            if (!found)
+                found = row.longLongIntForColumnIndex(0) > 0;
+        });
+    if (!ok)
+        return std::nullopt;
+    return found.value_or(false);
+}
+
 bool QVDBProject::isProjectExist(const QString &uuid) const
 {
     if (isEmptyString(uuid)) {
         QVLogAssert(QStringLiteral("Empty UUID"));
         return false;
     }
-    return queryIntegerValue(QStringLiteral("select Z_PK from zproject where zuuid = ? limit 1"), {uuid}) > 0;
+    return existence(uuid).value_or(false);
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
 
 bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
 {
-    SQLite::Database *db = SQLiteManager::sharedInstance().db();
-    if (!QVLogProcessError(db != nil))
+    if (!QVLogProcessError(SQLiteManager::sharedInstance().db() != nil))
         return false;
     if (!QVLogProcessError(project != nil))
         return false;
@@ -251,38 +238,26 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
         QVLogAssert(QStringLiteral("Empty UUID"));
         return false;
     }
-
-    QVDBTransaction transaction(*db);
-    bool bRetCode = transaction.isActive();
-    if (!QVLogProcessError(bRetCode))
-        return false;
-
-    const json parameters = sqlParametersDictionaryOfProject(project, fromServer);
-    const QString sql = isProjectExist(project->uuid())
-                            ? SQLiteManager::sqlForUpdateOfTable(kTable, parameters, kKeyColumn)
-                            : SQLiteManager::sqlForInsertOfTable(kTable, parameters);
-    QVSQLError error;
-    bRetCode = !sql.isNull() && SQLiteManager::executeUpdateWithParameterDictionary(*db, sql, parameters, &error);
-    if (bRetCode) {
-        bRetCode = SQLiteManager::executeUpdate(
-            *db, QStringLiteral("update ztask set ZPROJECT_NAME = ?, ZPROJECT_ACTIVE = ? where ZPROJECT_ID = ?"),
-            {project->title(), project->isActive(), project->uuid()}, &error);
-    }
-    if (!QVLogProcessError(bRetCode)) {
-        // The report is stored after the rollback, so that it is not undone with the save.
-        transaction.rollback();
-        if (error.isSQLiteError())
-            QVReportLog(kWriteCategory,
-                        QStringLiteral("%1, %2, %3")
-                            .arg(QStringLiteral("-[QVDBProject save:fromServer:]"), QString::number(error.code),
-                                 error.message),
-                        project->description());
-        return false;
-    }
-    // A commit that fails is undone by the transaction, so the save never reports a row that
-    // was not stored.
-    bRetCode = transaction.commit();
-    return QVLogProcessError(bRetCode);
+    const QVDBReport report{kWriteCategory,
+                            [](const QVSQLError &error) {
+                                return QStringLiteral("%1, %2, %3")
+                                    .arg(QStringLiteral("-[QVDBProject save:fromServer:]"),
+                                         QString::number(error.code), error.message);
+                            },
+                            QString(), [&project] { return project->description(); }};
+    // The row and the name copies in its tasks are stored together or not at all.
+    return m_table.upsert([&] { return existence(project->uuid()); },
+                          [&](bool existed, QVSQLError &error) {
+                              const json parameters = sqlParametersDictionaryOfProject(project, fromServer);
+                              const QString sql =
+                                  existed ? SQLiteManager::sqlForUpdateOfTable(kTable, parameters, kKeyColumn)
+                                          : SQLiteManager::sqlForInsertOfTable(kTable, parameters);
+                              return !sql.isNull() && m_table.runWithParameterDictionary(sql, parameters, error)
+                                     && m_table.run(QStringLiteral("update ztask set ZPROJECT_NAME = ?, "
+                                                                   "ZPROJECT_ACTIVE = ? where ZPROJECT_ID = ?"),
+                                                    {project->title(), project->isActive(), project->uuid()}, error);
+                          },
+                          report);
 }
 
 bool QVDBProject::destroy(const ProjectPtr &project) const
@@ -303,13 +278,11 @@ bool QVDBProject::destroy(const ProjectPtr &project) const
         return false;
 
     QVSQLError error;
-    bRetCode = SQLiteManager::executeUpdate(*db,
-                                            QStringLiteral("update ztask set ZPROJECT_ID = NULL, ZPROJECT_NAME = NULL "
-                                                           "where ZPROJECT_ID = ? and ZARCHIVED is null and ZDELETED is null"),
-                                            {project->uuid()}, &error);
+    bRetCode = m_table.run(QStringLiteral("update ztask set ZPROJECT_ID = NULL, ZPROJECT_NAME = NULL "
+                                          "where ZPROJECT_ID = ? and ZARCHIVED is null and ZDELETED is null"),
+                           {project->uuid()}, error);
     if (bRetCode)
-        bRetCode = SQLiteManager::executeUpdate(*db, QStringLiteral("delete from zproject where ZUUID = ?"),
-                                                {project->uuid()}, &error);
+        bRetCode = m_table.run(QStringLiteral("delete from zproject where ZUUID = ?"), {project->uuid()}, error);
     // Both steps or neither: what succeeded before a failed step is undone.
     if (!QVLogProcessError(bRetCode)) {
         transaction.rollback();

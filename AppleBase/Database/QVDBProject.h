@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Project.h"
+#include "QVDBTableAccess.h"
 #include "QVSQLError.h"
 #include "QVSQLValue.h"
 
@@ -116,9 +117,14 @@ public:
 
 private:
     ProjectPtr projectFromRow(const QVResultSet &row) const;
+    // Whether the row exists; none when the test failed.
+    std::optional<bool> existence(const QString &uuid) const;
     bool runQuery(const QString &sql, const QList<QVSQLValue> &args, const char *failedCheck,
                   const std::function<QString(const QVSQLError &)> &reportText, const QString &notes,
                   const std::function<void(const QVResultSet &)> &eachRow) const;
     bool runUpdate(const QString &sql, const QList<QVSQLValue> &args,
                    const std::function<QString(const QVSQLError &)> &reportText, const QString &notes) const;
+
+    QVDBTableAccess m_table{QStringLiteral("QVDBProject"), QStringLiteral("zproject"), QStringLiteral("ZUUID"),
+                            QStringLiteral("project"), QStringLiteral("database")};
 };

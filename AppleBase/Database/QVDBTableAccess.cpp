@@ -11,13 +11,13 @@
 
 namespace {
 
-void report(const QVDBReport &report, const QVSQLError &error, const QString &fallbackNotes = QString())
+void report(const QVDBReport &report, const QVSQLError &error)
 {
     if (!error.isSQLiteError() || !report.text)
         return;
     QString notes = report.notes;
     if (notes.isNull())
-        notes = report.notesWhenReported ? report.notesWhenReported() : fallbackNotes;
+        notes = report.notesWhenReported ? report.notesWhenReported() : QString();
     QVReportLog(report.category, report.text(error), notes);
 }
 
@@ -195,7 +195,7 @@ bool QVDBTableAccess::query(const QString &sql, const QList<QVSQLValue> &argumen
         bRetCode = !results->failed();
     }
     if (!QVLogCheck(bRetCode, QVLogCheckForm::ProcessError, failedCheck, __FILE__, __LINE__, Q_FUNC_INFO)) {
-        report(failureReport, error, sql);
+        report(failureReport, error);
         return false;
     }
     return true;
@@ -210,7 +210,7 @@ bool QVDBTableAccess::runQuery(const QString &operation, const QString &sql, con
                                        return QStringLiteral("%1::%2, Err %3: %4")
                                            .arg(owner, operation, QString::number(error.code), error.message);
                                    },
-                                   QString()};
+                                   sql};
     return query(sql, arguments, "resultSet != nil", failureReport, eachRow);
 }
 

@@ -99,8 +99,7 @@ public:
     bool query(const QString &sql, const QList<QVSQLValue> &arguments,
                const std::function<void(const QVResultSet &)> &eachRow) const;
     // The same with the failed condition that names the failure in the log ("results != nil")
-    // and the report of SQLite's failure (the statement is its notes when `report` has none), on
-    // the shared connection or on `db` when given.
+    // and the report of SQLite's failure, on the shared connection or on `db` when given.
     bool query(const QString &sql, const QList<QVSQLValue> &arguments, const char *failedCheck,
                const QVDBReport &report, const std::function<void(const QVResultSet &)> &eachRow,
                SQLite::Database *db = nullptr) const;

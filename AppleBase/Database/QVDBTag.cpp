@@ -31,21 +31,13 @@ TagPtr tagFromRow(const QVResultSet &row)
     return tag;
 }
 
-// One write statement with its own failure report text, made from SQLite's code and message.
-bool runUpdate(const QString &sql, const QList<QVSQLValue> &args,
-               const std::function<QString(const QString &, const QString &)> &reportText, const QString &notes)
+// The report of a write whose text is made from SQLite's code and message.
+QVDBReport writeReport(const std::function<QString(const QString &, const QString &)> &reportText,
+                       const QString &notes)
 {
-    SQLite::Database *db = SQLiteManager::sharedInstance().db();
-    if (!QVLogProcessError(db != nil))
-        return false;
-    QVSQLError error;
-    const bool bRetCode = SQLiteManager::executeUpdate(*db, sql, args, &error);
-    if (!QVLogProcessError(bRetCode)) {
-        if (error.isSQLiteError())
-            QVReportLog(kCategory, reportText(QString::number(error.code), error.message), notes);
-        return false;
-    }
-    return true;
+    return {kCategory,
+            [reportText](const QVSQLError &error) { return reportText(QString::number(error.code), error.message); },
+            notes};
 }
 
 TagPtr singleTag(const QList<TagPtr> &tags)
@@ -84,10 +76,11 @@ bool QVDBTag::destroy(const TagPtr &tag) const
 {
     if (!QVLogProcessError(tag != nullptr))
         return false;
-    return runUpdate(
-        QStringLiteral("delete from ztag where zuuid=?"), {tag->uuid()},
-        [](const QString &code, const QString &message) { return QStringLiteral("Err %1: %2").arg(code, message); },
-        tag->description());
+    return m_table.run(QStringLiteral("delete from ztag where zuuid=?"), {tag->uuid()},
+                       writeReport([](const QString &code, const QString &message) {
+                           return QStringLiteral("Err %1: %2").arg(code, message);
+                       },
+                                   tag->description()));
 }
 
 bool QVDBTag::updateId(const QString &oldId, const QString &newId) const
@@ -96,12 +89,11 @@ bool QVDBTag::updateId(const QString &oldId, const QString &newId) const
         QVLogAssert(QStringLiteral("Empty UUID"));
         return false;
     }
-    return runUpdate(
-        QStringLiteral("update ztag set zuuid=? where zuuid=?"), {newId, oldId},
-        [&](const QString &code, const QString &message) {
-            return QStringLiteral("Tag:updateId(%1,%2), Err %3: %4").arg(oldId, newId, code, message);
-        },
-        QString());
+    return m_table.run(QStringLiteral("update ztag set zuuid=? where zuuid=?"), {newId, oldId},
+                       writeReport([&](const QString &code, const QString &message) {
+                           return QStringLiteral("Tag:updateId(%1,%2), Err %3: %4").arg(oldId, newId, code, message);
+                       },
+                                   QString()));
 }
 
 bool QVDBTag::isIdExisted(const QString &uuid) const

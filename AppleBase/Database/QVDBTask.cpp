@@ -337,7 +337,7 @@ bool QVDBTask::runQuery(const QString &sql, const QList<QVSQLValue> &args, const
                         const QString &category, const ReportText &reportText,
                         const std::function<void(const QVResultSet &)> &eachRow) const
 {
-    return m_table.query(sql, args, failedCheck, QVDBReport{category, reportText, QString()}, eachRow);
+    return m_table.query(sql, args, failedCheck, QVDBReport{category, reportText, sql}, eachRow);
 }
 
 bool QVDBTask::runUpdate(const QString &sql, const QList<QVSQLValue> &args, const ReportText &reportText,

@@ -365,10 +365,11 @@ private Q_SLOTS:
         const QStringList stored = reports();
         QVERIFY(stored.contains(
             QStringLiteral("contact|-[QVDBContact queryContacts:args:], 1, no such table: zcontact")));
-        // The save stops at its failed existence test, which is reported; it never tries an insert.
-        QCOMPARE(stored.filter(QStringLiteral("contact|QVDBContact::queryIntegerValue, Err 1: no such table")).size(), 1);
+        // The save stops at its failed existence test, which is reported (as is the e-mail count);
+        // it never tries an insert.
+        QCOMPARE(stored.filter(QStringLiteral("contact|QVDBContact::queryIntegerValue, Err 1: no such table")).size(), 2);
         QVERIFY(stored.filter(QStringLiteral("-[QVDBContact save:fromServer:]")).isEmpty());
-        QVERIFY(!logLines(QStringLiteral("QVLogProcessError(bRetCode)")).isEmpty());
+        QVERIFY(!logLines(QStringLiteral("QVLogProcessError(results != nil)")).isEmpty());
     }
 
     void nothingWithoutAConnection()
