@@ -31,8 +31,13 @@ size_t slotCountFor(int columns)
 QVResultSet::QVResultSet(std::unique_ptr<QVSQLStatement> statement, const QString &sql)
     : m_statement(std::move(statement)), m_sql(sql)
 {
+    resolveColumns();
+}
+
+void QVResultSet::resolveColumns()
+{
     m_columnCount = m_statement->columnCount();
-    m_slots.resize(slotCountFor(m_columnCount));
+    m_slots.assign(slotCountFor(m_columnCount), NameSlot());
     const size_t mask = m_slots.size() - 1;
     for (int i = 0; i < m_columnCount; ++i) {
         const char *name = sqlite3_column_name(m_statement->handle(), i);
@@ -60,7 +65,14 @@ bool QVResultSet::next()
     m_hasRow = false;
     if (failed())
         return false;
-    switch (m_statement->step()) {
+    const QVSQLStatement::Step step = m_statement->step();
+    // A kept statement is compiled again at its first step when the schema changed since (another
+    // connection added a column): "select *" may then have other columns than before.
+    if (!m_stepped) {
+        m_stepped = true;
+        resolveColumns();
+    }
+    switch (step) {
     case QVSQLStatement::Step::Row: m_hasRow = true; break;
     case QVSQLStatement::Step::Done: break;
     case QVSQLStatement::Step::Failed:

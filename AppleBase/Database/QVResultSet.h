@@ -20,8 +20,11 @@ struct QVColumn
 
 // The rows of one query, stepped with next() and read by column name (compared without regard to
 // case, as SQLite names columns) with the getter that matches the column's stored type. Made by
-// SQLiteManager::executeQuery; it lives no longer than the operation that ran the query. A
-// failing step ends the rows and leaves its failure in error().
+// SQLiteManager::executeQuery; it lives no longer than the operation that ran the query, and hands
+// its statement back to the connection's cache when it goes. A failing step ends the rows and
+// leaves its failure in error(). Readers of many rows resolve their columns once, at the first
+// row, with column() and read through the resolved columns; names are looked up again after the
+// first step, when SQLite may have compiled a kept statement anew for a changed schema.
 //
 //   std::unique_ptr<QVResultSet> resultSet = SQLiteManager::executeQuery(*db, sql, {uuid}, &error);
 //   while (resultSet && resultSet->next())
@@ -76,6 +79,7 @@ private:
     friend class SQLiteManager;
     QVResultSet(std::unique_ptr<QVSQLStatement> statement, const QString &sql);
 
+    void resolveColumns();
     int indexOrWarn(const char *name) const;
     int indexOrWarn(const QVColumn &column) const;
     int storedType(int index) const;   // SQLITE_NULL for no row or a bad position
@@ -94,5 +98,6 @@ private:
     };
     std::vector<NameSlot> m_slots;
     bool m_hasRow = false;
+    bool m_stepped = false;
     QVSQLError m_error;
 };

@@ -244,6 +244,45 @@ private Q_SLOTS:
         QCOMPARE(rowForm(table().findById(task->uuid(), repeatNo)), rowForm(task));
     }
 
+    // The row a save writes holds exactly the task's parameter dictionary, column by column, for
+    // an insert and for an update, of the task itself and of an instance, from either side.
+    void storedRowIsTheParameterDictionary_data()
+    {
+        QTest::addColumn<bool>("fromServer");
+        QTest::addColumn<QString>("repeatNo");
+        QTest::newRow("local task") << false << QString();
+        QTest::newRow("server task") << true << QString();
+        QTest::newRow("local instance") << false << QStringLiteral("20261020");
+        QTest::newRow("server instance") << true << QStringLiteral("20261020");
+    }
+
+    void storedRowIsTheParameterDictionary()
+    {
+        QFETCH(bool, fromServer);
+        QFETCH(QString, repeatNo);
+        TaskPtr task = fullTask(repeatNo);
+        task->setSerialNo(41);
+        for (const char *pass : {"insert", "update"}) {
+            QVERIFY(table().save(task, fromServer));
+            const json parameters = table().sqlParametersDictionaryOfTask(task, fromServer);
+            std::unique_ptr<QVResultSet> row = SQLiteManager::executeQuery(
+                *SQLiteManager::sharedInstance().db(),
+                QStringLiteral("select * from ztask where zuuid = ? and ifnull(zrepeatno, '') = ?"),
+                {task->uuid(), repeatNo.isNull() ? QStringLiteral("") : repeatNo});
+            QVERIFY(row && row->next());
+            for (auto it = parameters.begin(); it != parameters.end(); ++it) {
+                const QVSQLValue stored = row->objectForColumn(it.key().c_str());
+                QVERIFY2(stored == QVSQLValue::fromJson(it.value()), (std::string(pass) + " " + it.key()).c_str());
+            }
+            QVERIFY(!row->next());
+            task->setTitle(QStringLiteral("Call the plumber again"));
+            task->setNotes(QString());
+            task->setSerialNo(42);
+            task->setTags({});
+        }
+        QCOMPARE(count(m_path), QStringLiteral("1"));
+    }
+
     void storedColumns()
     {
         TaskPtr task = makeTask(QStringLiteral("T"));

@@ -273,6 +273,87 @@ private Q_SLOTS:
         SQLiteManager::executeUpdate(*m_db, QStringLiteral("pragma foreign_keys = off"));
     }
 
+    void statementsAreKeptAndRunAgain()
+    {
+        SQLiteManager &manager = SQLiteManager::sharedInstance();
+        manager.clearStatementCache();
+        const QString insert = QStringLiteral("insert into zbox (ZUUID, ZTYPE) values (?, ?)");
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(SQLiteManager::executeUpdate(*m_db, insert, {QStringLiteral("b%1").arg(i), QStringLiteral("t%1").arg(i)}));
+        QCOMPARE(manager.cachedStatementCount(), 1);
+        // A kept statement starts each run with only the new values: none of the last run's remain.
+        QVERIFY(!SQLiteManager::executeUpdate(*m_db, insert, {QStringLiteral("b9")}));
+        QVERIFY(SQLiteManager::executeUpdate(*m_db, insert, {QStringLiteral("b3"), QVSQLValue()}));
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select ZUUID, ZTYPE from zbox order by Z_PK")),
+                 (QStringList{"b0|t0", "b1|t1", "b2|t2", "b3|<null>"}));
+    }
+
+    void aQueryRunInsideTheSameQueryGetsItsOwnStatement()
+    {
+        for (const char *uuid : {"x", "y"})
+            QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("insert into zbox (ZUUID) values (?)"), {uuid}));
+        const QString sql = QStringLiteral("select ZUUID from zbox where ZUUID >= ? order by ZUUID");
+        QStringList pairs;
+        std::unique_ptr<QVResultSet> outer = SQLiteManager::executeQuery(*m_db, sql, {QStringLiteral("a")});
+        QVERIFY(outer);
+        while (outer->next()) {
+            const QString first = outer->stringForColumnIndex(0);
+            std::unique_ptr<QVResultSet> inner = SQLiteManager::executeQuery(*m_db, sql, {first});
+            QVERIFY(inner);
+            while (inner->next())
+                pairs << first + inner->stringForColumnIndex(0);
+        }
+        QCOMPARE(pairs, (QStringList{"xx", "xy", "yy"}));
+    }
+
+    void anAddedColumnIsSeenByKeptStatements()
+    {
+        // The position of a column in "select *" once the query has run.
+        const auto columnAfterRun = [this](const char *name) {
+            std::unique_ptr<QVResultSet> rows = SQLiteManager::executeQuery(*m_db, QStringLiteral("select * from zbox"));
+            while (rows && rows->next()) {
+            }
+            return rows ? rows->columnIndexForName(name) : -2;
+        };
+        QCOMPARE(columnAfterRun("zextra"), -1);
+        QVERIFY(SQLiteManager::sharedInstance().databaseAddColumn(QStringLiteral("zextra"), QStringLiteral("text"),
+                                                                  QStringLiteral("zbox")));
+        QVERIFY(columnAfterRun("ZEXTRA") >= 0);
+        // A column added by another connection is seen too, once the kept statement has run.
+        execPlain(m_path, QStringLiteral("alter table zbox add column zother text"));
+        QVERIFY(columnAfterRun("zother") >= 0);
+    }
+
+    void anotherDatabaseStartsWithNoKeptStatements()
+    {
+        const QString first = m_path;
+        QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("insert into zbox (ZUUID) values ('first')")));
+        QVERIFY(SQLiteManager::sharedInstance().cachedStatementCount() > 0);
+
+        const QString second = openFreshDatabase();
+        SQLite::Database *db = SQLiteManager::sharedInstance().db();
+        QVERIFY(db);
+        QCOMPARE(SQLiteManager::sharedInstance().cachedStatementCount(), 0);
+        QVERIFY(SQLiteManager::executeUpdate(*db, QStringLiteral("insert into zbox (ZUUID) values ('second')")));
+        QCOMPARE(queryPlain(first, QStringLiteral("select ZUUID from zbox")), QStringList{QStringLiteral("first")});
+        QCOMPARE(queryPlain(second, QStringLiteral("select ZUUID from zbox")), QStringList{QStringLiteral("second")});
+    }
+
+    void columnsAreFoundWithoutRegardToCase()
+    {
+        QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("insert into zbox (ZUUID, ZTYPE) values ('u', 't')")));
+        std::unique_ptr<QVResultSet> row =
+            SQLiteManager::executeQuery(*m_db, QStringLiteral("select ZTYPE, zuuid as ZType from zbox"));
+        QVERIFY(row && row->next());
+        QCOMPARE(row->stringForColumn("ztype"), QStringLiteral("t"));   // the first of two equal names
+        QCOMPARE(row->stringForColumn("ZUUID"), QString());               // not a column of this query
+        const QVColumn title = row->column("zTyPe");
+        QCOMPARE(title.index, 0);
+        QCOMPARE(row->stringForColumn(title), QStringLiteral("t"));
+        QCOMPARE(row->column("missing").index, -1);
+        QCOMPARE(logLines(QStringLiteral("I could not find the column named 'ZUUID'")).size(), 1);
+    }
+
     void beginFailsWhileAnotherConnectionWrites()
     {
         SQLite::Database other(m_path.toStdString(), SQLite::OPEN_READWRITE);
