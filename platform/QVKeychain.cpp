@@ -3,6 +3,7 @@
 #include "QVKeychainQt.h"
 #include "QVKeychainUnavailable.h"
 
+#include <QDBusConnection>
 #include <QMutex>
 
 namespace {
@@ -40,11 +41,13 @@ QVKeychain &QVKeychain::instance()
     QMutexLocker lock(&s_instanceMutex);
     std::unique_ptr<QVKeychain> &slot = instanceSlot();
     if (!slot) {
-        if (QVKeychainQt::secretServiceReachable())
+        // Only the connection to the bus is made here; whether it offers a Secret Service is
+        // probed off this thread by the QtKeychain keychain.
+        if (QDBusConnection::sessionBus().isConnected())
             slot = std::make_unique<QVKeychainQt>();
         else
             slot = std::make_unique<QVKeychainUnavailable>(
-                QStringLiteral("no Secret Service (org.freedesktop.secrets) on the session bus"));
+                QStringLiteral("no D-Bus session bus, so no Secret Service (org.freedesktop.secrets)"));
     }
     return *slot;
 }

@@ -36,7 +36,8 @@ public:
     QString errorString() const { return m_errorString; }
 
     // The process-wide keychain. The first call picks the backend: the Secret Service through
-    // QtKeychain when the session bus offers one, else a keychain that is unavailable.
+    // QtKeychain when a session bus is connected (that keychain probes for the service in the
+    // background, see QVKeychainQt), else a keychain that is unavailable.
     static QVKeychain &instance();
     // Replaces the process-wide keychain (tests install the in-memory one). A null pointer
     // returns to the probed backend at the next instance() call. References obtained earlier must

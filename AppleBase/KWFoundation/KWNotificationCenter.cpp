@@ -1,15 +1,11 @@
 #include "KWNotificationCenter.h"
 
-#include "QVLog.h"
-
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -23,7 +19,7 @@ void shutdownSharedCenter()
 KWNotificationCenter &KWNotificationCenter::sharedInstance()
 {
     static KWNotificationCenter center;
-    // Stop the worker while the application object still stands, before its queue goes away.
+    // Stop the timer while the application object still stands, before its event loop goes away.
     static const bool routineAdded = [] {
         qAddPostRoutine(shutdownSharedCenter);
         return true;
@@ -34,11 +30,14 @@ KWNotificationCenter &KWNotificationCenter::sharedInstance()
 
 KWNotificationCenter::KWNotificationCenter()
 {
-    // Deliveries are queued to this object, so it belongs to the main thread wherever it is made.
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &KWNotificationCenter::checkList);
+    // Deliveries run in this object's event loop, so it belongs to the main thread wherever it is
+    // made; the timer, its child, moves along.
     QCoreApplication *app = QCoreApplication::instance();
     if (app && thread() != app->thread())
         moveToThread(app->thread());
-    startWorker();
 }
 
 KWNotificationCenter::~KWNotificationCenter()
@@ -46,15 +45,12 @@ KWNotificationCenter::~KWNotificationCenter()
     shutdown();
 }
 
-void KWNotificationCenter::startWorker()
+void KWNotificationCenter::onCentreThread(void (KWNotificationCenter::*step)())
 {
-    QMutexLocker locker(&m_lock);
-    if (m_working)
-        return;
-    m_working = true;
-    m_worker.reset(QThread::create([this] { workerLoop(); }));
-    m_worker->setObjectName(QStringLiteral("notificationCenterQueque"));
-    m_worker->start();
+    if (QThread::currentThread() == thread())
+        (this->*step)();
+    else
+        QMetaObject::invokeMethod(this, step, Qt::QueuedConnection);
 }
 
 void KWNotificationCenter::shutdown()
@@ -62,16 +58,8 @@ void KWNotificationCenter::shutdown()
     {
         QMutexLocker locker(&m_lock);
         m_working = false;
-        m_changed.wakeAll();
     }
-    if (m_worker) {
-        if (m_worker->isRunning() && QThread::currentThread() == m_worker.get()) {
-            QVLogAssert(QStringLiteral("KWNotificationCenter::shutdown called from its own worker"));
-            return;
-        }
-        m_worker->wait();
-        m_worker.reset();
-    }
+    onCentreThread(&KWNotificationCenter::setTimer);
 }
 
 bool KWNotificationCenter::isWorking() const
@@ -80,29 +68,40 @@ bool KWNotificationCenter::isWorking() const
     return m_working;
 }
 
+qint64 KWNotificationCenter::nextCheckMilliseconds() const
+{
+    return m_timer.isActive() ? m_timer.interval() : -1;
+}
+
 void KWNotificationCenter::scheduleNotification(const KWNotificationPtr &notification)
 {
     if (!notification || notification->deliveryDate().isNull())
         return;
-    QMutexLocker locker(&m_lock);
-    m_list.append(notification);
-    m_changed.wakeAll();
+    {
+        QMutexLocker locker(&m_lock);
+        m_list.append(notification);
+    }
+    onCentreThread(&KWNotificationCenter::setTimer);
 }
 
 void KWNotificationCenter::removeScheduledNotificationsWithType(qint32 notificationType)
 {
-    QMutexLocker locker(&m_lock);
-    m_list.removeIf([notificationType](const KWNotificationPtr &n) {
-        return n->notificationType() == notificationType;
-    });
-    m_changed.wakeAll();
+    {
+        QMutexLocker locker(&m_lock);
+        m_list.removeIf([notificationType](const KWNotificationPtr &n) {
+            return n->notificationType() == notificationType;
+        });
+    }
+    onCentreThread(&KWNotificationCenter::setTimer);
 }
 
 void KWNotificationCenter::removeAllScheduledNotifications()
 {
-    QMutexLocker locker(&m_lock);
-    m_list.clear();
-    m_changed.wakeAll();
+    {
+        QMutexLocker locker(&m_lock);
+        m_list.clear();
+    }
+    onCentreThread(&KWNotificationCenter::setTimer);
 }
 
 QList<KWNotificationPtr> KWNotificationCenter::scheduledNotifications() const
@@ -113,45 +112,51 @@ QList<KWNotificationPtr> KWNotificationCenter::scheduledNotifications() const
 
 void KWNotificationCenter::clockDidChange()
 {
-    QMutexLocker locker(&m_lock);
-    m_changed.wakeAll();
+    onCentreThread(&KWNotificationCenter::checkSoon);
 }
 
-void KWNotificationCenter::workerLoop()
+void KWNotificationCenter::checkSoon()
 {
-    QMutexLocker locker(&m_lock);
-    while (m_working) {
-        if (m_list.isEmpty()) {
-            m_changed.wait(&m_lock);
-            continue;
-        }
+    if (isWorking())
+        m_timer.start(0);
+}
 
-        const double now = QVDate::now().timeIntervalSince1970();
-        KWNotificationPtr due;
-        double earliest = std::numeric_limits<double>::infinity();
-        for (const KWNotificationPtr &n : std::as_const(m_list)) {
-            const double when = n->deliveryDate().timeIntervalSince1970();
-            if (when <= now) {
-                due = n;
-                break;
-            }
-            earliest = std::min(earliest, when);
-        }
-
-        if (due) {
-            m_list.removeAll(due);
+void KWNotificationCenter::setTimer()
+{
+    double waitMilliseconds = 0;
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_working || m_list.isEmpty()) {
             locker.unlock();
-            QMetaObject::invokeMethod(this, [this, due] { deliver(due); }, Qt::QueuedConnection);
-            locker.relock();
-            continue;
+            m_timer.stop();
+            return;
         }
-
-        const double waitMs = std::ceil((earliest - now) * 1000.0);
-        const qint64 sleepMs = std::clamp<qint64>(waitMs > double(maxSleepMilliseconds) ? maxSleepMilliseconds
-                                                                                     : qint64(waitMs),
-                                                  1, maxSleepMilliseconds);
-        m_changed.wait(&m_lock, QDeadlineTimer(sleepMs));
+        double earliest = m_list.first()->deliveryDate().timeIntervalSince1970();
+        for (const KWNotificationPtr &n : std::as_const(m_list))
+            earliest = std::min(earliest, n->deliveryDate().timeIntervalSince1970());
+        waitMilliseconds = std::ceil((earliest - QVDate::now().timeIntervalSince1970()) * 1000.0);
     }
+    m_timer.start(int(std::clamp(waitMilliseconds, 0.0, double(maxSleepMilliseconds))));
+}
+
+void KWNotificationCenter::checkList()
+{
+    QList<KWNotificationPtr> due;
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_working)
+            return;
+        const double now = QVDate::now().timeIntervalSince1970();
+        for (const KWNotificationPtr &n : std::as_const(m_list)) {
+            if (n->deliveryDate().timeIntervalSince1970() <= now && !due.contains(n))
+                due.append(n);
+        }
+        m_list.removeIf([&due](const KWNotificationPtr &n) { return due.contains(n); });
+    }
+    for (const KWNotificationPtr &n : std::as_const(due))
+        deliver(n);
+    setTimer();
+    Q_EMIT listChecked();
 }
 
 void KWNotificationCenter::deliver(const KWNotificationPtr &notification)

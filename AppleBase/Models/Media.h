@@ -11,6 +11,7 @@ public:
 
     qint32 type() const override { return m_type; }
     void setType(qint32 type) { m_type = type; }
+    MediaPtr copy() const override { return std::make_shared<Media>(*this); }
 
     // Takes "uuid" and "title" as they come, the type from the "type" text and, when "url" holds a
     // valid address, that URL. False, nothing read, for a value that is not a dictionary.

@@ -30,6 +30,8 @@ public:
     virtual ~MediaProtocol() = default;
 
     virtual qint32 type() const = 0;
+    // A link of the same class with every field as it is, sharing nothing with this one.
+    virtual MediaPtr copy() const = 0;
     virtual bool initWithDictionay(const nlohmann::json &dict) = 0;
     virtual nlohmann::json toDictionary() const = 0;
     virtual QString title() const = 0;

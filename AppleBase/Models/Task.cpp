@@ -46,6 +46,47 @@ qint64 clampedPosition(qint64 position)
     return position;
 }
 
+// Copies that share nothing with the original, every field as it is (the records' own copy()
+// leaves out identity fields where a new record is wanted).
+template <class Record>
+std::shared_ptr<Record> independentCopy(const std::shared_ptr<Record> &record)
+{
+    return record ? std::make_shared<Record>(*record) : nullptr;
+}
+
+RepeaterV4Ptr independentCopy(const RepeaterV4Ptr &rule)
+{
+    if (!rule)
+        return {};
+    auto copy = std::make_shared<RepeaterV4>(*rule);
+    copy->setPolicy(rule->policy() ? rule->policy()->copy() : nullptr);
+    return copy;
+}
+
+MediaPtr independentCopy(const MediaPtr &media)
+{
+    return media ? media->copy() : nullptr;
+}
+
+template <class Record>
+QList<std::shared_ptr<Record>> independentCopies(const QList<std::shared_ptr<Record>> &records)
+{
+    QList<std::shared_ptr<Record>> copies;
+    copies.reserve(records.size());
+    for (const std::shared_ptr<Record> &record : records)
+        copies << independentCopy(record);
+    return copies;
+}
+
+AssignmentPtr independentCopy(const AssignmentPtr &assignment)
+{
+    if (!assignment)
+        return {};
+    auto copy = std::make_shared<Assignment>(*assignment);
+    copy->setItems(independentCopies(assignment->items()));
+    return copy;
+}
+
 } // namespace
 
 Task::Task()
@@ -55,8 +96,14 @@ Task::Task()
 
 TaskPtr Task::copy() const
 {
-    auto task = std::make_shared<Task>();
-    task->initWithDictionay(toDictionary());
+    // Every member by value first; then each record held by pointer gets one of its own.
+    auto task = std::make_shared<Task>(*this);
+    task->m_assignment = independentCopy(m_assignment);
+    task->m_reminders = independentCopies(m_reminders);
+    task->m_legacyRepeater = independentCopy(m_legacyRepeater);
+    task->m_repeater = independentCopy(m_repeater);
+    task->m_localAttachments = independentCopies(m_localAttachments);
+    task->m_medias = independentCopies(m_medias);
     return task;
 }
 

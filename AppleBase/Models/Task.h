@@ -42,9 +42,11 @@ public:
     Task();
     ~Task() override = default;
 
-    // An independent task made from this task's dictionary form, as editors work on. What that
-    // form does not carry takes its default or is looked up again (context position, group
-    // names, the observation flag; the context, goal and project names).
+    // An independent task, as editors work on: every field (base fields, JSON columns, name
+    // copies, list group names and flags included) as this task holds it, dates to the fraction
+    // of a second. The records held by pointer (the rule in both forms, reminders, assignment and
+    // its items, local attachments, linked notes) are copied too, so editing the copy never
+    // changes this task. Reads no database.
     TaskPtr copy() const;
     TaskPtr getCopyForEdit() const { return copy(); }
 
@@ -271,6 +273,8 @@ private:
     bool holdsRepeater() const { return m_repeater != nullptr; }
     void storeRule(const RepeaterV4Ptr &repeater, const LegacyRepeaterPtr &legacy);
 
+    // copy() takes every member below by value and then copies each shared record: a new member
+    // held by pointer needs its line there.
     bool m_allday = true;
     bool m_now = false;
     bool m_isProjectActive = false;
