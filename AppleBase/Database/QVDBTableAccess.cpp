@@ -139,10 +139,15 @@ bool QVDBTableAccess::executeUpdate(const QString &sql, const QList<QVSQLValue> 
 
 bool QVDBTableAccess::run(const QString &sql, const QList<QVSQLValue> &arguments, QVSQLError &error) const
 {
+    return runWithValues(sql, std::span<const QVSQLValue>(arguments.constData(), size_t(arguments.size())), error);
+}
+
+bool QVDBTableAccess::runWithValues(const QString &sql, std::span<const QVSQLValue> values, QVSQLError &error) const
+{
     SQLite::Database *db = SQLiteManager::sharedInstance().db();
     if (!QVLogProcessError(db != nil))
         return false;
-    return SQLiteManager::executeUpdate(*db, sql, arguments, &error);
+    return SQLiteManager::executeUpdateWithValues(*db, sql, values, &error);
 }
 
 bool QVDBTableAccess::runWithParameterDictionary(const QString &sql, const nlohmann::json &parametersDictionary,

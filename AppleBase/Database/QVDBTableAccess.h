@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 
 #include <nlohmann/json_fwd.hpp>
@@ -92,6 +93,7 @@ public:
     // One write with positional arguments that hands SQLite's failure back instead of reporting
     // it, for writes whose report waits until their transaction has ended.
     bool run(const QString &sql, const QList<QVSQLValue> &arguments, QVSQLError &error) const;
+    bool runWithValues(const QString &sql, std::span<const QVSQLValue> values, QVSQLError &error) const;
     bool runWithParameterDictionary(const QString &sql, const nlohmann::json &parametersDictionary,
                                     QVSQLError &error) const;
 

@@ -9,9 +9,11 @@
 #include "QVStringHelpers.h"
 #include "SQLiteManager.h"
 
-#include <QHash>
-#include <QMutex>
+#include <QVarLengthArray>
 #include <SQLiteCpp/Database.h>
+
+#include <array>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -164,157 +166,144 @@ TaskPtr taskFromRow(const QVResultSet &row, const TaskColumns &c)
     return task;
 }
 
-// The columns of a task row with the task's value for each, in one order; the owner's column
-// (ZUSN for server data, the local attachments otherwise) first and zmedias last, when there is
-// text for it. Read from a task whose JSON texts are up to date.
+// The columns of a task row, in the order its values are bound: the owner's column first (ZUSN
+// for server data, the local attachments otherwise), then these, then zmedias when there is text
+// for it.
+constexpr const char *kTaskColumns[] = {
+    "ZUUID",          "ZPOS",         "ZPRIORITY",     "ZALLDAY",      "ZATTRIBUTE",     "ZREPEATNO",
+    "ZNOW",           "ZTITLE",       "ZNOTES",        "ZCREATED",     "ZUPDATED",       "ZCOMPLETED",
+    "ZARCHIVED",      "ZTRASHED",     "ZDELETED",      "ZHIDDEN",      "ZSTARTAT",       "ZENDAT",
+    "ZSENDER",        "ZSENDER_EMAIL", "ZSENTAT",      "ZSENT_ORIGIN", "zsource",        "zfrom_subtask",
+    "ZPROJECT_ID",    "ZPROJECT_NAME", "ZPROJECT_ACTIVE", "ZCONTEXT_ID", "ZCONTEXT_NAME", "ZGOAL_ID",
+    "ZGOAL_NAME",     "ZREPEATER",    "ZASSIGNMENT",   "ZREMINDER",    "zmax_reminder_time", "ZTAGS",
+    "ZESTIMATED_TIME", "ZSPENT_TIME"};
+constexpr int kTaskColumnCount = int(std::size(kTaskColumns));
+constexpr int kUuidValue = 1;       // positions in TaskRowValues::values
+constexpr int kRepeatNoValue = 6;
+
+// The task's value for each column of its row, in column order. Read from a task whose JSON texts
+// are up to date.
 struct TaskRowValues
 {
-    TaskRowValues(const Task &task, bool fromServer)
+    TaskRowValues(const Task &task, bool fromServer) : fromServer(fromServer)
     {
-        columns.reserve(41);
-        values.reserve(41);
+        values.reserve(kTaskColumnCount + 2);
         if (fromServer)
-            add("ZUSN", task.serialNo());
+            values.append(task.serialNo());
         else
-            add("ZLOCAL_ATTACHMENTS", task.localAttachmentsJson());
-        add("ZUUID", task.uuid());
-        add("ZPOS", task.position());
-        add("ZPRIORITY", task.priority());
-        add("ZALLDAY", task.allday());
-        add("ZATTRIBUTE", taskAttrEnumToStr(QVTaskAttribute(task.attribute())));
-        add("ZREPEATNO", task.repeatNo());
-        add("ZNOW", task.now());
-        add("ZTITLE", task.title());
-        add("ZNOTES", task.notes());
-        add("ZCREATED", task.created());
-        add("ZUPDATED", task.updated());
-        add("ZCOMPLETED", task.completed());
-        add("ZARCHIVED", task.archived());
-        add("ZTRASHED", task.trashed());
-        add("ZDELETED", task.deleted());
-        add("ZHIDDEN", task.hidden());
-        add("ZSTARTAT", task.startAt());
-        add("ZENDAT", task.endAt());
-        add("ZSENDER", task.sender());
-        add("ZSENDER_EMAIL", task.senderEmail());
-        add("ZSENTAT", task.sentAt());
-        add("ZSENT_ORIGIN", task.sentOrigin());
-        add("zsource", task.source());
-        add("zfrom_subtask", task.fromSubtask());
-        add("ZPROJECT_ID", task.projectId());
-        add("ZPROJECT_NAME", task.projectTitle());
-        add("ZPROJECT_ACTIVE", task.isProjectActive());
-        add("ZCONTEXT_ID", task.contextId());
-        add("ZCONTEXT_NAME", task.contextTitle());
-        add("ZGOAL_ID", task.goalId());
-        add("ZGOAL_NAME", task.goalTitle());
-        add("ZREPEATER", task.repeaterJson());
-        add("ZASSIGNMENT", task.assignmentJson());
-        add("ZREMINDER", task.remindersJson());
-        add("zmax_reminder_time", task.maxReminderTime());
-        add("ZTAGS", task.tagsJson());
-        add("ZESTIMATED_TIME", qint64(task.estimatedTime()));
-        add("ZSPENT_TIME", qint64(task.spentTime()));
-        const QString medias = task.medias().isEmpty() ? emptyMediasText() : mediasJsonString(task.medias());
-        if (!medias.isNull())
-            add("zmedias", medias);
+            values.append(task.localAttachmentsJson());
+        values.append(task.uuid());
+        values.append(task.position());
+        values.append(task.priority());
+        values.append(task.allday());
+        values.append(taskAttrEnumToStr(QVTaskAttribute(task.attribute())));
+        values.append(task.repeatNo());
+        values.append(task.now());
+        values.append(task.title());
+        values.append(task.notes());
+        values.append(task.created());
+        values.append(task.updated());
+        values.append(task.completed());
+        values.append(task.archived());
+        values.append(task.trashed());
+        values.append(task.deleted());
+        values.append(task.hidden());
+        values.append(task.startAt());
+        values.append(task.endAt());
+        values.append(task.sender());
+        values.append(task.senderEmail());
+        values.append(task.sentAt());
+        values.append(task.sentOrigin());
+        values.append(task.source());
+        values.append(task.fromSubtask());
+        values.append(task.projectId());
+        values.append(task.projectTitle());
+        values.append(task.isProjectActive());
+        values.append(task.contextId());
+        values.append(task.contextTitle());
+        values.append(task.goalId());
+        values.append(task.goalTitle());
+        values.append(task.repeaterJson());
+        values.append(task.assignmentJson());
+        values.append(task.remindersJson());
+        values.append(task.maxReminderTime());
+        values.append(task.tagsJson());
+        values.append(qint64(task.estimatedTime()));
+        values.append(qint64(task.spentTime()));
+        static const QString noMedias = mediasJsonString({});
+        const QString medias = task.medias().isEmpty() ? noMedias : mediasJsonString(task.medias());
+        withMedias = !medias.isNull();
+        if (withMedias)
+            values.append(medias);
     }
 
-    void add(const char *column, const QVSQLValue &value)
+    const char *column(int index) const { return columnOf(index, fromServer); }
+    static const char *columnOf(int index, bool fromServer)
     {
-        columns << column;
-        values << value;
+        if (index == 0)
+            return fromServer ? "ZUSN" : "ZLOCAL_ATTACHMENTS";
+        return index <= kTaskColumnCount ? kTaskColumns[index - 1] : "zmedias";
     }
 
-    // The statement that stores these columns: an insert, or the update of the task itself or of
+    // The statement that stores these values: an insert, or the update of the task itself or of
     // one instance (ZREPEATNO is never set; it selects the instance). Made once for each shape.
-    QString insertStatement() const;
-    QString updateStatement(bool isRepeatInstance) const;
-    // The values in the order of updateStatement's parameters.
-    QList<QVSQLValue> updateArguments(bool isRepeatInstance) const;
+    enum Kind { Insert, UpdateTask, UpdateInstance };
+    const QString &statement(Kind kind) const;
+    // The values in the order of the statement's parameters.
+    std::span<const QVSQLValue> arguments(Kind kind);
 
-    static const QString &emptyMediasText()
-    {
-        static const QString text = mediasJsonString({});
-        return text;
-    }
-
-    QList<const char *> columns;
-    QList<QVSQLValue> values;
+    bool fromServer;
+    bool withMedias = false;
+    QVarLengthArray<QVSQLValue, kTaskColumnCount + 4> values;
 };
 
-QString joinedColumns(const QList<const char *> &columns, const char *skipped, const char *format)
+QString statementText(bool fromServer, bool withMedias, TaskRowValues::Kind kind)
 {
-    QString text;
-    for (const char *column : columns) {
-        if (skipped && qstrcmp(column, skipped) == 0)
+    QString columns;
+    QString placeholders;
+    const int count = 1 + kTaskColumnCount + (withMedias ? 1 : 0);
+    for (int i = 0; i < count; ++i) {
+        if (kind != TaskRowValues::Insert && i == kRepeatNoValue)
             continue;
-        if (!text.isEmpty())
-            text += QStringLiteral(", ");
-        text += QString::fromLatin1(format).arg(QLatin1String(column));
+        const QString separator = columns.isEmpty() ? QString() : QStringLiteral(", ");
+        columns += separator + QLatin1String(TaskRowValues::columnOf(i, fromServer))
+                   + QLatin1String(kind == TaskRowValues::Insert ? "" : "=?");
+        placeholders += separator + QLatin1Char('?');
     }
-    return text;
+    switch (kind) {
+    case TaskRowValues::Insert: return QStringLiteral("insert into ztask (%1) values (%2)").arg(columns, placeholders);
+    case TaskRowValues::UpdateTask:
+        return QStringLiteral("update ztask set %1 where ZUUID=? and (zrepeatno is null or zrepeatno = '')").arg(columns);
+    case TaskRowValues::UpdateInstance:
+        return QStringLiteral("update ztask set %1 where ZUUID=? and ZREPEATNO=?").arg(columns);
+    }
+    return {};
 }
 
-// The statement texts by shape: who owns the row (server or local), whether zmedias is written,
-// and the kind of statement.
-const QString &statementForShape(int shape, const std::function<QString()> &make)
+const QString &TaskRowValues::statement(Kind kind) const
 {
-    static QMutex mutex;
-    static QHash<int, QString> statements;
-    QMutexLocker lock(&mutex);
-    auto it = statements.find(shape);
-    if (it == statements.end())
-        it = statements.insert(shape, make());
-    return it.value();
-}
-
-int shapeOf(const TaskRowValues &row, int kind)
-{
-    const bool fromServer = qstrcmp(row.columns.first(), "ZUSN") == 0;
-    const bool withMedias = qstrcmp(row.columns.last(), "zmedias") == 0;
-    return kind * 4 + (fromServer ? 2 : 0) + (withMedias ? 1 : 0);
-}
-
-QString TaskRowValues::insertStatement() const
-{
-    return statementForShape(shapeOf(*this, 0), [this] {
-        QString placeholders = QStringLiteral("?");
-        for (int i = 1; i < columns.size(); ++i)
-            placeholders += QStringLiteral(", ?");
-        return QStringLiteral("insert into ztask (%1) values (%2)")
-            .arg(joinedColumns(columns, nullptr, "%1"), placeholders);
-    });
-}
-
-QString TaskRowValues::updateStatement(bool isRepeatInstance) const
-{
-    return statementForShape(shapeOf(*this, isRepeatInstance ? 2 : 1), [this, isRepeatInstance] {
-        return QStringLiteral("update ztask set %1 where ZUUID=?").arg(joinedColumns(columns, "ZREPEATNO", "%1=?"))
-               + (isRepeatInstance ? QStringLiteral(" and ZREPEATNO=?")
-                                   : QStringLiteral(" and (zrepeatno is null or zrepeatno = '')"));
-    });
-}
-
-QList<QVSQLValue> TaskRowValues::updateArguments(bool isRepeatInstance) const
-{
-    QList<QVSQLValue> arguments;
-    arguments.reserve(values.size() + 2);
-    QVSQLValue uuid;
-    QVSQLValue repeatNo;
-    for (int i = 0; i < columns.size(); ++i) {
-        if (qstrcmp(columns.at(i), "ZREPEATNO") == 0) {
-            repeatNo = values.at(i);
-            continue;
+    static const std::array<QString, 12> statements = [] {
+        std::array<QString, 12> texts;
+        for (int shape = 0; shape < 4; ++shape) {
+            for (Kind each : {Insert, UpdateTask, UpdateInstance})
+                texts[size_t(each * 4 + shape)] = statementText(shape & 1, shape & 2, each);
         }
-        if (qstrcmp(columns.at(i), "ZUUID") == 0)
-            uuid = values.at(i);
-        arguments << values.at(i);
-    }
-    arguments << uuid;
-    if (isRepeatInstance)
-        arguments << repeatNo;
-    return arguments;
+        return texts;
+    }();
+    return statements[size_t(kind * 4 + (withMedias ? 2 : 0) + (fromServer ? 1 : 0))];
+}
+
+std::span<const QVSQLValue> TaskRowValues::arguments(Kind kind)
+{
+    if (kind == Insert)
+        return {values.constData(), size_t(values.size())};
+    // The set list leaves out ZREPEATNO; the key (and the instance's repeat number) follow it.
+    const QVSQLValue repeatNo = values.at(kRepeatNoValue);
+    values.remove(kRepeatNoValue);
+    values.append(values.at(kUuidValue));
+    if (kind == UpdateInstance)
+        values.append(repeatNo);
+    return {values.constData(), size_t(values.size())};
 }
 
 } // namespace
@@ -328,8 +317,8 @@ json QVDBTask::sqlParametersDictionaryOfTask(const TaskPtr &task, bool fromServe
         return parameters;
     task->updateJsonString();
     const TaskRowValues row(*task, fromServer);
-    for (int i = 0; i < row.columns.size(); ++i)
-        setSQLValue(parameters, row.columns.at(i), row.values.at(i));
+    for (int i = 0; i < row.values.size(); ++i)
+        setSQLValue(parameters, row.column(i), row.values.at(i));
     return parameters;
 }
 
@@ -447,11 +436,11 @@ bool QVDBTask::save(const TaskPtr &task, bool fromServer) const
     return m_table.upsert([&] { return existence(task->uuid(), task->repeatNo()); },
                           [&](bool existed, QVSQLError &error) {
                               task->updateJsonString();
-                              const TaskRowValues row(*task, fromServer);
-                              if (existed)
-                                  return m_table.run(row.updateStatement(isRepeatInstance),
-                                                     row.updateArguments(isRepeatInstance), error);
-                              return m_table.run(row.insertStatement(), row.values, error);
+                              TaskRowValues row(*task, fromServer);
+                              const TaskRowValues::Kind kind = !existed          ? TaskRowValues::Insert
+                                                               : isRepeatInstance ? TaskRowValues::UpdateInstance
+                                                                                  : TaskRowValues::UpdateTask;
+                              return m_table.runWithValues(row.statement(kind), row.arguments(kind), error);
                           },
                           report);
 }

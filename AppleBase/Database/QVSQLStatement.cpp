@@ -113,11 +113,11 @@ bool QVSQLStatement::bind(int index, const QVSQLValue &value)
     return false;
 }
 
-bool QVSQLStatement::bindAll(const QList<QVSQLValue> &values)
+bool QVSQLStatement::bindAll(std::span<const QVSQLValue> values)
 {
-    m_boundTexts.reserve(m_boundTexts.size() + size_t(values.size()));
-    for (int i = 0; i < values.size(); ++i) {
-        if (!bind(i + 1, values.at(i)))
+    m_boundTexts.reserve(m_boundTexts.size() + values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!bind(int(i) + 1, values[i]))
             return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QHash>
 #include <memory>
+#include <span>
 #include <vector>
 
 struct sqlite3;
@@ -70,7 +71,7 @@ public:
     // Binds the value to the 1-based parameter position.
     bool bind(int index, const QVSQLValue &value);
     // Binds the values to the first positions, in order.
-    bool bindAll(const QList<QVSQLValue> &values);
+    bool bindAll(std::span<const QVSQLValue> values);
 
     // One step: Row while a row is at hand, Done after the last one, Failed with error() set.
     enum class Step { Row, Done, Failed };

@@ -59,11 +59,11 @@ std::unique_ptr<QVSQLStatement> prepare(SQLite::Database &db, const QString &sql
     return statement;
 }
 
-std::function<int(QVSQLStatement &)> positionalBinder(const QList<QVSQLValue> &arguments)
+std::function<int(QVSQLStatement &)> positionalBinder(std::span<const QVSQLValue> arguments)
 {
-    return [&arguments](QVSQLStatement &statement) {
+    return [arguments](QVSQLStatement &statement) {
         // More arguments than parameters never binds; fewer leaves a parameter without a value.
-        if (arguments.size() > statement.parameterCount())
+        if (qsizetype(arguments.size()) > statement.parameterCount())
             return int(arguments.size());
         statement.bindAll(arguments);
         return int(arguments.size());
@@ -307,6 +307,13 @@ QString SQLiteManager::sqlForUpdateOfTaskWithTablename(const QString &table, con
 bool SQLiteManager::executeUpdate(SQLite::Database &db, const QString &sql, const QList<QVSQLValue> &arguments,
                                   QVSQLError *error)
 {
+    return executeUpdateWithValues(db, sql, std::span<const QVSQLValue>(arguments.constData(), size_t(arguments.size())),
+                                   error);
+}
+
+bool SQLiteManager::executeUpdateWithValues(SQLite::Database &db, const QString &sql,
+                                            std::span<const QVSQLValue> arguments, QVSQLError *error)
+{
     QVSQLError failure;
     std::unique_ptr<QVSQLStatement> statement = prepare(db, sql, positionalBinder(arguments), failure);
     const bool ok = statement && step(*statement, sql, failure);
@@ -344,7 +351,9 @@ std::unique_ptr<QVResultSet> SQLiteManager::executeQuery(SQLite::Database &db, c
                                                          const QList<QVSQLValue> &arguments, QVSQLError *error)
 {
     QVSQLError failure;
-    std::unique_ptr<QVSQLStatement> statement = prepare(db, sql, positionalBinder(arguments), failure);
+    std::unique_ptr<QVSQLStatement> statement = prepare(
+        db, sql, positionalBinder(std::span<const QVSQLValue>(arguments.constData(), size_t(arguments.size()))),
+        failure);
     if (error)
         *error = failure;
     if (!statement)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <QMutex>
 #include <memory>
+#include <span>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -89,6 +90,8 @@ public:
     // database's). A statement whose parameters do not all get a value fails without running.
     static bool executeUpdate(SQLite::Database &db, const QString &sql, const QList<QVSQLValue> &arguments = {},
                               QVSQLError *error = nullptr);
+    static bool executeUpdateWithValues(SQLite::Database &db, const QString &sql, std::span<const QVSQLValue> values,
+                                        QVSQLError *error = nullptr);
     // Named parameters: each ":KEY" of the statement takes the dictionary's entry KEY (compared
     // with its case); entries the statement does not name are not bound.
     static bool executeUpdateWithParameterDictionary(SQLite::Database &db, const QString &sql,
