@@ -102,7 +102,7 @@ QString QVUtils::performanceDateString(const QVDate &date)
 
 QList<TaskPtr> QVUtils::loadReviewingItemsAtToday()
 {
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     if (!QVLogProcessError(database != nullptr))
         return {};
     const QVDBTask &table = database->dbTask();
@@ -132,7 +132,7 @@ DailyReviewPtr QVUtils::performanceFromReviewingItems(const QList<QVObjectPtr> &
     auto review = std::make_shared<DailyReview>();
     review->setDate(performanceDateString(date));
 
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     QList<TaskReviewInfoPtr> snapshots;
     for (const QVObjectPtr &item : items) {
         if (!item)

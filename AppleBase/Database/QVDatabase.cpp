@@ -20,9 +20,10 @@
 
 #include <unistd.h>
 
-std::shared_ptr<QVDatabase> g_Database;
-
 namespace {
+
+// The current user's database, read and replaced only under databaseMutex().
+std::shared_ptr<QVDatabase> g_Database;
 
 const QString kDatabaseFileName = QStringLiteral("Quorva.sqlite");
 const QString kTemplatePath = QStringLiteral(":/database/Quorva.sqlite");
@@ -108,15 +109,20 @@ std::shared_ptr<QVDatabase> QVDatabase::current()
     return g_Database;
 }
 
+std::shared_ptr<QVDatabase> QVDatabase::replaceCurrent(std::shared_ptr<QVDatabase> database)
+{
+    QMutexLocker lock(&databaseMutex());
+    std::swap(g_Database, database);
+    return database;
+}
+
 bool InitDB()
 {
     std::shared_ptr<QVDatabase> database = QVDatabase::create();
-    {
-        QMutexLocker lock(&databaseMutex());
-        std::swap(g_Database, database);
-    }
-    database.reset();   // the previous database, released outside the lock
-    if (!QVLogProcessError(g_Database != nil))
+    const bool opened = database != nullptr;
+    QVDatabase::replaceCurrent(std::move(database));   // the previous one goes here, outside the lock
+    // Checked on the database this call put in place; the line names it as the log always has.
+    if (!QVLogCheck(opened, QVLogCheckForm::ProcessError, "g_Database != nil", __FILE__, __LINE__, Q_FUNC_INFO))
         return false;
     installBoxListLoader();   // the in-memory box list now reads this database's box table
     return true;

@@ -38,8 +38,13 @@ public:
     // A new database object for the current directory's file; null, after a "bRetCode" process
     // error, when the file can neither be found nor made.
     static std::shared_ptr<QVDatabase> create();
-    // g_Database, read safely from any thread (local error reports may be made on any thread).
+    // The current user's database, or null before InitDB succeeded: the one way to reach it. Safe
+    // from any thread (local error reports may be made on any thread).
     static std::shared_ptr<QVDatabase> current();
+    // Puts `database` (null to close) in place of the current one and hands back the previous one,
+    // for the caller to release outside the lock. InitDB swaps through it; tests and tools close
+    // the database or put one back with it.
+    static std::shared_ptr<QVDatabase> replaceCurrent(std::shared_ptr<QVDatabase> database);
 
     const QVDBException &dbException() const { return m_dbException; }
     const QVDBSubtask &dbSubTask() const { return m_dbSubTask; }
@@ -98,9 +103,6 @@ private:
     QVDBDailyReview m_dbDailyReview;
 };
 
-// The current user's database, or null before InitDB succeeded. Replaced only by InitDB.
-extern std::shared_ptr<QVDatabase> g_Database;
-
-// Makes a new QVDatabase for the current directory and puts it in g_Database, releasing the
-// previous one; false, with g_Database null, after a "g_Database != nil" process error.
+// Makes a new QVDatabase for the current directory and makes it the current one, releasing the
+// previous one; false, with no current database, after a "g_Database != nil" process error.
 bool InitDB();

@@ -53,7 +53,7 @@ QList<AssignmentItemPtr> AssignmentItem::itemsFromContactStrings(const QStringLi
 {
     static const QRegularExpression parentheses(QStringLiteral("[()]"));
     QList<AssignmentItemPtr> items;
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     for (const QString &text : contactStrings) {
         const QStringList parts = text.split(parentheses);
         QString candidate;

@@ -102,7 +102,7 @@ qint32 Context::readingOptionsForType(const QString &)
 ContextPtr Context::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
 {
     const QString uuid = KWPasteboard::itemFromPropertyList(propertyList).uuid;
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     if (uuid.isEmpty() || !database)
         return {};
     return database->dbContext().findById(uuid);

@@ -114,7 +114,7 @@ qint32 Goal::readingOptionsForType(const QString &)
 GoalPtr Goal::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
 {
     const QString uuid = KWPasteboard::itemFromPropertyList(propertyList).uuid;
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     if (uuid.isEmpty() || !database)
         return {};
     return database->dbGoal().findById(uuid);

@@ -332,7 +332,7 @@ qint32 Project::readingOptionsForType(const QString &)
 ProjectPtr Project::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
 {
     const KWPasteboard::Item item = KWPasteboard::itemFromPropertyList(propertyList);
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     if (item.uuid.isEmpty() || !database)
         return {};
     ProjectPtr found = database->dbProject().findById(item.uuid);

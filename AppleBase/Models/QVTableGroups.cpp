@@ -34,7 +34,7 @@ QStringList projectKeys(qint32 boxType)
 {
     QStringList keys;
     appendNowFirst(keys, boxType);
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     if (QVLogCheckError(database != nullptr))
         keys << database->dbProject().findAllNameIncludeCompletedAndTrash();
     appendTexts(keys, {lskey_not_set, lskey_projects});

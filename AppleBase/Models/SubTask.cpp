@@ -128,7 +128,7 @@ qint32 SubTask::readingOptionsForType(const QString &)
 SubTaskPtr SubTask::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
 {
     const QString uuid = KWPasteboard::itemFromPropertyList(propertyList).uuid;
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     if (uuid.isEmpty() || !database)
         return {};
     return database->dbSubTask().findById(uuid);

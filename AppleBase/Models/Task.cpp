@@ -785,7 +785,7 @@ qint32 Task::readingOptionsForType(const QString &)
 TaskPtr Task::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
 {
     const KWPasteboard::Item item = KWPasteboard::itemFromPropertyList(propertyList);
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     if (item.uuid.isEmpty() || !database)
         return {};
     TaskPtr found = database->dbTask().findByIdWithoutFilter(item.uuid, item.repeatNo);

@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
         out << "cannot open the database\n";
         return 1;
     }
-    const QVDBTask &tasks = g_Database->dbTask();
+    const QVDBTask &tasks = QVDatabase::current()->dbTask();
     const QVDate today = QVDate::today();
 
     QList<TaskPtr> input;
@@ -118,6 +118,6 @@ int main(int argc, char *argv[])
     out << QStringLiteral("findInNext: %1 tasks in %2 ms\n").arg(QString::number(nextTasks.size()), QString::number(nextMs, 'f', 1));
     out << QStringLiteral("countOfTasksInToday: %1 in %2 ms\n").arg(QString::number(todayCount), QString::number(countMs, 'f', 1));
     QDir::setCurrent(QDir::tempPath());
-    g_Database.reset();
+    QVDatabase::replaceCurrent(nullptr);
     return 0;
 }

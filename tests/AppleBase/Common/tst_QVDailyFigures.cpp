@@ -57,7 +57,7 @@ class TestQVDailyFigures : public QObject
         task->setUpdated(dec(1));
         change(*task);
         task->setStoredAttribute(attribute);
-        QVERIFY(g_Database->dbTask().save(task, true));
+        QVERIFY(QVDatabase::current()->dbTask().save(task, true));
     }
 
     static void addToday(const QString &uuid, const QVDate &start, bool allday, const QString &contextId = {})
@@ -82,7 +82,7 @@ private Q_SLOTS:
             context->setUuid(uuid);
             context->setTitle(uuid);
             context->setPosition(position);
-            QVERIFY(g_Database->dbContext().save(context, true));
+            QVERIFY(QVDatabase::current()->dbContext().save(context, true));
         }
         QVGlobalData::sharedInstance().reloadContexts();
 
@@ -205,7 +205,7 @@ private Q_SLOTS:
                 p->setCompleted(dec(14, 9));
             return p;
         };
-        const TaskPtr morning = g_Database->dbTask().findById(QStringLiteral("morning"), {});
+        const TaskPtr morning = QVDatabase::current()->dbTask().findById(QStringLiteral("morning"), {});
         QVERIFY(morning);
         const QList<QVObjectPtr> items = {
             morning,
@@ -215,7 +215,7 @@ private Q_SLOTS:
             project(QString(), false),
             std::make_shared<Context>(),
             nullptr,
-            g_Database->dbTask().findById(QStringLiteral("done-early"), {}),
+            QVDatabase::current()->dbTask().findById(QStringLiteral("done-early"), {}),
         };
 
         const std::shared_ptr<DailyReview> review = QVUtils::performanceFromReviewingItems(items, dec(14, 21));
