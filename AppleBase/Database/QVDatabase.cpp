@@ -1,8 +1,5 @@
 #include "QVDatabase.h"
 
-#include "QVBoxListLoader.h"
-#include "QVUserAccount.h"
-
 #include "QVDBBox.h"
 #include "QVDBContext.h"
 #include "QVDBGoal.h"
@@ -17,6 +14,8 @@
 #include <QMutex>
 #include <QTemporaryFile>
 #include <SQLiteCpp/Database.h>
+
+#include <atomic>
 
 #include <unistd.h>
 
@@ -33,6 +32,8 @@ QMutex &databaseMutex()
     static QMutex mutex;
     return mutex;
 }
+
+std::atomic<QVDatabaseDelegate *> s_delegate{nullptr};
 
 struct USNRoute
 {
@@ -111,20 +112,32 @@ std::shared_ptr<QVDatabase> QVDatabase::current()
 
 std::shared_ptr<QVDatabase> QVDatabase::replaceCurrent(std::shared_ptr<QVDatabase> database)
 {
+    QVDBEntityLookups::install();   // entities read whichever database is put in place
     QMutexLocker lock(&databaseMutex());
     std::swap(g_Database, database);
     return database;
+}
+
+void QVDatabase::setDelegate(QVDatabaseDelegate *delegate)
+{
+    s_delegate.store(delegate);
+}
+
+QVDatabaseDelegate *QVDatabase::delegate()
+{
+    return s_delegate.load();
 }
 
 bool InitDB()
 {
     std::shared_ptr<QVDatabase> database = QVDatabase::create();
     const bool opened = database != nullptr;
-    QVDatabase::replaceCurrent(std::move(database));   // the previous one goes here, outside the lock
+    QVDatabase::replaceCurrent(std::move(database));   // the previous database is released here, outside the lock
     // Checked on the database this call put in place; the line names it as the log always has.
     if (!QVLogCheck(opened, QVLogCheckForm::ProcessError, "g_Database != nil", __FILE__, __LINE__, Q_FUNC_INFO))
         return false;
-    installBoxListLoader();   // the in-memory box list now reads this database's box table
+    if (QVDatabaseDelegate *delegate = QVDatabase::delegate())
+        delegate->databaseDidOpen();
     return true;
 }
 
@@ -155,8 +168,10 @@ bool QVDatabase::updateUSN(quint64 usn, qint32 itemType, const QString &uuid, co
     switch (itemType) {
     case kItemTypeAvatar:
         return false;
-    case kItemTypeAccount:
-        return QVUserAccount::updateUserUSN(usn);
+    case kItemTypeAccount: {
+        QVDatabaseDelegate *engine = delegate();
+        return engine && engine->updateAccountUSN(usn);
+    }
     case kItemTypeTask:
         return m_dbTask.updateUSNColumn(usn, uuid, plusid);
     case kItemTypeDailyReview:

@@ -193,7 +193,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QVReportLogSetStore(nullptr);
+        QVReportLogSetStore(&QVReportLogStoreInDatabase);
         s_beforeStore = nullptr;
         QVDate::setFixedNow(QVDate());
     }

@@ -153,7 +153,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QVReportLogSetStore(nullptr);
+        QVReportLogSetStore(&QVReportLogStoreInDatabase);
         disconnect(m_noticeConnection);
         UnInitQuorvaLog();
     }
