@@ -1,6 +1,7 @@
 // Quorva's entry point. Until the application shell stands, the program opens its log, reads its
 // settings, reports what it can do so far and exits.
 #include "QVLog.h"
+#include "QVServices.h"
 #include "QVStandardPaths.h"
 #include "QVUserDefaults.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorva"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVA_VERSION));
+    QVInstallServices();
 
     const bool logOpened = InitQuorvaLog();
     QVLogInfo(QStringLiteral("Quorva %1 starting").arg(QStringLiteral(QUORVA_VERSION)));

@@ -10,5 +10,6 @@
 std::optional<QList<QVGlobalData::LoadedBox>> loadBoxListFromBoxTable();
 
 // Makes QVGlobalData read its box list from the box table (loadBoxListFromBoxTable) on every
-// reloadBoxes(). InitDB installs it once the user's database is open.
+// reloadBoxes(). The database's delegate (QVInstallServices) installs it whenever InitDB has
+// opened a database.
 void installBoxListLoader();

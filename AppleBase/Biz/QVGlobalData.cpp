@@ -11,7 +11,7 @@ QVGlobalData &QVGlobalData::sharedInstance()
 
 void QVGlobalData::reloadContacts()
 {
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     const std::optional<QList<ContactPtr>> passed =
         database ? database->dbContact().findAllPassed() : std::nullopt;
     m_contacts = passed ? Contact::sortedByDisplayName(*passed) : QList<ContactPtr>();
@@ -19,7 +19,7 @@ void QVGlobalData::reloadContacts()
 
 void QVGlobalData::reloadContexts()
 {
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     m_contextsName = database ? database->dbContext().findAllName() : QStringList();
     m_contexts = database ? database->dbContext().findAll() : QList<ContextPtr>();
 }

@@ -2,6 +2,7 @@
 
 #include "Contact.h"
 #include "Context.h"
+#include "QVCachedLists.h"
 #include "QVEnums.h"
 #include "QVObject.h"
 
@@ -14,8 +15,9 @@
 // database at the last reload. Every list is replaced whole by its reload; a reader that keeps a
 // list keeps the old one. Main thread only.
 //
-// Until the first reload every list is empty and isTomorrowHidden() is false.
-class QVGlobalData
+// Until the first reload every list is empty and isTomorrowHidden() is false. The shared instance
+// installs itself as the entities' QVCachedLists when it is made.
+class QVGlobalData final : public QVCachedLists
 {
 public:
     // One stored box as the box list keeps it: its type, its hidden flag and the box itself.
@@ -36,20 +38,20 @@ public:
     // The contacts that are not deleted and have accepted, sorted by name (the e-mail for a
     // contact without a name) as pinyin text, ignoring case and character width. Empty before the
     // first reload and after a failed read.
-    const QList<ContactPtr> &contacts() const { return m_contacts; }
+    const QList<ContactPtr> &contacts() const override { return m_contacts; }
     void reloadContacts();
 
     // The undeleted contexts and their names, by position, then newest first, as the context
     // table read them at the last reloadContexts(). Empty before the first reload and after a
     // failed read.
     const QList<ContextPtr> &contexts() const { return m_contexts; }
-    const QStringList &contextsName() const { return m_contextsName; }
+    const QStringList &contextsName() const override { return m_contextsName; }
     void reloadContexts();
 
     // Whether the Tomorrow box is hidden: the hidden flag of the last Tomorrow box of the loaded
     // box list, or true when that list holds none (also after a failed read). Recomputed by every
     // reloadBoxes().
-    bool isTomorrowHidden() const { return m_isTomorrowHidden; }
+    bool isTomorrowHidden() const override { return m_isTomorrowHidden; }
     // The box list as last loaded.
     const QList<LoadedBox> &loadedBoxes() const { return m_loadedBoxes; }
     // The reader reloadBoxes() uses; without one the box list loads empty.
@@ -60,7 +62,7 @@ public:
     void setLoadedBoxes(const std::optional<QList<LoadedBox>> &boxes);
 
 private:
-    QVGlobalData() = default;
+    QVGlobalData() { QVCachedLists::install(this); }
 
     bool m_isTomorrowHidden = false;
     QList<ContactPtr> m_contacts;

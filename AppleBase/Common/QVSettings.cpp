@@ -2,10 +2,24 @@
 
 #include "QVKeys.h"
 #include "QVLocalizedString.h"
-#include "QVPropertyList.h"
-#include "QVUserAccount.h"
+
+#include <atomic>
 
 namespace {
+
+std::atomic<QVSettingsSource *> s_source{nullptr};
+
+QString accountDateFormat()
+{
+    const QVSettingsSource *source = s_source.load();
+    return source ? source->dateFormat() : QString();
+}
+
+qint64 accountTimeFormat()
+{
+    const QVSettingsSource *source = s_source.load();
+    return source ? source->timeFormat() : 0;
+}
 
 const QString kDayFormatYearFirst = QStringLiteral("yyyy-mm-dd");
 const QString kDayFormatMonthFirst = QStringLiteral("mm/dd/yyyy");
@@ -14,7 +28,7 @@ enum class DateFamily { YearFirst, MonthFirst, DayFirst, None };
 
 DateFamily dateFamily()
 {
-    const QString format = QVUserAccount::currentAccount().dateFormat();
+    const QString format = accountDateFormat();
     if (format.isNull())
         return DateFamily::None;
     if (format == kDayFormatYearFirst)
@@ -29,41 +43,39 @@ QString joined(const QString &first, const QString &second)
     return first + QLatin1Char(' ') + second;
 }
 
-std::shared_ptr<QVPropertyList> settingsStore()
-{
-    return QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
-}
-
 } // namespace
+
+void QVSettings::setSource(QVSettingsSource *source)
+{
+    s_source.store(source);
+}
 
 QString QVSettings::getDayFormat()
 {
-    const QString format = QVUserAccount::currentAccount().dateFormat();
+    const QString format = accountDateFormat();
     return format.isNull() ? kDayFormatMonthFirst : format;
 }
 
 void QVSettings::setDayFormat(const QString &format)
 {
-    QVUserAccount &account = QVUserAccount::currentAccount();
-    account.setDateFormat(format);
-    account.save();
+    if (QVSettingsSource *source = s_source.load())
+        source->setDateFormat(format);
 }
 
 QString QVSettings::getTimeFormat()
 {
-    return QVUserAccount::currentAccount().timeFormat() == 12 ? QVStrTimeFormat12 : QVStrTimeFormat24;
+    return accountTimeFormat() == 12 ? QVStrTimeFormat12 : QVStrTimeFormat24;
 }
 
 void QVSettings::setTimeFormat(const QString &format)
 {
-    QVUserAccount &account = QVUserAccount::currentAccount();
-    account.setTimeFormat(format == QVStrTimeFormat12 ? 12 : 24);
-    account.save();
+    if (QVSettingsSource *source = s_source.load())
+        source->setTimeFormat(format == QVStrTimeFormat12 ? 12 : 24);
 }
 
 QString QVSettings::getTimeFormatHourMinute()
 {
-    if (QVUserAccount::currentAccount().timeFormat() != 12)
+    if (accountTimeFormat() != 12)
         return QStringLiteral("HH:mm");
     // A key missing from every table comes back as the key itself, which is no pattern.
     const QString key = QStringLiteral("date_format_24_hour_minute");
@@ -138,7 +150,8 @@ QString QVSettings::getDateFormatHourMinuteYearMonthDay()
 
 qint32 QVSettings::getWeekStartsOn()
 {
-    const QString weekStart = QVUserAccount::currentAccount().weekStart();
+    const QVSettingsSource *source = s_source.load();
+    const QString weekStart = source ? source->weekStart() : QString();
     if (weekStart == QVStrWeekStartSaturday)
         return 6;
     if (weekStart == QVStrWeekStartMonday)
@@ -148,30 +161,26 @@ qint32 QVSettings::getWeekStartsOn()
 
 qint64 QVSettings::appBadgeOption()
 {
-    const std::shared_ptr<QVPropertyList> store = settingsStore();
-    if (!store || !store->objectForKey(QVKeyAppBadgeOption).isValid())
+    const QVSettingsSource *source = s_source.load();
+    if (!source || !source->hasSetting(QVKeyAppBadgeOption))
         return 4;
-    return store->integerForKey(QVKeyAppBadgeOption);
+    return source->integerSetting(QVKeyAppBadgeOption);
 }
 
 void QVSettings::setAppBadgeOption(qint64 option)
 {
-    if (const std::shared_ptr<QVPropertyList> store = settingsStore()) {
-        store->setInteger(option, QVKeyAppBadgeOption);
-        store->synchronize();
-    }
+    if (QVSettingsSource *source = s_source.load())
+        source->setIntegerSetting(option, QVKeyAppBadgeOption);
 }
 
 qint32 QVSettings::getDueSoonOption()
 {
-    const std::shared_ptr<QVPropertyList> store = settingsStore();
-    return store ? qint32(store->integerForKey(QVKeyDueSoonOption)) : 0;
+    const QVSettingsSource *source = s_source.load();
+    return source ? qint32(source->integerSetting(QVKeyDueSoonOption)) : 0;
 }
 
 void QVSettings::setDueSoonOption(qint32 option)
 {
-    if (const std::shared_ptr<QVPropertyList> store = settingsStore()) {
-        store->setInteger(option, QVKeyDueSoonOption);
-        store->synchronize();
-    }
+    if (QVSettingsSource *source = s_source.load())
+        source->setIntegerSetting(option, QVKeyDueSoonOption);
 }

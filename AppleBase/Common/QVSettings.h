@@ -1,16 +1,23 @@
 #pragma once
 
+#include "QVSettingsSource.h"
+
 #include <QString>
 
 // The user's display preferences. The date format, time format and first day of the week are
 // fields of the signed-in account (saved with it and synced); the dock-badge choice and the
-// due-soon window belong to this computer and live in the settings store. Nothing is kept here:
-// every call reads the current account or the settings store afresh. Main thread only.
+// due-soon window belong to this computer and live in the settings store. Both are reached
+// through the installed source (QVSettingsSource). Nothing is kept here: every call reads the
+// source afresh. Without a source every read answers as for an account and a store that hold
+// nothing, and every change is dropped. Main thread only.
 //
 // Date patterns use Unicode (UTS #35) letters, for ICU formatting.
 class QVSettings
 {
 public:
+    // The source every call goes through; not owned, nullptr removes it.
+    static void setSource(QVSettingsSource *source);
+
     // The account's date format ("mm/dd/yyyy", "dd/mm/yyyy" or "yyyy-mm-dd"); "mm/dd/yyyy" when
     // it has none. The setter saves the account.
     static QString getDayFormat();

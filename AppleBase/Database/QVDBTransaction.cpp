@@ -1,6 +1,6 @@
 #include "QVDBTransaction.h"
 
-#include "QVReportLog.h"
+#include "QVReportLogDatabase.h"
 
 #include "QVLog.h"
 #include "QVReportLog.h"

@@ -1,8 +1,5 @@
 #include "QVDatabase.h"
 
-#include "QVBoxListLoader.h"
-#include "QVUserAccount.h"
-
 #include "QVDBBox.h"
 #include "QVDBContext.h"
 #include "QVDBGoal.h"
@@ -18,11 +15,14 @@
 #include <QTemporaryFile>
 #include <SQLiteCpp/Database.h>
 
+#include <atomic>
+
 #include <unistd.h>
 
-std::shared_ptr<QVDatabase> g_Database;
-
 namespace {
+
+// The current user's database, read and replaced only under databaseMutex().
+std::shared_ptr<QVDatabase> g_Database;
 
 const QString kDatabaseFileName = QStringLiteral("Quorva.sqlite");
 const QString kTemplatePath = QStringLiteral(":/database/Quorva.sqlite");
@@ -32,6 +32,8 @@ QMutex &databaseMutex()
     static QMutex mutex;
     return mutex;
 }
+
+std::atomic<QVDatabaseDelegate *> s_delegate{nullptr};
 
 struct USNRoute
 {
@@ -108,17 +110,34 @@ std::shared_ptr<QVDatabase> QVDatabase::current()
     return g_Database;
 }
 
+std::shared_ptr<QVDatabase> QVDatabase::replaceCurrent(std::shared_ptr<QVDatabase> database)
+{
+    QVDBEntityLookups::install();   // entities read whichever database is put in place
+    QMutexLocker lock(&databaseMutex());
+    std::swap(g_Database, database);
+    return database;
+}
+
+void QVDatabase::setDelegate(QVDatabaseDelegate *delegate)
+{
+    s_delegate.store(delegate);
+}
+
+QVDatabaseDelegate *QVDatabase::delegate()
+{
+    return s_delegate.load();
+}
+
 bool InitDB()
 {
     std::shared_ptr<QVDatabase> database = QVDatabase::create();
-    {
-        QMutexLocker lock(&databaseMutex());
-        std::swap(g_Database, database);
-    }
-    database.reset();   // the previous database, released outside the lock
-    if (!QVLogProcessError(g_Database != nil))
+    const bool opened = database != nullptr;
+    QVDatabase::replaceCurrent(std::move(database));   // the previous database is released here, outside the lock
+    // Checked on the database this call put in place; the line names it as the log always has.
+    if (!QVLogCheck(opened, QVLogCheckForm::ProcessError, "g_Database != nil", __FILE__, __LINE__, Q_FUNC_INFO))
         return false;
-    installBoxListLoader();   // the in-memory box list now reads this database's box table
+    if (QVDatabaseDelegate *delegate = QVDatabase::delegate())
+        delegate->databaseDidOpen();
     return true;
 }
 
@@ -149,8 +168,10 @@ bool QVDatabase::updateUSN(quint64 usn, qint32 itemType, const QString &uuid, co
     switch (itemType) {
     case kItemTypeAvatar:
         return false;
-    case kItemTypeAccount:
-        return QVUserAccount::updateUserUSN(usn);
+    case kItemTypeAccount: {
+        QVDatabaseDelegate *engine = delegate();
+        return engine && engine->updateAccountUSN(usn);
+    }
     case kItemTypeTask:
         return m_dbTask.updateUSNColumn(usn, uuid, plusid);
     case kItemTypeDailyReview:

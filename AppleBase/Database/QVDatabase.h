@@ -5,6 +5,7 @@
 #include "QVDBContact.h"
 #include "QVDBContext.h"
 #include "QVDBDailyReview.h"
+#include "QVDBEntityLookups.h"
 #include "QVDBException.h"
 #include "QVDBFilter.h"
 #include "QVDBGoal.h"
@@ -16,6 +17,7 @@
 #include "QVDBTask.h"
 #include "QVDBTaskComment.h"
 #include "QVDBUserAvatar.h"
+#include "QVDatabaseDelegate.h"
 
 #include <QString>
 #include <memory>
@@ -38,8 +40,14 @@ public:
     // A new database object for the current directory's file; null, after a "bRetCode" process
     // error, when the file can neither be found nor made.
     static std::shared_ptr<QVDatabase> create();
-    // g_Database, read safely from any thread (local error reports may be made on any thread).
+    // The current user's database, or null before InitDB succeeded: the one way to reach it. Safe
+    // from any thread (local error reports may be made on any thread).
     static std::shared_ptr<QVDatabase> current();
+    // Puts `database` (null to close) in place of the current one and hands back the previous one,
+    // for the caller to release outside the lock, and makes the entities' look-ups answer from the
+    // current database (QVDBEntityLookups::install). InitDB swaps through it; tests and tools close
+    // the database or put one back with it.
+    static std::shared_ptr<QVDatabase> replaceCurrent(std::shared_ptr<QVDatabase> database);
 
     const QVDBException &dbException() const { return m_dbException; }
     const QVDBSubtask &dbSubTask() const { return m_dbSubTask; }
@@ -58,6 +66,12 @@ public:
     const QVDBTask &dbTask() const { return m_dbTask; }
     const QVDBNotice &dbNotice() const { return m_dbNotice; }
     const QVDBDailyReview &dbDailyReview() const { return m_dbDailyReview; }
+    // What entities read from this database (QVEntityLookups::current() while it is current).
+    const QVEntityLookups &entityLookups() const { return m_entityLookups; }
+
+    // The engine's delegate (not owned; nullptr removes it), read safely from any thread.
+    static void setDelegate(QVDatabaseDelegate *delegate);
+    static QVDatabaseDelegate *delegate();
 
     // Makes sure the current directory holds the database file and records its path.
     bool initDBFile();
@@ -69,7 +83,7 @@ public:
     // notice 80, audio note 210 and guide tip 230 through updateUSNColumn; task 50 through the
     // task table (the row of that uuid and repeat number `plusid`, the task itself when empty);
     // daily review 240 through the daily-review table (`uuid` is then the review's date text);
-    // account 90 through the account; avatar 300 answers false and logs nothing; any other type
+    // account 90 through the delegate's updateAccountUSN; avatar 300 answers false and logs nothing; any other type
     // answers false after the "[Assert]" line "Unknown item type".
     bool updateUSN(quint64 usn, qint32 itemType, const QString &uuid, const QString &plusid);
     // "update '<table>' set zusn=? where zuuid=?": true when the statement ran, whether or not a
@@ -96,11 +110,10 @@ private:
     QVDBFilter m_dbFilter;
     QVDBNotice m_dbNotice;
     QVDBDailyReview m_dbDailyReview;
+    QVDBEntityLookups m_entityLookups{*this};
 };
 
-// The current user's database, or null before InitDB succeeded. Replaced only by InitDB.
-extern std::shared_ptr<QVDatabase> g_Database;
-
-// Makes a new QVDatabase for the current directory and puts it in g_Database, releasing the
-// previous one; false, with g_Database null, after a "g_Database != nil" process error.
+// Makes a new QVDatabase for the current directory and makes it the current one, releasing the
+// previous one; false, with no current database, after a "g_Database != nil" process error. Once a
+// database is open it tells the delegate (databaseDidOpen).
 bool InitDB();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KWPasteboardTypes.h"
+
 #include <QMimeData>
 #include <QString>
 #include <QStringList>
@@ -20,26 +22,11 @@
 //   static qint32 readingOptionsForType(const QString &);             ReadingAsPropertyList
 //   static std::shared_ptr<T> fromPasteboardPropertyList(const QVariantMap &, const QString &type);
 //
-// The property list is carried as the text of an XML property list.
-class KWPasteboard
+// The property list (KWPasteboardTypes) is carried as the text of an XML property list.
+class KWPasteboard : public KWPasteboardTypes
 {
 public:
     KWPasteboard() = delete;
-
-    // The private type that marks a drag as the application's own.
-    static inline const QString TypePrivate = QStringLiteral("com.brightfen.pasteboardtype");
-    // Plain text, and plain text in UTF-8, which is a kind of plain text.
-    static inline const QString TypeText = QStringLiteral("text/plain");
-    static inline const QString TypeUTF8PlainText = QStringLiteral("text/plain;charset=utf-8");
-
-    // Reading option: the content of a type is a property list.
-    static constexpr qint32 ReadingAsPropertyList = 2;
-
-    // The types a plain string is offered under.
-    static QStringList typesForString() { return {TypeUTF8PlainText, TypeText}; }
-    // Whether content of `type` may be read where `accepted` is asked for: the same type, or
-    // UTF-8 plain text where plain text is asked for.
-    static bool typeConformsTo(const QString &type, const QString &accepted);
 
     // Writes the property list under each of `types` and under the private type.
     static bool writePropertyList(QMimeData &mimeData, const QVariantMap &propertyList, const QStringList &types);
@@ -67,29 +54,4 @@ public:
             return {};
         return T::fromPasteboardPropertyList(*list, type);
     }
-
-    // ---- The property list of an entity ----
-    // Keys of the list.
-    static inline const QString KeyRepeatNo = QStringLiteral("repeatNo");
-    static inline const QString KeyGroupName = QStringLiteral("groupName");
-    static inline const QString KeySubgroupName = QStringLiteral("subgroupName");
-    static inline const QString KeyContextPosition = QStringLiteral("contextPosition");
-
-    // What a list names, and where the dragged row was shown. Texts absent from the list are
-    // null, an absent context position is 0.
-    struct Item
-    {
-        QString uuid;
-        QString repeatNo;
-        QString groupName;
-        QString subgroupName;
-        qint64 contextPosition = 0;
-    };
-    // The list that names an entity by its uuid alone.
-    static QVariantMap propertyListWithUUID(const QString &uuid);
-    // The list of a row placed in a list: uuid, repeat number, group and subgroup (each left out
-    // while null or empty) and the context position (always written).
-    static QVariantMap propertyListWithPlacement(const Item &item);
-    // Reads a list; texts and numbers of another kind count as absent.
-    static Item itemFromPropertyList(const QVariantMap &propertyList);
 };

@@ -1,9 +1,8 @@
 #include "AssignmentItem.h"
 
 #include "Contact.h"
-#include "QVDBContact.h"
-#include "QVDatabase.h"
 #include "QVEntityListConversion.h"
+#include "QVEntityLookups.h"
 #include "QVLog.h"
 #include "QVStringHelpers.h"
 #include "QVTypeChecked.h"
@@ -53,7 +52,7 @@ QList<AssignmentItemPtr> AssignmentItem::itemsFromContactStrings(const QStringLi
 {
     static const QRegularExpression parentheses(QStringLiteral("[()]"));
     QList<AssignmentItemPtr> items;
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
     for (const QString &text : contactStrings) {
         const QStringList parts = text.split(parentheses);
         QString candidate;
@@ -70,7 +69,7 @@ QList<AssignmentItemPtr> AssignmentItem::itemsFromContactStrings(const QStringLi
             QVLogAssert(QStringLiteral("Invalid email from represented contact string"));
             continue;
         }
-        const ContactPtr contact = database ? database->dbContact().findByEmail(candidate) : ContactPtr();
+        const ContactPtr contact = lookups ? lookups->findContactByEmail(candidate) : ContactPtr();
         if (!contact)
             continue;
         items << std::make_shared<AssignmentItem>(contact->userId(), candidate);

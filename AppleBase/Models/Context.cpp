@@ -1,10 +1,9 @@
 #include "Context.h"
 
-#include "KWPasteboard.h"
 #include "Box.h"
-#include "QVDBContext.h"
-#include "QVDatabase.h"
+#include "KWPasteboardTypes.h"
 #include "QVEntityListConversion.h"
+#include "QVEntityLookups.h"
 #include "QVTypeChecked.h"
 
 #include <algorithm>
@@ -73,37 +72,37 @@ bool Context::isEqual(const QVObject *other) const
 
 void Context::reloadPosition()
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    setPosition(database ? database->dbContext().positionForContext(uuid()) : 0);
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    setPosition(lookups ? lookups->positionForContext(uuid()) : 0);
 }
 
 // ---- Pasteboard form ----
 
 QStringList Context::writableTypesForPasteboard() const
 {
-    return KWPasteboard::typesForString();
+    return KWPasteboardTypes::typesForString();
 }
 
 QVariantMap Context::pasteboardPropertyListForType(const QString &) const
 {
-    return KWPasteboard::propertyListWithUUID(uuid());
+    return KWPasteboardTypes::propertyListWithUUID(uuid());
 }
 
 QStringList Context::readableTypesForPasteboard()
 {
-    return {KWPasteboard::TypeText};
+    return {KWPasteboardTypes::TypeText};
 }
 
 qint32 Context::readingOptionsForType(const QString &)
 {
-    return KWPasteboard::ReadingAsPropertyList;
+    return KWPasteboardTypes::ReadingAsPropertyList;
 }
 
 ContextPtr Context::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
 {
-    const QString uuid = KWPasteboard::itemFromPropertyList(propertyList).uuid;
-    const std::shared_ptr<QVDatabase> database = g_Database;
-    if (uuid.isEmpty() || !database)
+    const QString uuid = KWPasteboardTypes::itemFromPropertyList(propertyList).uuid;
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    if (uuid.isEmpty() || !lookups)
         return {};
-    return database->dbContext().findById(uuid);
+    return lookups->findContextById(uuid);
 }

@@ -32,7 +32,7 @@ public:
     QVariantMap pasteboardPropertyListForType(const QString &type) const;
     // Plain text (UTF-8 plain text among it).
     static QStringList readableTypesForPasteboard();
-    // Always KWPasteboard::ReadingAsPropertyList.
+    // Always KWPasteboardTypes::ReadingAsPropertyList.
     static qint32 readingOptionsForType(const QString &type);
     // The stored context of the uuid; null when none is stored.
     static ContextPtr fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &type);

@@ -1,10 +1,9 @@
 #include "Goal.h"
 
-#include "KWPasteboard.h"
 #include "Box.h"
-#include "QVDBGoal.h"
-#include "QVDatabase.h"
+#include "KWPasteboardTypes.h"
 #include "QVEntityListConversion.h"
+#include "QVEntityLookups.h"
 #include "QVTypeChecked.h"
 
 #include <algorithm>
@@ -85,37 +84,37 @@ bool Goal::isEqual(const QVObject *other) const
 
 void Goal::reloadPosition()
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    setPosition(database ? database->dbGoal().positionForGoal(uuid()) : 0);
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    setPosition(lookups ? lookups->positionForGoal(uuid()) : 0);
 }
 
 // ---- Pasteboard form ----
 
 QStringList Goal::writableTypesForPasteboard() const
 {
-    return KWPasteboard::typesForString();
+    return KWPasteboardTypes::typesForString();
 }
 
 QVariantMap Goal::pasteboardPropertyListForType(const QString &) const
 {
-    return KWPasteboard::propertyListWithUUID(uuid());
+    return KWPasteboardTypes::propertyListWithUUID(uuid());
 }
 
 QStringList Goal::readableTypesForPasteboard()
 {
-    return {KWPasteboard::TypeText};
+    return {KWPasteboardTypes::TypeText};
 }
 
 qint32 Goal::readingOptionsForType(const QString &)
 {
-    return KWPasteboard::ReadingAsPropertyList;
+    return KWPasteboardTypes::ReadingAsPropertyList;
 }
 
 GoalPtr Goal::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
 {
-    const QString uuid = KWPasteboard::itemFromPropertyList(propertyList).uuid;
-    const std::shared_ptr<QVDatabase> database = g_Database;
-    if (uuid.isEmpty() || !database)
+    const QString uuid = KWPasteboardTypes::itemFromPropertyList(propertyList).uuid;
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    if (uuid.isEmpty() || !lookups)
         return {};
-    return database->dbGoal().findById(uuid);
+    return lookups->findGoalById(uuid);
 }

@@ -1,9 +1,12 @@
 #include "Notice.h"
 
-#include "QVDatabase.h"
+#include "Contact.h"
+#include "Project.h"
 #include "QVEntityListConversion.h"
+#include "QVEntityLookups.h"
 #include "QVTypeChecked.h"
 #include "Task.h"
+#include "TaskComment.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,8 +29,8 @@ bool isAboutProject(const QString &type)
 
 ContactPtr contactOfUserId(const QString &userId)
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    return database ? database->dbContact().findByUserId(userId) : nullptr;
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    return lookups ? lookups->findContactByUserId(userId) : nullptr;
 }
 
 } // namespace
@@ -105,13 +108,13 @@ QString Notice::senderEmail(const QString &userId)
 
 QString Notice::bodyTitleByType(const QString &type, const QString &targetId, const QString &repeatNo)
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
     if (isAboutTask(type)) {
-        const TaskPtr task = database ? database->dbTask().findById(targetId, repeatNo) : nullptr;
+        const TaskPtr task = lookups ? lookups->findTaskById(targetId, repeatNo) : nullptr;
         return task ? task->title() : QString();
     }
     if (isAboutProject(type)) {
-        const ProjectPtr project = database ? database->dbProject().findById(targetId) : nullptr;
+        const ProjectPtr project = lookups ? lookups->findProjectById(targetId) : nullptr;
         return project ? project->title() : QString();
     }
     return QStringLiteral("");
@@ -121,8 +124,8 @@ QString Notice::bodySectionByType(const QString &type, const QString &commentId)
 {
     if (type != QVStrNoticeTypeNewComment)
         return QStringLiteral("");
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    const TaskCommentPtr comment = database ? database->dbComment().findById(commentId) : nullptr;
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    const TaskCommentPtr comment = lookups ? lookups->findCommentById(commentId) : nullptr;
     return comment ? comment->content() : QString();
 }
 
@@ -131,10 +134,10 @@ QStringList Notice::bodyContentByType(const QString &type, const QString &target
     QStringList titles;
     if (type != QVStrNoticeTypeActivateByTask)
         return titles;
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    if (!database)
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    if (!lookups)
         return titles;
-    const QList<TaskPtr> tasks = database->dbTask().findInProjectById(targetId, false, false, false);
+    const QList<TaskPtr> tasks = lookups->findTasksInProjectById(targetId, false, false, false);
     for (const TaskPtr &task : tasks) {
         if (task && task->startAt().isToday())
             titles << task->title();

@@ -2,16 +2,13 @@
 
 #include "Box.h"
 #include "Filter.h"
-#include "KWPasteboard.h"
-#include "QVDBProject.h"
-#include "QVDBTableAccess.h"
-#include "QVDatabase.h"
+#include "KWPasteboardTypes.h"
+#include "QVCachedLists.h"
 #include "QVEntityListConversion.h"
-#include "QVGlobalData.h"
+#include "QVEntityLookups.h"
 #include "QVLog.h"
 #include "QVStringHelpers.h"
 #include "QVTypeChecked.h"
-#include "SQLiteManager.h"
 
 
 #include <limits>
@@ -24,24 +21,26 @@ namespace {
 
 constexpr qint64 kMinPosition = std::numeric_limits<qint64>::min();
 constexpr qint64 kMaxPosition = std::numeric_limits<qint64>::max();
+// The missing database as the failed check of reloadPosition names it ("database != nil").
+constexpr std::nullptr_t nil = nullptr;
 
 
 // The names of a referenced context and goal, as their tables give them.
 QString contextNameById(const QString &uuid)
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    return database ? database->dbContext().findNameById(uuid) : QString();
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    return lookups ? lookups->contextNameById(uuid) : QString();
 }
 
 QString goalNameById(const QString &uuid)
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    return database ? database->dbGoal().findNameById(uuid) : QString();
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    return lookups ? lookups->goalNameById(uuid) : QString();
 }
 
 bool tomorrowBoxHidden()
 {
-    return QVGlobalData::sharedInstance().isTomorrowHidden();
+    return QVCachedLists::installedTomorrowHidden();
 }
 
 } // namespace
@@ -191,10 +190,10 @@ QVBoxType Project::getBoxType(bool tomorrowHidden) const
 
 void Project::reloadPosition()
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const std::shared_ptr<const QVEntityLookups> database = QVEntityLookups::current();
     if (!QVLogProcessError(database != nil))
         return;
-    setPosition(database->dbProject().positionForProject(uuid()));
+    setPosition(database->positionForProject(uuid()));
 }
 
 QString Project::localAttachmentsJsonString() const
@@ -310,32 +309,32 @@ namespace {
 
 QStringList Project::writableTypesForPasteboard() const
 {
-    return KWPasteboard::typesForString();
+    return KWPasteboardTypes::typesForString();
 }
 
 QVariantMap Project::pasteboardPropertyListForType(const QString &) const
 {
-    return KWPasteboard::propertyListWithPlacement(
+    return KWPasteboardTypes::propertyListWithPlacement(
         {uuid(), QString(), comparableGroupName(), comparableSubgroupName(), contextPosition()});
 }
 
 QStringList Project::readableTypesForPasteboard()
 {
-    return {KWPasteboard::TypeText};
+    return {KWPasteboardTypes::TypeText};
 }
 
 qint32 Project::readingOptionsForType(const QString &)
 {
-    return KWPasteboard::ReadingAsPropertyList;
+    return KWPasteboardTypes::ReadingAsPropertyList;
 }
 
 ProjectPtr Project::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
 {
-    const KWPasteboard::Item item = KWPasteboard::itemFromPropertyList(propertyList);
-    const std::shared_ptr<QVDatabase> database = g_Database;
-    if (item.uuid.isEmpty() || !database)
+    const KWPasteboardTypes::Item item = KWPasteboardTypes::itemFromPropertyList(propertyList);
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    if (item.uuid.isEmpty() || !lookups)
         return {};
-    ProjectPtr found = database->dbProject().findById(item.uuid);
+    ProjectPtr found = lookups->findProjectById(item.uuid);
     if (found) {
         found->setComparableGroupName(item.groupName);
         found->setComparableSubgroupName(item.subgroupName);

@@ -50,7 +50,7 @@ public:
     QVariantMap pasteboardPropertyListForType(const QString &type) const;
     // Plain text (UTF-8 plain text among it).
     static QStringList readableTypesForPasteboard();
-    // Always KWPasteboard::ReadingAsPropertyList.
+    // Always KWPasteboardTypes::ReadingAsPropertyList.
     static qint32 readingOptionsForType(const QString &type);
     // The stored project of the uuid with the group, subgroup and context position of the list; null when none is stored.
     static ProjectPtr fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &type);

@@ -1,10 +1,9 @@
 #include "QVTableGroups.h"
 
 #include "Contact.h"
-#include "QVDBProject.h"
-#include "QVDatabase.h"
+#include "QVCachedLists.h"
+#include "QVEntityLookups.h"
 #include "QVEnums.h"
-#include "QVGlobalData.h"
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVLog.h"
@@ -34,9 +33,9 @@ QStringList projectKeys(qint32 boxType)
 {
     QStringList keys;
     appendNowFirst(keys, boxType);
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<const QVEntityLookups> database = QVEntityLookups::current();
     if (QVLogCheckError(database != nullptr))
-        keys << database->dbProject().findAllNameIncludeCompletedAndTrash();
+        keys << database->projectNamesIncludeCompletedAndTrash();
     appendTexts(keys, {lskey_not_set, lskey_projects});
     return keys;
 }
@@ -45,7 +44,7 @@ QStringList contextKeys(qint32 boxType)
 {
     QStringList keys;
     appendNowFirst(keys, boxType);
-    keys << QVGlobalData::sharedInstance().contextsName();
+    keys << QVCachedLists::installedContextsName();
     keys << text(lskey_not_set);
     return keys;
 }
@@ -97,7 +96,7 @@ QStringList boxKeys(qint32 boxType)
     QStringList keys;
     appendNowFirst(keys, boxType);
     appendTexts(keys, {lskey_inbox, lskey_today, lskey_next});
-    if (!QVGlobalData::sharedInstance().isTomorrowHidden() || boxType == QVBoxTypeSearchResults)
+    if (!QVCachedLists::installedTomorrowHidden() || boxType == QVBoxTypeSearchResults)
         keys << text(lskey_tomorrow);
     appendTexts(keys, {lskey_scheduled, lskey_someday, lskey_waiting});
     switch (boxType) {
@@ -124,7 +123,7 @@ QStringList contactKeys()
     QStringList keys;
     // The table text holds an Objective-C placeholder for the contact's name.
     const QString format = text(lskey_groupby_sent_to_formatter);
-    for (const ContactPtr &contact : QVGlobalData::sharedInstance().contacts()) {
+    for (const ContactPtr &contact : QVCachedLists::installedContacts()) {
         if (!QVLogProcessErrorContinue(contact != nullptr))
             continue;
         keys << QVStringWithFormat(format, {contact->representedName()});

@@ -33,7 +33,7 @@ public:
     // A new list with the keys of that pair, in display order. Box types are the list kinds of
     // QVBoxType (3 Today and the status-bar list, 4 Tomorrow, 11 one project, 14 one goal,
     // 16 one context, 22 search results, …). The project grouping reads the project names of the
-    // user's database, the context and contact groupings the in-memory lists of QVGlobalData, and
+    // user's database, the context and contact groupings the in-memory lists (QVCachedLists), and
     // the box grouping the Tomorrow setting. An unknown grouping gives the ungrouped form, after
     // an "[Assert]" line.
     static QStringList groupKeysForBox(qint32 boxType, qint64 groupType);

@@ -1,8 +1,7 @@
 #include "SubTask.h"
 
-#include "KWPasteboard.h"
-#include "QVDBSubtask.h"
-#include "QVDatabase.h"
+#include "KWPasteboardTypes.h"
+#include "QVEntityLookups.h"
 #include "QVTypeChecked.h"
 
 #include <algorithm>
@@ -90,10 +89,10 @@ bool SubTask::isEqual(const QVObject *other) const
 
 void SubTask::reloadPosition()
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    if (!database)
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    if (!lookups)
         return;
-    setPosition(database->dbSubTask().positionForSubtask(uuid()));
+    setPosition(lookups->positionForSubtask(uuid()));
 }
 
 QString SubTask::description() const
@@ -107,29 +106,29 @@ QString SubTask::description() const
 
 QStringList SubTask::writableTypesForPasteboard() const
 {
-    return KWPasteboard::typesForString();
+    return KWPasteboardTypes::typesForString();
 }
 
 QVariantMap SubTask::pasteboardPropertyListForType(const QString &) const
 {
-    return KWPasteboard::propertyListWithUUID(uuid());
+    return KWPasteboardTypes::propertyListWithUUID(uuid());
 }
 
 QStringList SubTask::readableTypesForPasteboard()
 {
-    return {KWPasteboard::TypeUTF8PlainText};
+    return {KWPasteboardTypes::TypeUTF8PlainText};
 }
 
 qint32 SubTask::readingOptionsForType(const QString &)
 {
-    return KWPasteboard::ReadingAsPropertyList;
+    return KWPasteboardTypes::ReadingAsPropertyList;
 }
 
 SubTaskPtr SubTask::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
 {
-    const QString uuid = KWPasteboard::itemFromPropertyList(propertyList).uuid;
-    const std::shared_ptr<QVDatabase> database = g_Database;
-    if (uuid.isEmpty() || !database)
+    const QString uuid = KWPasteboardTypes::itemFromPropertyList(propertyList).uuid;
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    if (uuid.isEmpty() || !lookups)
         return {};
-    return database->dbSubTask().findById(uuid);
+    return lookups->findSubTaskById(uuid);
 }

@@ -51,7 +51,7 @@ public:
     QVariantMap pasteboardPropertyListForType(const QString &type) const;
     // UTF-8 plain text.
     static QStringList readableTypesForPasteboard();
-    // Always KWPasteboard::ReadingAsPropertyList.
+    // Always KWPasteboardTypes::ReadingAsPropertyList.
     static qint32 readingOptionsForType(const QString &type);
     // The stored subtask of the uuid; null when none is stored.
     static SubTaskPtr fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &type);

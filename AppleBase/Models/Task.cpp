@@ -1,19 +1,18 @@
 #include "Task.h"
 
-#include "KWPasteboard.h"
 #include "Assignment.h"
 #include "Box.h"
 #include "Filter.h"
+#include "KWPasteboardTypes.h"
 #include "Project.h"
-#include "QVDBProject.h"
-#include "QVDatabase.h"
+#include "QVCachedLists.h"
 #include "QVEntityListConversion.h"
-#include "QVGlobalData.h"
+#include "QVEntityLookups.h"
 #include "QVLog.h"
 #include "QVRepeatMode.h"
 #include "QVStringHelpers.h"
 #include "QVTypeChecked.h"
-#include "QVUtils.h"
+#include "QVProposedDates.h"
 #include "TaskLookups.h"
 
 #include <QHash>
@@ -30,10 +29,10 @@ ProjectPtr projectWithId(const QString &uuid)
 {
     if (isEmptyString(uuid))
         return {};
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    if (!database)
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    if (!lookups)
         return {};
-    return database->dbProject().findById(uuid);
+    return lookups->findProjectById(uuid);
 }
 
 // Positions at the two ends of the signed range are kept free for manual ordering.
@@ -488,7 +487,7 @@ void Task::setAttributeAndStartWithBoxType(QVBoxType type, bool tomorrowHidden)
 
 void Task::setAttributeAndStartWithBoxType(QVBoxType type)
 {
-    setAttributeAndStartWithBoxType(type, QVGlobalData::sharedInstance().isTomorrowHidden());
+    setAttributeAndStartWithBoxType(type, QVCachedLists::installedTomorrowHidden());
 }
 
 bool Task::isBelongToBoxType(QVBoxType type, bool tomorrowHidden) const
@@ -508,10 +507,10 @@ bool Task::isBelongTo(const QVObject *owner) const
     if (!owner)
         return false;
     if (owner->isDailyPlanBox())
-        return isBelongToDailyPlan(QVGlobalData::sharedInstance().isTomorrowHidden());
+        return isBelongToDailyPlan(QVCachedLists::installedTomorrowHidden());
     if (owner->isBox()) {
         const auto *box = dynamic_cast<const Box *>(owner);
-        return box && isBelongToBoxType(box->type(), QVGlobalData::sharedInstance().isTomorrowHidden());
+        return box && isBelongToBoxType(box->type(), QVCachedLists::installedTomorrowHidden());
     }
     if (owner->isFilter()) {
         const auto *filter = dynamic_cast<const Filter *>(owner);
@@ -697,7 +696,7 @@ void Task::adjustAfterMove()
         if (m_startAt.compareYMD(m_endAt) > 0)
             m_endAt = m_startAt;
     } else if (QVDate::isAfter(m_startAt, m_endAt)) {
-        m_endAt = QVUtils::computeDeadline(*this);
+        m_endAt = QVProposedDates::computeDeadline(*this);
     }
 }
 
@@ -810,32 +809,32 @@ QString Task::projectTitle() const
 
 QStringList Task::writableTypesForPasteboard() const
 {
-    return KWPasteboard::typesForString();
+    return KWPasteboardTypes::typesForString();
 }
 
 QVariantMap Task::pasteboardPropertyListForType(const QString &) const
 {
-    return KWPasteboard::propertyListWithPlacement(
+    return KWPasteboardTypes::propertyListWithPlacement(
         {uuid(), repeatNo(), comparableGroupName(), comparableSubgroupName(), contextPosition()});
 }
 
 QStringList Task::readableTypesForPasteboard()
 {
-    return {KWPasteboard::TypeUTF8PlainText};
+    return {KWPasteboardTypes::TypeUTF8PlainText};
 }
 
 qint32 Task::readingOptionsForType(const QString &)
 {
-    return KWPasteboard::ReadingAsPropertyList;
+    return KWPasteboardTypes::ReadingAsPropertyList;
 }
 
 TaskPtr Task::fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &)
 {
-    const KWPasteboard::Item item = KWPasteboard::itemFromPropertyList(propertyList);
-    const std::shared_ptr<QVDatabase> database = g_Database;
-    if (item.uuid.isEmpty() || !database)
+    const KWPasteboardTypes::Item item = KWPasteboardTypes::itemFromPropertyList(propertyList);
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    if (item.uuid.isEmpty() || !lookups)
         return {};
-    TaskPtr found = database->dbTask().findByIdWithoutFilter(item.uuid, item.repeatNo);
+    TaskPtr found = lookups->findTaskByIdWithoutFilter(item.uuid, item.repeatNo);
     if (found) {
         found->setComparableGroupName(item.groupName);
         found->setComparableSubgroupName(item.subgroupName);

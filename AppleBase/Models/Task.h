@@ -89,7 +89,7 @@ public:
     QVariantMap pasteboardPropertyListForType(const QString &type) const;
     // UTF-8 plain text.
     static QStringList readableTypesForPasteboard();
-    // Always KWPasteboard::ReadingAsPropertyList.
+    // Always KWPasteboardTypes::ReadingAsPropertyList.
     static qint32 readingOptionsForType(const QString &type);
     // The stored row of the uuid and repeat number (the task itself when the list has none), with the group, subgroup and context position of the list; null when no such row is stored.
     static TaskPtr fromPasteboardPropertyList(const QVariantMap &propertyList, const QString &type);
@@ -129,7 +129,7 @@ public:
     // the box. `tomorrowHidden` decides the start of Scheduled: tomorrow when the Tomorrow box is
     // hidden, otherwise the day after tomorrow (calendar days, 00:00).
     void setAttributeAndStartWithBoxType(QVBoxType type, bool tomorrowHidden);
-    // The same with the user's Tomorrow setting (QVGlobalData::isTomorrowHidden).
+    // The same with the user's Tomorrow setting (QVCachedLists::installedTomorrowHidden).
     void setAttributeAndStartWithBoxType(QVBoxType type);
     // Whether the task belongs in the list owned by `owner` (the daily plan, a box, a filter, a
     // context, a goal or a project). The daily plan and boxes read the Tomorrow setting; a box is

@@ -1,46 +1,46 @@
 #include "TaskLookups.h"
 
-#include "QVDatabase.h"
+#include "QVEntityLookups.h"
 #include "QVStringHelpers.h"
 
 namespace {
 
-// The open database when the look-up can run: a uuid and a database.
-std::shared_ptr<QVDatabase> databaseFor(const QString &uuid)
+// The open database's look-ups when the look-up can run: a uuid and a database.
+std::shared_ptr<const QVEntityLookups> lookupsFor(const QString &uuid)
 {
     if (isEmptyString(uuid))
         return nullptr;
-    return QVDatabase::current();
+    return QVEntityLookups::current();
 }
 
 } // namespace
 
 QString taskContextNameById(const QString &contextId)
 {
-    const std::shared_ptr<QVDatabase> database = databaseFor(contextId);
-    return database ? database->dbContext().findNameById(contextId) : QString();
+    const std::shared_ptr<const QVEntityLookups> lookups = lookupsFor(contextId);
+    return lookups ? lookups->contextNameById(contextId) : QString();
 }
 
 QString taskGoalNameById(const QString &goalId)
 {
-    const std::shared_ptr<QVDatabase> database = databaseFor(goalId);
-    return database ? database->dbGoal().findNameById(goalId) : QString();
+    const std::shared_ptr<const QVEntityLookups> lookups = lookupsFor(goalId);
+    return lookups ? lookups->goalNameById(goalId) : QString();
 }
 
 qint64 taskStoredPosition(const QString &uuid, const QString &repeatNo)
 {
-    const std::shared_ptr<QVDatabase> database = databaseFor(uuid);
-    return database ? database->dbTask().positionForTask(uuid, repeatNo) : 0;
+    const std::shared_ptr<const QVEntityLookups> lookups = lookupsFor(uuid);
+    return lookups ? lookups->positionForTask(uuid, repeatNo) : 0;
 }
 
 qint64 taskSubtaskCount(const QString &uuid, const QString &repeatNo)
 {
-    const std::shared_ptr<QVDatabase> database = databaseFor(uuid);
-    return database ? database->dbSubTask().countOfSubTasksInTask(uuid, repeatNo) : 0;
+    const std::shared_ptr<const QVEntityLookups> lookups = lookupsFor(uuid);
+    return lookups ? lookups->countOfSubTasksInTask(uuid, repeatNo) : 0;
 }
 
 qint64 taskAudioCount(const QString &uuid, const QString &repeatNo)
 {
-    const std::shared_ptr<QVDatabase> database = databaseFor(uuid);
-    return database ? database->dbAudio().counOfAudioInTask(uuid, repeatNo) : 0;
+    const std::shared_ptr<const QVEntityLookups> lookups = lookupsFor(uuid);
+    return lookups ? lookups->countOfAudioInTask(uuid, repeatNo) : 0;
 }

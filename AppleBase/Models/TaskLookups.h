@@ -4,9 +4,9 @@
 #include <QtGlobal>
 
 // The read-only look-ups a task makes in the signed-in user's database: the names of its
-// context and goal, its stored manual position, and whether it has subtasks or audio notes. Each
-// answers none or 0 without a query while no database is open (g_Database null) and for an empty
-// uuid. Values are always bound, never pasted into statement text.
+// context and goal, its stored manual position, and whether it has subtasks or audio notes, read
+// through QVEntityLookups. Each answers none or 0 without a query while no database is open and
+// for an empty uuid. Values are always bound, never pasted into statement text.
 //
 // A repeat number names a master row when it is empty (none or ""), and matches rows whose
 // zrepeatno is NULL or ''.

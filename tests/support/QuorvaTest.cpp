@@ -1,10 +1,13 @@
 #include "QuorvaTest.h"
 
 #include "QVLocalizedString.h"
+#include "QVServices.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTime>
@@ -41,6 +44,7 @@ void setUpProcess()
     icu::Locale::setDefault(icu::Locale("en_US"), status);
     QVLocalizedStringSetLanguage(QStringLiteral("en"));
     setLocalTimeZone("UTC");
+    QVInstallServices();
 }
 
 QString homeDirectory()
@@ -59,6 +63,21 @@ double localSeconds(int year, int month, int day, int hour, int minute, int seco
 {
     const QDateTime dt(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
     return double(dt.toMSecsSinceEpoch()) / 1000.0;
+}
+
+QString sourceDirectory(const char *file)
+{
+    const QString path = QString::fromLocal8Bit(file);
+    const QFileInfo given(path);
+    if (given.isAbsolute())
+        return given.absolutePath();
+    QDir folder(QCoreApplication::applicationDirPath());
+    do {
+        const QFileInfo candidate(folder.filePath(path));
+        if (candidate.exists())
+            return candidate.absolutePath();
+    } while (folder.cdUp());
+    return given.absolutePath();   // relative to the current folder, the last guess
 }
 
 } // namespace QuorvaTest

@@ -10,7 +10,8 @@
 // time zone (UTC unless a test picks another).
 namespace QuorvaTest {
 
-// Prepares the process before the application object exists. Called by QUORVA_TEST_MAIN.
+// Prepares the process before the application object exists, and wires the services the lower
+// floors call upward as main() does (QVInstallServices). Called by QUORVA_TEST_MAIN.
 void setUpProcess();
 // The temporary home of this test process.
 QString homeDirectory();
@@ -18,6 +19,10 @@ QString homeDirectory();
 void setLocalTimeZone(const QByteArray &ianaId);
 // A local date and time in the current local zone, as seconds since 1970.
 double localSeconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// The folder of a source file named as the compiler got it (pass __FILE__). A path relative to the
+// build folder (as ccache's base_dir makes it) is looked for from the test program's folder and
+// each folder above it.
+QString sourceDirectory(const char *file);
 
 } // namespace QuorvaTest
 

@@ -13,6 +13,7 @@
 #include "QVDatabase.h"
 #include "QVDate.h"
 #include "QVEnums.h"
+#include "QVServices.h"
 #include "QVStringHelpers.h"
 #include "SQLiteManager.h"
 #include "Task.h"
@@ -281,6 +282,7 @@ int main(int argc, char *argv[])
         out << "usage: quorva-taskstore-benchmark [task count] [rounds]\n";
         return 2;
     }
+    QVInstallServices();   // the store behaves as it does in the program
     QTemporaryDir root;
     if (!root.isValid())
         fail(QStringLiteral("make a temporary folder"));
@@ -349,5 +351,6 @@ int main(int argc, char *argv[])
                     QString::number(all.isEmpty() ? 0 : (after - before) / all.size()), peakResident());
 
     QDir::setCurrent(QDir::tempPath());
+    QVDatabase::replaceCurrent(nullptr);
     return 0;
 }

@@ -22,7 +22,7 @@ class TestQVBizTask : public QObject
         contact->setStatus(status);
         if (deleted)
             contact->setDeleted(QVDate::fromTimeIntervalSince1970(1700000000));
-        QVERIFY(g_Database->dbContact().save(contact, true));
+        QVERIFY(QVDatabase::current()->dbContact().save(contact, true));
     }
 
 private Q_SLOTS:

@@ -21,7 +21,7 @@ ContactPtr storedContact(const QString &uuid, const QString &name, const QString
     contact->setPosition(position);
     if (deleted)
         contact->setDeleted(QVDate::fromTimeIntervalSince1970(1700000000));
-    g_Database->dbContact().save(contact, true);
+    QVDatabase::current()->dbContact().save(contact, true);
     return contact;
 }
 
@@ -144,11 +144,10 @@ private Q_SLOTS:
 
     void noContactsWithoutADatabase()
     {
-        const std::shared_ptr<QVDatabase> database = g_Database;
-        g_Database.reset();
+        const std::shared_ptr<QVDatabase> database = QVDatabase::replaceCurrent(nullptr);
         QVGlobalData::sharedInstance().reloadContacts();
         QVERIFY(QVGlobalData::sharedInstance().contacts().isEmpty());
-        g_Database = database;
+        QVDatabase::replaceCurrent(database);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "QVDatabase.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
+#include "QVReportLogDatabase.h"
 #include "QVResultSet.h"
 #include "QVStandardPaths.h"
 #include "QVUserDefaults.h"

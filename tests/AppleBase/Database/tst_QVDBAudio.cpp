@@ -14,7 +14,7 @@ const QVDate kDay = QVDate::fromTimeIntervalSince1970(1782907200.125);
 
 const QVDBAudio &table()
 {
-    return g_Database->dbAudio();
+    return QVDatabase::current()->dbAudio();
 }
 
 AudioPtr audio(const QString &uuid, const QString &taskId, const QString &repeatNo)

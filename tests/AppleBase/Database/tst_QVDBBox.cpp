@@ -25,7 +25,7 @@ class TestQVDBBox : public QObject
 
     QString m_path;
 
-    const QVDBBox &table() const { return g_Database->dbBox(); }
+    const QVDBBox &table() const { return QVDatabase::current()->dbBox(); }
 
 private Q_SLOTS:
     void init()

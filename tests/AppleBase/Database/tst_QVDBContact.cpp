@@ -63,7 +63,7 @@ class TestQVDBContact : public QObject
 
     QString m_path;
 
-    const QVDBContact &table() { return g_Database->dbContact(); }
+    const QVDBContact &table() { return QVDatabase::current()->dbContact(); }
 
     QStringList reports()
     {

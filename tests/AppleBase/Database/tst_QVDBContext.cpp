@@ -31,7 +31,7 @@ class TestQVDBContext : public QObject
 
     QString m_path;
 
-    const QVDBContext &table() const { return g_Database->dbContext(); }
+    const QVDBContext &table() const { return QVDatabase::current()->dbContext(); }
 
     // "uuid|zcontext_id|zcontext_name" of every row of ztask or zproject.
     QStringList references(const char *rowTable) const

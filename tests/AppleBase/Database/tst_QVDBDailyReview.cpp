@@ -18,7 +18,7 @@ const QVDate kDone = QVDate::fromTimeIntervalSince1970(1782910800.5);
 
 const QVDBDailyReview &table()
 {
-    return g_Database->dbDailyReview();
+    return QVDatabase::current()->dbDailyReview();
 }
 
 DailyReviewPtr review(const QString &date, qint64 rate = 0, const QString &notes = {})
@@ -184,7 +184,7 @@ private Q_SLOTS:
         other->setSerialNo(5);
         QVERIFY(table().save(other, true));
 
-        QVERIFY(g_Database->updateUSN(usn, 240, identifier, QString()));
+        QVERIFY(QVDatabase::current()->updateUSN(usn, 240, identifier, QString()));
         QCOMPARE(rows(QStringLiteral("ZDATE, ZUSN")).join(QLatin1Char(';')), expected);
         if (identifier == QLatin1String("20261024"))
             QCOMPARE(table().findByDateString(identifier)->serialNo(), usn);
@@ -197,7 +197,7 @@ private Q_SLOTS:
                                          "begin select raise(abort, 'blocked'); end;"));
         QVERIFY(!table().save(review(QStringLiteral("20261024"), 3), false));
         QVERIFY(!table().updateUSNColumn(9, QStringLiteral("20261024")));
-        QVERIFY(!g_Database->updateUSN(9, 240, QStringLiteral("20261024"), QString()));
+        QVERIFY(!QVDatabase::current()->updateUSN(9, 240, QStringLiteral("20261024"), QString()));
         QVERIFY(!logLines(QStringLiteral("bRetCode")).isEmpty());
         const QStringList reports =
             queryPlain(m_path, QStringLiteral("select zrestype, zexception from zexception order by Z_PK"));

@@ -34,7 +34,7 @@ private Q_SLOTS:
     {
         Exception record(QStringLiteral("0x1(MainThread:1)"), QStringLiteral("task"), QStringLiteral("it failed"),
                          QString());
-        QVERIFY(g_Database->dbException().save(record));
+        QVERIFY(QVDatabase::current()->dbException().save(record));
         QVERIFY(record.pk() > 0);
         QVReportLog(QStringLiteral("project"), QStringLiteral("x'); drop table zexception;--"), QStringLiteral(""));
 
@@ -60,11 +60,10 @@ private Q_SLOTS:
 
     void nothingIsStoredBeforeTheDatabaseIsOpen()
     {
-        const std::shared_ptr<QVDatabase> database = g_Database;
-        g_Database.reset();
+        const std::shared_ptr<QVDatabase> database = QVDatabase::replaceCurrent(nullptr);
         QVReportLog(QStringLiteral("app"), QStringLiteral("too early"), QString());
         QVERIFY(!QVReportLogStoreInDatabase(QStringLiteral("r"), QStringLiteral("app"), QStringLiteral("x"), QString()));
-        g_Database = database;
+        QVDatabase::replaceCurrent(database);
         QVERIFY(storedReports().isEmpty());
     }
 

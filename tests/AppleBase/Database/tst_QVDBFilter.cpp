@@ -79,7 +79,7 @@ class TestQVDBFilter : public QObject
 
     QString m_path;
 
-    const QVDBFilter &table() { return g_Database->dbFilter(); }
+    const QVDBFilter &table() { return QVDatabase::current()->dbFilter(); }
 
     QStringList reports()
     {
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QVDate::setFixedNow(localAt(2025, 3, 26, 10));
         QVUserAccount::currentAccount().setWeekStart(weekStart);
-        const QVDBProject &projects = g_Database->dbProject();
+        const QVDBProject &projects = QVDatabase::current()->dbProject();
         QVERIFY(projects.save(inactiveProject("SAT22", localAt(2025, 3, 22, 9)), false));
         QVERIFY(projects.save(inactiveProject("SUN23", localAt(2025, 3, 23, 9)), false));
         QVERIFY(projects.save(inactiveProject("MON24", localAt(2025, 3, 24)), false));

@@ -40,7 +40,7 @@ class TestQVDBGoal : public QObject
 
     QString m_path;
 
-    const QVDBGoal &table() const { return g_Database->dbGoal(); }
+    const QVDBGoal &table() const { return QVDatabase::current()->dbGoal(); }
 
     QStringList references(const char *rowTable) const
     {

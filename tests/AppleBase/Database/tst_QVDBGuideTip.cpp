@@ -14,7 +14,7 @@ const QVDate kDay = QVDate::fromTimeIntervalSince1970(1782907200.125);
 
 const QVDBGuideTip &table()
 {
-    return g_Database->dbGuideTip();
+    return QVDatabase::current()->dbGuideTip();
 }
 
 GuideTipPtr tip(const QString &uuid, const QString &content)

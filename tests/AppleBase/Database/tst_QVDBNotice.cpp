@@ -15,7 +15,7 @@ const QVDate kDay = QVDate::fromTimeIntervalSince1970(1782907200.125);
 
 const QVDBNotice &table()
 {
-    return g_Database->dbNotice();
+    return QVDatabase::current()->dbNotice();
 }
 
 NoticePtr notice(const QString &uuid, const QString &type, double createdOffset = 0)

@@ -19,7 +19,7 @@ constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 
 const QVDBProject &table()
 {
-    return g_Database->dbProject();
+    return QVDatabase::current()->dbProject();
 }
 
 QVDate at(double seconds)
@@ -458,7 +458,7 @@ private Q_SLOTS:
     {
         QVERIFY(table().save(makeProject(QStringLiteral("P"), QStringLiteral("P")), false));
         const quint64 usn = (quint64(1) << 63) + 5;
-        QVERIFY(g_Database->updateUSN(usn, 40, QStringLiteral("P"), QString()));
+        QVERIFY(QVDatabase::current()->updateUSN(usn, 40, QStringLiteral("P"), QString()));
         QCOMPARE(table().findById(QStringLiteral("P"))->serialNo(), usn);
     }
 

@@ -16,7 +16,7 @@ const QVDate kDay = QVDate::fromTimeIntervalSince1970(1782907200.125);
 
 const QVDBSubtask &table()
 {
-    return g_Database->dbSubTask();
+    return QVDatabase::current()->dbSubTask();
 }
 
 SubTaskPtr subtask(const QString &uuid, const QString &taskId, const QString &repeatNo, qint64 position = 0,

@@ -86,16 +86,16 @@ TableContract uuidTable(const char *name, const char *table, const char *valueCo
     contract.category = QString::fromLatin1(category);
     contract.keyPrefix = QStringLiteral("K-");
     contract.save = [make, tableOf](const QString &key, const QString &text, quint64 usn, bool fromServer) {
-        return (g_Database.get()->*tableOf)().save(make(key, text, usn), fromServer);
+        return (QVDatabase::current().get()->*tableOf)().save(make(key, text, usn), fromServer);
     };
     contract.find = [tableOf, value](const QString &key) -> std::optional<QString> {
-        const auto entity = findByKey((g_Database.get()->*tableOf)(), key);
+        const auto entity = findByKey((QVDatabase::current().get()->*tableOf)(), key);
         if (!entity)
             return std::nullopt;
         return value(*entity);
     };
     contract.destroy = [make, tableOf](const QString &key) {
-        return (g_Database.get()->*tableOf)().destroy(make(key, QString(), 0));
+        return (QVDatabase::current().get()->*tableOf)().destroy(make(key, QString(), 0));
     };
     return contract;
 }
@@ -181,13 +181,13 @@ QList<TableContract> makeContracts()
         auto entity = std::make_shared<UserAvatar>();
         entity->setUserId(key);
         entity->setImageId(text);
-        return g_Database->dbUserAvatar().save(entity);
+        return QVDatabase::current()->dbUserAvatar().save(entity);
     };
     avatar.find = [](const QString &key) -> std::optional<QString> {
-        const UserAvatarPtr entity = g_Database->dbUserAvatar().findByUserId(key);
+        const UserAvatarPtr entity = QVDatabase::current()->dbUserAvatar().findByUserId(key);
         return entity ? std::optional<QString>(entity->imageId()) : std::nullopt;
     };
-    avatar.destroy = [](const QString &key) { return g_Database->dbUserAvatar().destroyWithUserId(key); };
+    avatar.destroy = [](const QString &key) { return QVDatabase::current()->dbUserAvatar().destroyWithUserId(key); };
     contracts << avatar;
 
     // Keyed by the day ("yyyymmdd"); no operation removes a row.
@@ -203,10 +203,10 @@ QList<TableContract> makeContracts()
         entity->setDate(key);
         entity->setNotes(text);
         entity->setSerialNo(usn);
-        return g_Database->dbDailyReview().save(entity, fromServer);
+        return QVDatabase::current()->dbDailyReview().save(entity, fromServer);
     };
     review.find = [](const QString &key) -> std::optional<QString> {
-        const DailyReviewPtr entity = g_Database->dbDailyReview().findByDateString(key);
+        const DailyReviewPtr entity = QVDatabase::current()->dbDailyReview().findByDateString(key);
         return entity ? std::optional<QString>(entity->notes()) : std::nullopt;
     };
     contracts << review;

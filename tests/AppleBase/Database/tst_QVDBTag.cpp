@@ -38,7 +38,7 @@ class TestQVDBTag : public QObject
 
     QString m_path;
 
-    const QVDBTag &table() const { return g_Database->dbTag(); }
+    const QVDBTag &table() const { return QVDatabase::current()->dbTag(); }
 
 private Q_SLOTS:
     void init()

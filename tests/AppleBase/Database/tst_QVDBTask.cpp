@@ -39,7 +39,7 @@ bool recordingStore(const QString &resid, const QString &resType, const QString 
 
 const QVDBTask &table()
 {
-    return g_Database->dbTask();
+    return QVDatabase::current()->dbTask();
 }
 
 QVDate local(int y, int mo, int d, int h = 0, int mi = 0)
@@ -188,12 +188,12 @@ private Q_SLOTS:
         auto project = std::make_shared<Project>();
         project->setUuid(QStringLiteral("P-1"));
         project->setTitle(QStringLiteral("House"));
-        QVERIFY(g_Database->dbProject().save(project, true));
+        QVERIFY(QVDatabase::current()->dbProject().save(project, true));
     }
 
     void cleanup()
     {
-        QVReportLogSetStore(nullptr);
+        QVReportLogSetStore(&QVReportLogStoreInDatabase);
         s_beforeStore = nullptr;
         QVDate::setFixedNow(QVDate());
     }
@@ -425,8 +425,8 @@ private Q_SLOTS:
 
         // Sequence numbers go to the row the upload named, through the database's write-back too.
         QVERIFY(table().updateUSNColumn(40, uuid, QString()));
-        QVERIFY(g_Database->updateUSN((quint64(1) << 63) + 3, 50, uuid, QStringLiteral("20261025")));
-        QVERIFY(g_Database->updateUSN(8, 50, QStringLiteral("nobody"), QString()));   // no row: still true
+        QVERIFY(QVDatabase::current()->updateUSN((quint64(1) << 63) + 3, 50, uuid, QStringLiteral("20261025")));
+        QVERIFY(QVDatabase::current()->updateUSN(8, 50, QStringLiteral("nobody"), QString()));   // no row: still true
         QCOMPARE(table().findById(uuid, QString())->serialNo(), quint64(40));
         QCOMPARE(table().findById(uuid, QStringLiteral("20261025"))->serialNo(), (quint64(1) << 63) + 3);
 

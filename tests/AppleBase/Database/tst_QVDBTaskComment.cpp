@@ -15,7 +15,7 @@ const QVDate kDay = QVDate::fromTimeIntervalSince1970(1782907200.125);
 
 const QVDBTaskComment &table()
 {
-    return g_Database->dbComment();
+    return QVDatabase::current()->dbComment();
 }
 
 TaskCommentPtr comment(const QString &uuid, const QString &taskId, const QString &repeatNo, double createdOffset = 0)

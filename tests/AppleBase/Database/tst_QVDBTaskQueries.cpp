@@ -15,7 +15,7 @@ namespace {
 
 const QVDBTask &table()
 {
-    return g_Database->dbTask();
+    return QVDatabase::current()->dbTask();
 }
 
 // Days of May 2024 in Berlin; "now" is Wednesday 15 May, 10:00.
@@ -83,7 +83,7 @@ private Q_SLOTS:
             p->setUuid(uuid);
             p->setTitle(uuid);
             p->setStatus(status);
-            QVERIFY(g_Database->dbProject().save(p, true));
+            QVERIFY(QVDatabase::current()->dbProject().save(p, true));
         };
         project(QStringLiteral("P-on"), QVProjectStatusActive);
         project(QStringLiteral("P-off"), QVProjectStatusInactive);
@@ -355,7 +355,7 @@ private Q_SLOTS:
 
     void maxPositionOfAnEmptyTable()
     {
-        const std::shared_ptr<QVDatabase> fixture = g_Database;
+        const std::shared_ptr<QVDatabase> fixture = QVDatabase::current();
         const QString fixturePath = m_path;
         QVERIFY(!openFreshDatabase().isEmpty());
         QCOMPARE(table().maxPosition(), qint64(0));

@@ -12,7 +12,7 @@ const QVDate kDay = QVDate::fromTimeIntervalSince1970(1782907200.125);
 
 const QVDBUserAvatar &table()
 {
-    return g_Database->dbUserAvatar();
+    return QVDatabase::current()->dbUserAvatar();
 }
 
 UserAvatarPtr avatar(const QString &userId, const QByteArray &data = QByteArray(), const QString &imageId = QString())

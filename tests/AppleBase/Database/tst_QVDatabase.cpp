@@ -153,7 +153,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QVReportLogSetStore(nullptr);
+        QVReportLogSetStore(&QVReportLogStoreInDatabase);
         disconnect(m_noticeConnection);
         UnInitQuorvaLog();
     }
@@ -234,7 +234,7 @@ private Q_SLOTS:
             QDir::setCurrent(folder);
             FileSizeLimit limit(8192);   // the template is far larger
             ok = InitDB();
-            QVERIFY(!g_Database);
+            QVERIFY(!QVDatabase::current());
         } else {
             QDir().mkpath(folder);
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -258,13 +258,13 @@ private Q_SLOTS:
     {
         const QString first = openFreshDatabase();
         execPlain(first, QStringLiteral("insert into ZBOX (ZUUID) values ('box')"));
-        QVERIFY(g_Database->updateUSN(1, 1, QStringLiteral("box"), QString()));
-        const std::shared_ptr<QVDatabase> previous = g_Database;
+        QVERIFY(QVDatabase::current()->updateUSN(1, 1, QStringLiteral("box"), QString()));
+        const std::shared_ptr<QVDatabase> previous = QVDatabase::current();
 
         const QString second = openFreshDatabase();
-        QVERIFY(g_Database && g_Database != previous);
+        QVERIFY(QVDatabase::current() && QVDatabase::current() != previous);
         execPlain(second, QStringLiteral("insert into ZBOX (ZUUID) values ('box')"));
-        QVERIFY(g_Database->updateUSN(2, 1, QStringLiteral("box"), QString()));
+        QVERIFY(QVDatabase::current()->updateUSN(2, 1, QStringLiteral("box"), QString()));
         QCOMPARE(queryPlain(first, QStringLiteral("select ZUSN from ZBOX")), QStringList{QStringLiteral("1")});
         QCOMPARE(queryPlain(second, QStringLiteral("select ZUSN from ZBOX")), QStringList{QStringLiteral("2")});
         // The first file is closed: another connection can take it over exclusively at once.
@@ -341,8 +341,8 @@ private Q_SLOTS:
         execPlain(path, QStringLiteral("insert into %1 (ZUUID, ZUSN) values ('a', 7), ('b', 7)").arg(table));
 
         const quint64 usn = (quint64(1) << 63) + 12345;   // above the signed range
-        QVERIFY(g_Database->updateUSN(usn, itemType, QStringLiteral("a"), QString()));
-        QVERIFY(g_Database->updateUSN(usn, itemType, QStringLiteral("nobody"), QString()));   // no row: still true
+        QVERIFY(QVDatabase::current()->updateUSN(usn, itemType, QStringLiteral("a"), QString()));
+        QVERIFY(QVDatabase::current()->updateUSN(usn, itemType, QStringLiteral("nobody"), QString()));   // no row: still true
         QCOMPARE(queryPlain(path, QStringLiteral("select ZUUID, ZUSN from %1 order by ZUUID").arg(table)),
                  (QStringList{QStringLiteral("a|%1").arg(qint64(usn)), QStringLiteral("b|7")}));
 
@@ -360,10 +360,10 @@ private Q_SLOTS:
         account.setUserId(QStringLiteral("user-1"));
         account.setEmail(QStringLiteral("someone@example.com"));
         account.setSerialNo(100);
-        QVERIFY(!g_Database->updateUSN(99, 90, QStringLiteral("ignored"), QString()));   // lower: unchanged
+        QVERIFY(!QVDatabase::current()->updateUSN(99, 90, QStringLiteral("ignored"), QString()));   // lower: unchanged
         QCOMPARE(account.serialNo(), quint64(100));
         const quint64 high = (quint64(1) << 63) + 5;
-        QVERIFY(g_Database->updateUSN(high, 90, QString(), QString()));
+        QVERIFY(QVDatabase::current()->updateUSN(high, 90, QString(), QString()));
         QCOMPARE(account.serialNo(), high);
         QVUserAccount::resetCurrentAccount();
     }
@@ -385,7 +385,7 @@ private Q_SLOTS:
         execPlain(path, QStringLiteral("insert into ZDAILYREVIEW (ZDATE, ZUSN) values ('a', 7)"));
         const int linesBefore = logLines().size();
 
-        QVERIFY(!g_Database->updateUSN(99, itemType, QStringLiteral("a"), QStringLiteral("20240101")));
+        QVERIFY(!QVDatabase::current()->updateUSN(99, itemType, QStringLiteral("a"), QStringLiteral("20240101")));
         const QStringList newLines = logLines().mid(linesBefore);
         if (expectedLine.isNull()) {
             QVERIFY2(newLines.isEmpty(), qPrintable(newLines.join(QLatin1Char('\n'))));
@@ -439,7 +439,7 @@ private Q_SLOTS:
 
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!g_Database->updateUSN(5, 1, QStringLiteral("box"), QString()));
+        QVERIFY(!QVDatabase::current()->updateUSN(5, 1, QStringLiteral("box"), QString()));
         if (obstacle == QLatin1String("locked"))
             QVERIFY(timer.elapsed() >= 1900);   // the busy wait ran out first
 

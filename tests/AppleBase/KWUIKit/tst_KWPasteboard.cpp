@@ -58,25 +58,25 @@ private Q_SLOTS:
     {
         QVERIFY(!openFreshDatabase().isEmpty());
         // The task itself and one of its repeat instances, stored with different titles.
-        QVERIFY(g_Database->dbTask().save(newTask(kTaskId, {}, QStringLiteral("master")), true));
-        QVERIFY(g_Database->dbTask().save(newTask(kTaskId, kInstanceNo, QStringLiteral("instance")), true));
+        QVERIFY(QVDatabase::current()->dbTask().save(newTask(kTaskId, {}, QStringLiteral("master")), true));
+        QVERIFY(QVDatabase::current()->dbTask().save(newTask(kTaskId, kInstanceNo, QStringLiteral("instance")), true));
 
         auto project = std::make_shared<Project>();
         project->setUuid(QStringLiteral("PROJECT-1"));
         project->setTitle(QStringLiteral("Move house"));
-        QVERIFY(g_Database->dbProject().save(project, true));
+        QVERIFY(QVDatabase::current()->dbProject().save(project, true));
         auto context = std::make_shared<Context>();
         context->setUuid(QStringLiteral("CONTEXT-1"));
         context->setTitle(QStringLiteral("@home"));
-        QVERIFY(g_Database->dbContext().save(context, true));
+        QVERIFY(QVDatabase::current()->dbContext().save(context, true));
         auto goal = std::make_shared<Goal>();
         goal->setUuid(QStringLiteral("GOAL-1"));
         goal->setTitle(QStringLiteral("Fit"));
-        QVERIFY(g_Database->dbGoal().save(goal, true));
+        QVERIFY(QVDatabase::current()->dbGoal().save(goal, true));
         auto subtask = std::make_shared<SubTask>();
         subtask->setUuid(QStringLiteral("SUB-1"));
         subtask->setTaskId(kTaskId);
-        QVERIFY(g_Database->dbSubTask().save(subtask, true));
+        QVERIFY(QVDatabase::current()->dbSubTask().save(subtask, true));
     }
 
     // The keys each kind writes: placement keys for tasks and projects, the uuid alone otherwise.

@@ -30,7 +30,7 @@ void storeContact(const QString &uuid, const QString &userId, const QString &ema
     contact->setStatus(QVStrContactStatusPassed);
     if (deleted)
         contact->setDeleted(QVDate::fromTimeIntervalSince1970(1700000000));
-    QVERIFY(g_Database->dbContact().save(contact, true));
+    QVERIFY(QVDatabase::current()->dbContact().save(contact, true));
 }
 
 } // namespace
@@ -161,10 +161,9 @@ private Q_SLOTS:
 
     void noItemsWithoutADatabase()
     {
-        const std::shared_ptr<QVDatabase> database = g_Database;
-        g_Database.reset();
+        const std::shared_ptr<QVDatabase> database = QVDatabase::replaceCurrent(nullptr);
         QVERIFY(AssignmentItem::itemsFromContactStrings({QStringLiteral("ann@x.com")}).isEmpty());
-        g_Database = database;
+        QVDatabase::replaceCurrent(database);
     }
 };
 

@@ -32,7 +32,7 @@ void saveProject(const QString &name, qint64 position, bool completed = false, b
         project->setCompleted(QVDate::fromTimeIntervalSince1970(1700000100));
     if (trashed)
         project->setTrashed(QVDate::fromTimeIntervalSince1970(1700000200));
-    QVERIFY(g_Database->dbProject().save(project, true));
+    QVERIFY(QVDatabase::current()->dbProject().save(project, true));
 }
 
 void saveContext(const QString &name, qint64 position)
@@ -41,7 +41,7 @@ void saveContext(const QString &name, qint64 position)
     context->setUuid(QStringLiteral("C-") + name);
     context->setTitle(name);
     context->setPosition(position);
-    QVERIFY(g_Database->dbContext().save(context, true));
+    QVERIFY(QVDatabase::current()->dbContext().save(context, true));
 }
 
 void saveContact(const QString &uuid, const QString &name, const QString &email)
@@ -51,7 +51,7 @@ void saveContact(const QString &uuid, const QString &name, const QString &email)
     contact->setName(name);
     contact->setEmail(email);
     contact->setStatus(QVStrContactStatusPassed);
-    QVERIFY(g_Database->dbContact().save(contact, true));
+    QVERIFY(QVDatabase::current()->dbContact().save(contact, true));
 }
 
 QStringList startBands()

@@ -4,7 +4,7 @@
 #include "QVDate.h"
 #include "QVEnums.h"
 #include "QVGlobalData.h"
-#include "QVUtils.h"
+#include "QVProposedDates.h"
 #include "StartTimeValue.h"
 #include "Task.h"
 
@@ -247,8 +247,8 @@ private Q_SLOTS:
         Task task;
         task.setAllday(allday);
         task.setStoredStartAt(dateOf(start));
-        QCOMPARE(QVUtils::computeStartTime(task).description(), dateOf(proposedStart).description());
-        QCOMPARE(QVUtils::computeDeadline(task).description(), dateOf(proposedDeadline).description());
+        QCOMPARE(QVProposedDates::computeStartTime(task).description(), dateOf(proposedStart).description());
+        QCOMPARE(QVProposedDates::computeDeadline(task).description(), dateOf(proposedDeadline).description());
     }
 
     // A timed task whose start is moved past its end gets the proposed deadline as its new end.

@@ -6,7 +6,7 @@
 
 class QVSyncResult;
 
-// What the application delegate offers the foundation: the reminder requests of the rule services
+// What the application delegate offers the engine: the reminder requests of the rule services
 // and the end of a sync. The application delegate implements it and registers itself once at
 // launch with QVEditMessagePost::setAppDelegate.
 class QVAppDelegateInterface : public QVReminderScheduleDelegate

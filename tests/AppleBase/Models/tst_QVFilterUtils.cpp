@@ -234,7 +234,7 @@ private Q_SLOTS:
             tag->setUuid(QStringLiteral("TAG-") + name);
             tag->setTitle(name);
             tag->setCreated(created);
-            QVERIFY(g_Database->dbTag().save(tag));
+            QVERIFY(QVDatabase::current()->dbTag().save(tag));
         }
         const QList<QVObjectPtr> items{taskWithTags({"a"}), taskWithTags({"c"}), taskWithTags({"x"})};
         QCOMPARE(getAvailableFilters(items), (QStringList{QVLocalizedString(lskey_filter_nothing),

@@ -68,7 +68,7 @@ class TestQVRepeatText : public QObject
         contact->setUserId(userId);
         contact->setEmail(email);
         contact->setStatus(QVStrContactStatusPassed);
-        QVERIFY(g_Database->dbContact().save(contact, true));
+        QVERIFY(QVDatabase::current()->dbContact().save(contact, true));
     }
 
     static std::shared_ptr<TaskComment> comment(const QString &content, const QString &author,

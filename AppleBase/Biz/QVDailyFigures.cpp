@@ -1,6 +1,4 @@
-// QVUtils: the figures of the daily plan, review and performance pages.
-
-#include "QVUtils.h"
+#include "QVDailyFigures.h"
 
 #include "DailyReview.h"
 #include "Project.h"
@@ -74,7 +72,7 @@ void sortByDate(QList<TaskPtr> &tasks, QVDate (Task::*date)() const)
 
 } // namespace
 
-qint64 QVUtils::durationOfDailyWork()
+qint64 QVDailyFigures::durationOfDailyWork()
 {
     const QVUserAccount &account = QVUserAccount::currentAccount();
     const QVDate workStart = timeOfDay(account.workingStartTime());
@@ -88,7 +86,7 @@ qint64 QVUtils::durationOfDailyWork()
     return workStart.differenceInMniutesTo(workEnd) - lunchStart.differenceInMniutesTo(lunchEnd);
 }
 
-QString QVUtils::performanceDateString(const QVDate &date)
+QString QVDailyFigures::performanceDateString(const QVDate &date)
 {
     if (date.isNull()) {
         QVLogAssert(QStringLiteral("no date for a daily review key"));
@@ -100,9 +98,9 @@ QString QVUtils::performanceDateString(const QVDate &date)
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
-QList<TaskPtr> QVUtils::loadReviewingItemsAtToday()
+QList<TaskPtr> QVDailyFigures::loadReviewingItemsAtToday()
 {
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     if (!QVLogProcessError(database != nullptr))
         return {};
     const QVDBTask &table = database->dbTask();
@@ -127,12 +125,12 @@ QList<TaskPtr> QVUtils::loadReviewingItemsAtToday()
     return items;
 }
 
-DailyReviewPtr QVUtils::performanceFromReviewingItems(const QList<QVObjectPtr> &items, const QVDate &date)
+DailyReviewPtr QVDailyFigures::performanceFromReviewingItems(const QList<QVObjectPtr> &items, const QVDate &date)
 {
     auto review = std::make_shared<DailyReview>();
     review->setDate(performanceDateString(date));
 
-    const std::shared_ptr<QVDatabase> database = g_Database;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     QList<TaskReviewInfoPtr> snapshots;
     for (const QVObjectPtr &item : items) {
         if (!item)
@@ -153,7 +151,7 @@ DailyReviewPtr QVUtils::performanceFromReviewingItems(const QList<QVObjectPtr> &
     return review;
 }
 
-QVDate QVUtils::dateFromStringWithHHmmFormat(const QString &text)
+QVDate QVDailyFigures::dateFromStringWithHHmmFormat(const QString &text)
 {
     const QStringList parts = text.split(u':');
     if (parts.size() != 2)

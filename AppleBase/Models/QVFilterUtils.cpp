@@ -1,7 +1,6 @@
 #include "QVFilterUtils.h"
 
-#include "QVDBTag.h"
-#include "QVDatabase.h"
+#include "QVEntityLookups.h"
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVSettings.h"
@@ -128,10 +127,10 @@ QVFilterDateClause startAtAndEndAtClause(const QString &condition, const QString
 QStringList getAvailableFilters(const QList<QVObjectPtr> &items)
 {
     return getAvailableFilters(items, [](const QString &name) {
-        const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-        if (!database)
+        const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+        if (!lookups)
             return QVDate();
-        const TagPtr tag = database->dbTag().findByName(name);
+        const TagPtr tag = lookups->findTagByName(name);
         return tag ? tag->created() : QVDate();
     });
 }

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class DailyReview;
 class LegacyRepeater;
 class Project;
 class QVObject;
@@ -61,17 +60,6 @@ public:
     // A zone of the given standard offset in hours: "GMT+8:00", "GMT+5:30", "GMT-3:30".
     static QString zoneTextForOffset(double offsetHours);
 
-    // ---- Proposed start and deadline ----
-    // The start proposed when the user picks a box for the task: its own start when that lies on
-    // tomorrow or later; otherwise today at the next whole hour (23:59 during the 23 o'clock
-    // hour), or today at the time of day of its earlier start; today at 00:00 for an all-day task.
-    static QVDate computeStartTime(const Task &task);
-    // The deadline proposed for the task. All-day: today at 00:00, or the start when it lies
-    // after that. Timed with a start: an hour after the start's time of day, on the start's day
-    // when the start is still ahead, else today; 23:59 when the start lies in the 23 o'clock hour.
-    // Without a start: now plus two hours cut to the whole hour, or today at 23:59 from 22:00 on.
-    static QVDate computeDeadline(const Task &task);
-
     // ---- Time-info texts ----
     // Colours of the dates in lists and headers (opaque RGB): a date that is due or past, and one
     // that lies ahead or belongs to a finished item.
@@ -117,24 +105,4 @@ public:
     // author ("Me" for the signed-in user) and its creation time, separated by blank lines. A
     // null text (and an error line) when no user is signed in.
     static QString formatCommetsForNotes(const QList<std::shared_ptr<TaskComment>> &comments);
-
-    // ---- Daily work and review figures ----
-    // The minutes of a working day: from the account's working start to its working end, less the
-    // lunch break (all four "HH:mm" texts). 0 when any of the four is missing or unreadable.
-    static qint64 durationOfDailyWork();
-    // The day key of a daily review: year, month and day as "%d%02d%02d" (9 March 2026 gives
-    // "20260309"). A null text for none.
-    static QString performanceDateString(const QVDate &date);
-    // The tasks to review today: those completed today (earliest completion first), then the
-    // Today box, grouped under "today" with their time-of-day subgroups and context positions and
-    // sorted as in a project's list, then those sent today (earliest first).
-    static QList<std::shared_ptr<Task>> loadReviewingItemsAtToday();
-    // The review of the day of `date` made from the items, not stored: one snapshot per task, and
-    // for a project that is not completed one of the task it was made from while that task is
-    // still stored; other items add nothing.
-    static std::shared_ptr<DailyReview> performanceFromReviewingItems(const QList<std::shared_ptr<QVObject>> &items,
-                                                                      const QVDate &date);
-    // Today at the hour and minute of an "hours:minutes" text ("9:5" is 09:05); none unless the
-    // text splits at ":" into exactly two parts.
-    static QVDate dateFromStringWithHHmmFormat(const QString &text);
 };

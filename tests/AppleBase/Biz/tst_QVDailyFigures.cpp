@@ -2,11 +2,11 @@
 
 #include "Context.h"
 #include "DailyReview.h"
+#include "QVDailyFigures.h"
 #include "Project.h"
 #include "QVGlobalData.h"
 #include "QVLocalizedString.h"
 #include "QVUserAccount.h"
-#include "QVUtils.h"
 #include "Task.h"
 #include "TaskReviewInfo.h"
 
@@ -57,7 +57,7 @@ class TestQVDailyFigures : public QObject
         task->setUpdated(dec(1));
         change(*task);
         task->setStoredAttribute(attribute);
-        QVERIFY(g_Database->dbTask().save(task, true));
+        QVERIFY(QVDatabase::current()->dbTask().save(task, true));
     }
 
     static void addToday(const QString &uuid, const QVDate &start, bool allday, const QString &contextId = {})
@@ -82,7 +82,7 @@ private Q_SLOTS:
             context->setUuid(uuid);
             context->setTitle(uuid);
             context->setPosition(position);
-            QVERIFY(g_Database->dbContext().save(context, true));
+            QVERIFY(QVDatabase::current()->dbContext().save(context, true));
         }
         QVGlobalData::sharedInstance().reloadContexts();
 
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QStringList, hours);
         QFETCH(qint64, minutes);
         setWorkingHours(hours.at(0), hours.at(1), hours.at(2), hours.at(3));
-        QCOMPARE(QVUtils::durationOfDailyWork(), minutes);
+        QCOMPARE(QVDailyFigures::durationOfDailyWork(), minutes);
     }
 
     void performanceDateString_data()
@@ -141,8 +141,8 @@ private Q_SLOTS:
     {
         QFETCH(QVDate, date);
         QFETCH(QString, key);
-        QCOMPARE(QVUtils::performanceDateString(date), key);
-        QCOMPARE(QVUtils::performanceDateString(date).isNull(), key.isNull());
+        QCOMPARE(QVDailyFigures::performanceDateString(date), key);
+        QCOMPARE(QVDailyFigures::performanceDateString(date).isNull(), key.isNull());
     }
 
     void dateFromStringWithHHmmFormat_data()
@@ -161,14 +161,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QVDate, date);
-        QCOMPARE(QVUtils::dateFromStringWithHHmmFormat(text), date);
+        QCOMPARE(QVDailyFigures::dateFromStringWithHHmmFormat(text), date);
     }
 
     // Completed today (earliest first), then Today as a project's list orders it, then sent today
     // (earliest first).
     void reviewingItems()
     {
-        const QList<TaskPtr> items = QVUtils::loadReviewingItemsAtToday();
+        const QList<TaskPtr> items = QVDailyFigures::loadReviewingItemsAtToday();
         QCOMPARE(uuidsOf(items),
                  (QStringList{"done-early", "done-late",
                               // before today, all-day by context position (unknown last), morning,
@@ -205,7 +205,7 @@ private Q_SLOTS:
                 p->setCompleted(dec(14, 9));
             return p;
         };
-        const TaskPtr morning = g_Database->dbTask().findById(QStringLiteral("morning"), {});
+        const TaskPtr morning = QVDatabase::current()->dbTask().findById(QStringLiteral("morning"), {});
         QVERIFY(morning);
         const QList<QVObjectPtr> items = {
             morning,
@@ -215,10 +215,10 @@ private Q_SLOTS:
             project(QString(), false),
             std::make_shared<Context>(),
             nullptr,
-            g_Database->dbTask().findById(QStringLiteral("done-early"), {}),
+            QVDatabase::current()->dbTask().findById(QStringLiteral("done-early"), {}),
         };
 
-        const std::shared_ptr<DailyReview> review = QVUtils::performanceFromReviewingItems(items, dec(14, 21));
+        const std::shared_ptr<DailyReview> review = QVDailyFigures::performanceFromReviewingItems(items, dec(14, 21));
         QVERIFY(review);
         QCOMPARE(review->date(), QStringLiteral("20261214"));
         QCOMPARE(review->rate(), 0);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(snapshots.at(2)->completed(), dec(14, 8, 15));
 
         // Nothing to review still gives a review of the day, with no snapshots.
-        const std::shared_ptr<DailyReview> empty = QVUtils::performanceFromReviewingItems({}, dec(14));
+        const std::shared_ptr<DailyReview> empty = QVDailyFigures::performanceFromReviewingItems({}, dec(14));
         QCOMPARE(empty->date(), QStringLiteral("20261214"));
         QVERIFY(empty->tasksReviewInfo().has_value() && empty->tasksReviewInfo()->isEmpty());
     }
