@@ -95,13 +95,8 @@ bool QVDBContact::destroy(const ContactPtr &contact) const
 std::optional<QList<ContactPtr>> QVDBContact::queryContacts(const QString &sql, const QList<QVSQLValue> &args) const
 {
     QList<ContactPtr> contacts;
-    const QVDBReport report{QStringLiteral("contact"),
-                            [](const QVSQLError &error) {
-                                return QStringLiteral("%1, %2, %3")
-                                    .arg(QStringLiteral("-[QVDBContact queryContacts:args:]"),
-                                         QString::number(error.code), error.message);
-                            },
-                            QString()};
+    const QVDBReport report = QVDBReport::ofOperation(QStringLiteral("contact"),
+                                                      QStringLiteral("-[QVDBContact queryContacts:args:]"), QString());
     if (!m_table.query(sql, args, "results != nil", report,
                        [&](const QVResultSet &row) { contacts << contactFromRow(row); }))
         return std::nullopt;

@@ -265,28 +265,21 @@ qint64 QVDBContext::queryIntValue(const QString &sql, const QList<QVSQLValue> &a
 
 ContextPtr QVDBContext::findContext(const QString &uuid, SQLite::Database &db1_0)
 {
-    const QString sql = QStringLiteral("select * from zcontext where zremoteid = ?");
-    QVSQLError error;
-    std::unique_ptr<QVResultSet> results = SQLiteManager::executeQuery(db1_0, sql, {uuid}, &error);
-    if (!QVLogProcessError(results != nil)) {
-        if (error.isSQLiteError())
-            QVReportLog(QStringLiteral("context"),
-                        QStringLiteral("%1, %2, %3")
-                            .arg(QStringLiteral("+[QVDBContext findContext:inDB1_0:]"), QString::number(error.code),
-                                 error.message),
-                        QString());
-        return nullptr;
-    }
+    const QVDBReport report = QVDBReport::ofOperation(QStringLiteral("context"),
+                                                      QStringLiteral("+[QVDBContext findContext:inDB1_0:]"), QString());
     ContextPtr context;
-    while (results->next()) {
-        context = std::make_shared<Context>();
-        context->setTitle(results->stringForColumn("ZNAME"));
-        context->setDeleted(results->dateForColumn("ZDELETED"));
-        context->setCreated(results->dateForColumn("ZCREATED"));
-        context->setUpdated(results->dateForColumn("ZUPDATED"));
-        context->setPosition(results->longLongIntForColumn("ZPOS"));
-        context->setUuid(results->stringForColumn("ZREMOTEID"));
-        context->setGroupBy(results->stringForColumn("ZGROUP_BY"));
-    }
-    return context;
+    const bool ok = QVDBTableAccess::query(
+        QStringLiteral("select * from zcontext where zremoteid = ?"), {uuid}, "results != nil", report,
+        [&](const QVResultSet &row) {
+            context = std::make_shared<Context>();
+            context->setTitle(row.stringForColumn("ZNAME"));
+            context->setDeleted(row.dateForColumn("ZDELETED"));
+            context->setCreated(row.dateForColumn("ZCREATED"));
+            context->setUpdated(row.dateForColumn("ZUPDATED"));
+            context->setPosition(row.longLongIntForColumn("ZPOS"));
+            context->setUuid(row.stringForColumn("ZREMOTEID"));
+            context->setGroupBy(row.stringForColumn("ZGROUP_BY"));
+        },
+        &db1_0);
+    return ok ? context : nullptr;
 }

@@ -238,13 +238,8 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
         QVLogAssert(QStringLiteral("Empty UUID"));
         return false;
     }
-    const QVDBReport report{kWriteCategory,
-                            [](const QVSQLError &error) {
-                                return QStringLiteral("%1, %2, %3")
-                                    .arg(QStringLiteral("-[QVDBProject save:fromServer:]"),
-                                         QString::number(error.code), error.message);
-                            },
-                            QString(), [&project] { return project->description(); }};
+    QVDBReport report = QVDBReport::ofOperation(kWriteCategory, QStringLiteral("-[QVDBProject save:fromServer:]"));
+    report.notesWhenReported = [&project] { return project->description(); };
     // The row and the name copies in its tasks are stored together or not at all.
     return m_table.upsert([&] { return existence(project->uuid()); },
                           [&](bool existed, QVSQLError &error) {

@@ -128,21 +128,13 @@ QList<SubTaskPtr> QVDBSubtask::findSubtasksWithPositionBetweenMin(qint64 min, qi
 SubTaskPtr QVDBSubtask::findSubTask(const QString &uuid, SQLite::Database &db1_0)
 {
     const QString sql = QStringLiteral("select * from zsubtask where zremoteid=?");
-    QVSQLError error;
-    std::unique_ptr<QVResultSet> results = SQLiteManager::executeQuery(db1_0, sql, {uuid}, &error);
-    if (!QVLogProcessError(results != nil)) {
-        if (error.isSQLiteError())
-            QVReportLog(QStringLiteral("subtask"),
-                        QStringLiteral("%1, %2, %3")
-                            .arg(QStringLiteral("+[QVDBSubtask findSubTask:inDB1_0:]"), QString::number(error.code),
-                                 error.message),
-                        sql);
+    const QVDBReport report = QVDBReport::ofOperation(QStringLiteral("subtask"),
+                                                      QStringLiteral("+[QVDBSubtask findSubTask:inDB1_0:]"), sql);
+    SubTaskPtr found;
+    if (!QVDBTableAccess::query(sql, {uuid}, "results != nil", report,
+                                [&](const QVResultSet &row) { found = subtaskFromLegacyRow(row); }, &db1_0))
         return nullptr;
-    }
-    SubTaskPtr subtask;
-    while (results->next())
-        subtask = subtaskFromLegacyRow(*results);
-    return subtask;
+    return found;
 }
 
 nlohmann::json QVDBSubtask::sqlParametersDictionaryOfSubtask(const SubTask &subtask, bool fromServer) const

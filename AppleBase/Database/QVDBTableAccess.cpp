@@ -38,11 +38,7 @@ QVDBTableAccess::QVDBTableAccess(const QString &owner, const QString &table, con
 
 QVDBReport QVDBTableAccess::writeReport(const QString &operation, const QString &notes) const
 {
-    return {m_category,
-            [operation](const QVSQLError &error) {
-                return QStringLiteral("%1, %2, %3").arg(operation, QString::number(error.code), error.message);
-            },
-            notes};
+    return QVDBReport::ofOperation(m_category, operation, notes);
 }
 
 std::optional<bool> QVDBTableAccess::existence(const QString &key) const
@@ -184,7 +180,7 @@ bool QVDBTableAccess::runWithParameterDictionary(const QString &sql, const nlohm
 
 bool QVDBTableAccess::query(const QString &sql, const QList<QVSQLValue> &arguments, const char *failedCheck,
                             const QVDBReport &failureReport, const std::function<void(const QVResultSet &)> &eachRow,
-                            SQLite::Database *db) const
+                            SQLite::Database *db)
 {
     if (!db)
         db = SQLiteManager::sharedInstance().db();

@@ -29,6 +29,16 @@ struct QVDBReport
     QString notes;
     // Makes the notes only when a report is made, where they are costly (an entity's description).
     std::function<QString()> notesWhenReported = {};
+
+    // The most common form: "<operation>, <code>, <message>".
+    static QVDBReport ofOperation(const QString &category, const QString &operation, const QString &notes = QString())
+    {
+        return {category,
+                [operation](const QVSQLError &error) {
+                    return QStringLiteral("%1, %2, %3").arg(operation, QString::number(error.code), error.message);
+                },
+                notes};
+    }
 };
 
 // The one road from the table classes to SQLite: every table class holds one of these for its
@@ -102,9 +112,9 @@ public:
                const std::function<void(const QVResultSet &)> &eachRow) const;
     // The same with the failed condition that names the failure in the log ("results != nil")
     // and the report of SQLite's failure, on the shared connection or on `db` when given.
-    bool query(const QString &sql, const QList<QVSQLValue> &arguments, const char *failedCheck,
-               const QVDBReport &report, const std::function<void(const QVResultSet &)> &eachRow,
-               SQLite::Database *db = nullptr) const;
+    static bool query(const QString &sql, const QList<QVSQLValue> &arguments, const char *failedCheck,
+                      const QVDBReport &report, const std::function<void(const QVResultSet &)> &eachRow,
+                      SQLite::Database *db = nullptr);
     // The row query: one object per row from `makeObject`, skipping rows it answers null for;
     // none on failure.
     template <class T>

@@ -148,25 +148,19 @@ QStringList QVDBTag::queryStringArray(const QString &sql, const QList<QVSQLValue
 TagPtr QVDBTag::findTag(const QString &uuid, SQLite::Database &db1_0)
 {
     const QString sql = QStringLiteral("select * from ztag where zremoteid=?");
-    QVSQLError error;
-    std::unique_ptr<QVResultSet> results = SQLiteManager::executeQuery(db1_0, sql, {uuid}, &error);
-    if (!QVLogProcessError(results != nil)) {
-        if (error.isSQLiteError())
-            QVReportLog(kCategory,
-                        QStringLiteral("%1, %2, %3")
-                            .arg(QStringLiteral("+[QVDBTag findTag:inDB1_0:]"), QString::number(error.code),
-                                 error.message),
-                        sql);
-        return nullptr;
-    }
+    const QVDBReport report = QVDBReport::ofOperation(kCategory,
+                                                      QStringLiteral("+[QVDBTag findTag:inDB1_0:]"), sql);
     TagPtr tag;
-    while (results->next()) {
-        tag = std::make_shared<Tag>();
-        tag->setUuid(results->stringForColumn("ZREMOTEID"));
-        tag->setTitle(results->stringForColumn("ZNAME"));
-        tag->setCreated(results->dateForColumn("ZCREATED"));
-        tag->setUpdated(results->dateForColumn("ZUPDATED"));
-        tag->setDeleted(results->dateForColumn("ZDELETED"));
-    }
-    return (tag && !isEmptyString(tag->title())) ? tag : nullptr;
+    const bool ok = QVDBTableAccess::query(
+        sql, {uuid}, "results != nil", report,
+        [&](const QVResultSet &row) {
+            tag = std::make_shared<Tag>();
+            tag->setUuid(row.stringForColumn("ZREMOTEID"));
+            tag->setTitle(row.stringForColumn("ZNAME"));
+            tag->setCreated(row.dateForColumn("ZCREATED"));
+            tag->setUpdated(row.dateForColumn("ZUPDATED"));
+            tag->setDeleted(row.dateForColumn("ZDELETED"));
+        },
+        &db1_0);
+    return (ok && tag && !isEmptyString(tag->title())) ? tag : nullptr;
 }

@@ -427,12 +427,8 @@ bool QVDBTask::save(const TaskPtr &task, bool fromServer) const
         return false;
     }
     const QString operation = QStringLiteral("-[QVDBTask save:fromServer:]");
-    const QVDBReport report{kWriteCategory,
-                            [&operation](const QVSQLError &error) {
-                                return QStringLiteral("%1, %2, %3")
-                                    .arg(operation, QString::number(error.code), error.message);
-                            },
-                            QString(), [&task] { return task->description(); }};
+    QVDBReport report = QVDBReport::ofOperation(kWriteCategory, operation);
+    report.notesWhenReported = [&task] { return task->description(); };
     return m_table.upsert([&] { return existence(task->uuid(), task->repeatNo()); },
                           [&](bool existed, QVSQLError &error) {
                               task->updateJsonString();

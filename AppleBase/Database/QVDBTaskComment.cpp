@@ -94,21 +94,13 @@ TaskCommentPtr QVDBTaskComment::findById(const QString &uuid) const
 TaskCommentPtr QVDBTaskComment::findTaskComment(const QString &uuid, SQLite::Database &db1_0)
 {
     const QString sql = QStringLiteral("select * from ztaskcomment where zremoteid=?");
-    QVSQLError error;
-    std::unique_ptr<QVResultSet> results = SQLiteManager::executeQuery(db1_0, sql, {uuid}, &error);
-    if (!QVLogProcessError(results != nil)) {
-        if (error.isSQLiteError())
-            QVReportLog(QStringLiteral("comment"),
-                        QStringLiteral("%1, %2, %3")
-                            .arg(QStringLiteral("+[QVDBTaskComment findTaskComment:inDB1_0:]"),
-                                 QString::number(error.code), error.message),
-                        sql);
+    const QVDBReport report = QVDBReport::ofOperation(QStringLiteral("comment"),
+                                                      QStringLiteral("+[QVDBTaskComment findTaskComment:inDB1_0:]"), sql);
+    TaskCommentPtr found;
+    if (!QVDBTableAccess::query(sql, {uuid}, "results != nil", report,
+                                [&](const QVResultSet &row) { found = commentFromLegacyRow(row); }, &db1_0))
         return nullptr;
-    }
-    TaskCommentPtr comment;
-    while (results->next())
-        comment = commentFromLegacyRow(*results);
-    return comment;
+    return found;
 }
 
 nlohmann::json QVDBTaskComment::sqlParametersDictionaryOfComment(const TaskComment &comment, bool fromServer) const
