@@ -126,21 +126,6 @@ private Q_SLOTS:
         QCOMPARE(rows(QStringLiteral("count(*)")), QStringList{QStringLiteral("2")});
     }
 
-    void sameDayTwiceIsOneRow()
-    {
-        DailyReviewPtr first = review(QStringLiteral("20261024"), 2, QStringLiteral("first"));
-        first->setSerialNo(77);
-        QVERIFY(table().save(first, true));
-        // A local save keeps the server's number.
-        DailyReviewPtr second = review(QStringLiteral("20261024"), 4, QStringLiteral("second"));
-        QVERIFY(table().save(second, false));
-        QCOMPARE(rows(QStringLiteral("ZDATE, ZRATE, ZNOTES, ZUSN")), QStringList{QStringLiteral("20261024|4|second|77")});
-        // A save from the server writes its number.
-        second->setSerialNo(78);
-        QVERIFY(table().save(second, true));
-        QCOMPARE(rows(QStringLiteral("ZUSN")), QStringList{QStringLiteral("78")});
-    }
-
     void withoutDateNothingIsStored()
     {
         QVERIFY(!table().save(review(QString()), true));

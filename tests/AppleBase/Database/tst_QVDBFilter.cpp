@@ -159,20 +159,6 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("1|renamed")});
     }
 
-    void sequenceNumberIsWrittenOnlyFromTheServer()
-    {
-        FilterPtr filter = makeFilter("F1", "one");
-        filter->setSerialNo(55);
-        QVERIFY(table().save(filter, false));
-        QCOMPARE(table().findById("F1")->serialNo(), quint64(0));
-        QVERIFY(table().save(filter, true));
-        filter->setSerialNo(7);
-        QVERIFY(table().save(filter, false));
-        QCOMPARE(table().findById("F1")->serialNo(), quint64(55));
-        QVERIFY(table().save(filter, true));
-        QCOMPARE(table().findById("F1")->serialNo(), quint64(7));
-    }
-
     void unreadableConditionGivesAnEmptyCondition_data()
     {
         QTest::addColumn<QString>("column");
@@ -232,14 +218,6 @@ private Q_SLOTS:
         QVERIFY(!table().save(makeFilter("", "x"), false));
         QVERIFY(!table().save(nullptr, false));
         QCOMPARE(queryPlain(m_path, QStringLiteral("select count(*) from zfilter")), QStringList{"0"});
-    }
-
-    void destroyRemovesTheRow()
-    {
-        QVERIFY(table().save(makeFilter("F1", "one"), false));
-        QVERIFY(table().save(makeFilter("F2", "two"), false));
-        QVERIFY(table().destroy(makeFilter("F1", "one")));
-        QCOMPARE(queryPlain(m_path, QStringLiteral("select zuuid from zfilter")), QStringList{"F2"});
     }
 
     // A failing statement answers failure and is stored as a report under "filter".

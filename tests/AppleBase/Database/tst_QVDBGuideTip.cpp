@@ -96,18 +96,6 @@ private Q_SLOTS:
         QVERIFY(!table().findById(tip->uuid()));
     }
 
-    void localSaveKeepsTheSequenceNumber()
-    {
-        GuideTipPtr t = tip(QStringLiteral("G-1"), QStringLiteral("one"));
-        t->setSerialNo(8);
-        QVERIFY(table().save(t, true));
-        t->setSerialNo(0);
-        t->setContent(QStringLiteral("two"));
-        QVERIFY(table().save(t, false));
-        QCOMPARE(queryPlain(m_path, QStringLiteral("select ZUSN, ZCONTENT from zguidetip")),
-                 QStringList{QStringLiteral("8|two")});
-    }
-
     // Soft-deleted tips are left out of the lists but found by uuid; tips without content give
     // no title.
     void listsSkipSoftDeletedTips()

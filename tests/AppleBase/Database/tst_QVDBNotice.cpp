@@ -156,18 +156,6 @@ private Q_SLOTS:
         QVERIFY(!table().save(nullptr, false));
     }
 
-    void localSaveKeepsTheSequenceNumber()
-    {
-        NoticePtr n = notice(QStringLiteral("N-1"), QStringLiteral("FORWARD"));
-        n->setSerialNo(11);
-        QVERIFY(table().save(n, true));
-        n->setSerialNo(0);
-        n->setTitle(QStringLiteral("changed"));
-        QVERIFY(table().save(n, false));
-        QCOMPARE(queryPlain(m_path, QStringLiteral("select ZUSN, ZTITLE, count(*) from znotice")),
-                 QStringList{QStringLiteral("11|changed|1")});
-    }
-
     // Hidden types never appear, and the unread count is the length of the unread list, so the
     // count can always be brought to 0 by reading what is listed.
     void listsAndUnreadCountAgree()

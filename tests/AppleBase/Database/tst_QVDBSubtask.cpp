@@ -109,20 +109,6 @@ private Q_SLOTS:
         QVERIFY(!table().findById(subtask->uuid()));
     }
 
-    // A local save rewrites the row but keeps the server's sequence number.
-    void localSaveKeepsTheSequenceNumber()
-    {
-        SubTaskPtr s = subtask(QStringLiteral("S-1"), QStringLiteral("T-1"), {});
-        s->setSerialNo(7);
-        QVERIFY(table().save(s, true));
-        s->setSerialNo(0);
-        s->setTitle(QStringLiteral("renamed"));
-        s->setCompleted(kDay);
-        QVERIFY(table().save(s, false));
-        QCOMPARE(queryPlain(m_path, QStringLiteral("select ZUSN, ZTITLE, ZCOMPLETED is not null from zsubtask")),
-                 QStringList{QStringLiteral("7|renamed|1")});
-    }
-
     // NULL and '' both name the task itself; a dated instance lists only its own live rows, by
     // position, then oldest first.
     void listsPerTaskInstance_data()

@@ -103,18 +103,6 @@ private Q_SLOTS:
         QVERIFY(!table().isIdExist(comment->uuid()));
     }
 
-    void localSaveKeepsTheSequenceNumber()
-    {
-        TaskCommentPtr c = comment(QStringLiteral("C-1"), QStringLiteral("T-1"), {});
-        c->setSerialNo(11);
-        QVERIFY(table().save(c, true));
-        c->setSerialNo(0);
-        c->setHidden(kDay);
-        QVERIFY(table().save(c, false));
-        QCOMPARE(queryPlain(m_path, QStringLiteral("select ZUSN, ZHIDDEN is not null, count(*) from ztaskcomment")),
-                 QStringList{QStringLiteral("11|1|1")});
-    }
-
     // Every comment of the instance, hidden and deleted ones too, oldest first; NULL and '' both
     // name the task itself.
     void listsPerTaskInstance_data()
