@@ -379,12 +379,15 @@ std::optional<bool> QVDBTask::existence(const QString &uuid, const QString &repe
         if (!found)
             found = row.intForColumnIndex(0) > 0;
     };
-    const bool ok =
-        isBlank(repeatNo)
-            ? runQuery(QStringLiteral("select count(*) from ztask where zuuid=? and (zrepeatno is null or zrepeatno = '')"),
-                       {uuid}, "resultSet != nil", kReadCategory, withPrefix(kQueryIntegerPrefix), readCount)
-            : runQuery(QStringLiteral("select count(*) from ztask where zuuid=? and zrepeatno=?"), {uuid, repeatNo},
-                       "resultSet != nil", kReadCategory, withPrefix(kQueryIntegerPrefix), readCount);
+    // Asked before every save: the statements and their reports are made once.
+    static const QString taskSql =
+        QStringLiteral("select count(*) from ztask where zuuid=? and (zrepeatno is null or zrepeatno = '')");
+    static const QString instanceSql = QStringLiteral("select count(*) from ztask where zuuid=? and zrepeatno=?");
+    static const QVDBReport taskReport{kReadCategory, withPrefix(kQueryIntegerPrefix), taskSql};
+    static const QVDBReport instanceReport{kReadCategory, withPrefix(kQueryIntegerPrefix), instanceSql};
+    const bool ok = isBlank(repeatNo)
+                        ? m_table.query(taskSql, {uuid}, "resultSet != nil", taskReport, readCount)
+                        : m_table.query(instanceSql, {uuid, repeatNo}, "resultSet != nil", instanceReport, readCount);
     if (!ok)
         return std::nullopt;
     return found.value_or(false);

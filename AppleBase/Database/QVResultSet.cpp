@@ -29,14 +29,13 @@ size_t slotCountFor(int columns)
 } // namespace
 
 QVResultSet::QVResultSet(std::unique_ptr<QVSQLStatement> statement, const QString &sql)
-    : m_statement(std::move(statement)), m_sql(sql)
+    : m_statement(std::move(statement)), m_sql(sql), m_columnCount(m_statement->columnCount())
 {
-    resolveColumns();
 }
 
-void QVResultSet::resolveColumns()
+void QVResultSet::resolveColumns() const
 {
-    m_columnCount = m_statement->columnCount();
+    m_resolved = true;
     m_slots.assign(slotCountFor(m_columnCount), NameSlot());
     const size_t mask = m_slots.size() - 1;
     for (int i = 0; i < m_columnCount; ++i) {
@@ -70,7 +69,8 @@ bool QVResultSet::next()
     // connection added a column): "select *" may then have other columns than before.
     if (!m_stepped) {
         m_stepped = true;
-        resolveColumns();
+        m_columnCount = m_statement->columnCount();
+        m_resolved = false;
     }
     switch (step) {
     case QVSQLStatement::Step::Row: m_hasRow = true; break;
@@ -93,6 +93,8 @@ int QVResultSet::columnIndexForName(const char *name) const
 {
     if (!name)
         return -1;
+    if (!m_resolved)
+        resolveColumns();
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = nameHash(name) & mask; m_slots[slot].index >= 0; slot = (slot + 1) & mask) {
         if (qstricmp(m_slots[slot].name.constData(), name) == 0)

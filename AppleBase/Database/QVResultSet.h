@@ -79,7 +79,7 @@ private:
     friend class SQLiteManager;
     QVResultSet(std::unique_ptr<QVSQLStatement> statement, const QString &sql);
 
-    void resolveColumns();
+    void resolveColumns() const;
     int indexOrWarn(const char *name) const;
     int indexOrWarn(const QVColumn &column) const;
     int storedType(int index) const;   // SQLITE_NULL for no row or a bad position
@@ -89,6 +89,7 @@ private:
     std::unique_ptr<QVSQLStatement> m_statement;
     QString m_sql;
     int m_columnCount = 0;
+    mutable bool m_resolved = false;   // names are looked up on first need
     // Column positions by name, found through a hash of the name without regard to case (as
     // SQLite names columns), so a look-up allocates nothing.
     struct NameSlot
@@ -96,7 +97,7 @@ private:
         QByteArray name;
         int index = -1;
     };
-    std::vector<NameSlot> m_slots;
+    mutable std::vector<NameSlot> m_slots;
     bool m_hasRow = false;
     bool m_stepped = false;
     QVSQLError m_error;

@@ -11,15 +11,15 @@ QVStatementCache::~QVStatementCache()
 sqlite3_stmt *QVStatementCache::take(const QString &sql)
 {
     QMutexLocker lock(&m_mutex);
-    return m_idle.take(sql);
+    return m_idle.take(Key{sql});
 }
 
 void QVStatementCache::giveBack(const QString &sql, sqlite3_stmt *statement, quint64 generation)
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (generation == m_generation && m_idle.size() < maxStatements && !m_idle.contains(sql)) {
-            m_idle.insert(sql, statement);
+        if (generation == m_generation && m_idle.size() < maxStatements && !m_idle.contains(Key{sql})) {
+            m_idle.insert(Key{sql}, statement);
             return;
         }
     }
@@ -28,7 +28,7 @@ void QVStatementCache::giveBack(const QString &sql, sqlite3_stmt *statement, qui
 
 void QVStatementCache::clear()
 {
-    QHash<QString, sqlite3_stmt *> idle;
+    QHash<Key, sqlite3_stmt *> idle;
     {
         QMutexLocker lock(&m_mutex);
         idle.swap(m_idle);
@@ -40,8 +40,7 @@ void QVStatementCache::clear()
 
 quint64 QVStatementCache::generation() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_generation;
+    return m_generation.load();
 }
 
 int QVStatementCache::size() const

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QString>
 #include <QHash>
+#include <atomic>
 #include <memory>
 #include <span>
 #include <vector>
@@ -44,10 +45,27 @@ public:
     static constexpr int maxStatements = 256;
 
 private:
+    // A statement text as the key of the kept statements. Its hash reads the length and the ends
+    // of the text only, so that long statements run often are not read whole for every run; equal
+    // hashes are told apart by comparing the whole texts.
+    struct Key
+    {
+        QString text;
+        friend bool operator==(const Key &a, const Key &b) { return a.text == b.text; }
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            const QStringView text(key.text);
+            constexpr qsizetype edge = 48;
+            if (text.size() <= 2 * edge)
+                return ::qHash(text, seed);
+            return qHashMulti(seed, text.size(), text.first(edge), text.last(edge));
+        }
+    };
+
     sqlite3 *m_db;
     mutable QMutex m_mutex;
-    QHash<QString, sqlite3_stmt *> m_idle;
-    quint64 m_generation = 0;
+    QHash<Key, sqlite3_stmt *> m_idle;
+    std::atomic<quint64> m_generation{0};
 };
 
 // One prepared statement for one run: bound, stepped and read through this object, then reset
