@@ -1,5 +1,6 @@
 // Quorva's entry point. Until the application shell stands, the program opens its log, reads its
-// settings, reports what it can do so far and exits.
+// settings, prints its version, data folder, log state and last signed-in user, and exits.
+#include "QVKeys.h"
 #include "QVLog.h"
 #include "QVServices.h"
 #include "QVStandardPaths.h"
@@ -18,13 +19,12 @@ int main(int argc, char **argv)
     const bool logOpened = InitQuorvaLog();
     QVLogInfo(QStringLiteral("Quorva %1 starting").arg(QStringLiteral(QUORVA_VERSION)));
 
+    const QString lastUser = QVUserDefaults::standardUserDefaults().stringForKey(QVKeyLastLoginID);
     QTextStream out(stdout);
     out << "Quorva " << QUORVA_VERSION << "\n"
         << "  data folder: " << QVStandardPaths::quorvaDirectory() << "\n"
         << "  log file:    " << (logOpened ? "open" : "console only") << "\n"
-        << "  last user:   "
-        << QVUserDefaults::standardUserDefaults().stringForKey(QStringLiteral("QVKeyLastLoginID")) << "\n"
-        << "Ready so far: wire dictionaries and timestamps, logging to rotating files.\n";
+        << "  last user:   " << (lastUser.isEmpty() ? QStringLiteral("none") : lastUser) << "\n";
     out.flush();
 
     UnInitQuorvaLog();

@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
-# Configures and builds Quorva. Usage: scripts/build.sh <build-dir> [Debug|Release] [sanitize]
+# Configures and builds Quorva. Usage: scripts/build.sh <build-dir> [Debug|Release] [sanitize|program]
+#   (none)    the program, its tests and tools
+#   sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer
+#   program   only the Quorva program, linked with a static AppleBase: no tests, no tools
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-build}
 type=${2:-Release}
-sanitize=OFF
-[ "${3:-}" = "sanitize" ] && sanitize=ON
-cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DQUORVA_SANITIZE="$sanitize" >/dev/null
-cmake --build "$root/$dir" -j"$(nproc)"
+mode=${3:-}
+options=(-DQUORVA_SANITIZE=OFF -DQUORVA_BUILD_TESTS=ON -DQUORVA_BUILD_TOOLS=ON -DQUORVA_SHARED_APPLEBASE=ON)
+targets=()
+case "$mode" in
+  "") ;;
+  sanitize) options[0]=-DQUORVA_SANITIZE=ON ;;
+  program)
+    options=(-DQUORVA_SANITIZE=OFF -DQUORVA_BUILD_TESTS=OFF -DQUORVA_BUILD_TOOLS=OFF -DQUORVA_SHARED_APPLEBASE=OFF)
+    targets=(--target Quorva) ;;
+  *) echo "unknown build mode '$mode' (sanitize or program)" >&2; exit 2 ;;
+esac
+cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null
+cmake --build "$root/$dir" -j"$(nproc)" "${targets[@]}"

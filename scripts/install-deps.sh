@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quorva needs to build, run and test.
-# Packages already installed are skipped, so a second run does nothing.
+# Packages already installed are skipped, so a second run does nothing. Only the apt-get step runs
+# as root: through sudo when the caller is not root.
 set -euo pipefail
 
 PACKAGES=(
@@ -24,8 +25,14 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Installing packages needs root: run this as root or install sudo." >&2
+    exit 1
+  fi
+  as_root=(sudo)
+fi
+# sudo clears the environment, so the setting is passed on the command line.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one test program inside a private D-Bus session with a freshly unlocked keyring of its
-# own, in a temporary home, so that the user's own keyring is never touched.
+# own, in a temporary home, so that the user's own keyring is never touched. The temporary folder
+# is removed when the run ends, however the test ended.
 set -euo pipefail
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -8,6 +9,7 @@ export HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/.local/share" XDG_CONFIG_HOME="
 export XDG_RUNTIME_DIR="$tmp/run"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-exec dbus-run-session -- bash -c '
+# Not exec: this shell stays to run the removal above.
+dbus-run-session -- bash -c '
   printf "quorva-test" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
   exec "$@"' keyring "$@"

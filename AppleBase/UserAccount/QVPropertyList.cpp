@@ -103,7 +103,9 @@ qint64 doubleToInteger(double d)
 }
 
 // QSaveFile writes a temporary file beside the target and renames it over the target only once
-// every byte is written, so a failure never leaves a partial or empty file behind.
+// every byte is written, so a failure never leaves a partial or empty file behind. A small write
+// only fills QSaveFile's buffer, and commit() renames the file even when emptying that buffer
+// fails (disk full, file-size limit), so the buffer is flushed and checked here first.
 bool writeAtomically(const QByteArray &data, const QString &path, QString *error)
 {
     QSaveFile file(path);
@@ -112,7 +114,7 @@ bool writeAtomically(const QByteArray &data, const QString &path, QString *error
             *error = file.errorString();
         return false;
     }
-    if (file.write(data) != data.size()) {
+    if (file.write(data) != data.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

@@ -135,7 +135,7 @@ private Q_SLOTS:
     // The library and the platform layer, as they stand.
     void sourcesIncludeOnlyTheirFloorAndBelow()
     {
-        const QDir root(QDir(QuorvaTest::sourceDirectory(__FILE__)).filePath(QStringLiteral("../..")));
+        const QDir root(QuorvaTest::sourceDirectory());
         QVERIFY2(QFileInfo(root.filePath(QStringLiteral("AppleBase/Database/QVDatabase.h"))).exists(),
                  qPrintable(root.absolutePath()));
         const QStringList tops{QStringLiteral("AppleBase"), QStringLiteral("platform")};

@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTime>
@@ -16,25 +16,95 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace QuorvaTest {
 
 namespace {
-QTemporaryDir *s_home = nullptr;
+
+QString s_home;
+pid_t s_child = 0;
+
+void removeHome()
+{
+    if (!s_home.isEmpty())
+        QDir(s_home).removeRecursively();
 }
+
+void forwardToChild(int signal)
+{
+    kill(s_child, signal);
+}
+
+// Whether a debugger follows this process: it would not follow the test into a child.
+bool isTraced()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf("TracerPid:");
+    return at >= 0 && text.mid(at + 10, text.indexOf('\n', at) - at - 10).trimmed() != "0";
+}
+
+// The test runs in a child process. This process waits for it however it ends (a failed check,
+// a crash, a sanitizer report, a signal), removes the temporary home and ends the same way.
+[[noreturn]] void superviseChild(pid_t child)
+{
+    s_child = child;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, forwardToChild);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    removeHome();
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        std::signal(signal, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, signal);
+        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        raise(signal);
+        _exit(128 + signal);
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+} // namespace
 
 void setUpProcess()
 {
-    s_home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/quorva-test-XXXXXX"));
-    const QByteArray home = s_home->path().toUtf8();
-    qputenv("HOME", home);
-    qputenv("XDG_DATA_HOME", home + "/.local/share");
-    qputenv("XDG_CONFIG_HOME", home + "/.config");
-    qputenv("XDG_CACHE_HOME", home + "/.cache");
-    QDir().mkpath(QString::fromUtf8(home + "/.local/share"));
-    QDir().mkpath(QString::fromUtf8(home + "/.config"));
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quorva-test-XXXXXX"));
+    home.setAutoRemove(false);
+    s_home = home.path();
+    const QByteArray homePath = s_home.toUtf8();
+    qputenv("HOME", homePath);
+    qputenv("XDG_DATA_HOME", homePath + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", homePath + "/.config");
+    qputenv("XDG_CACHE_HOME", homePath + "/.cache");
+    // Temporary files and folders of the test, the libraries and Qt's runtime folder go into
+    // the home too, so removing it leaves nothing behind.
+    qputenv("TMPDIR", homePath + "/tmp");
+    for (const char *folder : {"/.local/share", "/.config", "/tmp"})
+        QDir().mkpath(QString::fromUtf8(homePath + folder));
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        qputenv("XDG_RUNTIME_DIR", homePath + "/run");
+        QDir().mkdir(QString::fromUtf8(homePath + "/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    if (!isTraced()) {
+        const pid_t child = fork();
+        if (child > 0)
+            superviseChild(child);
+    }
+    std::atexit(removeHome);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LANGUAGE", "en_US");
@@ -49,7 +119,12 @@ void setUpProcess()
 
 QString homeDirectory()
 {
-    return s_home ? s_home->path() : QString();
+    return s_home;
+}
+
+QString sourceDirectory()
+{
+    return QStringLiteral(QUORVA_SOURCE_DIR);
 }
 
 void setLocalTimeZone(const QByteArray &ianaId)
@@ -65,19 +140,5 @@ double localSeconds(int year, int month, int day, int hour, int minute, int seco
     return double(dt.toMSecsSinceEpoch()) / 1000.0;
 }
 
-QString sourceDirectory(const char *file)
-{
-    const QString path = QString::fromLocal8Bit(file);
-    const QFileInfo given(path);
-    if (given.isAbsolute())
-        return given.absolutePath();
-    QDir folder(QCoreApplication::applicationDirPath());
-    do {
-        const QFileInfo candidate(folder.filePath(path));
-        if (candidate.exists())
-            return candidate.absolutePath();
-    } while (folder.cdUp());
-    return given.absolutePath();   // relative to the current folder, the last guess
-}
 
 } // namespace QuorvaTest

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -55,8 +54,8 @@ private Q_SLOTS:
         m_english = document.object();
 
         // The key constants as the code declares them.
-        const QString header = QDir(QuorvaTest::sourceDirectory(__FILE__))
-                                   .filePath(QStringLiteral("../../../AppleBase/Constants/QVLocalizedKeys.h"));
+        const QString header = QDir(QuorvaTest::sourceDirectory()).filePath(
+            QStringLiteral("AppleBase/Constants/QVLocalizedKeys.h"));
         QFile keys(header);
         QVERIFY2(keys.open(QIODevice::ReadOnly), qPrintable(header));
         static const QRegularExpression declaration(

@@ -1,14 +1,12 @@
 #include "DatabaseTestFixture.h"
+#include "QuorvaTestFiles.h"
 #include "QVNotificationCenter.h"
 #include "QVUserAccount.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <csignal>
 #include <limits>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace DatabaseTest;
 
@@ -106,28 +104,6 @@ bool recordingStore(const QString &resid, const QString &resType, const QString 
         s_beforeStore();
     return QVReportLogStoreInDatabase(resid, resType, exception, notes);
 }
-
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -232,19 +208,14 @@ private Q_SLOTS:
         } else if (obstacle == QLatin1String("file size limit")) {
             QDir().mkpath(folder);
             QDir::setCurrent(folder);
-            FileSizeLimit limit(8192);   // the template is far larger
+            QuorvaTest::FileSizeLimit limit(8192);   // the template is far larger
             ok = InitDB();
             QVERIFY(!QVDatabase::current());
         } else {
             QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-            if (QFile probe(folder + QStringLiteral("/probe")); probe.open(QIODevice::WriteOnly)) {
-                probe.remove();
-                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-                QSKIP("this user may write into read-only folders");
-            }
+            QuorvaTest::ReadOnlyFolder readOnly(folder);
+            QVERIFY(readOnly.holds());
             ok = QVDatabase::initDBFileInDirectory(folder);
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         QVERIFY(!ok);
         QCOMPARE(SQLiteManager::sharedInstance().databaseFilepath(), recorded);

@@ -1,4 +1,5 @@
 #include "QuorvaTest.h"
+#include "QuorvaTestFiles.h"
 
 #include "QVLog.h"
 #include "QVPropertyList.h"
@@ -11,6 +12,7 @@
 #include <QTimeZone>
 
 #include <limits>
+#include <optional>
 
 using UserFolderTest::LogMark;
 using UserFolderTest::readAll;
@@ -299,14 +301,10 @@ private Q_SLOTS:
         auto store = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
         store->setInteger(42, QStringLiteral("answer"));
 
+        std::optional<QuorvaTest::ReadOnlyFolder> readOnly;
         if (how == QLatin1String("readonly")) {
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-            QFile probe(QDir(folder).filePath(QStringLiteral("probe")));
-            if (probe.open(QIODevice::WriteOnly)) {
-                probe.remove();
-                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-                QSKIP("this user may write into read-only folders");
-            }
+            readOnly.emplace(folder);
+            QVERIFY(readOnly->holds());
         } else if (how == QLatin1String("procfs")) {
             // A folder that refuses new files even to the superuser.
             QVERIFY(QDir::setCurrent(QStringLiteral("/proc")));
@@ -318,11 +316,11 @@ private Q_SLOTS:
 
         const LogMark mark;
         QVERIFY(!store->synchronize());
+        readOnly.reset();
         QCOMPARE(store->integerForKey(QStringLiteral("answer")), 42);
         QVERIFY(mark.newText().contains(QStringLiteral("QVLogProcessError(bRetCode)")));
         QVERIFY(mark.newText().contains(QStringLiteral("filePath:settings.xml")));
 
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QFileInfo info(target);
         if (how == QLatin1String("directory")) {
             QVERIFY(info.isDir());
@@ -337,6 +335,47 @@ private Q_SLOTS:
             const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
             QCOMPARE(left, withOldFile ? QStringList{QStringLiteral("settings.xml")} : QStringList{});
         }
+    }
+
+    // A write cut off by the file-size limit fails only after its file was made: no empty file
+    // is left where there was none, and an old file is replaced whole or not at all, whether the
+    // bytes go out at once (large) or from the write buffer at the end (small). The log cannot
+    // grow under the limit either, so only the files are checked.
+    void writeCutOffLeavesTheOldFileOrNone_data()
+    {
+        QTest::addColumn<bool>("withOldFile");
+        QTest::addColumn<int>("valueLength");
+        QTest::newRow("small, new file") << false << 16;
+        QTest::newRow("small, old file") << true << 16;
+        QTest::newRow("large, new file") << false << 256 * 1024;
+        QTest::newRow("large, old file") << true << 256 * 1024;
+    }
+
+    void writeCutOffLeavesTheOldFileOrNone()
+    {
+        QFETCH(bool, withOldFile);
+        QFETCH(int, valueLength);
+        if (withOldFile) {
+            auto old = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
+            old->setInteger(1, QStringLiteral("old"));
+            QVERIFY(old->synchronize());
+            QVPropertyList::sharedInstanceReset();
+        }
+        const QByteArray before = readAll(QStringLiteral("settings.xml"));
+        auto store = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
+        store->setString(QString(valueLength, QLatin1Char('x')), QStringLiteral("value"));
+
+        bool written = true;
+        {
+            // Below the size of any property-list file, the old one included.
+            QuorvaTest::FileSizeLimit limit(rlim_t(withOldFile ? before.size() : 100));
+            written = store->synchronize();
+        }
+        QVERIFY(!written);
+        QCOMPARE(store->stringForKey(QStringLiteral("value")).size(), valueLength);
+        QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden),
+                 withOldFile ? QStringList{QStringLiteral("settings.xml")} : QStringList{});
+        QCOMPARE(readAll(QStringLiteral("settings.xml")), before);
     }
 
     void emptyFileIsAnEmptyWorkingStore()

@@ -1,4 +1,5 @@
 #include "QuorvaTest.h"
+#include "QuorvaTestFiles.h"
 
 #include "QVKeychainMemory.h"
 #include "QVKeys.h"
@@ -650,6 +651,25 @@ private Q_SLOTS:
         for (QThread *thread : recorder.threads)
             QCOMPARE(thread, QCoreApplication::instance()->thread());
         QVERIFY(readAll(QVUserCurrentStateFileName).contains("2020-09-13T12:26:40Z"));
+    }
+
+    // The state file is replaced whole: a write cut off midway leaves the previous file as it was
+    // and no temporary file beside it, so the next start reads the previous date.
+    void cutOffCurrentStateWriteKeepsThePreviousFile()
+    {
+        const QVDate first = QVDate::fromTimeIntervalSince1970(1700000000.0);
+        QVUserAccount::currentAccount().setDailyPlanCompleteDate(first);
+        const QByteArray before = readAll(QVUserCurrentStateFileName);
+        QVERIFY(before.contains("2023-11-14T22:13:20Z"));
+        {
+            QuorvaTest::FileSizeLimit limit(rlim_t(before.size() / 2));
+            QVUserAccount::currentAccount().setDailyPlanCompleteDate(QVDate::fromTimeIntervalSince1970(1600000000.0));
+        }
+        QCOMPARE(readAll(QVUserCurrentStateFileName), before);
+        QCOMPARE(QDir::current().entryList({QVUserCurrentStateFileName + QLatin1Char('*')}, QDir::Files | QDir::Hidden),
+                 QStringList{QVUserCurrentStateFileName});
+        QVUserAccount::resetCurrentAccount();
+        QCOMPARE(QVUserAccount::currentAccount().dailyPlanCompleteDate(), first);
     }
 
     void unreadableCurrentStateFileStartsEmpty()
