@@ -1,6 +1,6 @@
 // The library's floors: foundation (Constants, NSCategories, KWFoundation, Common, platform) →
 // entities (Models) → database (Database) → engine (Biz, DataController, UserAccount, Keychain,
-// Reminders) → interface (KWUIKit, classes). A source file includes only headers of its own floor
+// Reminders, QuickAdd) → interface (KWUIKit, classes). A source file includes only headers of its own floor
 // and the floors below; a lower floor reaches a higher service through an interface the higher
 // floor installs.
 #include "QuorvaTest.h"
@@ -39,6 +39,7 @@ const QHash<QString, Floor> &floorsByFolder()
             {QStringLiteral("Database"), database},        {QStringLiteral("Biz"), engine},
             {QStringLiteral("DataController"), engine},    {QStringLiteral("UserAccount"), engine},
             {QStringLiteral("Keychain"), engine},          {QStringLiteral("Reminders"), engine},
+            {QStringLiteral("QuickAdd"), engine},
             {QStringLiteral("KWUIKit"), interface},        {QStringLiteral("classes"), interface},
         };
     }();
