@@ -1,6 +1,8 @@
 #include "QVGlobalData.h"
 
 #include "QVDBContact.h"
+#include "QVDBProject.h"
+#include "QVDBTag.h"
 #include "QVDatabase.h"
 
 QVGlobalData &QVGlobalData::sharedInstance()
@@ -22,6 +24,18 @@ void QVGlobalData::reloadContexts()
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     m_contextsName = database ? database->dbContext().findAllName() : QStringList();
     m_contexts = database ? database->dbContext().findAll() : QList<ContextPtr>();
+}
+
+void QVGlobalData::reloadProjectsName()
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    m_projectsName = database ? database->dbProject().findAllName() : QStringList();
+}
+
+void QVGlobalData::reloadTagsName()
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    m_tagsName = database ? database->dbTag().findAllNames() : QStringList();
 }
 
 void QVGlobalData::setBoxesLoader(BoxesLoader loader)

@@ -48,6 +48,16 @@ public:
     const QStringList &contextsName() const override { return m_contextsName; }
     void reloadContexts();
 
+    // The titles of the projects that are neither deleted, trashed, completed nor archived, by
+    // status, then position, then newest first, as read at the last reloadProjectsName().
+    const QStringList &projectsName() const { return m_projectsName; }
+    void reloadProjectsName();
+
+    // The names of the tags that are not deleted, by rank descending, then newest first, as read at
+    // the last reloadTagsName().
+    const QStringList &tagsName() const { return m_tagsName; }
+    void reloadTagsName();
+
     // Whether the Tomorrow box is hidden: the hidden flag of the last Tomorrow box of the loaded
     // box list, or true when that list holds none (also after a failed read). Recomputed by every
     // reloadBoxes().
@@ -68,6 +78,8 @@ private:
     QList<ContactPtr> m_contacts;
     QList<ContextPtr> m_contexts;
     QStringList m_contextsName;
+    QStringList m_projectsName;
+    QStringList m_tagsName;
     QList<LoadedBox> m_loadedBoxes;
     BoxesLoader m_boxesLoader;
 };

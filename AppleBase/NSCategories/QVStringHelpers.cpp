@@ -97,6 +97,17 @@ QString stringByTrimWhiteSpaceAndNewLine(const QString &text)
     return text.trimmed();
 }
 
+QString stringByTrimmingCharacters(const QString &text, const QString &characters)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && characters.contains(text.at(first)))
+        ++first;
+    while (last > first && characters.contains(text.at(last - 1)))
+        --last;
+    return text.mid(first, last - first);
+}
+
 bool isVaildEmail(const QString &text)
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(

@@ -39,6 +39,8 @@ bool startsWith(const QString &text, const QString &prefix, bool caseInsensitive
 // The text without leading and trailing white space and line breaks (Unicode separators, tab,
 // CR, LF, VT, FF, NEL).
 QString stringByTrimWhiteSpaceAndNewLine(const QString &text);
+// The text without any of `characters` at either end.
+QString stringByTrimmingCharacters(const QString &text, const QString &characters);
 // Whether the whole text (not trimmed) is an address of the form local@host.tld with a final
 // part of two to four letters.
 bool isVaildEmail(const QString &text);

@@ -382,14 +382,7 @@ std::optional<QVParserResult> QVSmartDateParser::resultFromMonth(const QString &
 
 std::optional<QVParserResult> QVSmartDateParser::resultFromTime(const QString &phrase) const
 {
-    static const QString kTrimmed = QStringLiteral(" ,.;:");
-    qsizetype first = 0;
-    qsizetype last = phrase.size();
-    while (first < last && kTrimmed.contains(phrase.at(first)))
-        ++first;
-    while (last > first && kTrimmed.contains(phrase.at(last - 1)))
-        --last;
-    const QString trimmed = phrase.mid(first, last - first);
+    const QString trimmed = stringByTrimmingCharacters(phrase, QStringLiteral(" ,.;:"));
 
     qint64 hour = -1;
     qint64 minute = 0;

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void startsWith();
     void trimWhiteSpaceAndNewLine_data();
     void trimWhiteSpaceAndNewLine();
+    void trimmingCharacters();
 
     void isVaildEmail_data();
     void isVaildEmail();
@@ -205,6 +206,13 @@ void QVStringHelpersTest::trimWhiteSpaceAndNewLine()
     QFETCH(QString, trimmed);
     QCOMPARE(stringByTrimWhiteSpaceAndNewLine(text), trimmed);
     QVERIFY(stringByTrimWhiteSpaceAndNewLine(QString()).isNull());
+}
+
+void QVStringHelpersTest::trimmingCharacters()
+{
+    QCOMPARE(stringByTrimmingCharacters(QStringLiteral(" ,at 3:30; "), QStringLiteral(" ,.;:")), QStringLiteral("at 3:30"));
+    QCOMPARE(stringByTrimmingCharacters(QStringLiteral("@;"), QStringLiteral("@;")), QString());
+    QCOMPARE(stringByTrimmingCharacters(QStringLiteral("a b"), QStringLiteral(" ")), QStringLiteral("a b"));
 }
 
 void QVStringHelpersTest::isVaildEmail_data()

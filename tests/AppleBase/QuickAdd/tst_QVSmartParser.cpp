@@ -1,0 +1,266 @@
+#include "../Database/DatabaseTestFixture.h"
+
+#include "Context.h"
+#include "Project.h"
+#include "QVDBContext.h"
+#include "QVDBProject.h"
+#include "QVDBTag.h"
+#include "QVGlobalData.h"
+#include "QVKeys.h"
+#include "QVSmartParser.h"
+#include "QVUserAccount.h"
+#include "Tag.h"
+
+using namespace DatabaseTest;
+
+namespace {
+
+QString local(const QVDate &date)
+{
+    return date.isValid() ? date.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("none");
+}
+
+template<typename T>
+void store(const QString &title, const std::function<bool(const std::shared_ptr<T> &)> &save)
+{
+    auto item = std::make_shared<T>();
+    item->setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    item->setTitle(title);
+    QVERIFY(save(item));
+}
+
+} // namespace
+
+class TestQVSmartParser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(!openFreshDatabase().isEmpty());
+        const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+        for (const QString &name : {QStringLiteral("phone"), QStringLiteral("home"), QStringLiteral("monday")})
+            store<Context>(name, [&](const ContextPtr &c) { return db->dbContext().save(c, true); });
+        for (const QString &name : {QStringLiteral("Home"), QStringLiteral("Errands")})
+            store<Project>(name, [&](const ProjectPtr &p) { return db->dbProject().save(p, true); });
+        store<Tag>(QStringLiteral("urgent task"), [&](const TagPtr &t) { return db->dbTag().save(t, true); });
+        QVGlobalData::sharedInstance().reloadContexts();
+        QVGlobalData::sharedInstance().reloadProjectsName();
+        QVGlobalData::sharedInstance().reloadTagsName();
+        QCOMPARE(QVGlobalData::sharedInstance().projectsName().size(), 2);
+        QCOMPARE(QVGlobalData::sharedInstance().tagsName(), QStringList{QStringLiteral("urgent task")});
+        QVUserAccount::currentAccount().setWeekStart(QVStrWeekStartMonday);
+    }
+
+    void init()
+    {
+        QuorvaTest::setLocalTimeZone("UTC");
+        // Wednesday 11 March 2026, 10:20:30.
+        QVDate::setFixedNow(QVDate::fromTimeIntervalSince1970(QuorvaTest::localSeconds(2026, 3, 11, 10, 20, 30)));
+    }
+
+    void cleanupTestCase()
+    {
+        QVDate::setFixedNow(QVDate());
+        QVUserAccount::currentAccount().setWeekStart(QString());
+    }
+
+    void sentences_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("deadline");
+        QTest::addColumn<bool>("allDay");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<int>("priority");
+        const QString none = QStringLiteral("none");
+        const QString null;
+        const QStringList noTags;
+
+        QTest::newRow("empty") << "" << "" << none << none << true << null << null << noTags << 0;
+        QTest::newRow("blank") << "   " << "" << none << none << true << null << null << noTags << 0;
+        QTest::newRow("plain words") << "buy milk" << "buy milk" << none << none << true << null << null << noTags << 0;
+        QTest::newRow("everything") << "Call Bob @phone #Home tomorrow 3pm !!" << "Call Bob tomorrow 3pm !!"
+                                    << "2026-03-12 15:00" << none << false << "phone" << "Home" << noTags << 2;
+        // Deadlines
+        QTest::newRow("due weekday") << "Pay rent due friday" << "Pay rent due friday" << none << "2026-03-13 00:00"
+                                     << true << null << null << noTags << 0;
+        QTest::newRow("a time extends the deadline") << "Pay rent due friday 5pm" << "Pay rent due friday 5pm" << none
+                                                     << "2026-03-13 17:00" << false << null << null << noTags << 0;
+        QTest::newRow("second keyword cancels") << "x due monday due friday" << "x due monday due friday"
+                                                << "2026-03-13 00:00" << none << true << null << null << noTags << 0;
+        QTest::newRow("deadline keyword") << "x deadline tomorrow" << "x deadline tomorrow" << none << "2026-03-12 00:00"
+                                          << true << null << null << noTags << 0;
+        QTest::newRow("endline with at") << "x endline friday at 5pm" << "x endline friday at 5pm" << none
+                                         << "2026-03-13 17:00" << false << null << null << noTags << 0;
+        QTest::newRow("end line numeric") << "x end line 2026-04-01" << "x end line 2026-04-01" << none
+                                          << "2026-04-01 00:00" << true << null << null << noTags << 0;
+        QTest::newRow("due month day") << "report due 12/25" << "report due 12/25" << none << "2026-12-25 00:00" << true
+                                       << null << null << noTags << 0;
+        QTest::newRow("start and deadline") << "go tomorrow due tuesday" << "go tomorrow due tuesday"
+                                            << "2026-03-12 00:00" << "2026-03-17 00:00" << true << null << null << noTags << 0;
+        QTest::newRow("deadline before start dropped") << "go friday due tomorrow" << "go friday due tomorrow"
+                                                       << "2026-03-13 00:00" << none << true << null << null << noTags << 0;
+        // Caret words
+        QTest::newRow("caret weekday") << "^Monday review" << "review" << "2026-03-16 00:00" << none << true << null
+                                       << null << noTags << 0;
+        QTest::newRow("caret today's weekday") << "^wednesday plan" << "plan" << "2026-03-11 00:00" << none << true
+                                               << null << null << noTags << 0;
+        QTest::newRow("caret today") << "^today call" << "call" << "2026-03-11 00:00" << none << true << null << null
+                                     << noTags << 0;
+        QTest::newRow("caret closes the start") << "^Tomorrow ^friday" << "^friday" << "2026-03-12 00:00" << none
+                                                << true << null << null << noTags << 0;
+        QTest::newRow("caret inside") << "a ^friday b" << "a b" << "2026-03-13 00:00" << none << true << null << null
+                                      << noTags << 0;
+        QTest::newRow("caret date phrase") << "x ^march 5" << "x" << "2027-03-05 00:00" << none << true << null << null
+                                           << noTags << 0;
+        QTest::newRow("caret short word") << "x ^tod y" << "x y" << "2026-03-11 00:00" << none << true << null << null
+                                          << noTags << 0;
+        QTest::newRow("caret replaces earlier start") << "3pm ^friday" << "3pm" << "2026-03-13 00:00" << none << true
+                                                      << null << null << noTags << 0;
+        // Plain date phrases
+        QTest::newRow("two days cancel") << "tomorrow friday" << "tomorrow friday" << none << none << true << null
+                                         << null << noTags << 0;
+        QTest::newRow("later time today") << "3pm call" << "3pm call" << "2026-03-11 15:00" << none << false << null
+                                          << null << noTags << 0;
+        QTest::newRow("earlier time is tomorrow") << "9am standup" << "9am standup" << "2026-03-12 09:00" << none
+                                                  << false << null << null << noTags << 0;
+        QTest::newRow("bare p") << "x 3p" << "x 3p" << "2026-03-11 15:00" << none << false << null << null << noTags << 0;
+        QTest::newRow("at noon-thirty") << "lunch at 12:30" << "lunch at 12:30" << "2026-03-11 12:30" << none << false
+                                        << null << null << noTags << 0;
+        QTest::newRow("a count is no time") << "Buy 3 apples" << "Buy 3 apples" << none << none << true << null << null
+                                            << noTags << 0;
+        QTest::newRow("year 1999 dropped") << "1999" << "1999" << none << none << true << null << null << noTags << 0;
+        QTest::newRow("later year") << "renew in 2027" << "renew in 2027" << "2027-01-01 00:00" << none << true << null
+                                    << null << noTags << 0;
+        QTest::newRow("month alone") << "taxes in april" << "taxes in april" << "2026-04-01 00:00" << none << true
+                                     << null << null << noTags << 0;
+        QTest::newRow("passed day is next year") << "trip march 5th" << "trip march 5th" << "2027-03-05 00:00" << none
+                                                 << true << null << null << noTags << 0;
+        QTest::newRow("day phrase and time") << "party 4th of july 8pm" << "party 4th of july 8pm"
+                                             << "2026-07-04 20:00" << none << false << null << null << noTags << 0;
+        QTest::newRow("from now") << "call 2 hours from now" << "call 2 hours from now" << "2026-03-11 12:20" << none
+                                  << false << null << null << noTags << 0;
+        QTest::newRow("impossible day") << "Feb 30 party" << "Feb 30 party" << none << none << true << null << null
+                                        << noTags << 0;
+        QTest::newRow("at-sign date") << "meet @friday" << "meet @friday" << "2026-03-13 00:00" << none << true << null
+                                      << null << noTags << 0;
+        // Contexts
+        QTest::newRow("context") << "@home" << "" << none << none << true << "home" << null << noTags << 0;
+        QTest::newRow("context named like a weekday") << "@monday tidy" << "tidy" << none << none << true << "monday"
+                                                      << null << noTags << 0;
+        QTest::newRow("unknown context") << "@nowhere" << "@nowhere" << none << none << true << null << null << noTags << 0;
+        QTest::newRow("context after at") << "work at home" << "work" << none << none << true << "home" << null << noTags << 0;
+        QTest::newRow("context after spaces") << "@ phone call" << "call" << none << none << true << "phone" << null
+                                              << noTags << 0;
+        QTest::newRow("context prefix of a word") << "@homework" << "work" << none << none << true << "home" << null
+                                                  << noTags << 0;
+        QTest::newRow("later context wins") << "@home @phone x" << "x" << none << none << true << "phone" << null
+                                            << noTags << 0;
+        // Projects
+        QTest::newRow("project with spaces") << "#My Project# buy milk" << "buy milk" << none << none << true << null
+                                             << "My Project " << noTags << 0;
+        QTest::newRow("new project") << "#new idea" << "idea" << none << none << true << null << "new" << noTags << 0;
+        QTest::newRow("existing project") << "fix #errands sink" << "fix sink" << none << none << true << null
+                                          << "Errands" << noTags << 0;
+        // Tags
+        QTest::newRow("ampersand alone") << "Ben & Jerry" << "Ben & Jerry" << none << none << true << null << null
+                                         << noTags << 0;
+        QTest::newRow("new tags") << "&work &home" << "" << none << none << true << null << null
+                                  << QStringList{"work", "home"} << 0;
+        QTest::newRow("existing tag with a space") << "&urgent task x" << "x" << none << none << true << null << null
+                                                   << QStringList{"urgent task"} << 0;
+        // Priorities
+        QTest::newRow("three bangs") << "!!!" << "!!!" << none << none << true << null << null << noTags << 3;
+        QTest::newRow("one bang") << "wow!" << "wow!" << none << none << true << null << null << noTags << 1;
+        QTest::newRow("priority word") << "fix sink !high" << "fix sink" << none << none << true << null << null
+                                       << noTags << 3;
+        QTest::newRow("medium word") << "x !Medium" << "x" << none << none << true << null << null << noTags << 2;
+        QTest::newRow("word stops bangs") << "!low !!!" << "!!!" << none << none << true << null << null << noTags << 1;
+        QTest::newRow("word overrides bangs") << "!!! !low" << "!!!" << none << none << true << null << null << noTags << 1;
+    }
+
+    void sentences()
+    {
+        QFETCH(QString, sentence);
+        QFETCH(QString, title);
+        QFETCH(QString, start);
+        QFETCH(QString, deadline);
+        QFETCH(bool, allDay);
+        QFETCH(QString, context);
+        QFETCH(QString, project);
+        QFETCH(QStringList, tags);
+        QFETCH(int, priority);
+
+        const QVSmartTaskData data = QVSmartParser::parse(sentence);
+        QCOMPARE(data.title, title);
+        QCOMPARE(local(data.startAt), start);
+        QCOMPARE(local(data.endAt), deadline);
+        QCOMPARE(data.allDay, allDay);
+        QCOMPARE(data.contextName, context);
+        QCOMPARE(data.projectName, project);
+        QCOMPARE(data.tags, tags);
+        QCOMPARE(data.priority, qint64(priority));
+        QVERIFY(data.desc.isNull());
+    }
+
+    // The project and context pages keep the marked text in the title and record nothing; the
+    // next sharedParser() clears both flags.
+    void ignoredElements()
+    {
+        QVSmartParser &parser = QVSmartParser::sharedParser();
+        parser.setIgnoreProject(true);
+        QVSmartTaskData data = parser.parser(QStringLiteral("#Errands fix sink"));
+        QVERIFY(data.projectName.isNull());
+        QCOMPARE(data.title, QStringLiteral("#Errands fix sink"));
+
+        QVSmartParser::sharedParser().setIgnoreContext(true);
+        data = parser.parser(QStringLiteral("@phone x #Errands"));
+        QVERIFY(data.contextName.isNull());
+        QCOMPARE(data.projectName, QStringLiteral("Errands"));
+        QCOMPARE(data.title, QStringLiteral("@phone x"));
+
+        data = QVSmartParser::parse(QStringLiteral("@phone x"));
+        QCOMPARE(data.contextName, QStringLiteral("phone"));
+    }
+
+    void nullSentence()
+    {
+        const QVSmartTaskData data = QVSmartParser::parse(QString());
+        QVERIFY(data.title.isNull());
+        QVERIFY(data.startAt.isNull());
+        QVERIFY(data.tags.isEmpty());
+    }
+
+    // Across the autumn clock change a weekday start or deadline is midnight of its own day.
+    void clockChange_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("deadline");
+        QTest::newRow("caret weekday") << "^Monday x" << "2026-10-26 00:00" << "none";
+        QTest::newRow("due weekday") << "x due monday" << "none" << "2026-10-26 00:00";
+        QTest::newRow("plain next weekday") << "x next tuesday" << "2026-10-27 00:00" << "none";
+    }
+
+    void clockChange()
+    {
+        QFETCH(QString, sentence);
+        QFETCH(QString, start);
+        QFETCH(QString, deadline);
+        QuorvaTest::setLocalTimeZone("Europe/Berlin");
+        // Thursday 22 October 2026, 09:00; the clocks go back on Sunday the 25th.
+        QVDate::setFixedNow(QVDate::fromTimeIntervalSince1970(QuorvaTest::localSeconds(2026, 10, 22, 9, 0)));
+        const QVSmartTaskData data = QVSmartParser::parse(sentence);
+        QCOMPARE(local(data.startAt), start);
+        QCOMPARE(local(data.endAt), deadline);
+        QVERIFY(data.allDay);
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVSmartParser)
+#include "tst_QVSmartParser.moc"
