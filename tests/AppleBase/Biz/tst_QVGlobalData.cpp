@@ -2,7 +2,11 @@
 
 #include "Contact.h"
 #include "QVDBContact.h"
+#include "Project.h"
+#include "QVDBProject.h"
+#include "QVDBTag.h"
 #include "QVGlobalData.h"
+#include "Tag.h"
 
 using namespace DatabaseTest;
 
@@ -140,6 +144,50 @@ private Q_SLOTS:
         data.reloadContacts();
         QVERIFY(data.contacts().isEmpty());
         UnInitQuorvaLog();
+    }
+
+    // The quick-add names: open projects only, live tags by rank descending.
+    void reloadProjectAndTagNames()
+    {
+        QVERIFY(!openFreshDatabase().isEmpty());
+        const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+        const QVDate past = QVDate::fromTimeIntervalSince1970(1700000000);
+        const auto project = [&](const QString &title, qint64 position, bool completed) {
+            auto item = std::make_shared<Project>();
+            item->setUuid(title);
+            item->setTitle(title);
+            item->setPosition(position);
+            if (completed)
+                item->setCompleted(past);
+            QVERIFY(db->dbProject().save(item, true));
+        };
+        project(QStringLiteral("Second"), 2, false);
+        project(QStringLiteral("Done"), 0, true);
+        project(QStringLiteral("First"), 1, false);
+        const auto tag = [&](const QString &title, qint64 rank, bool deleted) {
+            auto item = std::make_shared<Tag>();
+            item->setUuid(title);
+            item->setTitle(title);
+            item->setRank(rank);
+            if (deleted)
+                item->setDeleted(past);
+            QVERIFY(db->dbTag().save(item, true));
+        };
+        tag(QStringLiteral("low"), 1, false);
+        tag(QStringLiteral("gone"), 5, true);
+        tag(QStringLiteral("high"), 3, false);
+
+        QVGlobalData &data = QVGlobalData::sharedInstance();
+        data.reloadProjectsName();
+        data.reloadTagsName();
+        QCOMPARE(data.projectsName(), (QStringList{"First", "Second"}));
+        QCOMPARE(data.tagsName(), (QStringList{"high", "low"}));
+
+        const std::shared_ptr<QVDatabase> database = QVDatabase::replaceCurrent(nullptr);
+        data.reloadProjectsName();
+        data.reloadTagsName();
+        QVERIFY(data.projectsName().isEmpty() && data.tagsName().isEmpty());
+        QVDatabase::replaceCurrent(database);
     }
 
     void noContactsWithoutADatabase()
