@@ -11,6 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libicu-dev libplist-dev
   qtkeychain-qt6-dev gnome-keyring dbus libsecret-tools
   libbenchmark-dev openssl fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

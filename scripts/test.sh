@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quorva and its tests as a Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test label. A label that runs no test fails the run.
+# Then builds the quick-add fuzz target with clang and libFuzzer (build-fuzz) and runs it over its
+# seed corpus for QUORVA_FUZZ_SECONDS seconds (60 by default); a crash, hang or leak fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${QUORVA_TEST_BUILD_DIR:-build-tests}
@@ -19,4 +21,25 @@ for label in unit widgets dbus; do
   echo "== label $label: $count tests"
   ctest -L "^${label}\$" --output-on-failure -j"$(nproc)" || status=1
 done
+
+# The fuzzer adds the inputs it finds to its first corpus folder, so it works on a copy; its home
+# and temporary files go there too. An input that fails is kept in the fuzz build folder.
+fuzz_dir=${QUORVA_FUZZ_BUILD_DIR:-build-fuzz}
+fuzz_seconds=${QUORVA_FUZZ_SECONDS:-60}
+fuzz_work=$(mktemp -d)
+trap 'rm -rf "$fuzz_work"' EXIT
+run_fuzz() {
+  CC=clang CXX=clang++ cmake -S "$root" -B "$root/$fuzz_dir" -G Ninja -DQUORVA_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
+  cmake --build "$root/$fuzz_dir" -j"$(nproc)" --target fuzz_quickadd || return 1
+  cp -r "$root/tests/fuzz/quickadd/corpus" "$fuzz_work/corpus" || return 1
+  echo "== fuzz quickadd: ${fuzz_seconds} s"
+  TMPDIR="$fuzz_work" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$root/$fuzz_dir/tests/fuzz/fuzz_quickadd" -max_total_time="$fuzz_seconds" -timeout=5 \
+    -rss_limit_mb=2048 -artifact_prefix="$root/$fuzz_dir/" "$fuzz_work/corpus"
+}
+if ! run_fuzz; then
+  echo "fuzz quickadd failed (a failing input is kept in $fuzz_dir/)"
+  status=1
+fi
 exit $status

@@ -1,15 +1,11 @@
 #include "../Database/DatabaseTestFixture.h"
 
-#include "Context.h"
-#include "Project.h"
-#include "QVDBContext.h"
-#include "QVDBProject.h"
-#include "QVDBTag.h"
+#include "QuickAddNames.h"
+
 #include "QVGlobalData.h"
 #include "QVKeys.h"
 #include "QVSmartParser.h"
 #include "QVUserAccount.h"
-#include "Tag.h"
 
 using namespace DatabaseTest;
 
@@ -18,15 +14,6 @@ namespace {
 QString local(const QVDate &date)
 {
     return date.isValid() ? date.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("none");
-}
-
-template<typename T>
-void store(const QString &title, const std::function<bool(const std::shared_ptr<T> &)> &save)
-{
-    auto item = std::make_shared<T>();
-    item->setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    item->setTitle(title);
-    QVERIFY(save(item));
 }
 
 } // namespace
@@ -39,15 +26,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(!openFreshDatabase().isEmpty());
-        const std::shared_ptr<QVDatabase> db = QVDatabase::current();
-        for (const QString &name : {QStringLiteral("phone"), QStringLiteral("home"), QStringLiteral("monday")})
-            store<Context>(name, [&](const ContextPtr &c) { return db->dbContext().save(c, true); });
-        for (const QString &name : {QStringLiteral("Home"), QStringLiteral("Errands")})
-            store<Project>(name, [&](const ProjectPtr &p) { return db->dbProject().save(p, true); });
-        store<Tag>(QStringLiteral("urgent task"), [&](const TagPtr &t) { return db->dbTag().save(t, true); });
-        QVGlobalData::sharedInstance().reloadContexts();
-        QVGlobalData::sharedInstance().reloadProjectsName();
-        QVGlobalData::sharedInstance().reloadTagsName();
+        QVERIFY(QuickAddNames::storeAndReload());
         QCOMPARE(QVGlobalData::sharedInstance().projectsName().size(), 2);
         QCOMPARE(QVGlobalData::sharedInstance().tagsName(), QStringList{QStringLiteral("urgent task")});
         QVUserAccount::currentAccount().setWeekStart(QVStrWeekStartMonday);
