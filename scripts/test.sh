@@ -11,6 +11,8 @@ bash "$root/scripts/build.sh" "$dir" Debug sanitize
 
 cd "$root/$dir"
 status=0
+passed=0
+failed=0
 for label in unit widgets dbus; do
   count=$(ctest -N -L "^${label}\$" | sed -n 's/^Total Tests: *//p')
   if [ "${count:-0}" -eq 0 ]; then
@@ -19,7 +21,14 @@ for label in unit widgets dbus; do
     continue
   fi
   echo "== label $label: $count tests"
-  ctest -L "^${label}\$" --output-on-failure -j"$(nproc)" || status=1
+  if ctest -L "^${label}\$" --output-on-failure -j"$(nproc)"; then
+    passed=$((passed + count))
+  else
+    status=1
+    failures=$(ctest -N -L "^${label}\$" --rerun-failed 2>/dev/null | sed -n 's/^Total Tests: *//p')
+    failed=$((failed + ${failures:-$count}))
+    passed=$((passed + count - ${failures:-$count}))
+  fi
 done
 
 # The fuzzer adds the inputs it finds to its first corpus folder, so it works on a copy; its home
@@ -38,8 +47,12 @@ run_fuzz() {
     "$root/$fuzz_dir/tests/fuzz/fuzz_quickadd" -max_total_time="$fuzz_seconds" -timeout=5 \
     -rss_limit_mb=2048 -artifact_prefix="$root/$fuzz_dir/" "$fuzz_work/corpus"
 }
-if ! run_fuzz; then
+if run_fuzz; then
+  passed=$((passed + 1))
+else
   echo "fuzz quickadd failed (a failing input is kept in $fuzz_dir/)"
+  failed=$((failed + 1))
   status=1
 fi
+echo "tests: $passed passed, $failed failed"
 exit $status
