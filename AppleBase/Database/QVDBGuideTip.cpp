@@ -28,15 +28,6 @@ GuideTipPtr guideTipFromRow(const QVResultSet &row)
     return tip;
 }
 
-// The failure SQLite reports on the connection right now, if any.
-QVSQLError connectionError(SQLite::Database &db)
-{
-    const int code = db.getErrorCode();
-    if (code == 0 || code == 100 || code == 101)   // SQLITE_OK, SQLITE_ROW, SQLITE_DONE
-        return {};
-    return {code, QString::fromUtf8(db.getErrorMsg())};
-}
-
 } // namespace
 
 bool QVDBGuideTip::save(const GuideTipPtr &tip, bool fromServer) const
@@ -61,7 +52,7 @@ bool QVDBGuideTip::destroy(const GuideTipPtr &tip) const
         QVDBTransaction transaction(*db);
         bRetCode = transaction.isActive();
         if (!QVLogProcessError(bRetCode)) {
-            error = connectionError(*db);
+            error = SQLiteManager::connectionError(*db);
         } else {
             bRetCode = m_table.run(QStringLiteral("delete from zguidetip where zuuid=?"), {tip->uuid()}, error);
             if (!QVLogProcessError(bRetCode)) {
@@ -71,7 +62,7 @@ bool QVDBGuideTip::destroy(const GuideTipPtr &tip) const
                 // A failed commit is logged by the transaction and rolled back there.
                 bRetCode = transaction.commit();
                 if (!bRetCode)
-                    error = connectionError(*db);
+                    error = SQLiteManager::connectionError(*db);
             }
         }
     }

@@ -21,12 +21,6 @@ void report(const QVDBReport &report, const QVSQLError &error)
     QVReportLog(report.category, report.text(error), notes);
 }
 
-// The failure the connection reports for its last statement (a transaction that could not begin).
-QVSQLError connectionError(SQLite::Database &db)
-{
-    return {db.getErrorCode(), QString::fromUtf8(db.getErrorMsg())};
-}
-
 } // namespace
 
 QVDBTableAccess::QVDBTableAccess(const QString &owner, const QString &table, const QString &keyColumn,
@@ -75,7 +69,7 @@ bool QVDBTableAccess::upsert(const std::function<std::optional<bool>()> &existen
     // connection would otherwise be inserted twice.
     QVDBTransaction transaction(*db);
     if (!transaction.isActive()) {
-        const QVSQLError error = connectionError(*db);
+        const QVSQLError error = SQLiteManager::connectionError(*db);
         const bool bRetCode = false;
         QVLogProcessError(bRetCode);
         report(failureReport, error);

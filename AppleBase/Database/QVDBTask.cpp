@@ -26,15 +26,6 @@ const QString kKeyColumn = QStringLiteral("ZUUID");
 const QString kWriteCategory = QStringLiteral("task");
 const QString kReadCategory = QStringLiteral("database");
 
-// The failure the connection reports for its last statement (a transaction that could not begin).
-QVSQLError connectionError(SQLite::Database &db)
-{
-    QVSQLError error;
-    error.code = db.getErrorCode();
-    error.message = QString::fromUtf8(db.getErrorMsg());
-    return error;
-}
-
 // "<prefix><code>: <message>", the form of most of the table's reports.
 QString errorText(const QString &prefix, const QVSQLError &error)
 {
@@ -488,7 +479,7 @@ std::optional<QList<TaskPtr>> QVDBTask::destroyVirtualTask(const QString &uuid) 
     // One transaction, so the answered tasks are exactly the deleted rows.
     QVDBTransaction transaction(*db);
     if (!transaction.isActive()) {
-        const QVSQLError error = connectionError(*db);
+        const QVSQLError error = SQLiteManager::connectionError(*db);
         const bool bRetCode = false;
         QVLogProcessError(bRetCode);
         if (error.isSQLiteError())

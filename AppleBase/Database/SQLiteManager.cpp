@@ -365,3 +365,11 @@ bool SQLiteManager::isInTransaction(SQLite::Database &db)
 {
     return sqlite3_get_autocommit(db.getHandle()) == 0;
 }
+
+QVSQLError SQLiteManager::connectionError(SQLite::Database &db)
+{
+    const int code = db.getErrorCode();
+    if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE)
+        return {};
+    return {code, QString::fromUtf8(db.getErrorMsg())};
+}

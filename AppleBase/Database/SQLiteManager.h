@@ -103,6 +103,9 @@ public:
                                                      QVSQLError *error = nullptr);
     // Whether the connection is inside a transaction.
     static bool isInTransaction(SQLite::Database &db);
+    // The failure SQLite reports on the connection right now (a transaction that could not begin
+    // or end), or none when its last call succeeded.
+    static QVSQLError connectionError(SQLite::Database &db);
 
     // The statement of `sql` for one run, not yet bound: on the shared connection a kept one when
     // the same text ran before, else newly prepared (and kept after its run). nullptr, with
