@@ -9,6 +9,7 @@
 #include "QVStringHelpers.h"
 #include "SQLiteManager.h"
 
+#include <QRegularExpression>
 #include <QVarLengthArray>
 #include <SQLiteCpp/Database.h>
 
@@ -169,8 +170,6 @@ constexpr const char *kTaskColumns[] = {
     "ZGOAL_NAME",     "ZREPEATER",    "ZASSIGNMENT",   "ZREMINDER",    "zmax_reminder_time", "ZTAGS",
     "ZESTIMATED_TIME", "ZSPENT_TIME"};
 constexpr int kTaskColumnCount = int(std::size(kTaskColumns));
-constexpr int kUuidValue = 1;       // positions in TaskRowValues::values
-constexpr int kRepeatNoValue = 6;
 
 // The task's value for each column of its row, in column order. Read from a task whose JSON texts
 // are up to date.
@@ -236,65 +235,71 @@ struct TaskRowValues
         return index <= kTaskColumnCount ? kTaskColumns[index - 1] : "zmedias";
     }
 
-    // The statement that stores these values: an insert, or the update of the task itself or of
-    // one instance (ZREPEATNO is never set; it selects the instance). Made once for each shape.
+    // The statement that stores these values, made once for each shape by the statement builders:
+    // an insert, or the update of the task itself or of one instance.
     enum Kind { Insert, UpdateTask, UpdateInstance };
-    const QString &statement(Kind kind) const;
-    // The values in the order of the statement's parameters.
+    const QString &statement(Kind kind) const { return shape(kind).sql; }
+    // The values in the order of the statement's parameters, so they are bound by position.
     std::span<const QVSQLValue> arguments(Kind kind);
 
     bool fromServer;
     bool withMedias = false;
-    QVarLengthArray<QVSQLValue, kTaskColumnCount + 4> values;
+    QVarLengthArray<QVSQLValue, kTaskColumnCount + 2> values;
+
+private:
+    struct Shape
+    {
+        QString sql;
+        QList<int> valueOfParameter;   // for each parameter in turn, its position in `values`
+    };
+    const Shape &shape(Kind kind) const;
+
+    QVarLengthArray<QVSQLValue, kTaskColumnCount + 2> m_arguments;
 };
 
-QString statementText(bool fromServer, bool withMedias, TaskRowValues::Kind kind)
+const TaskRowValues::Shape &TaskRowValues::shape(Kind kind) const
 {
-    QString columns;
-    QString placeholders;
-    const int count = 1 + kTaskColumnCount + (withMedias ? 1 : 0);
-    for (int i = 0; i < count; ++i) {
-        if (kind != TaskRowValues::Insert && i == kRepeatNoValue)
-            continue;
-        const QString separator = columns.isEmpty() ? QString() : QStringLiteral(", ");
-        columns += separator + QLatin1String(TaskRowValues::columnOf(i, fromServer))
-                   + QLatin1String(kind == TaskRowValues::Insert ? "" : "=?");
-        placeholders += separator + QLatin1Char('?');
-    }
-    switch (kind) {
-    case TaskRowValues::Insert: return QStringLiteral("insert into ztask (%1) values (%2)").arg(columns, placeholders);
-    case TaskRowValues::UpdateTask:
-        return QStringLiteral("update ztask set %1 where ZUUID=? and (zrepeatno is null or zrepeatno = '')").arg(columns);
-    case TaskRowValues::UpdateInstance:
-        return QStringLiteral("update ztask set %1 where ZUUID=? and ZREPEATNO=?").arg(columns);
-    }
-    return {};
-}
-
-const QString &TaskRowValues::statement(Kind kind) const
-{
-    static const std::array<QString, 12> statements = [] {
-        std::array<QString, 12> texts;
-        for (int shape = 0; shape < 4; ++shape) {
-            for (Kind each : {Insert, UpdateTask, UpdateInstance})
-                texts[size_t(each * 4 + shape)] = statementText(shape & 1, shape & 2, each);
+    static const std::array<Shape, 12> shapes = [] {
+        std::array<Shape, 12> made;
+        for (int index = 0; index < 4; ++index) {
+            const bool server = index & 1;
+            const int count = 1 + kTaskColumnCount + ((index & 2) ? 1 : 0);
+            json columns = json::object();
+            for (int i = 0; i < count; ++i)
+                columns[columnOf(i, server)] = nullptr;
+            for (Kind each : {Insert, UpdateTask, UpdateInstance}) {
+                Shape &entry = made[size_t(each * 4 + index)];
+                entry.sql = each == Insert ? SQLiteManager::sqlForInsertOfTable(kTable, columns)
+                                           : SQLiteManager::sqlForUpdateOfTaskWithTablename(
+                                                 kTable, columns, kKeyColumn, each == UpdateInstance);
+                // SQLite numbers named parameters by their first appearance in the text; a name
+                // met again keeps its number.
+                static const QRegularExpression parameter(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+                QStringList names;
+                for (auto it = parameter.globalMatch(entry.sql); it.hasNext();) {
+                    const QString name = it.next().captured(1);
+                    if (!names.contains(name))
+                        names << name;
+                }
+                for (const QString &name : std::as_const(names)) {
+                    for (int i = 0; i < count; ++i) {
+                        if (name == QLatin1String(columnOf(i, server)))
+                            entry.valueOfParameter << i;
+                    }
+                }
+            }
         }
-        return texts;
+        return made;
     }();
-    return statements[size_t(kind * 4 + (withMedias ? 2 : 0) + (fromServer ? 1 : 0))];
+    return shapes[size_t(kind * 4 + (withMedias ? 2 : 0) + (fromServer ? 1 : 0))];
 }
 
 std::span<const QVSQLValue> TaskRowValues::arguments(Kind kind)
 {
-    if (kind == Insert)
-        return {values.constData(), size_t(values.size())};
-    // The set list leaves out ZREPEATNO; the key (and the instance's repeat number) follow it.
-    const QVSQLValue repeatNo = values.at(kRepeatNoValue);
-    values.remove(kRepeatNoValue);
-    values.append(values.at(kUuidValue));
-    if (kind == UpdateInstance)
-        values.append(repeatNo);
-    return {values.constData(), size_t(values.size())};
+    m_arguments.clear();
+    for (const int value : shape(kind).valueOfParameter)
+        m_arguments.append(values.at(value));
+    return {m_arguments.constData(), size_t(m_arguments.size())};
 }
 
 } // namespace
