@@ -2,6 +2,7 @@
 
 #include "KWColor.h"
 #include "KWFont.h"
+#include "QVFocusEvents.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -100,7 +101,7 @@ void QVNumberInputView::mousePressEvent(QMouseEvent *event)
 void QVNumberInputView::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    if (event->reason() == Qt::ActiveWindowFocusReason && m_isFirstResponder)
+    if (QVIsWindowFocusChange(event) && m_isFirstResponder)
         return;
     m_isFirstResponder = true;
     update();
@@ -111,7 +112,7 @@ void QVNumberInputView::focusInEvent(QFocusEvent *event)
 void QVNumberInputView::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    if (QVIsWindowFocusChange(event))
         return;
     m_isFirstResponder = false;
     update();

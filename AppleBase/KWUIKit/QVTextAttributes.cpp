@@ -40,3 +40,14 @@ void QVTextAttributes::draw(QPainter &painter, const QRectF &rect, const QString
         x = rect.right() - width;
     draw(painter, QPointF(x, rect.y()), text);
 }
+
+QVTextAttributes QVTextAttributes::placeholder(const QColor &color, const std::optional<QFont> &font,
+                                               const std::optional<QVTextShadow> &shadow, const QFont &viewFont)
+{
+    QVTextAttributes attributes;
+    attributes.color = color;
+    attributes.font = font.value_or(viewFont);
+    if (font)
+        attributes.shadow = shadow;
+    return attributes;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "QVFocusEvents.h"
+#include "QVTextAttributes.h"
+
+#include <QTextEdit>
+#include <optional>
+
+class KXTextView;
+
+// Told when a KXTextView takes and loses the keyboard focus.
+class QVResponderDelegate
+{
+public:
+    virtual ~QVResponderDelegate() = default;
+    virtual void textViewDidBecomeFirstResponder(KXTextView *view) { Q_UNUSED(view); }
+    virtual void textViewDidResignFirstResponder(KXTextView *view) { Q_UNUSED(view); }
+};
+
+// A text view with a rounded border and background that follow the focus, and a placeholder
+// shown while it is empty (also while focused).
+class KXTextView : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit KXTextView(QWidget *parent = nullptr);
+
+    float cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(float radius) { m_cornerRadius = radius; viewport()->update(); }
+    QColor borderColor() const { return m_borderColor; }
+    void setBorderColor(const QColor &color) { m_borderColor = color; viewport()->update(); }
+    QColor highlightBorderColor() const { return m_highlightBorderColor; }
+    void setHighlightBorderColor(const QColor &color) { m_highlightBorderColor = color; viewport()->update(); }
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor &color) { m_backgroundColor = color; viewport()->update(); }
+    QColor highlightBackgroundColor() const { return m_highlightBackgroundColor; }
+    void setHighlightBackgroundColor(const QColor &color) { m_highlightBackgroundColor = color; viewport()->update(); }
+
+    QString placeholderText() const { return m_placeholderText; }
+    void setPlaceholderText(const QString &text) { m_placeholderText = text; viewport()->update(); }
+    QColor placeholderColor() const { return m_placeholderColor; }
+    void setPlaceholderColor(const QColor &color) { m_placeholderColor = color; viewport()->update(); }
+    std::optional<QFont> placeholderFont() const { return m_placeholderFont; }
+    void setPlaceholderFont(const std::optional<QFont> &font) { m_placeholderFont = font; viewport()->update(); }
+    std::optional<QVTextShadow> placeholderShadow() const { return m_placeholderShadow; }
+    void setPlaceholderShadow(const std::optional<QVTextShadow> &shadow) { m_placeholderShadow = shadow; viewport()->update(); }
+    QPointF placeholderInset() const { return m_placeholderInset; }
+    void setPlaceholderInset(const QPointF &inset) { m_placeholderInset = inset; viewport()->update(); }
+    bool showsPlaceholder() const { return !m_placeholderText.isEmpty() && document()->isEmpty(); }
+
+    bool isFirstResponder() const { return hasFocus(); }
+    QVResponderDelegate *responderDelegate() const { return m_responderDelegate; }
+    void setResponderDelegate(QVResponderDelegate *delegate) { m_responderDelegate = delegate; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    float m_cornerRadius = 3;
+    QColor m_borderColor;
+    QColor m_highlightBorderColor;
+    QColor m_backgroundColor;
+    QColor m_highlightBackgroundColor;
+    QString m_placeholderText;
+    QColor m_placeholderColor;
+    std::optional<QFont> m_placeholderFont;
+    std::optional<QVTextShadow> m_placeholderShadow;
+    QPointF m_placeholderInset;
+    QVResponderDelegate *m_responderDelegate = nullptr;
+    QVFocusTracker m_focus;
+};
