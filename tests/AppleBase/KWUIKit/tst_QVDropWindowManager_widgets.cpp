@@ -1,0 +1,166 @@
+#include "QuorvaTest.h"
+
+#include "QVDropWindowManager.h"
+
+#include <QPointer>
+
+namespace {
+
+// A window with a target control 100 wide, and popup contents owned by the test.
+struct PopupFixture
+{
+    QWidget window;
+    QWidget *target = new QWidget(&window);
+    QWidget *elsewhere = new QWidget(&window);
+    QWidget content;
+    QWidget second;
+    QWidget child;
+
+    PopupFixture()
+    {
+        window.setGeometry(100, 100, 400, 300);
+        target->setGeometry(150, 20, 100, 24);
+        elsewhere->setGeometry(0, 250, 50, 50);
+        content.resize(160, 120);
+        second.resize(80, 40);
+        child.resize(90, 60);
+        window.show();
+        window.activateWindow();
+    }
+    ~PopupFixture()
+    {
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        manager.dismissChildPopupWindow();
+        manager.dismissPopupWindow();
+    }
+};
+
+} // namespace
+
+class TestQVDropWindowManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void placement_data()
+    {
+        QTest::addColumn<qint32>("position");
+        QTest::addColumn<int>("x");
+        QTest::newRow("left edges") << qint32(0) << 400;
+        QTest::newRow("centred: 30 left of the target") << qint32(1) << 370;
+        QTest::newRow("right edges: 60 left of the target") << qint32(2) << 340;
+        QTest::newRow("any other value aligns right") << qint32(7) << 340;
+    }
+
+    void placement()
+    {
+        QFETCH(qint32, position);
+        QFETCH(int, x);
+        // A target 100 wide at (400, 200), 24 high; a popup 160 wide hangs from its lower edge.
+        QCOMPARE(QVDropWindowManager::popupOrigin(QRect(400, 200, 100, 24), 160, position), QPoint(x, 224));
+    }
+
+    void childPopupBesideItsTarget()
+    {
+        QCOMPARE(QVDropWindowManager::childPopupOrigin(QRect(50, 80, 120, 26)), QPoint(180, 80));
+    }
+
+    void popupHangsUnderTheTarget()
+    {
+        PopupFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        QWidget *popup = manager.popupViewController(&f.content, f.target, QVDropWindowManager::AlignCenter);
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->isVisible());
+        const QPoint targetBottomLeft = f.target->mapToGlobal(QPoint(0, f.target->height()));
+        QCOMPARE(popup->pos(), targetBottomLeft - QPoint(30, 0));
+        QCOMPARE(manager.currentViewController(), &f.content);
+        QVERIFY(manager.transientEventMonitor().isInstalled());
+    }
+
+    void secondPopupReplacesTheFirst()
+    {
+        PopupFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        QPointer<QWidget> first = manager.popupViewController(&f.content, f.target, 0);
+        QWidget *second = manager.popupViewController(&f.second, f.target, 0);
+        QVERIFY(first.isNull());                       // the old window is gone ...
+        QVERIFY(f.content.parentWidget() == nullptr);   // ... and handed its content back
+        QVERIFY(!f.content.isVisible());
+        QVERIFY(second->isVisible());
+        QCOMPARE(manager.currentViewController(), &f.second);
+        // One monitor for the application, whatever the number of popups opened.
+        QVERIFY(manager.transientEventMonitor().isInstalled());
+        QVTransientEventMonitor probe;
+        QVERIFY(probe.install());
+        QVERIFY(!probe.install());
+        probe.remove();
+    }
+
+    void escapeClosesOnRelease()
+    {
+        PopupFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        QWidget *popup = manager.popupViewController(&f.content, f.target, 0);
+        QTest::keyPress(f.target, Qt::Key_Escape);
+        QVERIFY(popup->isVisible());
+        QTest::keyRelease(f.target, Qt::Key_Escape);
+        QVERIFY(!popup->isVisible());
+        QVERIFY(manager.hasPopup());   // recorded until replaced
+        QVERIFY(!manager.transientEventMonitor().isInstalled());
+    }
+
+    // Which presses close the popup: outside both popups only.
+    void outsidePresses_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("elsewhere in the window") << "elsewhere" << int(Qt::LeftButton) << true;
+        QTest::newRow("right press elsewhere") << "elsewhere" << int(Qt::RightButton) << true;
+        QTest::newRow("middle press elsewhere") << "elsewhere" << int(Qt::MiddleButton) << false;
+        QTest::newRow("inside the popup") << "popup" << int(Qt::LeftButton) << false;
+        QTest::newRow("inside the child popup") << "child" << int(Qt::LeftButton) << false;
+    }
+
+    void outsidePresses()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, button);
+        QFETCH(bool, closes);
+        PopupFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        QWidget *popup = manager.popupViewController(&f.content, f.target, 0);
+        auto *row = new QWidget(&f.content);
+        row->setGeometry(0, 10, 160, 26);
+        row->show();
+        QWidget *child = manager.popupChildViewController(&f.child, row);
+        QVERIFY(child);
+        QCOMPARE(child->pos(), row->mapToGlobal(QPoint(row->width() + 10, 0)));
+        QWidget *clicked = where == "popup" ? &f.content : where == "child" ? &f.child : f.elsewhere;
+        QTest::mousePress(clicked, Qt::MouseButton(button), {}, QPoint(5, 5));
+        QCOMPARE(!popup->isVisible(), closes);
+        QTest::mouseRelease(clicked, Qt::MouseButton(button), {}, QPoint(5, 5));
+    }
+
+    void dismissedPopupIgnoresLaterEvents()
+    {
+        PopupFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        QWidget *popup = manager.popupViewController(&f.content, f.target, 0);
+        manager.dismissPopupWindow();
+        manager.dismissPopupWindow();   // again: no effect
+        QVERIFY(!popup->isVisible());
+        QTest::mouseClick(f.elsewhere, Qt::LeftButton);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(manager.popupWindow(), popup);
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVDropWindowManager)
+#include "tst_QVDropWindowManager_widgets.moc"
