@@ -35,7 +35,9 @@ KXTokenField::KXTokenField(QWidget *parent)
     m_matches = new QStringListModel(this);
     m_completer = new QCompleter(m_matches, this);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    m_editor->setCompleter(m_completer);
+    // Not the line edit's own completer: moving through the matches must not rewrite the text.
+    m_completer->setWidget(m_editor);
+    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), m_editor, &QLineEdit::setText);
     setFocusProxy(m_editor);
     setFocusPolicy(Qt::StrongFocus);
     resize(200, FirstRowHeight);

@@ -3,6 +3,8 @@
 #include "KXTokenField.h"
 #include "KXTokenFieldController.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -19,7 +21,20 @@ struct EditorDelegate : KXTokenFieldControllerDelegate
     QStringList names;
     QStringList calls;
     bool takeTabs = false;
+    QStringList asked;
     QStringList KXTokenFieldCompletionsOnClick(KXTokenField *) override { return names; }
+    QStringList KXTokenFieldCompletionsForSubstring(KXTokenField *, const QString &substring, qint64,
+                                                    qint64 *selectedIndex) override
+    {
+        asked << substring;
+        *selectedIndex = 0;
+        QStringList matches;
+        for (const QString &name : names) {
+            if (name.startsWith(substring, Qt::CaseInsensitive))
+                matches << name;
+        }
+        return matches;
+    }
     void KXTokenFieldDidChange(KXTokenField *) override { calls << "change"; }
     void KXTokenFieldDidEndEditing(KXTokenField *) override { calls << "end"; }
     bool tokenFieldDidResignFirstResponder(KXTokenField *) override
@@ -334,6 +349,39 @@ private Q_SLOTS:
         w.key(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
         QVERIFY(w.editor.calls.contains(call));
         QCOMPARE(w.field->isEditing(), taken);
+    }
+
+    // Typed text asks the editor for matches (trimmed); white space alone shows the whole list.
+    void typedText_data()
+    {
+        QTest::addColumn<qint64>("max");
+        QTest::addColumn<QStringList>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<int>("matches");
+        QTest::addColumn<bool>("list");
+        QTest::newRow("a prefix") << qint64(5) << QStringList{} << " of" << QStringList{"o", "of"} << 1 << false;
+        QTest::newRow("white space only") << qint64(5) << QStringList{} << "  " << QStringList{} << 0 << true;
+        QTest::newRow("field already full") << qint64(1) << QStringList{"Home"} << "of" << QStringList{} << 0 << false;
+    }
+
+    void typedText()
+    {
+        QFETCH(qint64, max);
+        QFETCH(QStringList, start);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, asked);
+        QFETCH(int, matches);
+        QFETCH(bool, list);
+        EditorWindow w(max);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.field->setTokens(start);
+        w.field->editor()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(w.field->editor(), typed);
+        QCOMPARE(w.editor.asked, asked);
+        QCOMPARE(w.field->matchesMenu()->model()->rowCount(), matches);
+        QCOMPARE(w.controller->isListVisible(), list);
+        w.field->matchesMenu()->popup()->hide();
     }
 
     void endingTrimsToTheMaximum()
