@@ -19,16 +19,15 @@ bool KXLocalAttachmentTextView::showsPlaceholder() const
 
 void KXLocalAttachmentTextView::drawPlaceholder()
 {
-    if (m_placeholderText.isEmpty())
+    if (m_placeholder.text.isEmpty())
         return;
-    if (!m_placeholderColor.isValid())
-        m_placeholderColor = KWColorGray();
-    m_attributedPlaceholder =
-        QVTextAttributes::placeholder(m_placeholderColor, m_placeholderFont, m_placeholderShadow, font());
+    if (!m_placeholder.color.isValid())
+        m_placeholder.color = KWColorGray();
+    m_attributedPlaceholder = m_placeholder.attributes(font());
     if (!showsPlaceholder())
         return;
     QPainter painter(viewport());
-    m_attributedPlaceholder.draw(painter, m_placeholderInset, m_placeholderText);
+    m_placeholder.draw(painter, font());
 }
 
 void KXLocalAttachmentTextView::paintEvent(QPaintEvent *event)

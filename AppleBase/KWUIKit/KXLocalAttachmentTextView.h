@@ -34,17 +34,10 @@ public:
 
     explicit KXLocalAttachmentTextView(QWidget *parent = nullptr);
 
-    QString placeholderText() const { return m_placeholderText; }
-    void setPlaceholderText(const QString &text) { m_placeholderText = text; viewport()->update(); }
-    QColor placeholderColor() const { return m_placeholderColor; }
-    void setPlaceholderColor(const QColor &color) { m_placeholderColor = color; viewport()->update(); }
-    std::optional<QFont> placeholderFont() const { return m_placeholderFont; }
-    void setPlaceholderFont(const std::optional<QFont> &font) { m_placeholderFont = font; viewport()->update(); }
-    std::optional<QVTextShadow> placeholderShadow() const { return m_placeholderShadow; }
-    void setPlaceholderShadow(const std::optional<QVTextShadow> &shadow) { m_placeholderShadow = shadow; viewport()->update(); }
-    QPointF placeholderInset() const { return m_placeholderInset; }
-    void setPlaceholderInset(const QPointF &inset) { m_placeholderInset = inset; viewport()->update(); }
-    // The placeholder as last drawn.
+    const QVTextPlaceholder &placeholder() const { return m_placeholder; }
+    void setPlaceholder(const QVTextPlaceholder &placeholder) { m_placeholder = placeholder; viewport()->update(); }
+    void setPlaceholderText(const QString &text) { m_placeholder.text = text; viewport()->update(); }
+    // The placeholder style as last drawn.
     const QVTextAttributes &attributedPlaceholder() const { return m_attributedPlaceholder; }
     // Whether the placeholder shows in the present state.
     virtual bool showsPlaceholder() const;
@@ -69,11 +62,7 @@ protected:
     void drawPlaceholder();
 
 private:
-    QString m_placeholderText;
-    QColor m_placeholderColor;
-    std::optional<QFont> m_placeholderFont;
-    std::optional<QVTextShadow> m_placeholderShadow;
-    QPointF m_placeholderInset;
+    QVTextPlaceholder m_placeholder;
     QVTextAttributes m_attributedPlaceholder;
     QStringList m_registeredDragTypes{FileNamesType, QStringLiteral("text/plain")};
     KXLocalAttachmentTextViewDelegate *m_delegate = nullptr;

@@ -10,7 +10,7 @@ KXTextView::KXTextView(QWidget *parent)
 {
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
-    m_placeholderColor = KWColorGray();
+    m_placeholder.color = KWColorGray();
     m_borderColor = KWColorBlackWithAlpha(0.15f);
     m_highlightBorderColor = KWColorFromRGB(0x5CA8DF);
     m_backgroundColor = KWColorWhiteWithAlpha(0.5f);
@@ -34,10 +34,8 @@ void KXTextView::paintEvent(QPaintEvent *event)
     painter.setPen(QPen(focused ? m_highlightBorderColor : m_borderColor, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(shape, m_cornerRadius, m_cornerRadius);
-    if (showsPlaceholder()) {
-        QVTextAttributes::placeholder(m_placeholderColor, m_placeholderFont, m_placeholderShadow, font())
-            .draw(painter, m_placeholderInset, m_placeholderText);
-    }
+    if (showsPlaceholder())
+        m_placeholder.draw(painter, font());
 }
 
 void KXTextView::focusInEvent(QFocusEvent *event)

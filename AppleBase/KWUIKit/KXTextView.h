@@ -36,17 +36,10 @@ public:
     QColor highlightBackgroundColor() const { return m_highlightBackgroundColor; }
     void setHighlightBackgroundColor(const QColor &color) { m_highlightBackgroundColor = color; viewport()->update(); }
 
-    QString placeholderText() const { return m_placeholderText; }
-    void setPlaceholderText(const QString &text) { m_placeholderText = text; viewport()->update(); }
-    QColor placeholderColor() const { return m_placeholderColor; }
-    void setPlaceholderColor(const QColor &color) { m_placeholderColor = color; viewport()->update(); }
-    std::optional<QFont> placeholderFont() const { return m_placeholderFont; }
-    void setPlaceholderFont(const std::optional<QFont> &font) { m_placeholderFont = font; viewport()->update(); }
-    std::optional<QVTextShadow> placeholderShadow() const { return m_placeholderShadow; }
-    void setPlaceholderShadow(const std::optional<QVTextShadow> &shadow) { m_placeholderShadow = shadow; viewport()->update(); }
-    QPointF placeholderInset() const { return m_placeholderInset; }
-    void setPlaceholderInset(const QPointF &inset) { m_placeholderInset = inset; viewport()->update(); }
-    bool showsPlaceholder() const { return !m_placeholderText.isEmpty() && document()->isEmpty(); }
+    const QVTextPlaceholder &placeholder() const { return m_placeholder; }
+    void setPlaceholder(const QVTextPlaceholder &placeholder) { m_placeholder = placeholder; viewport()->update(); }
+    void setPlaceholderText(const QString &text) { m_placeholder.text = text; viewport()->update(); }
+    bool showsPlaceholder() const { return !m_placeholder.text.isEmpty() && document()->isEmpty(); }
 
     bool isFirstResponder() const { return hasFocus(); }
     QVResponderDelegate *responderDelegate() const { return m_responderDelegate; }
@@ -63,11 +56,7 @@ private:
     QColor m_highlightBorderColor;
     QColor m_backgroundColor;
     QColor m_highlightBackgroundColor;
-    QString m_placeholderText;
-    QColor m_placeholderColor;
-    std::optional<QFont> m_placeholderFont;
-    std::optional<QVTextShadow> m_placeholderShadow;
-    QPointF m_placeholderInset;
+    QVTextPlaceholder m_placeholder;
     QVResponderDelegate *m_responderDelegate = nullptr;
     QVFocusTracker m_focus;
 };

@@ -41,13 +41,18 @@ void QVTextAttributes::draw(QPainter &painter, const QRectF &rect, const QString
     draw(painter, QPointF(x, rect.y()), text);
 }
 
-QVTextAttributes QVTextAttributes::placeholder(const QColor &color, const std::optional<QFont> &font,
-                                               const std::optional<QVTextShadow> &shadow, const QFont &viewFont)
+QVTextAttributes QVTextPlaceholder::attributes(const QFont &viewFont) const
 {
     QVTextAttributes attributes;
-    attributes.color = color;
+    attributes.color = color.isValid() ? color : QColor(Qt::gray);
     attributes.font = font.value_or(viewFont);
     if (font)
         attributes.shadow = shadow;
     return attributes;
+}
+
+void QVTextPlaceholder::draw(QPainter &painter, const QFont &viewFont) const
+{
+    if (!text.isEmpty())
+        attributes(viewFont).draw(painter, inset, text);
 }

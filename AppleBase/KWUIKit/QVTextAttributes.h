@@ -40,11 +40,22 @@ struct QVTextAttributes
     void draw(QPainter &painter, const QPointF &topLeft, const QString &text) const;
     // Draws one line aligned horizontally in `rect` by `alignment`, vertically at its top.
     void draw(QPainter &painter, const QRectF &rect, const QString &text) const;
-    // The placeholder style of the kit's text views, built from colour, font and shadow in that
-    // order and cut at the first one unset: without a font the view's own font is used and the
-    // shadow is left out too.
-    static QVTextAttributes placeholder(const QColor &color, const std::optional<QFont> &font,
-                                        const std::optional<QVTextShadow> &shadow, const QFont &viewFont);
     // The shadow offset in the widget's coordinates (y grows downwards).
     static QPointF widgetOffset(const QPointF &offset);
+};
+
+// The placeholder of the kit's text views: its text and style, and where it is drawn.
+struct QVTextPlaceholder
+{
+    QString text;
+    QColor color;   // unset: the system grey
+    std::optional<QFont> font;
+    std::optional<QVTextShadow> shadow;
+    QPointF inset;
+
+    // Built from colour, font and shadow in that order and cut at the first one unset: without a
+    // font the view's own font is used and the shadow is left out too.
+    QVTextAttributes attributes(const QFont &viewFont) const;
+    // Draws the text at the inset (nothing for an empty text).
+    void draw(QPainter &painter, const QFont &viewFont) const;
 };
