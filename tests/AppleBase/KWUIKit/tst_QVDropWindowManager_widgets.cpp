@@ -1,6 +1,7 @@
 #include "QuorvaTest.h"
 
 #include "QVDropWindowManager.h"
+#include "QVSelectionViewController.h"
 
 #include <QPointer>
 
@@ -145,6 +146,36 @@ private Q_SLOTS:
         QTest::mousePress(clicked, Qt::MouseButton(button), {}, QPoint(5, 5));
         QCOMPARE(!popup->isVisible(), closes);
         QTest::mouseRelease(clicked, Qt::MouseButton(button), {}, QPoint(5, 5));
+    }
+
+    void selectionList()
+    {
+        struct Chooser : QVSelectionViewControllerDelegate
+        {
+            QList<qint64> chosen;
+            void selectionViewControllerDidSelectionAtIndex(QVSelectionViewController *, qint64 index) override
+            {
+                chosen << index;
+            }
+        } chooser;
+        QVSelectionViewController list;
+        list.setSelectionItems({"Import all", "Import new", "Skip"});
+        list.setViewDelegate(&chooser);
+        QCOMPARE(list.size(), QSize(126, 90));
+        QList<int> tops;
+        for (QAbstractButton *button : list.buttons())
+            tops << button->y();
+        QCOMPARE(tops, (QList<int>{6, 32, 58}));
+        QCOMPARE(list.buttons().at(2)->geometry(), QRect(2, 58, 122, 26));
+        list.show();
+        QTest::mouseClick(list.buttons().at(2), Qt::LeftButton);
+        QCOMPARE(chooser.chosen, QList<qint64>{2});
+        list.setSelectionItems({"One"});   // rebuilt: the old buttons are gone
+        QCOMPARE(list.buttons().size(), 1);
+        QCOMPARE(list.findChildren<QAbstractButton *>().size(), 1);
+        list.setViewDelegate(nullptr);
+        QTest::mouseClick(list.buttons().at(0), Qt::LeftButton);   // no delegate: nothing
+        QCOMPARE(chooser.chosen, QList<qint64>{2});
     }
 
     void dismissedPopupIgnoresLaterEvents()

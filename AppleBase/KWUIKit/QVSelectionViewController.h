@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class QVSelectionViewController;
+
+class QVSelectionViewControllerDelegate
+{
+public:
+    virtual ~QVSelectionViewControllerDelegate() = default;
+    virtual void selectionViewControllerDidSelectionAtIndex(QVSelectionViewController *controller, qint64 index)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(index);
+    }
+};
+
+// A small popup list of text buttons from which the user picks one entry: 126 wide, 26 per
+// entry plus 6 free above and below. Its owner shows it through QVDropWindowManager and
+// dismisses it once the delegate has been told.
+class QVSelectionViewController : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int ButtonHeight = 26;
+
+    explicit QVSelectionViewController(QWidget *parent = nullptr);
+
+    QStringList itemTitles() const { return m_itemTitles; }
+    // Only stores the titles.
+    void setItemTitles(const QStringList &titles) { m_itemTitles = titles; }
+    // Stores the titles, sets the height to 26 per entry + 12 and rebuilds the buttons.
+    void setSelectionItems(const QStringList &titles);
+    QList<QAbstractButton *> buttons() const { return m_buttons; }
+    void resetSelectionButtons();
+
+    QVSelectionViewControllerDelegate *viewDelegate() const { return m_viewDelegate; }
+    void setViewDelegate(QVSelectionViewControllerDelegate *delegate) { m_viewDelegate = delegate; }
+
+private:
+    QAbstractButton *newImageButton();
+    void clickedButton(int tag);
+
+    QStringList m_itemTitles;
+    QList<QAbstractButton *> m_buttons;
+    QVSelectionViewControllerDelegate *m_viewDelegate = nullptr;
+};
