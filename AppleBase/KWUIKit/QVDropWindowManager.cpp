@@ -124,6 +124,11 @@ QWidget *QVDropWindowManager::popupViewController(QWidget *view, QWidget *target
     m_currentViewController = view;
     QWidget *window = makeWindow(view, target->window());
     m_popupWindow = window;
+    // A popup that goes with its parent window takes its monitor along.
+    connect(window, &QObject::destroyed, this, [this, window] {
+        if (m_popupWindow.isNull() || m_popupWindow == window)
+            m_monitor.remove();
+    });
     const QRect targetRect(target->mapToGlobal(QPoint(0, 0)), target->size());
     window->move(popupOrigin(targetRect, view->width(), position));
     window->show();

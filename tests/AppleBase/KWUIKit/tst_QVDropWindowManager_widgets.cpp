@@ -178,6 +178,25 @@ private Q_SLOTS:
         QCOMPARE(chooser.chosen, QList<qint64>{2});
     }
 
+    void closingTheParentWindowRemovesTheMonitor()
+    {
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        QWidget content;
+        content.resize(50, 50);
+        {
+            QWidget window;
+            auto *target = new QWidget(&window);
+            target->setGeometry(10, 10, 40, 20);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(manager.popupViewController(&content, target, 0));
+            QVERIFY(manager.transientEventMonitor().isInstalled());
+            content.setParent(nullptr);   // the test keeps its content
+        }
+        QVERIFY(!manager.hasPopup());
+        QVERIFY(!manager.transientEventMonitor().isInstalled());
+    }
+
     void dismissedPopupIgnoresLaterEvents()
     {
         PopupFixture f;
