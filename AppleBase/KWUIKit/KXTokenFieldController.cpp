@@ -3,12 +3,14 @@
 #include "KWFont.h"
 #include "QVSelectionRowView.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QStringListModel>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -24,6 +26,14 @@ KXTokenFieldController::KXTokenFieldController(QWidget *attachWindow, QTableView
         connect(m_completionTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &KXTokenFieldController::tableViewSelectionDidChange);
     }
+    // The list goes when its field's window loses the keyboard to another window (the panel
+    // itself never takes it).
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
+        KXTokenField *field = m_currentMouseClickedTokenField;
+        if (isListVisible() && field && focused && focused != field->window()->windowHandle()
+            && !(focused->flags() & Qt::Popup))
+            hideList();
+    });
 }
 
 KXTokenFieldController::~KXTokenFieldController()

@@ -395,6 +395,20 @@ private Q_SLOTS:
         QVERIFY(w.editor.calls.contains("end"));
     }
 
+    void anotherWindowTakingTheKeyboardHidesTheList()
+    {
+        EditorWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.openList();
+        QVERIFY(w.controller->isListVisible());
+        QWidget other;
+        other.setGeometry(500, 500, 50, 50);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!w.controller->isListVisible());
+    }
+
     void emptiedFieldShowsTheList()
     {
         EditorWindow w;
