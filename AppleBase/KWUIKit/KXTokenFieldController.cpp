@@ -31,7 +31,7 @@ KXTokenFieldController::KXTokenFieldController(QWidget *attachWindow, QTableView
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
         KXTokenField *field = m_currentMouseClickedTokenField;
         if (isListVisible() && field && focused && focused != field->window()->windowHandle()
-            && !(focused->flags() & Qt::Popup))
+            && focused->type() != Qt::Popup)
             hideList();
     });
 }
