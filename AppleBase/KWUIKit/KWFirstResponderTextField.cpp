@@ -3,7 +3,7 @@
 #include "KWColor.h"
 #include "KWFont.h"
 #include "QVFocusEvents.h"
-#include "QVTextAttributes.h"
+#include "QVTextDrawing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -35,19 +35,19 @@ void KWFirstResponderTextField::paintEvent(QPaintEvent *event)
     QLineEdit::paintEvent(event);
     if (m_fieldPlaceholderString.isEmpty() || !text().isEmpty())
         return;
-    QVTextAttributes attributes;
+    KWTextAttributes attributes;
     attributes.font = KWFont::systemFontOfSize(12);
     if (m_isFirstResponder) {
-        attributes.color = KWColorFromRGB(0xCDCDCD);
+        attributes.foregroundColor = KWColorFromRGB(0xCDCDCD);
     } else {
-        attributes.color = KWColorFromRGB(0x999999);
-        attributes.shadow = QVTextShadow{KWColorWhiteWithAlpha(0.8f), QPointF(0, -1)};
+        attributes.foregroundColor = KWColorFromRGB(0x999999);
+        attributes.shadow = KWShadow{KWColorWhiteWithAlpha(0.8f), QPointF(0, -1)};
     }
     const QRect rect = placeholderRect();
     const qreal height = attributes.size(m_fieldPlaceholderString).height();
     QPainter painter(this);
     painter.setClipRect(rect);
-    attributes.draw(painter, QPointF(rect.x(), rect.y() + (rect.height() - height) / 2), m_fieldPlaceholderString);
+    QVDrawTextAt(painter, attributes, QPointF(rect.x(), rect.y() + (rect.height() - height) / 2), m_fieldPlaceholderString);
 }
 
 void KWFirstResponderTextField::focusInEvent(QFocusEvent *event)

@@ -13,9 +13,11 @@ KWRoundLabel::KWRoundLabel(const QString &title, const QPoint &origin, QWidget *
     , m_title(title)
 {
     m_attrDic.font = KWFont::systemFontOfSize(12);
-    m_attrDic.color = KWColorWhite();
-    m_attrDic.shadow = QVTextShadow{KWColorBlackWithAlpha(0.16f), QPointF(0, -1)};
-    m_attrDic.alignment = Qt::AlignHCenter;
+    m_attrDic.foregroundColor = KWColorWhite();
+    m_attrDic.shadow = KWShadow{KWColorBlackWithAlpha(0.16f), QPointF(0, -1)};
+    KWParagraphStyle centred;
+    centred.alignment = Qt::AlignHCenter;
+    m_attrDic.paragraphStyle = centred;
     setGeometry(QRect(origin, QSize(int(std::ceil(m_attrDic.size(title).width())) + 16, 16)));
 }
 
@@ -31,6 +33,5 @@ void KWRoundLabel::paintEvent(QPaintEvent *)
     painter.drawLine(QPointF(5, bounds.top()), QPointF(bounds.right() - 6, bounds.top()));
     painter.setPen(KWColorWhite());
     painter.drawLine(QPointF(5, bounds.bottom()), QPointF(bounds.right() - 6, bounds.bottom()));
-    const qreal textHeight = m_attrDic.size(m_title).height();
-    m_attrDic.draw(painter, QRectF(bounds.x(), (bounds.height() - textHeight) / 2 - 1, bounds.width(), textHeight), m_title);
+    m_attrDic.draw(painter, bounds.translated(0, -1), m_title);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVTextAttributes.h"
+#include "QVTextDrawing.h"
 
 #include <QWidget>
 
@@ -12,12 +12,12 @@ public:
     KWRoundLabel(const QString &title, const QPoint &origin, QWidget *parent = nullptr);
 
     QString title() const { return m_title; }
-    const QVTextAttributes &attrDic() const { return m_attrDic; }
+    const KWTextAttributes &attrDic() const { return m_attrDic; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_title;
-    QVTextAttributes m_attrDic;
+    KWTextAttributes m_attrDic;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVTextAttributes.h"
+#include "QVTextDrawing.h"
 
 #include <QStringList>
 #include <QTextEdit>
@@ -38,7 +38,7 @@ public:
     void setPlaceholder(const QVTextPlaceholder &placeholder) { m_placeholder = placeholder; viewport()->update(); }
     void setPlaceholderText(const QString &text) { m_placeholder.text = text; viewport()->update(); }
     // The placeholder style as last drawn.
-    const QVTextAttributes &attributedPlaceholder() const { return m_attributedPlaceholder; }
+    const KWTextAttributes &attributedPlaceholder() const { return m_attributedPlaceholder; }
     // Whether the placeholder shows in the present state.
     virtual bool showsPlaceholder() const;
 
@@ -63,7 +63,7 @@ protected:
 
 private:
     QVTextPlaceholder m_placeholder;
-    QVTextAttributes m_attributedPlaceholder;
+    KWTextAttributes m_attributedPlaceholder;
     QStringList m_registeredDragTypes{FileNamesType, QStringLiteral("text/plain")};
     KXLocalAttachmentTextViewDelegate *m_delegate = nullptr;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QVFocusEvents.h"
-#include "QVTextAttributes.h"
+#include "QVTextDrawing.h"
 
 #include <QTextEdit>
 #include <optional>

@@ -19,7 +19,7 @@ QVEstimatedTimeView::QVEstimatedTimeView(const QRect &frame, QWidget *parent)
     arrangeSubviews();
 }
 
-void QVEstimatedTimeView::setTextAttributes(const std::optional<QVTextAttributes> &attributes)
+void QVEstimatedTimeView::setTextAttributes(const std::optional<KWTextAttributes> &attributes)
 {
     m_hourInputView->setValueDictionary(attributes);
     m_minuteInputView->setValueDictionary(attributes);
@@ -205,6 +205,6 @@ void QVEstimatedTimeView::paintEvent(QPaintEvent *)
     painter.setPen(QPen(m_bordered ? KWColorWhiteWithAlpha(0.4f) : KWColorClear(), 1));
     painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
 
-    m_textAttributes.draw(painter, hourTextRect().topLeft(), m_hourText);
-    m_textAttributes.draw(painter, minuteTextRect().topLeft(), m_minuteText);
+    QVDrawTextAt(painter, m_textAttributes, hourTextRect().topLeft(), m_hourText);
+    QVDrawTextAt(painter, m_textAttributes, minuteTextRect().topLeft(), m_minuteText);
 }

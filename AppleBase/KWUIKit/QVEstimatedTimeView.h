@@ -36,9 +36,9 @@ public:
     QVNumberInputView *hourInputView() const { return m_hourInputView; }
     QVNumberInputView *minuteInputView() const { return m_minuteInputView; }
 
-    const QVTextAttributes &textAttributes() const { return m_textAttributes; }
+    const KWTextAttributes &textAttributes() const { return m_textAttributes; }
     // Unset stands for the default attributes; handed to both digit fields. Does not lay out again.
-    void setTextAttributes(const std::optional<QVTextAttributes> &attributes);
+    void setTextAttributes(const std::optional<KWTextAttributes> &attributes);
 
     qint64 hour() const { return m_hour; }
     qint64 minute() const { return m_minute; }
@@ -96,5 +96,5 @@ private:
     qint64 m_minute = 0;
     qint64 m_maxHour = 0;
     qint64 m_maxMinute = 0;
-    QVTextAttributes m_textAttributes;
+    KWTextAttributes m_textAttributes;
 };

@@ -17,12 +17,12 @@ QVNumberInputView::QVNumberInputView(const QRect &frame, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QVTextAttributes QVNumberInputView::defaultTextAttributes()
+KWTextAttributes QVNumberInputView::defaultTextAttributes()
 {
-    QVTextAttributes attributes;
+    KWTextAttributes attributes;
     attributes.font = KWFont::boldSystemFontOfSize(14);
-    attributes.color = KWColorFromRGB(0x505050);
-    attributes.shadow = QVTextShadow{KWColorWhite(), QPointF(0, -1)};
+    attributes.foregroundColor = KWColorFromRGB(0x505050);
+    attributes.shadow = KWShadow{KWColorWhite(), QPointF(0, -1)};
     return attributes;
 }
 
@@ -50,7 +50,7 @@ void QVNumberInputView::setCurrentNumber(quint64 value)
     m_currentNumberString = QString::number(value);
 }
 
-void QVNumberInputView::setValueDictionary(const std::optional<QVTextAttributes> &attributes)
+void QVNumberInputView::setValueDictionary(const std::optional<KWTextAttributes> &attributes)
 {
     m_valueDictionary = attributes.value_or(defaultTextAttributes());
     update();
@@ -132,5 +132,5 @@ void QVNumberInputView::paintEvent(QPaintEvent *)
     const QSizeF text = m_valueDictionary.size(m_currentNumberString);
     const float x = float(width() - text.width() - 1);
     const float y = float((height() - text.height()) / 2);
-    m_valueDictionary.draw(painter, QPointF(x, y), m_currentNumberString);
+    QVDrawTextAt(painter, m_valueDictionary, QPointF(x, y), m_currentNumberString);
 }

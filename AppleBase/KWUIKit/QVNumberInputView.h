@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVTextAttributes.h"
+#include "QVTextDrawing.h"
 
 #include <QString>
 #include <QWidget>
@@ -47,14 +47,14 @@ public:
     QString currentNumberString() const { return m_currentNumberString; }
 
     // Unset stands for the default: bold 14, 0x505050, a white shadow one point below.
-    const QVTextAttributes &valueDictionary() const { return m_valueDictionary; }
-    void setValueDictionary(const std::optional<QVTextAttributes> &attributes);
+    const KWTextAttributes &valueDictionary() const { return m_valueDictionary; }
+    void setValueDictionary(const std::optional<KWTextAttributes> &attributes);
 
     QVNumberInputViewDelegate *viewDelegate() const { return m_delegate; }
     void setViewDelegate(QVNumberInputViewDelegate *delegate) { m_delegate = delegate; }
 
     // The text attributes both time inputs use when none are given.
-    static QVTextAttributes defaultTextAttributes();
+    static KWTextAttributes defaultTextAttributes();
     // The digit a key types (0-9, main row or keypad), or -1.
     static int digitForKey(int key);
 
@@ -73,6 +73,6 @@ private:
     quint64 m_maxNumber = 9;
     quint64 m_currentNumber = 0;
     QString m_currentNumberString = QStringLiteral("0");
-    QVTextAttributes m_valueDictionary;
+    KWTextAttributes m_valueDictionary;
     QVNumberInputViewDelegate *m_delegate = nullptr;
 };

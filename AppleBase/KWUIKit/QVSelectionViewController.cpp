@@ -2,7 +2,7 @@
 
 #include "KWColor.h"
 #include "KWFont.h"
-#include "QVTextAttributes.h"
+#include "QVTextDrawing.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -20,23 +20,24 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QVTextAttributes attributes;
+        KWTextAttributes attributes;
         attributes.font = KWFont::systemFontOfSize(13);
-        attributes.alignment = Qt::AlignHCenter;
+        KWParagraphStyle centred;
+        centred.alignment = Qt::AlignHCenter;
+        attributes.paragraphStyle = centred;
         if (isDown()) {
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
             painter.fillPath(path, KWColorFromRGB(0x4E9BD5));
             painter.setPen(KWColorFromRGB(0x3989C3));
             painter.drawPath(path);
-            attributes.color = KWColorFromRGB(0xFFFFFF);
-            attributes.shadow = QVTextShadow{KWColorBlackWithAlpha(0.2f), QPointF(0, -1)};
+            attributes.foregroundColor = KWColorFromRGB(0xFFFFFF);
+            attributes.shadow = KWShadow{KWColorBlackWithAlpha(0.2f), QPointF(0, -1)};
         } else {
-            attributes.color = KWColorFromRGB(0x111111);
+            attributes.foregroundColor = KWColorFromRGB(0x111111);
         }
-        const qreal textHeight = attributes.size(text()).height();
         const qreal blank = 8;   // horizontal blank each side
-        attributes.draw(painter, QRectF(blank, (height() - textHeight) / 2, width() - 2 * blank, textHeight), text());
+        attributes.draw(painter, QRectF(blank, 0, width() - 2 * blank, height()), text());
     }
 };
 

@@ -259,7 +259,7 @@ private Q_SLOTS:
     void layoutCentresTheRow()
     {
         QVEstimatedTimeView view(QRect(0, 0, 120, 25));
-        const QVTextAttributes &attributes = view.textAttributes();
+        const KWTextAttributes &attributes = view.textAttributes();
         const qreal total = 20 + 2 + attributes.size("h").width() + 10 + 20 + 2 + attributes.size("min").width();
         QCOMPARE(view.hourInputView()->x(), qRound(float((120 - total) / 2 - 5)));
         QCOMPARE(view.hourInputView()->y(), 3);
