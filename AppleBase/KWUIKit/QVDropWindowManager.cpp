@@ -1,6 +1,7 @@
 #include "QVDropWindowManager.h"
 
 #include "KWColor.h"
+#include "KXMoveableWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -92,10 +93,40 @@ void QVDropWindowManager::release(QPointer<QWidget> &window, QPointer<QWidget> &
     window.clear();
 }
 
-QWidget *QVDropWindowManager::makeWindow(QWidget *view, QWidget *parentWindow)
+namespace {
+
+// Keeps a popup from being dragged by its background: its moves are dropped.
+class PinnedWindow : public QObject
 {
-    auto *window = new QWidget(parentWindow, Qt::Tool | Qt::FramelessWindowHint);
-    window->setAttribute(Qt::WA_TranslucentBackground);
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove && watched == parent())
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+KXMoveableWindow *QVDropWindowManager::popupWindow() const
+{
+    return qobject_cast<KXMoveableWindow *>(m_popupWindow.data());
+}
+
+KXMoveableWindow *QVDropWindowManager::childPopWindow() const
+{
+    return qobject_cast<KXMoveableWindow *>(m_childPopWindow.data());
+}
+
+KXMoveableWindow *QVDropWindowManager::makeWindow(QWidget *view, QWidget *parentWindow,
+                                                  KXMoveableWindowDelegate *delegate)
+{
+    auto *window = new KXMoveableWindow(parentWindow, Qt::Tool | Qt::FramelessWindowHint);
+    window->setDelegate(delegate);
     window->resize(view->size());
     view->setParent(window);
     view->move(0, 0);
@@ -103,17 +134,19 @@ QWidget *QVDropWindowManager::makeWindow(QWidget *view, QWidget *parentWindow)
     return window;
 }
 
-QWidget *QVDropWindowManager::popupViewController(QWidget *view, QWidget *target, qint32 position)
+KXMoveableWindow *QVDropWindowManager::popupViewController(QWidget *view, QWidget *target, qint32 position,
+                                                           KXMoveableWindowDelegate *delegate)
 {
-    return popupViewController(view, target, position, KWColorWhite(), 3, false);
+    KXMoveableWindow *window = popupViewController(view, target, position, KWColorWhite(), 3, true, delegate);
+    if (window)
+        window->enableStyle();
+    return window;
 }
 
-QWidget *QVDropWindowManager::popupViewController(QWidget *view, QWidget *target, qint32 position,
-                                                  const QColor &backgroundColor, float windowCornerRadius, bool movable)
+KXMoveableWindow *QVDropWindowManager::popupViewController(QWidget *view, QWidget *target, qint32 position,
+                                                           const QColor &backgroundColor, float windowCornerRadius,
+                                                           bool movable, KXMoveableWindowDelegate *delegate)
 {
-    Q_UNUSED(backgroundColor);
-    Q_UNUSED(windowCornerRadius);
-    Q_UNUSED(movable);
     if (!view || !target)
         return nullptr;
     if (m_popupWindow) {
@@ -122,7 +155,10 @@ QWidget *QVDropWindowManager::popupViewController(QWidget *view, QWidget *target
     }
     registerTransientEventMonitor();
     m_currentViewController = view;
-    QWidget *window = makeWindow(view, target->window());
+    KXMoveableWindow *window = makeWindow(view, target->window(), delegate);
+    window->setBackgroundColor(backgroundColor, windowCornerRadius);
+    if (!movable)
+        window->installEventFilter(new PinnedWindow(window));
     m_popupWindow = window;
     // A popup that goes with its parent window takes its monitor along.
     connect(window, &QObject::destroyed, this, [this, window] {
@@ -137,7 +173,8 @@ QWidget *QVDropWindowManager::popupViewController(QWidget *view, QWidget *target
     return window;
 }
 
-QWidget *QVDropWindowManager::popupChildViewController(QWidget *view, QWidget *target)
+KXMoveableWindow *QVDropWindowManager::popupChildViewController(QWidget *view, QWidget *target,
+                                                                KXMoveableWindowDelegate *delegate)
 {
     if (!view || !target || !m_popupWindow)
         return nullptr;
@@ -146,7 +183,8 @@ QWidget *QVDropWindowManager::popupChildViewController(QWidget *view, QWidget *t
         release(m_childPopWindow, m_currentChildViewController);
     }
     m_currentChildViewController = view;
-    QWidget *window = makeWindow(view, m_popupWindow);
+    KXMoveableWindow *window = makeWindow(view, m_popupWindow, delegate);
+    window->enableStyle();
     m_childPopWindow = window;
     window->move(childPopupOrigin(QRect(target->mapToGlobal(QPoint(0, 0)), target->size())));
     window->show();

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QtGlobal>
 
+class KXMoveableWindow;
+class KXMoveableWindowDelegate;
 class QWidget;
 
 // Closes the popup of QVDropWindowManager on a left or right press outside it (and outside its
@@ -32,7 +34,8 @@ private:
 
 // The one manager of the pickers' popups: at most one top-level popup hanging under the control
 // that opened it, plus one second-level popup to the right of a view inside it. A popup is a
-// frameless tool window above the target's window; it closes on a click elsewhere or on Escape.
+// frameless, movable tool window (KXMoveableWindow) above the target's window, with a white
+// rounded background unless told otherwise; it closes on a click elsewhere or on Escape.
 // The content widgets stay their callers': a replaced popup hands its content back (unparented).
 class QVDropWindowManager : public QObject
 {
@@ -45,22 +48,26 @@ public:
 
     // Shows `view` in a new top-level popup under `target` (replacing any recorded popup):
     // position 0 aligns the left edges, 1 centres it, any other value aligns the right edges.
-    QWidget *popupViewController(QWidget *view, QWidget *target, qint32 position);
+    // `delegate` hears the popup window's key presses.
+    KXMoveableWindow *popupViewController(QWidget *view, QWidget *target, qint32 position,
+                                          KXMoveableWindowDelegate *delegate = nullptr);
     // The same with the popup's rounded background in `color` and `radius`, movable by its
     // background when `movable` is set.
-    QWidget *popupViewController(QWidget *view, QWidget *target, qint32 position, const QColor &backgroundColor,
-                                 float windowCornerRadius, bool movable);
+    KXMoveableWindow *popupViewController(QWidget *view, QWidget *target, qint32 position, const QColor &backgroundColor,
+                                          float windowCornerRadius, bool movable,
+                                          KXMoveableWindowDelegate *delegate = nullptr);
     // Shows `view` in a second-level popup 10 points to the right of `target` (a view inside the
     // current popup), top edges level.
-    QWidget *popupChildViewController(QWidget *view, QWidget *target);
+    KXMoveableWindow *popupChildViewController(QWidget *view, QWidget *target,
+                                               KXMoveableWindowDelegate *delegate = nullptr);
 
     void dismissPopupWindow();
     void dismissChildPopupWindow();
 
     // Whether a top-level popup is recorded (also after it was dismissed).
     bool hasPopup() const { return !m_popupWindow.isNull(); }
-    QWidget *popupWindow() const { return m_popupWindow; }
-    QWidget *childPopWindow() const { return m_childPopWindow; }
+    KXMoveableWindow *popupWindow() const;
+    KXMoveableWindow *childPopWindow() const;
     QWidget *currentViewController() const { return m_currentViewController; }
     QWidget *currentChildViewController() const { return m_currentChildViewController; }
     const QVTransientEventMonitor &transientEventMonitor() const { return m_monitor; }
@@ -77,7 +84,7 @@ public:
 private:
     QVDropWindowManager() = default;
     ~QVDropWindowManager() override;
-    QWidget *makeWindow(QWidget *view, QWidget *parentWindow);
+    KXMoveableWindow *makeWindow(QWidget *view, QWidget *parentWindow, KXMoveableWindowDelegate *delegate);
     void registerTransientEventMonitor();
     static void hideAndReturnKey(QWidget *window);
     static void release(QPointer<QWidget> &window, QPointer<QWidget> &content);

@@ -1,5 +1,6 @@
 #include "QuorvaTest.h"
 
+#include "KXMoveableWindow.h"
 #include "QVDropWindowManager.h"
 #include "QVSelectionViewController.h"
 
