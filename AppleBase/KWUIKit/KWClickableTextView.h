@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include <QTextEdit>
 #include <QTextFormat>
 
@@ -31,12 +32,12 @@ public:
 
     explicit KWClickableTextView(QWidget *parent = nullptr);
 
-    KWClickableTextViewDelegate *delegate() const { return m_delegate; }
-    void setDelegate(KWClickableTextViewDelegate *delegate) { m_delegate = delegate; }
+    KWClickableTextViewDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(KWClickableTextViewDelegate *delegate) { m_delegate.set(delegate); }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    KWClickableTextViewDelegate *m_delegate = nullptr;
+    KWDelegatePointer<KWClickableTextViewDelegate> m_delegate;
 };

@@ -57,8 +57,8 @@ void KWFirstResponderTextField::focusInEvent(QFocusEvent *event)
         return;
     m_isFirstResponder = true;
     update();
-    if (m_delegate)
-        m_delegate->frTextFieldDidBecomeFirstResponder(this);
+    if (m_delegate.get())
+        m_delegate.get()->frTextFieldDidBecomeFirstResponder(this);
 }
 
 void KWFirstResponderTextField::focusOutEvent(QFocusEvent *event)
@@ -68,6 +68,6 @@ void KWFirstResponderTextField::focusOutEvent(QFocusEvent *event)
         return;
     m_isFirstResponder = false;
     update();
-    if (m_delegate)
-        m_delegate->frTextFieldDidResignFirstResponder(this);
+    if (m_delegate.get())
+        m_delegate.get()->frTextFieldDidResignFirstResponder(this);
 }

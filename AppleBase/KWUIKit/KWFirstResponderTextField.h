@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include <QLineEdit>
 #include <QString>
 
@@ -28,8 +29,8 @@ public:
     // Whether the field is being edited (holds the keyboard focus of its window).
     bool isFirstResponder() const { return m_isFirstResponder; }
 
-    KWFirstResponderTextFieldDelegate *delegate() const { return m_delegate; }
-    void setDelegate(KWFirstResponderTextFieldDelegate *delegate) { m_delegate = delegate; }
+    KWFirstResponderTextFieldDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(KWFirstResponderTextFieldDelegate *delegate) { m_delegate.set(delegate); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,5 +42,5 @@ protected:
 private:
     QString m_fieldPlaceholderString;
     bool m_isFirstResponder = false;
-    KWFirstResponderTextFieldDelegate *m_delegate = nullptr;
+    KWDelegatePointer<KWFirstResponderTextFieldDelegate> m_delegate;
 };

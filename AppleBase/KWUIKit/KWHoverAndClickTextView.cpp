@@ -48,19 +48,19 @@ void KWHoverAndClickTextView::leaveEvent(QEvent *event)
 bool KWHoverAndClickTextView::reportClick(QMouseEvent *event, bool doubleClick)
 {
     if (m_isDotBorder) {
-        if (m_clickDelegate)
-            m_clickDelegate->didClickHoverAndClickTextView(this);
+        if (m_clickDelegate.get())
+            m_clickDelegate.get()->didClickHoverAndClickTextView(this);
     } else if (m_hoveredRange.location != NotFound) {
         const int index = QVCharacterIndexAt(this, event->position());
         if (index >= 0) {
             QTextCursor cursor(document());
             cursor.setPosition(index + 1);   // the format of the character before the cursor
-            if (cursor.charFormat().fontUnderline() && m_clickDelegate)
-                m_clickDelegate->didClickHoverAndClickTextView(this);
+            if (cursor.charFormat().fontUnderline() && m_clickDelegate.get())
+                m_clickDelegate.get()->didClickHoverAndClickTextView(this);
         }
     }
-    return doubleClick && m_allowDoubleClick && m_clickDelegate
-        && m_clickDelegate->didDoubleClickHoverAndClickTextView(this);
+    return doubleClick && m_allowDoubleClick && m_clickDelegate.get()
+        && m_clickDelegate.get()->didDoubleClickHoverAndClickTextView(this);
 }
 
 void KWHoverAndClickTextView::mousePressEvent(QMouseEvent *event)

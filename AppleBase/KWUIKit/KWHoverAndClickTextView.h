@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include "KXLocalAttachmentTextView.h"
 
 #include <QTextCharFormat>
@@ -48,8 +49,8 @@ public:
     bool allowDoubleClick() const { return m_allowDoubleClick; }
     void setAllowDoubleClick(bool flag) { m_allowDoubleClick = flag; }
 
-    KWHoverAndClickTextViewDelegate *clickDelegate() const { return m_clickDelegate; }
-    void setClickDelegate(KWHoverAndClickTextViewDelegate *delegate) { m_clickDelegate = delegate; }
+    KWHoverAndClickTextViewDelegate *clickDelegate() const { return m_clickDelegate.get(); }
+    void setClickDelegate(KWHoverAndClickTextViewDelegate *delegate) { m_clickDelegate.set(delegate); }
 
     // The pointer entered or left the view (the owner decides where the view tracks it).
     void mouseEntered();
@@ -72,5 +73,5 @@ private:
     std::optional<QTextCharFormat> m_attributes;
     std::optional<QTextCharFormat> m_hoverAttributes;
     Range m_hoveredRange;
-    KWHoverAndClickTextViewDelegate *m_clickDelegate = nullptr;
+    KWDelegatePointer<KWHoverAndClickTextViewDelegate> m_clickDelegate;
 };

@@ -27,7 +27,7 @@ QList<int> KWTableView::selectedRowIndexes() const
 
 bool KWTableView::isGroupRow(int row)
 {
-    return m_delegate && m_delegate->tableViewIsGroupRow(this, row);
+    return m_delegate.get() && m_delegate.get()->tableViewIsGroupRow(this, row);
 }
 
 // The delegate hears of the press before the standard handling changes the selection.
@@ -36,11 +36,11 @@ void KWTableView::mousePressEvent(QMouseEvent *event)
     const int row = rowAt(event->position().toPoint().y());
     if (event->button() == Qt::RightButton)
         return;   // no selection change: the context menu decides
-    if (row >= 0 && event->button() == Qt::LeftButton && m_delegate) {
+    if (row >= 0 && event->button() == Qt::LeftButton && m_delegate.get()) {
         if (isGroupRow(row))
-            m_delegate->tableViewClickGroupRow(this, {row});
+            m_delegate.get()->tableViewClickGroupRow(this, {row});
         else
-            m_delegate->tableViewClickNomalRow(this, {row});
+            m_delegate.get()->tableViewClickNomalRow(this, {row});
     }
     QTableView::mousePressEvent(event);
 }
@@ -56,10 +56,10 @@ QMenu *KWTableView::menuForEvent(const QPoint &position)
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         rows = {row};
     }
-    if (!m_delegate)
+    if (!m_delegate.get())
         return nullptr;
-    m_delegate->tableViewRightClickRows(this, rows);
-    return m_delegate->tableViewMenuForRows(this, rows).value_or(nullptr);
+    m_delegate.get()->tableViewRightClickRows(this, rows);
+    return m_delegate.get()->tableViewMenuForRows(this, rows).value_or(nullptr);
 }
 
 void KWTableView::contextMenuEvent(QContextMenuEvent *event)
@@ -79,7 +79,7 @@ void KWTableView::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     const bool control = event->modifiers() & Qt::ControlModifier;
     const auto answered = [this](bool (KWTableViewDelegate::*operation)()) {
-        return m_delegate && (m_delegate->*operation)();
+        return m_delegate.get() && (m_delegate.get()->*operation)();
     };
     switch (key) {
     case Qt::Key_P:
@@ -87,12 +87,12 @@ void KWTableView::keyPressEvent(QKeyEvent *event)
             return;
         break;
     case Qt::Key_Return:
-        if (m_delegate)
-            m_delegate->tableViewEnterKeyPressedOnRow(this, rows);
+        if (m_delegate.get())
+            m_delegate.get()->tableViewEnterKeyPressedOnRow(this, rows);
         return;
     case Qt::Key_Space:
-        if (m_delegate)
-            m_delegate->tableViewBlankKeyPressedOnRow(this, rows);
+        if (m_delegate.get())
+            m_delegate.get()->tableViewBlankKeyPressedOnRow(this, rows);
         return;
     case Qt::Key_Left:
         answered(&KWTableViewDelegate::tableViewLeftArrowKeyPressed);
@@ -117,8 +117,8 @@ void KWTableView::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_E:
         if (control) {
-            if (m_delegate)
-                m_delegate->tableViewEditItemOnRow(this, rows);
+            if (m_delegate.get())
+                m_delegate.get()->tableViewEditItemOnRow(this, rows);
             return;
         }
         break;

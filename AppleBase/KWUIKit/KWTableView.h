@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include <QList>
 #include <QTableView>
 #include <optional>
@@ -80,8 +81,8 @@ class KWTableView : public QTableView
 public:
     explicit KWTableView(QWidget *parent = nullptr);
 
-    KWTableViewDelegate *delegate() const { return m_delegate; }
-    void setDelegate(KWTableViewDelegate *delegate) { m_delegate = delegate; }
+    KWTableViewDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(KWTableViewDelegate *delegate) { m_delegate.set(delegate); }
 
     // Keys the table does not handle itself are dropped instead of going to the standard handling.
     bool ignoreUselessKeyDownEvent() const { return m_ignoreUselessKeyDownEvent; }
@@ -100,6 +101,6 @@ protected:
 private:
     bool isGroupRow(int row);
 
-    KWTableViewDelegate *m_delegate = nullptr;
+    KWDelegatePointer<KWTableViewDelegate> m_delegate;
     bool m_ignoreUselessKeyDownEvent = false;
 };

@@ -8,12 +8,12 @@ KWTakeEventsSecureTextField::KWTakeEventsSecureTextField(QWidget *parent)
 
 void KWTakeEventsSecureTextField::reportClick()
 {
-    if (m_delegate)
-        m_delegate->takeEventsSecureTextFieldDidClick(this);
+    if (m_delegate.get())
+        m_delegate.get()->takeEventsSecureTextFieldDidClick(this);
 }
 
 void KWTakeEventsSecureTextField::reportFocus()
 {
-    if (m_delegate)
-        m_delegate->takeEventsSecureTextFieldBecomeFirstResponder(this);
+    if (m_delegate.get())
+        m_delegate.get()->takeEventsSecureTextFieldBecomeFirstResponder(this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include "KWTakeEventsTextField.h"
 
 class KWTakeEventsSecureTextField;
@@ -19,13 +20,13 @@ class KWTakeEventsSecureTextField : public KWTakeEventsTextField
 public:
     explicit KWTakeEventsSecureTextField(QWidget *parent = nullptr);
 
-    KWTakeEventsSecureTextFieldDelegate *delegate() const { return m_delegate; }
-    void setDelegate(KWTakeEventsSecureTextFieldDelegate *delegate) { m_delegate = delegate; }
+    KWTakeEventsSecureTextFieldDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(KWTakeEventsSecureTextFieldDelegate *delegate) { m_delegate.set(delegate); }
 
 protected:
     void reportClick() override;
     void reportFocus() override;
 
 private:
-    KWTakeEventsSecureTextFieldDelegate *m_delegate = nullptr;
+    KWDelegatePointer<KWTakeEventsSecureTextFieldDelegate> m_delegate;
 };

@@ -25,12 +25,12 @@ void KWTakeEventsTextField::focusOutEvent(QFocusEvent *event)
 
 void KWTakeEventsTextField::reportClick()
 {
-    if (m_fieldDelegate)
-        m_fieldDelegate->takeEventsTextFieldDidClick(this);
+    if (m_fieldDelegate.get())
+        m_fieldDelegate.get()->takeEventsTextFieldDidClick(this);
 }
 
 void KWTakeEventsTextField::reportFocus()
 {
-    if (m_fieldDelegate)
-        m_fieldDelegate->takeEventsTextFieldBecomeFirstResponder(this);
+    if (m_fieldDelegate.get())
+        m_fieldDelegate.get()->takeEventsTextFieldBecomeFirstResponder(this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include "QVFocusEvents.h"
 
 #include <QLineEdit>
@@ -22,8 +23,8 @@ class KWTakeEventsTextField : public QLineEdit
 public:
     explicit KWTakeEventsTextField(QWidget *parent = nullptr);
 
-    KWTakeEventsTextFieldDelegate *fieldDelegate() const { return m_fieldDelegate; }
-    void setFieldDelegate(KWTakeEventsTextFieldDelegate *delegate) { m_fieldDelegate = delegate; }
+    KWTakeEventsTextFieldDelegate *fieldDelegate() const { return m_fieldDelegate.get(); }
+    void setFieldDelegate(KWTakeEventsTextFieldDelegate *delegate) { m_fieldDelegate.set(delegate); }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -33,6 +34,6 @@ protected:
     virtual void reportFocus();
 
 private:
-    KWTakeEventsTextFieldDelegate *m_fieldDelegate = nullptr;
+    KWDelegatePointer<KWTakeEventsTextFieldDelegate> m_fieldDelegate;
     QVFocusTracker m_focus;
 };

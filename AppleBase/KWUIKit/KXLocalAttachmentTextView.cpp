@@ -102,8 +102,8 @@ void KXLocalAttachmentTextView::dropEvent(QDropEvent *event)
         return;
     }
     bool accepted = true;
-    if (m_delegate)
-        accepted = m_delegate->performDragOperation(event->mimeData(), this).value_or(true);
+    if (m_delegate.get())
+        accepted = m_delegate.get()->performDragOperation(event->mimeData(), this).value_or(true);
     event->setDropAction(Qt::CopyAction);
     event->setAccepted(accepted);
     viewport()->update();

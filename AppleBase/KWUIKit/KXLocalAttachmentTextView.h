@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include "QVTextDrawing.h"
 
 #include <QStringList>
@@ -46,8 +47,8 @@ public:
     QStringList registeredDragTypes() const { return m_registeredDragTypes; }
     void registerForDraggedTypes(const QStringList &types) { m_registeredDragTypes = types; }
 
-    KXLocalAttachmentTextViewDelegate *delegate() const { return m_delegate; }
-    void setDelegate(KXLocalAttachmentTextViewDelegate *delegate) { m_delegate = delegate; }
+    KXLocalAttachmentTextViewDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(KXLocalAttachmentTextViewDelegate *delegate) { m_delegate.set(delegate); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -65,5 +66,5 @@ private:
     QVTextPlaceholder m_placeholder;
     KWTextAttributes m_attributedPlaceholder;
     QStringList m_registeredDragTypes{FileNamesType, QStringLiteral("text/plain")};
-    KXLocalAttachmentTextViewDelegate *m_delegate = nullptr;
+    KWDelegatePointer<KXLocalAttachmentTextViewDelegate> m_delegate;
 };

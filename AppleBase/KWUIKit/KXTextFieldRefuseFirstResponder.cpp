@@ -57,30 +57,30 @@ void KXTextFieldRefuseFirstResponder::focusInEvent(QFocusEvent *event)
 void KXTextFieldRefuseFirstResponder::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (m_focus.lost(event) && m_delegate)
-        m_delegate->textFieldDidResignFirstResponder(this);
+    if (m_focus.lost(event) && m_delegate.get())
+        m_delegate.get()->textFieldDidResignFirstResponder(this);
 }
 
 void KXTextFieldRefuseFirstResponder::postRefuseMesageToDelegate()
 {
-    if (m_delegate)
-        m_delegate->textFieldDidRefuseFirstResponder(this);
+    if (m_delegate.get())
+        m_delegate.get()->textFieldDidRefuseFirstResponder(this);
 }
 
 void KXTextFieldRefuseFirstResponder::postResignMessageToDelegate()
 {
-    if (m_delegate)
-        m_delegate->textFieldWillResignFirstResponder(this);
+    if (m_delegate.get())
+        m_delegate.get()->textFieldWillResignFirstResponder(this);
 }
 
 void KXTextFieldRefuseFirstResponder::postToLastMessageToDelegate()
 {
-    if (m_delegate)
-        m_delegate->textFieldDidPassToLastResponder(this);
+    if (m_delegate.get())
+        m_delegate.get()->textFieldDidPassToLastResponder(this);
 }
 
 void KXTextFieldRefuseFirstResponder::postFocusMessageToDelegate()
 {
-    if (m_delegate)
-        m_delegate->textFieldDidBecomeFirstResponder(this);
+    if (m_delegate.get())
+        m_delegate.get()->textFieldDidBecomeFirstResponder(this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include "QVFocusEvents.h"
 
 #include <QLineEdit>
@@ -30,8 +31,8 @@ class KXTextFieldRefuseFirstResponder : public QLineEdit
 public:
     explicit KXTextFieldRefuseFirstResponder(QWidget *parent = nullptr);
 
-    KXTextFieldRefuseFirstResponderDelegate *delegate() const { return m_delegate; }
-    void setDelegate(KXTextFieldRefuseFirstResponderDelegate *delegate) { m_delegate = delegate; }
+    KXTextFieldRefuseFirstResponderDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(KXTextFieldRefuseFirstResponderDelegate *delegate) { m_delegate.set(delegate); }
 
 protected:
     bool event(QEvent *event) override;
@@ -48,6 +49,6 @@ protected:
     void postFocusMessageToDelegate();
 
 private:
-    KXTextFieldRefuseFirstResponderDelegate *m_delegate = nullptr;
+    KWDelegatePointer<KXTextFieldRefuseFirstResponderDelegate> m_delegate;
     QVFocusTracker m_focus;
 };

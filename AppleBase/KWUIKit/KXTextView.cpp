@@ -42,14 +42,14 @@ void KXTextView::focusInEvent(QFocusEvent *event)
 {
     QTextEdit::focusInEvent(event);
     viewport()->update();
-    if (m_focus.gained(event) && m_responderDelegate)
-        m_responderDelegate->textViewDidBecomeFirstResponder(this);
+    if (m_focus.gained(event) && m_responderDelegate.get())
+        m_responderDelegate.get()->textViewDidBecomeFirstResponder(this);
 }
 
 void KXTextView::focusOutEvent(QFocusEvent *event)
 {
     QTextEdit::focusOutEvent(event);
     viewport()->update();
-    if (m_focus.lost(event) && m_responderDelegate)
-        m_responderDelegate->textViewDidResignFirstResponder(this);
+    if (m_focus.lost(event) && m_responderDelegate.get())
+        m_responderDelegate.get()->textViewDidResignFirstResponder(this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include "QVFocusEvents.h"
 #include "QVTextDrawing.h"
 
@@ -42,8 +43,8 @@ public:
     bool showsPlaceholder() const { return !m_placeholder.text.isEmpty() && document()->isEmpty(); }
 
     bool isFirstResponder() const { return hasFocus(); }
-    QVResponderDelegate *responderDelegate() const { return m_responderDelegate; }
-    void setResponderDelegate(QVResponderDelegate *delegate) { m_responderDelegate = delegate; }
+    QVResponderDelegate *responderDelegate() const { return m_responderDelegate.get(); }
+    void setResponderDelegate(QVResponderDelegate *delegate) { m_responderDelegate.set(delegate); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -57,6 +58,6 @@ private:
     QColor m_backgroundColor;
     QColor m_highlightBackgroundColor;
     QVTextPlaceholder m_placeholder;
-    QVResponderDelegate *m_responderDelegate = nullptr;
+    KWDelegatePointer<QVResponderDelegate> m_responderDelegate;
     QVFocusTracker m_focus;
 };

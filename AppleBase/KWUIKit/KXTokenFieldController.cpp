@@ -97,8 +97,8 @@ void KXTokenFieldController::presentCompletionsAt(KXTokenField *field)
     if (!field)
         return;
     m_completions.clear();
-    if (m_delegate)
-        m_completions = m_delegate->KXTokenFieldCompletionsOnClick(field);
+    if (m_delegate.get())
+        m_completions = m_delegate.get()->KXTokenFieldCompletionsOnClick(field);
     if (m_completions.isEmpty()) {
         // Rows still on screen would name completions that are gone: take them away.
         m_model->setStringList({});
@@ -161,14 +161,14 @@ void KXTokenFieldController::mouseDownInTokenField(KXTokenField *field)
 void KXTokenFieldController::tokenFieldDidBecomeFirstResponder(KXTokenField *field)
 {
     m_currentMouseClickedTokenField = field;
-    if (m_delegate)
-        m_delegate->tokenFieldDidBecomeFirstResponder(field);
+    if (m_delegate.get())
+        m_delegate.get()->tokenFieldDidBecomeFirstResponder(field);
 }
 
 void KXTokenFieldController::tokenFieldDidChangeHeight(KXTokenField *field, float delta)
 {
-    if (m_delegate)
-        m_delegate->tokenFieldDidChangeHeight(field, delta);
+    if (m_delegate.get())
+        m_delegate.get()->tokenFieldDidChangeHeight(field, delta);
 }
 
 void KXTokenFieldController::controlTextDidBeginEditing(KXTokenField *)
@@ -183,8 +183,8 @@ void KXTokenFieldController::controlTextDidChange(KXTokenField *field)
         presentCompletionsAt(field);
     else if (isListVisible())
         hideList();
-    if (m_delegate)
-        m_delegate->KXTokenFieldDidChange(field);
+    if (m_delegate.get())
+        m_delegate.get()->KXTokenFieldDidChange(field);
 }
 
 void KXTokenFieldController::controlTextDidEndEditing(KXTokenField *field)
@@ -192,8 +192,8 @@ void KXTokenFieldController::controlTextDidEndEditing(KXTokenField *field)
     hideList();
     if (field->countOfTokens() > field->maxTokensCount())
         field->setTokens(field->committedTokens().mid(0, qsizetype(field->maxTokensCount())));
-    if (m_delegate)
-        m_delegate->KXTokenFieldDidEndEditing(field);
+    if (m_delegate.get())
+        m_delegate.get()->KXTokenFieldDidEndEditing(field);
 }
 
 void KXTokenFieldController::selectRowByKey(int row)
@@ -244,9 +244,9 @@ bool KXTokenFieldController::controlTextViewDoCommandBySelector(KXTokenField *fi
         }
     }
     if (command == Command::InsertTab)
-        return m_delegate && m_delegate->tokenFieldDidResignFirstResponder(field);
+        return m_delegate.get() && m_delegate.get()->tokenFieldDidResignFirstResponder(field);
     if (command == Command::InsertBacktab)
-        return m_delegate && m_delegate->tokenFieldDidPassToLastResponder(field);
+        return m_delegate.get() && m_delegate.get()->tokenFieldDidPassToLastResponder(field);
     return false;
 }
 
@@ -272,8 +272,8 @@ void KXTokenFieldController::tableViewSelectionDidChange()
     if (tokens.size() < max && !tokens.contains(chosen))
         tokens.append(chosen);
     field->setTokens(tokens);
-    if (m_delegate)
-        m_delegate->KXTokenFieldDidChange(field);
+    if (m_delegate.get())
+        m_delegate.get()->KXTokenFieldDidChange(field);
     resignFirstResponderOfKXTokenField(field);
     if (max >= 2 && old.size() < max - 1) {
         field->editor()->setFocus(Qt::OtherFocusReason);
@@ -296,9 +296,9 @@ QStringList KXTokenFieldController::tokenFieldCompletionsForSubstring(KXTokenFie
             presentCompletionsAt(field);
         return {};
     }
-    if (!m_delegate)
+    if (!m_delegate.get())
         return {};
-    return m_delegate->KXTokenFieldCompletionsForSubstring(field, trimmed, tokenIndex, selectedIndex);
+    return m_delegate.get()->KXTokenFieldCompletionsForSubstring(field, trimmed, tokenIndex, selectedIndex);
 }
 
 QStringList KXTokenFieldController::tokenFieldShouldAddObjects(KXTokenField *field, const QStringList &tokens, qint64)

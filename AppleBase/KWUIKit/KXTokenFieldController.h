@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include "KXTokenField.h"
 
 #include <QObject>
@@ -77,8 +78,8 @@ public:
     // never takes the focus, and a one-column table without headers.
     static QWidget *newCompletionPanel(QWidget *window, QTableView **table);
 
-    KXTokenFieldControllerDelegate *delegate() const { return m_delegate; }
-    void setDelegate(KXTokenFieldControllerDelegate *delegate) { m_delegate = delegate; }
+    KXTokenFieldControllerDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(KXTokenFieldControllerDelegate *delegate) { m_delegate.set(delegate); }
 
     QStringList completions() const { return m_completions; }
     QWidget *attacthWindow() const { return m_attacthWindow; }
@@ -120,7 +121,7 @@ private:
     QPointer<KXTokenField> m_currentMouseClickedTokenField;
     QPointer<QWidget> m_attacthWindow;
     QPointer<QTableView> m_completionTable;
-    KXTokenFieldControllerDelegate *m_delegate = nullptr;
+    KWDelegatePointer<KXTokenFieldControllerDelegate> m_delegate;
     QStringListModel *m_model = nullptr;
     QVSelectionRowView *m_rows = nullptr;
 };

@@ -16,7 +16,7 @@ QSize KXWrapTextField::sizeHint() const
 
 void KXWrapTextField::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::RightButton && m_delegate && m_delegate->rightMouseDown(this, event))
+    if (event->button() == Qt::RightButton && m_delegate.get() && m_delegate.get()->rightMouseDown(this, event))
         return;
     QLabel::mousePressEvent(event);
 }

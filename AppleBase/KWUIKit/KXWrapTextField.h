@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include <QLabel>
 
 class KXWrapTextField;
@@ -29,12 +30,12 @@ public:
     // The preferred size: for a wrapping label the present width and the height the text needs.
     QSize intrinsicContentSize() const { return sizeHint(); }
 
-    KXWrapTextFieldDelegate *delegate() const { return m_delegate; }
-    void setDelegate(KXWrapTextFieldDelegate *delegate) { m_delegate = delegate; }
+    KXWrapTextFieldDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(KXWrapTextFieldDelegate *delegate) { m_delegate.set(delegate); }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    KXWrapTextFieldDelegate *m_delegate = nullptr;
+    KWDelegatePointer<KXWrapTextFieldDelegate> m_delegate;
 };

@@ -146,8 +146,8 @@ void QVEstimatedTimeView::resignAndTell()
 {
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
-    if (m_delegate)
-        m_delegate->estimatedTimeViewResignFirstResponder(this);
+    if (m_delegate.get())
+        m_delegate.get()->estimatedTimeViewResignFirstResponder(this);
 }
 
 // Tab and Shift-Tab in a digit field reach here through the focus chain. Leaving both fields
@@ -155,8 +155,8 @@ void QVEstimatedTimeView::resignAndTell()
 bool QVEstimatedTimeView::focusNextPrevChild(bool next)
 {
     const bool moved = QWidget::focusNextPrevChild(next);
-    if (!isFirstResponder() && m_delegate)
-        m_delegate->estimatedTimeViewResignFirstResponder(this);
+    if (!isFirstResponder() && m_delegate.get())
+        m_delegate.get()->estimatedTimeViewResignFirstResponder(this);
     return moved;
 }
 
@@ -164,8 +164,8 @@ void QVEstimatedTimeView::numberInputViewBecomeFirstResponder(QVNumberInputView 
 {
     update();
     if (!m_isfirstResponder) {
-        if (m_delegate)
-            m_delegate->estimatedTimeViewBecomeFirstResponder(this);
+        if (m_delegate.get())
+            m_delegate.get()->estimatedTimeViewBecomeFirstResponder(this);
         m_isfirstResponder = true;
     }
 }
@@ -182,8 +182,8 @@ void QVEstimatedTimeView::numberInputViewChangeToValue(QVNumberInputView *view, 
         m_hour = value;
     else
         m_minute = value;
-    if (m_delegate)
-        m_delegate->estimatedTimeViewChangeToHour(this, m_hour, m_minute);
+    if (m_delegate.get())
+        m_delegate.get()->estimatedTimeViewChangeToHour(this, m_hour, m_minute);
 }
 
 void QVEstimatedTimeView::paintEvent(QPaintEvent *)

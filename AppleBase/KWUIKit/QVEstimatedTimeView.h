@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include "QVNumberInputView.h"
 
 #include <QWidget>
@@ -64,8 +65,8 @@ public:
     bool makeForFirstResponder();
     void arrangeSubviews();
 
-    QVEstimatedTimeViewDelegate *viewDelegate() const { return m_delegate; }
-    void setViewDelegate(QVEstimatedTimeViewDelegate *delegate) { m_delegate = delegate; }
+    QVEstimatedTimeViewDelegate *viewDelegate() const { return m_delegate.get(); }
+    void setViewDelegate(QVEstimatedTimeViewDelegate *delegate) { m_delegate.set(delegate); }
 
     // Where the unit texts are drawn (top left corners), for hit tests.
     QRectF hourTextRect() const;
@@ -91,7 +92,7 @@ private:
     bool m_bordered = true;
     bool m_enable = true;
     bool m_isfirstResponder = false;
-    QVEstimatedTimeViewDelegate *m_delegate = nullptr;
+    KWDelegatePointer<QVEstimatedTimeViewDelegate> m_delegate;
     qint64 m_hour = 0;
     qint64 m_minute = 0;
     qint64 m_maxHour = 0;

@@ -61,8 +61,8 @@ void QVNumberInputView::setNumberAndTell(quint64 value)
     m_currentNumber = value;
     m_currentNumberString = QString::number(value);
     update();
-    if (m_delegate)
-        m_delegate->numberInputViewChangeToValue(this, qint64(value));
+    if (m_delegate.get())
+        m_delegate.get()->numberInputViewChangeToValue(this, qint64(value));
 }
 
 void QVNumberInputView::keyPressEvent(QKeyEvent *event)
@@ -105,8 +105,8 @@ void QVNumberInputView::focusInEvent(QFocusEvent *event)
         return;
     m_isFirstResponder = true;
     update();
-    if (m_delegate)
-        m_delegate->numberInputViewBecomeFirstResponder(this);
+    if (m_delegate.get())
+        m_delegate.get()->numberInputViewBecomeFirstResponder(this);
 }
 
 void QVNumberInputView::focusOutEvent(QFocusEvent *event)
@@ -116,8 +116,8 @@ void QVNumberInputView::focusOutEvent(QFocusEvent *event)
         return;
     m_isFirstResponder = false;
     update();
-    if (m_delegate)
-        m_delegate->numberInputViewResignFirstResponder(this);
+    if (m_delegate.get())
+        m_delegate.get()->numberInputViewResignFirstResponder(this);
 }
 
 void QVNumberInputView::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include "QVTextDrawing.h"
 
 #include <QString>
@@ -50,8 +51,8 @@ public:
     const KWTextAttributes &valueDictionary() const { return m_valueDictionary; }
     void setValueDictionary(const std::optional<KWTextAttributes> &attributes);
 
-    QVNumberInputViewDelegate *viewDelegate() const { return m_delegate; }
-    void setViewDelegate(QVNumberInputViewDelegate *delegate) { m_delegate = delegate; }
+    QVNumberInputViewDelegate *viewDelegate() const { return m_delegate.get(); }
+    void setViewDelegate(QVNumberInputViewDelegate *delegate) { m_delegate.set(delegate); }
 
     // The text attributes both time inputs use when none are given.
     static KWTextAttributes defaultTextAttributes();
@@ -74,5 +75,5 @@ private:
     quint64 m_currentNumber = 0;
     QString m_currentNumberString = QStringLiteral("0");
     KWTextAttributes m_valueDictionary;
-    QVNumberInputViewDelegate *m_delegate = nullptr;
+    KWDelegatePointer<QVNumberInputViewDelegate> m_delegate;
 };

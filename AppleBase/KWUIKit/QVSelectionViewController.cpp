@@ -88,6 +88,6 @@ void QVSelectionViewController::resetSelectionButtons()
 
 void QVSelectionViewController::clickedButton(int tag)
 {
-    if (m_viewDelegate)
-        m_viewDelegate->selectionViewControllerDidSelectionAtIndex(this, tag);
+    if (m_viewDelegate.get())
+        m_viewDelegate.get()->selectionViewControllerDidSelectionAtIndex(this, tag);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWDelegatePointer.h"
 #include <QAbstractButton>
 #include <QList>
 #include <QStringList>
@@ -37,8 +38,8 @@ public:
     QList<QAbstractButton *> buttons() const { return m_buttons; }
     void resetSelectionButtons();
 
-    QVSelectionViewControllerDelegate *viewDelegate() const { return m_viewDelegate; }
-    void setViewDelegate(QVSelectionViewControllerDelegate *delegate) { m_viewDelegate = delegate; }
+    QVSelectionViewControllerDelegate *viewDelegate() const { return m_viewDelegate.get(); }
+    void setViewDelegate(QVSelectionViewControllerDelegate *delegate) { m_viewDelegate.set(delegate); }
 
 private:
     QAbstractButton *newImageButton();
@@ -46,5 +47,5 @@ private:
 
     QStringList m_itemTitles;
     QList<QAbstractButton *> m_buttons;
-    QVSelectionViewControllerDelegate *m_viewDelegate = nullptr;
+    KWDelegatePointer<QVSelectionViewControllerDelegate> m_viewDelegate;
 };
