@@ -2,6 +2,7 @@
 
 #include "KXTokenField.h"
 #include "KXTokenFieldController.h"
+#include "QVSelectionRowView.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -393,6 +394,27 @@ private Q_SLOTS:
         w.after->setFocus(Qt::OtherFocusReason);
         QCOMPARE(w.field->tokens(), (QStringList{"Home", "Office"}));
         QVERIFY(w.editor.calls.contains("end"));
+    }
+
+    // The rows shade the one the keyboard moved to, and the one under the pointer.
+    void rowShading()
+    {
+        EditorWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.openList();
+        auto *rows = qobject_cast<QVSelectionRowView *>(w.table->itemDelegate());
+        QVERIFY(rows);
+        QCOMPARE(rows->highlightedRow(), -1);
+        w.key(Qt::Key_Up);
+        QCOMPARE(rows->highlightedRow(), 2);
+        const QPoint second = w.table->visualRect(w.table->model()->index(1, 0)).center();
+        QMouseEvent move(QEvent::MouseMove, second, w.table->viewport()->mapToGlobal(second), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.table->viewport(), &move);
+        QCOMPARE(rows->highlightedRow(), 1);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(w.table->viewport(), &leave);
+        QCOMPARE(rows->highlightedRow(), -1);
     }
 
     void anotherWindowTakingTheKeyboardHidesTheList()
