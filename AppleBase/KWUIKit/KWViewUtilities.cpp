@@ -112,3 +112,10 @@ QPixmap KWViewUtilities::flattenWithSubviews(QWidget *view)
     // comes out the same as one at rest.
     return view->grab();
 }
+
+void KWViewUtilities::clearSubviews(QWidget *view)
+{
+    const QList<QWidget *> children = view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children)
+        delete child;
+}

@@ -39,6 +39,9 @@ public:
     static QSizeF size(const QWidget *view);
     static void setSize(QWidget *view, const QSizeF &size);
 
+    // Deletes every child view (walking a copy of the list).
+    static void clearSubviews(QWidget *view);
+
     // The view drawn with its subviews into a picture of its size (whether or not it is on
     // screen, and whatever scroll area holds it); a null picture for a view of size (0, 0).
     static QPixmap flattenWithSubviews(QWidget *view);
