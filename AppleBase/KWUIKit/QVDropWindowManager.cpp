@@ -1,6 +1,8 @@
 #include "QVDropWindowManager.h"
 
 #include "KWColor.h"
+#include "KWNavigationController.h"   // completes the type KWViewController.h points at
+#include "KWViewController.h"
 #include "KXMoveableWindow.h"
 
 #include <QApplication>
@@ -83,11 +85,12 @@ bool QVDropWindowManager::pressClosesPopup(const QPoint &globalPosition) const
 }
 
 // The content goes back to its caller before the old window goes.
-void QVDropWindowManager::release(QPointer<QWidget> &window, QPointer<QWidget> &content)
+void QVDropWindowManager::release(QPointer<QWidget> &window, KWViewController *content)
 {
-    if (content && window && window->isAncestorOf(content)) {
-        content->hide();
-        content->setParent(nullptr);
+    QWidget *view = content ? content->view() : nullptr;
+    if (view && window && window->isAncestorOf(view)) {
+        view->hide();
+        view->setParent(nullptr);
     }
     delete window.data();
     window.clear();
@@ -134,19 +137,20 @@ KXMoveableWindow *QVDropWindowManager::makeWindow(QWidget *view, QWidget *parent
     return window;
 }
 
-KXMoveableWindow *QVDropWindowManager::popupViewController(QWidget *view, QWidget *target, qint32 position,
+KXMoveableWindow *QVDropWindowManager::popupViewController(KWViewController *vc, QWidget *target, qint32 position,
                                                            KXMoveableWindowDelegate *delegate)
 {
-    KXMoveableWindow *window = popupViewController(view, target, position, KWColorWhite(), 3, true, delegate);
+    KXMoveableWindow *window = popupViewController(vc, target, position, KWColorWhite(), 3, true, delegate);
     if (window)
         window->enableStyle();
     return window;
 }
 
-KXMoveableWindow *QVDropWindowManager::popupViewController(QWidget *view, QWidget *target, qint32 position,
+KXMoveableWindow *QVDropWindowManager::popupViewController(KWViewController *vc, QWidget *target, qint32 position,
                                                            const QColor &backgroundColor, float windowCornerRadius,
                                                            bool movable, KXMoveableWindowDelegate *delegate)
 {
+    QWidget *view = vc ? vc->view() : nullptr;
     if (!view || !target)
         return nullptr;
     if (m_popupWindow) {
@@ -154,7 +158,7 @@ KXMoveableWindow *QVDropWindowManager::popupViewController(QWidget *view, QWidge
         release(m_popupWindow, m_currentViewController);
     }
     registerTransientEventMonitor();
-    m_currentViewController = view;
+    m_currentViewController = vc;
     KXMoveableWindow *window = makeWindow(view, target->window(), delegate);
     window->setBackgroundColor(backgroundColor, windowCornerRadius);
     if (!movable)
@@ -173,16 +177,17 @@ KXMoveableWindow *QVDropWindowManager::popupViewController(QWidget *view, QWidge
     return window;
 }
 
-KXMoveableWindow *QVDropWindowManager::popupChildViewController(QWidget *view, QWidget *target,
+KXMoveableWindow *QVDropWindowManager::popupChildViewController(KWViewController *vc, QWidget *target,
                                                                 KXMoveableWindowDelegate *delegate)
 {
+    QWidget *view = vc ? vc->view() : nullptr;
     if (!view || !target || !m_popupWindow)
         return nullptr;
     if (m_childPopWindow) {
         dismissChildPopupWindow();
         release(m_childPopWindow, m_currentChildViewController);
     }
-    m_currentChildViewController = view;
+    m_currentChildViewController = vc;
     KXMoveableWindow *window = makeWindow(view, m_popupWindow, delegate);
     window->enableStyle();
     m_childPopWindow = window;

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QtGlobal>
 
+class KWViewController;
 class KXMoveableWindow;
 class KXMoveableWindowDelegate;
 class QWidget;
@@ -36,7 +37,8 @@ private:
 // that opened it, plus one second-level popup to the right of a view inside it. A popup is a
 // frameless, movable tool window (KXMoveableWindow) above the target's window, with a white
 // rounded background unless told otherwise; it closes on a click elsewhere or on Escape.
-// The content widgets stay their callers': a replaced popup hands its content back (unparented).
+// The controllers stay their callers' (and own their views): a replaced popup hands the view back
+// (unparented) to its controller.
 class QVDropWindowManager : public QObject
 {
     Q_OBJECT
@@ -46,19 +48,20 @@ public:
 
     static QVDropWindowManager &sharedInstance();
 
-    // Shows `view` in a new top-level popup under `target` (replacing any recorded popup):
+    // Shows the view of `vc` in a new top-level popup under `target` (replacing any recorded popup):
     // position 0 aligns the left edges, 1 centres it, any other value aligns the right edges.
     // `delegate` hears the popup window's key presses.
-    KXMoveableWindow *popupViewController(QWidget *view, QWidget *target, qint32 position,
+    KXMoveableWindow *popupViewController(KWViewController *vc, QWidget *target, qint32 position,
                                           KXMoveableWindowDelegate *delegate = nullptr);
     // The same with the popup's rounded background in `color` and `radius`, movable by its
     // background when `movable` is set.
-    KXMoveableWindow *popupViewController(QWidget *view, QWidget *target, qint32 position, const QColor &backgroundColor,
+    KXMoveableWindow *popupViewController(KWViewController *vc, QWidget *target, qint32 position,
+                                          const QColor &backgroundColor,
                                           float windowCornerRadius, bool movable,
                                           KXMoveableWindowDelegate *delegate = nullptr);
-    // Shows `view` in a second-level popup 10 points to the right of `target` (a view inside the
+    // Shows the view of `vc` in a second-level popup 10 points to the right of `target` (a view inside the
     // current popup), top edges level.
-    KXMoveableWindow *popupChildViewController(QWidget *view, QWidget *target,
+    KXMoveableWindow *popupChildViewController(KWViewController *vc, QWidget *target,
                                                KXMoveableWindowDelegate *delegate = nullptr);
 
     void dismissPopupWindow();
@@ -68,8 +71,8 @@ public:
     bool hasPopup() const { return !m_popupWindow.isNull(); }
     KXMoveableWindow *popupWindow() const;
     KXMoveableWindow *childPopWindow() const;
-    QWidget *currentViewController() const { return m_currentViewController; }
-    QWidget *currentChildViewController() const { return m_currentChildViewController; }
+    KWViewController *currentViewController() const { return m_currentViewController; }
+    KWViewController *currentChildViewController() const { return m_currentChildViewController; }
     const QVTransientEventMonitor &transientEventMonitor() const { return m_monitor; }
 
     // Where a popup of `popupWidth` goes under a target at `target` (screen coordinates): its top
@@ -87,11 +90,11 @@ private:
     KXMoveableWindow *makeWindow(QWidget *view, QWidget *parentWindow, KXMoveableWindowDelegate *delegate);
     void registerTransientEventMonitor();
     static void hideAndReturnKey(QWidget *window);
-    static void release(QPointer<QWidget> &window, QPointer<QWidget> &content);
+    static void release(QPointer<QWidget> &window, KWViewController *content);
 
     QPointer<QWidget> m_popupWindow;
     QPointer<QWidget> m_childPopWindow;
-    QPointer<QWidget> m_currentViewController;
-    QPointer<QWidget> m_currentChildViewController;
+    QPointer<KWViewController> m_currentViewController;
+    QPointer<KWViewController> m_currentChildViewController;
     QVTransientEventMonitor m_monitor;
 };

@@ -1,6 +1,7 @@
 #include "QVSelectionViewController.h"
 
 #include "KWColor.h"
+#include "KWFlippedView.h"
 #include "KWFont.h"
 #include "QVTextDrawing.h"
 
@@ -43,22 +44,22 @@ protected:
 
 } // namespace
 
-QVSelectionViewController::QVSelectionViewController(QWidget *parent)
-    : QWidget(parent)
+QVSelectionViewController::QVSelectionViewController()
+    : KWViewController(new KWFlippedView)
 {
-    setGeometry(0, 0, 126, 64);
+    view()->setGeometry(0, 0, 126, 64);
 }
 
 void QVSelectionViewController::setSelectionItems(const QStringList &titles)
 {
     m_itemTitles = titles;
-    resize(width(), ButtonHeight * int(titles.size()) + 12);
+    view()->resize(view()->width(), ButtonHeight * int(titles.size()) + 12);
     resetSelectionButtons();
 }
 
 QAbstractButton *QVSelectionViewController::newImageButton()
 {
-    auto *button = new SelectionButton(this);
+    auto *button = new SelectionButton(view());
     button->setGeometry(2, 10, 122, ButtonHeight);
     button->setFocusPolicy(Qt::NoFocus);
     return button;

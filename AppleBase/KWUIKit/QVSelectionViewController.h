@@ -1,6 +1,8 @@
 #pragma once
 
 #include "KWDelegatePointer.h"
+#include "KWNavigationController.h"   // completes the type KWViewController.h points at
+#include "KWViewController.h"
 #include <QAbstractButton>
 #include <QList>
 #include <QStringList>
@@ -19,16 +21,16 @@ public:
     }
 };
 
-// A small popup list of text buttons from which the user picks one entry: 126 wide, 26 per
-// entry plus 6 free above and below. Its owner shows it through QVDropWindowManager and
-// dismisses it once the delegate has been told.
-class QVSelectionViewController : public QWidget
+// A small popup list of text buttons from which the user picks one entry: its view (flipped) is
+// 126 wide, 26 per entry plus 6 free above and below. Its owner shows it through
+// QVDropWindowManager and dismisses it once the delegate has been told.
+class QVSelectionViewController : public KWViewController
 {
     Q_OBJECT
 public:
     static constexpr int ButtonHeight = 26;
 
-    explicit QVSelectionViewController(QWidget *parent = nullptr);
+    QVSelectionViewController();
 
     QStringList itemTitles() const { return m_itemTitles; }
     // Only stores the titles.

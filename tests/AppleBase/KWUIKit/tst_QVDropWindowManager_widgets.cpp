@@ -1,5 +1,7 @@
 #include "QuorvaTest.h"
 
+#include "KWNavigationController.h"   // completes the type KWViewController.h points at
+#include "KWViewController.h"
 #include "KXMoveableWindow.h"
 #include "QVDropWindowManager.h"
 #include "QVSelectionViewController.h"
@@ -14,18 +16,18 @@ struct PopupFixture
     QWidget window;
     QWidget *target = new QWidget(&window);
     QWidget *elsewhere = new QWidget(&window);
-    QWidget content;
-    QWidget second;
-    QWidget child;
+    KWViewController content;
+    KWViewController second;
+    KWViewController child;
 
     PopupFixture()
     {
         window.setGeometry(100, 100, 400, 300);
         target->setGeometry(150, 20, 100, 24);
         elsewhere->setGeometry(0, 250, 50, 50);
-        content.resize(160, 120);
-        second.resize(80, 40);
-        child.resize(90, 60);
+        content.view()->resize(160, 120);
+        second.view()->resize(80, 40);
+        child.view()->resize(90, 60);
         window.show();
         window.activateWindow();
     }
@@ -89,8 +91,9 @@ private Q_SLOTS:
         QPointer<QWidget> first = manager.popupViewController(&f.content, f.target, 0);
         QWidget *second = manager.popupViewController(&f.second, f.target, 0);
         QVERIFY(first.isNull());                       // the old window is gone ...
-        QVERIFY(f.content.parentWidget() == nullptr);   // ... and handed its content back
-        QVERIFY(!f.content.isVisible());
+        QVERIFY(f.content.view());                               // ... and handed its view back
+        QVERIFY(f.content.view()->parentWidget() == nullptr);
+        QVERIFY(!f.content.view()->isVisible());
         QVERIFY(second->isVisible());
         QCOMPARE(manager.currentViewController(), &f.second);
         // One monitor for the application, whatever the number of popups opened.
@@ -137,13 +140,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
         QWidget *popup = manager.popupViewController(&f.content, f.target, 0);
-        auto *row = new QWidget(&f.content);
+        auto *row = new QWidget(f.content.view());
         row->setGeometry(0, 10, 160, 26);
         row->show();
         QWidget *child = manager.popupChildViewController(&f.child, row);
         QVERIFY(child);
         QCOMPARE(child->pos(), row->mapToGlobal(QPoint(row->width() + 10, 0)));
-        QWidget *clicked = where == "popup" ? &f.content : where == "child" ? &f.child : f.elsewhere;
+        QWidget *clicked = where == "popup" ? f.content.view() : where == "child" ? f.child.view() : f.elsewhere;
         QTest::mousePress(clicked, Qt::MouseButton(button), {}, QPoint(5, 5));
         QCOMPARE(!popup->isVisible(), closes);
         QTest::mouseRelease(clicked, Qt::MouseButton(button), {}, QPoint(5, 5));
@@ -162,18 +165,18 @@ private Q_SLOTS:
         QVSelectionViewController list;
         list.setSelectionItems({"Import all", "Import new", "Skip"});
         list.setViewDelegate(&chooser);
-        QCOMPARE(list.size(), QSize(126, 90));
+        QCOMPARE(list.view()->size(), QSize(126, 90));
         QList<int> tops;
         for (QAbstractButton *button : list.buttons())
             tops << button->y();
         QCOMPARE(tops, (QList<int>{6, 32, 58}));
         QCOMPARE(list.buttons().at(2)->geometry(), QRect(2, 58, 122, 26));
-        list.show();
+        list.view()->show();
         QTest::mouseClick(list.buttons().at(2), Qt::LeftButton);
         QCOMPARE(chooser.chosen, QList<qint64>{2});
         list.setSelectionItems({"One"});   // rebuilt: the old buttons are gone
         QCOMPARE(list.buttons().size(), 1);
-        QCOMPARE(list.findChildren<QAbstractButton *>().size(), 1);
+        QCOMPARE(list.view()->findChildren<QAbstractButton *>().size(), 1);
         list.setViewDelegate(nullptr);
         QTest::mouseClick(list.buttons().at(0), Qt::LeftButton);   // no delegate: nothing
         QCOMPARE(chooser.chosen, QList<qint64>{2});
@@ -182,8 +185,8 @@ private Q_SLOTS:
     void closingTheParentWindowRemovesTheMonitor()
     {
         QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
-        QWidget content;
-        content.resize(50, 50);
+        KWViewController content;
+        content.view()->resize(50, 50);
         {
             QWidget window;
             auto *target = new QWidget(&window);
@@ -192,8 +195,8 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QVERIFY(manager.popupViewController(&content, target, 0));
             QVERIFY(manager.transientEventMonitor().isInstalled());
-            content.setParent(nullptr);   // the test keeps its content
         }
+        QVERIFY(!content.view());   // went with the window it was shown in
         QVERIFY(!manager.hasPopup());
         QVERIFY(!manager.transientEventMonitor().isInstalled());
     }

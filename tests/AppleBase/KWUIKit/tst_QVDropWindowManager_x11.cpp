@@ -1,6 +1,8 @@
 #include "QuorvaTest.h"
 
 #include "KWColor.h"
+#include "KWNavigationController.h"   // completes the type KWViewController.h points at
+#include "KWViewController.h"
 #include "KXMoveableWindow.h"
 #include "KXTokenField.h"
 #include "KXTokenFieldController.h"
@@ -51,9 +53,9 @@ private Q_SLOTS:
         window.setGeometry(200, 150, 500, 300);
         auto *target = new QLineEdit(&window);
         target->setGeometry(200, 40, 100, 24);
-        QWidget content;
-        content.resize(160, 100);
-        auto *inside = new QLineEdit(&content);
+        KWViewController content;
+        content.view()->resize(160, 100);
+        auto *inside = new QLineEdit(content.view());
         inside->setGeometry(10, 10, 140, 24);
         window.show();
         window.activateWindow();
@@ -70,21 +72,19 @@ private Q_SLOTS:
         QTRY_VERIFY(inside->hasFocus());
 
         // The child popup: 10 to the right of a view inside the popup, top edges level.
-        QWidget child;
-        child.resize(80, 60);
+        KWViewController child;
+        child.view()->resize(80, 60);
         KXMoveableWindow *second = manager.popupChildViewController(&child, inside);
         QVERIFY(QTest::qWaitForWindowExposed(second));
         QTRY_COMPARE(second->geometry().topLeft(), inside->mapToGlobal(QPoint(inside->width() + 10, 0)));
 
         // A press in the child keeps both; one on the parent window closes the popup, which hands
         // the keyboard back.
-        QTest::mouseClick(&child, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(child.view(), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(popup->isVisible());
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!popup->isVisible());
         QTRY_VERIFY(window.isActiveWindow());
-        content.setParent(nullptr);
-        child.setParent(nullptr);
     }
 
     void movableSwitch_data()
@@ -101,9 +101,9 @@ private Q_SLOTS:
         window.setGeometry(100, 100, 400, 300);
         auto *target = new QWidget(&window);
         target->setGeometry(20, 20, 60, 20);
-        QWidget content;
-        content.resize(120, 80);
-        content.setAttribute(Qt::WA_TransparentForMouseEvents);   // presses reach the background
+        KWViewController content;
+        content.view()->resize(120, 80);
+        content.view()->setAttribute(Qt::WA_TransparentForMouseEvents);   // presses reach the background
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         KXMoveableWindow *popup = QVDropWindowManager::sharedInstance().popupViewController(
@@ -116,7 +116,6 @@ private Q_SLOTS:
         else
             QCOMPARE(popup->pos(), start);
         QVDropWindowManager::sharedInstance().dismissPopupWindow();
-        content.setParent(nullptr);
     }
 
     // The completion list shows without taking the keyboard from the field being typed in.
