@@ -1,6 +1,7 @@
 #include "QVSelectionRowView.h"
 
 #include "KWColor.h"
+#include "KWImage.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -51,9 +52,8 @@ void QVSelectionRowView::drawBackgroundInRect(QPainter *painter, const QRect &re
 // The selection image lines up with the row: its pattern starts at the row's top edge.
 void QVSelectionRowView::drawSelectionInRect(QPainter *painter, const QRect &rect)
 {
-    QBrush brush = KWColor::colorWithPatternImageFile(QStringLiteral("bg-leftbox-sel"));
-    if (brush.style() == Qt::NoBrush)
-        brush = QBrush(KWColorFromRGB(0x4E9BD5));
+    const QPixmap image = KWImage::imageNamed(QStringLiteral("bg-leftbox-sel"));
+    QBrush brush = image.isNull() ? QBrush(KWColorFromRGB(0x4E9BD5)) : QBrush(image);
     brush.setTransform(QTransform::fromTranslate(0, rect.y()));
     painter->fillRect(rect, brush);
 }
