@@ -5,6 +5,7 @@
 #include "KWRoundLabel.h"
 #include "KWTakeEventsSecureTextField.h"
 #include "KXTextView.h"
+#include "KXWrapTextField.h"
 #include "QVTextField.h"
 
 #include <QMimeData>
@@ -288,6 +289,31 @@ private Q_SLOTS:
         QCOMPARE(field->currentFillColor(), field->selectedBackgroundColor());
         QCOMPARE(field->currentBorderColor(), QColor(Qt::blue));
         QCOMPARE(field->borderRadius(), 0.0f);
+    }
+
+    void wrapFieldFitsItsText()
+    {
+        struct RightClicks : KXWrapTextFieldDelegate
+        {
+            int count = 0;
+            bool rightMouseDown(KXWrapTextField *, QMouseEvent *) override
+            {
+                ++count;
+                return true;
+            }
+        } delegate;
+        KXWrapTextField field;
+        field.setWordWrap(true);
+        field.resize(120, 20);
+        field.setText(QStringLiteral("one line"));
+        const int oneLine = field.intrinsicContentSize().height();
+        field.setText(QStringLiteral("a text long enough to need several lines at this width"));
+        QCOMPARE(field.intrinsicContentSize().width(), 120);
+        QVERIFY(field.intrinsicContentSize().height() > 2 * oneLine);
+        field.setDelegate(&delegate);
+        field.show();
+        QTest::mouseClick(&field, Qt::RightButton);
+        QCOMPARE(delegate.count, 1);
     }
 
     void roundLabelSize()

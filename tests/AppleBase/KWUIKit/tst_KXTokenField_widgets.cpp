@@ -385,6 +385,20 @@ private Q_SLOTS:
         w.field->matchesMenu()->popup()->hide();
     }
 
+    // A full field refuses a typed token and then gives up the keyboard.
+    void fullFieldRefusesTypedTokens()
+    {
+        EditorWindow w(1);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.field->setTokens({"Home"});
+        w.field->editor()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(w.field->editor(), QStringLiteral("Office"));
+        w.key(Qt::Key_Comma);
+        QCOMPARE(w.field->committedTokens(), QStringList{"Home"});
+        QTRY_VERIFY(!w.field->isEditing());
+        QCOMPARE(w.field->tokens(), QStringList{"Home"});
+    }
+
     void endingTrimsToTheMaximum()
     {
         EditorWindow w(2);
