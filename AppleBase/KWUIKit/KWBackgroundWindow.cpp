@@ -47,8 +47,9 @@ void KWBackgroundWindow::paintEvent(QPaintEvent *event)
     Q_UNUSED(event);
     if (m_background.style() == Qt::NoBrush)
         return;
+    // A translucent window starts each paint from a clear surface, so the corners stay clear;
+    // a window shown inside another shows its parent there.
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), m_background);
 }
 

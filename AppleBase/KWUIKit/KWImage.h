@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 
@@ -16,4 +17,11 @@ public:
     // a null pixmap when no image has the name.
     static QPixmap imageNamed(const QString &name, qreal devicePixelRatio = 1.0);
     static bool hasImageNamed(const QString &name);
+
+    // Draws a three-part image across `frame`: the left and right caps at their width (scaled
+    // to the frame's height), the centre stretched between them. Images missing by name draw
+    // nothing in their part.
+    static void drawThreePartImage(QPainter &painter, const QRectF &frame, const QString &leftCap,
+                                   const QString &centerFill, const QString &rightCap,
+                                   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
 };
