@@ -2,47 +2,9 @@
 
 #include "KWColor.h"
 #include "KWFlippedView.h"
+#include "KWImageButton.h"
 #include "KWFont.h"
-#include "QVTextDrawing.h"
 
-#include <QPainter>
-#include <QPainterPath>
-
-namespace {
-
-// One entry: its title centred, on a blue rounded ground while pressed.
-class SelectionButton : public QAbstractButton
-{
-public:
-    using QAbstractButton::QAbstractButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        KWTextAttributes attributes;
-        attributes.font = KWFont::systemFontOfSize(13);
-        KWParagraphStyle centred;
-        centred.alignment = Qt::AlignHCenter;
-        attributes.paragraphStyle = centred;
-        if (isDown()) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-            painter.fillPath(path, KWColorFromRGB(0x4E9BD5));
-            painter.setPen(KWColorFromRGB(0x3989C3));
-            painter.drawPath(path);
-            attributes.foregroundColor = KWColorFromRGB(0xFFFFFF);
-            attributes.shadow = KWShadow{KWColorBlackWithAlpha(0.2f), QPointF(0, -1)};
-        } else {
-            attributes.foregroundColor = KWColorFromRGB(0x111111);
-        }
-        const qreal blank = 8;   // horizontal blank each side
-        attributes.draw(painter, QRectF(blank, 0, width() - 2 * blank, height()), text());
-    }
-};
-
-} // namespace
 
 QVSelectionViewController::QVSelectionViewController()
     : KWViewController(new KWFlippedView)
@@ -57,10 +19,15 @@ void QVSelectionViewController::setSelectionItems(const QStringList &titles)
     resetSelectionButtons();
 }
 
-QAbstractButton *QVSelectionViewController::newImageButton()
+KWImageButton *QVSelectionViewController::newImageButton()
 {
-    auto *button = new SelectionButton(view());
-    button->setGeometry(2, 10, 122, ButtonHeight);
+    auto *button = new KWImageButton(QRect(2, 10, 122, ButtonHeight), view());
+    button->setBackgroundColor(QColor());
+    button->setBorderColor(QColor());
+    button->setExtendHorizontalBlank(8);
+    button->setSelectedBackgroundColor(KWColor::colorFromRGB(0x4E9BD5));
+    button->setSelectedBorderColor(KWColor::colorFromRGB(0x3989C3));
+    button->setCornerRadius(2);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -75,10 +42,20 @@ void QVSelectionViewController::resetSelectionButtons()
     }
     m_buttons.clear();
     m_buttons.reserve(m_itemTitles.size());
+    KWParagraphStyle centred;
+    centred.alignment = Qt::AlignHCenter;
+    KWTextAttributes normal;
+    normal.paragraphStyle = centred;
+    normal.foregroundColor = KWColorFromRGB(0x111111);
+    normal.font = KWFont::systemFontOfSize(13);
+    KWTextAttributes pressed = normal;
+    pressed.foregroundColor = KWColorFromRGB(0xFFFFFF);
+    pressed.shadow = KWShadow{KWColorBlackWithAlpha(0.2f), QPointF(0, -1)};
     int top = 6;
     for (int i = 0; i < m_itemTitles.size(); ++i) {
-        QAbstractButton *button = newImageButton();
-        button->setText(m_itemTitles.at(i));
+        KWImageButton *button = newImageButton();
+        button->setAttributedTitle(m_itemTitles.at(i), normal);
+        button->setAttributedAlternateTitle(m_itemTitles.at(i), pressed);
         button->move(button->x(), top);
         connect(button, &QAbstractButton::clicked, this, [this, i] { clickedButton(i); });
         button->show();

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class KWImageButton;
 class QVSelectionViewController;
 
 class QVSelectionViewControllerDelegate
@@ -44,7 +45,7 @@ public:
     void setViewDelegate(QVSelectionViewControllerDelegate *delegate) { m_viewDelegate.set(delegate); }
 
 private:
-    QAbstractButton *newImageButton();
+    KWImageButton *newImageButton();
     void clickedButton(int tag);
 
     QStringList m_itemTitles;
