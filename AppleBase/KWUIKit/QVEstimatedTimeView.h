@@ -43,7 +43,8 @@ public:
 
     qint64 hour() const { return m_hour; }
     qint64 minute() const { return m_minute; }
-    // Kept here as given; the digit field ignores a value above its maximum.
+    // Kept here as given; the digit field ignores a value above its maximum. The digit fields are
+    // 20 wide, or as wide as their largest number needs in the present font.
     void setHour(qint64 hour);
     void setMinute(qint64 minute);
     qint64 maxHour() const { return m_maxHour; }
@@ -83,6 +84,7 @@ private:
     void numberInputViewResignFirstResponder(QVNumberInputView *view) override;
     void numberInputViewChangeToValue(QVNumberInputView *view, qint64 value) override;
     void resignAndTell();
+    void fitInputWidths();
 
     QVNumberInputView *m_hourInputView = nullptr;
     QVNumberInputView *m_minuteInputView = nullptr;

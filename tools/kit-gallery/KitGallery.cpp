@@ -149,6 +149,8 @@ KitGallery::KitGallery(QWidget *parent)
     addNavigation();
     addViews();
     addButtons();
+    addTextInputs();
+    addListsAndPopups();
 }
 
 void KitGallery::addSection(const QString &caption, QWidget *sample)

@@ -23,6 +23,8 @@ private:
     void addNavigation();
     void addViews();
     void addButtons();
+    void addTextInputs();       // KitGalleryInputs.cpp
+    void addListsAndPopups();   // KitGalleryInputs.cpp
 
     QGridLayout *m_grid = nullptr;
     QStringList m_captions;

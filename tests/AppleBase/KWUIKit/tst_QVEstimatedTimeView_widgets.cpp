@@ -266,6 +266,10 @@ private Q_SLOTS:
         QCOMPARE(view.minuteInputView()->x() - view.hourInputView()->x(),
                  qRound(float(view.hourInputView()->x() + 32 + attributes.size("h").width())) - view.hourInputView()->x());
         QCOMPARE(view.hourInputView()->size(), QSize(20, 18));
+        // Two-digit hours are shown whole, whatever the font makes of them.
+        view.setMaxHour(99);
+        QVERIFY(view.hourInputView()->width() >= attributes.size("99").width());
+        QVERIFY(view.minuteInputView()->x() >= view.hourInputView()->geometry().right() + 2 + attributes.size("h").width());
     }
 };
 

@@ -34,7 +34,14 @@ private Q_SLOTS:
                                  "KWFlippedView", "QVDashLine", "KWStretchableImage", "KWScrollView", "KWButton",
                                  "KWImageButton", "KWPopUpButton", "KWBackgroundPopUpButton", "KXHoverButton",
                                  "QVDragButton", "KWTitleShiftBackgroundButtonCell", "KWDisabledTextColorButtonCell",
-                                 "KWTitleYOffsetButtonCell"}) {
+                                 "KWTitleYOffsetButtonCell", "QVEstimatedTimeView", "QVNumberInputView",
+                                 "KWFirstResponderTextField", "QVTextField", "KWTextFieldCell",
+                                 "KXTextFieldRefuseFirstResponder", "KWTakeEventsTextField",
+                                 "KWTakeEventsSecureTextField", "KXWrapTextField", "KWRoundLabel",
+                                 "KXLocalAttachmentTextView", "KXTextView", "KWHoverAndClickTextView",
+                                 "KWClickableTextView", "KXTokenField", "KXTokenFieldController", "QVSelectionRowView",
+                                 "QVDropWindowManager", "QVSelectionViewController", "QVSelectionCellView",
+                                 "KWTableView", "KWMenuPopUp"}) {
             QVERIFY2(gallery.captions().join(' ').contains(QLatin1String(name)), name);
         }
 
