@@ -41,12 +41,15 @@ QVariant KWDragMimeData::retrieveData(const QString &type, QMetaType preferredTy
 KWView::KWView(QWidget *parent)
     : QWidget(parent)
 {
+    // Moves without a button reach the view (and its subclasses), as enter and leave do.
+    setMouseTracking(true);
 }
 
 KWView::KWView(const QRect &frame, bool flipped, QWidget *parent)
     : QWidget(parent)
     , m_flipped(flipped)
 {
+    setMouseTracking(true);
     setGeometry(frame);
     setAcceptDrops(true);
 }

@@ -1,6 +1,7 @@
 #include "KXMoveableWindow.h"
 
 #include "KWColor.h"
+#include "KWImage.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,7 +23,9 @@ void KXMoveableWindow::enableStyle()
 
 void KXMoveableWindow::setBackgroundWithPatternImageName(const QString &imageName)
 {
-    setBackgroundBrush(KWColor::colorWithPatternImageFile(imageName));
+    // The kit's own drawn images first, then any other image of the application's images.
+    const QPixmap image = KWImage::imageNamed(imageName, devicePixelRatioF());
+    setBackgroundBrush(image.isNull() ? KWColor::colorWithPatternImageFile(imageName) : QBrush(image));
 }
 
 void KXMoveableWindow::setDelegate(KXMoveableWindowDelegate *delegate)

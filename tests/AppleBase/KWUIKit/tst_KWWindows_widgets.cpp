@@ -102,6 +102,19 @@ private Q_SLOTS:
         QVERIFY(qAlpha(image.pixel(60, 15)) > 0);
     }
 
+    void patternBackgroundKeepsSquareCorners()
+    {
+        KXMoveableWindow window;
+        window.resize(40, 40);
+        window.setBackgroundWithPatternImageName(QStringLiteral("btn-process-mid-ori"));
+        QCOMPARE(window.backgroundBrush().style(), Qt::TexturePattern);
+        const QImage image = backgroundOf(window);
+        QCOMPARE(image.pixelColor(0, 0), image.pixelColor(1, 0));   // the tile repeats, no corner
+        QVERIFY(image.pixelColor(0, 10).alpha() == 255);
+        window.setBackgroundWithPatternImageName(QStringLiteral("no-such-image"));
+        QCOMPARE(window.backgroundBrush().style(), Qt::NoBrush);
+    }
+
     void keyAndMainAnswers_data()
     {
         QTest::addColumn<QString>("kind");
