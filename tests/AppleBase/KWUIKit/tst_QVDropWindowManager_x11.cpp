@@ -145,6 +145,13 @@ private Q_SLOTS:
         QTest::keyClick(field->editor(), Qt::Key_Return);
         QCOMPARE(field->tokens(), QStringList{"Home"});
         QTRY_VERIFY(field->editor()->hasFocus());
+        // A click on a row of the list chooses it; the keyboard stays with the field.
+        QTRY_VERIFY(panel->isVisible());
+        const QPoint office = table->visualRect(table->model()->index(1, 0)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, office);
+        QCOMPARE(field->tokens(), (QStringList{"Home", "Office"}));
+        QVERIFY(window.isActiveWindow());
+        QTRY_VERIFY(field->editor()->hasFocus());
     }
 };
 
