@@ -30,19 +30,32 @@ bool KWTableView::isGroupRow(int row)
     return m_delegate.get() && m_delegate.get()->tableViewIsGroupRow(this, row);
 }
 
-// The delegate hears of the press before the standard handling changes the selection.
-void KWTableView::mousePressEvent(QMouseEvent *event)
+void KWTableView::tellPress(const QMouseEvent *event)
 {
     const int row = rowAt(event->position().toPoint().y());
-    if (event->button() == Qt::RightButton)
-        return;   // no selection change: the context menu decides
     if (row >= 0 && event->button() == Qt::LeftButton && m_delegate.get()) {
         if (isGroupRow(row))
             m_delegate.get()->tableViewClickGroupRow(this, {row});
         else
             m_delegate.get()->tableViewClickNomalRow(this, {row});
     }
+}
+
+// The delegate hears of the press before the standard handling changes the selection.
+void KWTableView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        return;   // no selection change: the context menu decides
+    tellPress(event);
     QTableView::mousePressEvent(event);
+}
+
+void KWTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        return;
+    tellPress(event);
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 QMenu *KWTableView::menuForEvent(const QPoint &position)

@@ -95,11 +95,14 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // The second press of a double click is a press too.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool isGroupRow(int row);
+    void tellPress(const QMouseEvent *event);
 
     KWDelegatePointer<KWTableViewDelegate> m_delegate;
     bool m_ignoreUselessKeyDownEvent = false;

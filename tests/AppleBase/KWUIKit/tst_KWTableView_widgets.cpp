@@ -172,6 +172,13 @@ private Q_SLOTS:
         QCOMPARE(f.table.selectedRowIndexes(), selectedAfter >= 0 ? QList<int>{selectedAfter} : QList<int>{});
     }
 
+    void doubleClickTellsEachPress()
+    {
+        TableFixture f;
+        QTest::mouseDClick(f.table.viewport(), Qt::LeftButton, {}, f.rowCentre(2));
+        QCOMPARE(f.recorder.calls, (QStringList{"normal 2", "normal 2"}));
+    }
+
     void contextMenus_data()
     {
         QTest::addColumn<QList<int>>("selected");
