@@ -12,6 +12,7 @@ PACKAGES=(
   qtkeychain-qt6-dev gnome-keyring dbus libsecret-tools
   libbenchmark-dev openssl fonts-dejavu-core
   clang libclang-rt-14-dev
+  xvfb xauth qt6-qpa-plugins libqt6svg6
 )
 
 missing=()

@@ -13,7 +13,7 @@ cd "$root/$dir"
 status=0
 passed=0
 failed=0
-for label in unit widgets dbus; do
+for label in unit widgets dbus x11; do
   count=$(ctest -N -L "^${label}\$" | sed -n 's/^Total Tests: *//p')
   if [ "${count:-0}" -eq 0 ]; then
     echo "label '$label' has no tests"

@@ -15,6 +15,14 @@ KWAlertView::KWAlertView(const QString &title, const QString &message, KWAlertVi
     initWithTitle(title, message, delegate, cancelButtonTitle, otherButtonTitles);
 }
 
+KWAlertView::KWAlertView(const QString &title, const QString &message,
+                         std::shared_ptr<KWAlertViewDelegate> delegate, const QString &cancelButtonTitle,
+                         const QStringList &otherButtonTitles)
+{
+    initWithTitle(title, message, delegate.get(), cancelButtonTitle, otherButtonTitles);
+    setDelegate(std::move(delegate));
+}
+
 KWAlertView::~KWAlertView()
 {
     delete m_box.data();
@@ -42,8 +50,16 @@ void KWAlertView::initWithTitle(const QString &title, const QString &message, KW
         m_cancelButtonIndex = addButtonWithTitle(cancelButtonTitle);
 }
 
+void KWAlertView::setDelegate(std::shared_ptr<KWAlertViewDelegate> delegate)
+{
+    setDelegate(delegate.get());
+    m_keptDelegate = std::move(delegate);
+}
+
 void KWAlertView::setDelegate(KWAlertViewDelegate *delegate)
 {
+    if (m_keptDelegate.get() != delegate)
+        m_keptDelegate.reset();
     m_delegate = delegate;
     QObject *object = dynamic_cast<QObject *>(delegate);
     m_delegateObject = object;
@@ -52,6 +68,8 @@ void KWAlertView::setDelegate(KWAlertViewDelegate *delegate)
 
 KWAlertViewDelegate *KWAlertView::delegate() const
 {
+    if (m_keptDelegate)
+        return m_keptDelegate.get();
     if (m_delegateIsObject && !m_delegateObject)
         return nullptr;
     return m_delegate;

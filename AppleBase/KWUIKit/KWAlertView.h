@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 class QAbstractButton;
 class QMessageBox;
 
@@ -44,9 +46,17 @@ public:
     void initWithTitle(const QString &title, const QString &message, KWAlertViewDelegate *delegate,
                        const QString &cancelButtonTitle, const QStringList &otherButtonTitles);
 
-    // Not owned. A delegate that is also a QObject is watched: once it is destroyed, the answer
-    // is dropped. Other delegates must outlive the alert.
+    // The same, keeping the delegate: see setDelegate(std::shared_ptr).
+    KWAlertView(const QString &title, const QString &message, std::shared_ptr<KWAlertViewDelegate> delegate,
+                const QString &cancelButtonTitle, const QStringList &otherButtonTitles);
+
+    // Not owned: the caller keeps the delegate alive. A delegate that is also a QObject is
+    // watched: once it is destroyed, the answer is dropped. Other delegates must outlive the alert.
     void setDelegate(KWAlertViewDelegate *delegate);
+    // Kept by the alert: the delegate lives at least until the alert has passed on its answer and
+    // is gone, so a delegate made only for this alert may be dropped by its maker right after
+    // show(). Replaces any earlier delegate.
+    void setDelegate(std::shared_ptr<KWAlertViewDelegate> delegate);
     KWAlertViewDelegate *delegate() const;
 
     QString title() const { return m_title; }
@@ -101,6 +111,7 @@ private:
     KWAlertViewDelegate *m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;   // the delegate as a QObject, when it is one
     bool m_delegateIsObject = false;
+    std::shared_ptr<KWAlertViewDelegate> m_keptDelegate;   // set by the keeping setter
     qint64 m_cancelButtonIndex = 0;
     qint64 m_firstOtherButtonIndex = 0;
     qint64 m_tag = 0;

@@ -90,6 +90,36 @@ private Q_SLOTS:
         QTRY_VERIFY(alert.isNull());   // a shown alert goes once it has answered
     }
 
+    // A delegate made only for the alert, dropped by its maker right after show(), still hears
+    // the answer; it goes with the alert afterwards.
+    void keptDelegateLivesUntilTheAnswer()
+    {
+        std::weak_ptr<RecordingDelegate> watched;
+        QList<qint64> *heard = nullptr;
+        QPointer<KWAlertView> alert;
+        {
+            auto delegate = std::make_shared<RecordingDelegate>();
+            watched = delegate;
+            heard = &delegate->indexes;
+            alert = new KWAlertView(QStringLiteral("Title"), QStringLiteral("Message"), delegate,
+                                    QStringLiteral("Cancel"), {QStringLiteral("First")});
+            alert->show();
+        }
+        QVERIFY(!watched.expired());
+        QMessageBox *box = alert->messageBox();
+        QTRY_VERIFY(box && box->isVisible());
+        QPushButton *cancel = buttonWithText(box, QStringLiteral("Cancel"));
+        QVERIFY(cancel);
+        std::shared_ptr<RecordingDelegate> during;
+        QObject::connect(box, &QDialog::finished, box, [&] { during = watched.lock(); });
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(during);
+        QCOMPARE(*heard, (QList<qint64>{1001}));
+        during.reset();
+        QTRY_VERIFY(alert.isNull());
+        QVERIFY(watched.expired());
+    }
+
     void showModalAnswersWithoutTheDelegate()
     {
         RecordingDelegate delegate;

@@ -1,0 +1,18 @@
+#include "KWViewController.h"
+
+#include "KWNavigationController.h"
+
+KWViewController::KWViewController(QWidget *view)
+    : m_view(view ? view : new QWidget)
+{
+}
+
+KWViewController::~KWViewController()
+{
+    delete m_view.data();
+}
+
+void KWViewController::attachNavigationController(KWNavigationController *navigationController)
+{
+    m_navigationController = navigationController;
+}

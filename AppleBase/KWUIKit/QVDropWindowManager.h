@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QtGlobal>
+
+class KWViewController;
+class KXMoveableWindow;
+class KXMoveableWindowDelegate;
+class QWidget;
+
+// Closes the popup of QVDropWindowManager on a left or right press outside it (and outside its
+// second-level popup) and on the release of Escape. One application event filter, installed
+// while a popup is open and removed when it closes; events always go on unchanged.
+class QVTransientEventMonitor : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Installs the filter on the application; answers false (and does nothing) when it is
+    // installed already.
+    bool install();
+    void remove();
+    bool isInstalled() const { return m_installed; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_installed = false;
+};
+
+// The one manager of the pickers' popups: at most one top-level popup hanging under the control
+// that opened it, plus one second-level popup to the right of a view inside it. A popup is a
+// frameless, movable tool window (KXMoveableWindow) above the target's window, with a white
+// rounded background unless told otherwise; it closes on a click elsewhere or on Escape.
+// The controllers stay their callers' (and own their views): a replaced popup hands the view back
+// (unparented) to its controller.
+class QVDropWindowManager : public QObject
+{
+    Q_OBJECT
+public:
+    // Horizontal placement of a popup under its target.
+    enum Position : qint32 { AlignLeft = 0, AlignCenter = 1, AlignRight = 2 };
+
+    static QVDropWindowManager &sharedInstance();
+
+    // Shows the view of `vc` in a new top-level popup under `target` (replacing any recorded popup):
+    // position 0 aligns the left edges, 1 centres it, any other value aligns the right edges.
+    // `delegate` hears the popup window's key presses.
+    KXMoveableWindow *popupViewController(KWViewController *vc, QWidget *target, qint32 position,
+                                          KXMoveableWindowDelegate *delegate = nullptr);
+    // The same with the popup's rounded background in `color` and `radius`, movable by its
+    // background when `movable` is set.
+    KXMoveableWindow *popupViewController(KWViewController *vc, QWidget *target, qint32 position,
+                                          const QColor &backgroundColor,
+                                          float windowCornerRadius, bool movable,
+                                          KXMoveableWindowDelegate *delegate = nullptr);
+    // Shows the view of `vc` in a second-level popup 10 points to the right of `target` (a view inside the
+    // current popup), top edges level.
+    KXMoveableWindow *popupChildViewController(KWViewController *vc, QWidget *target,
+                                               KXMoveableWindowDelegate *delegate = nullptr);
+
+    void dismissPopupWindow();
+    void dismissChildPopupWindow();
+
+    // Whether a top-level popup is recorded (also after it was dismissed).
+    bool hasPopup() const { return !m_popupWindow.isNull(); }
+    KXMoveableWindow *popupWindow() const;
+    KXMoveableWindow *childPopWindow() const;
+    KWViewController *currentViewController() const { return m_currentViewController; }
+    KWViewController *currentChildViewController() const { return m_currentChildViewController; }
+    const QVTransientEventMonitor &transientEventMonitor() const { return m_monitor; }
+
+    // Where a popup of `popupWidth` goes under a target at `target` (screen coordinates): its top
+    // left corner.
+    static QPoint popupOrigin(const QRect &target, int popupWidth, qint32 position);
+    // Where a second-level popup goes beside a target at `target` (screen coordinates).
+    static QPoint childPopupOrigin(const QRect &target);
+
+    // The monitor's test: a press at `globalPosition` closes the popup.
+    bool pressClosesPopup(const QPoint &globalPosition) const;
+
+private:
+    QVDropWindowManager() = default;
+    ~QVDropWindowManager() override;
+    KXMoveableWindow *makeWindow(QWidget *view, QWidget *parentWindow, KXMoveableWindowDelegate *delegate);
+    void registerTransientEventMonitor();
+    static void hideAndReturnKey(QWidget *window);
+    static void release(QPointer<QWidget> &window, KWViewController *content);
+
+    QPointer<QWidget> m_popupWindow;
+    QPointer<QWidget> m_childPopWindow;
+    QPointer<KWViewController> m_currentViewController;
+    QPointer<KWViewController> m_currentChildViewController;
+    QVTransientEventMonitor m_monitor;
+};

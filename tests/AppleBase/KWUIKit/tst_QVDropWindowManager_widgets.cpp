@@ -1,0 +1,220 @@
+#include "QuorvaTest.h"
+
+#include "KWNavigationController.h"   // completes the type KWViewController.h points at
+#include "KWViewController.h"
+#include "KXMoveableWindow.h"
+#include "QVDropWindowManager.h"
+#include "QVSelectionViewController.h"
+
+#include <QPointer>
+
+namespace {
+
+// A window with a target control 100 wide, and popup contents owned by the test.
+struct PopupFixture
+{
+    QWidget window;
+    QWidget *target = new QWidget(&window);
+    QWidget *elsewhere = new QWidget(&window);
+    KWViewController content;
+    KWViewController second;
+    KWViewController child;
+
+    PopupFixture()
+    {
+        window.setGeometry(100, 100, 400, 300);
+        target->setGeometry(150, 20, 100, 24);
+        elsewhere->setGeometry(0, 250, 50, 50);
+        content.view()->resize(160, 120);
+        second.view()->resize(80, 40);
+        child.view()->resize(90, 60);
+        window.show();
+        window.activateWindow();
+    }
+    ~PopupFixture()
+    {
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        manager.dismissChildPopupWindow();
+        manager.dismissPopupWindow();
+    }
+};
+
+} // namespace
+
+class TestQVDropWindowManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void placement_data()
+    {
+        QTest::addColumn<qint32>("position");
+        QTest::addColumn<int>("x");
+        QTest::newRow("left edges") << qint32(0) << 400;
+        QTest::newRow("centred: 30 left of the target") << qint32(1) << 370;
+        QTest::newRow("right edges: 60 left of the target") << qint32(2) << 340;
+        QTest::newRow("any other value aligns right") << qint32(7) << 340;
+    }
+
+    void placement()
+    {
+        QFETCH(qint32, position);
+        QFETCH(int, x);
+        // A target 100 wide at (400, 200), 24 high; a popup 160 wide hangs from its lower edge.
+        QCOMPARE(QVDropWindowManager::popupOrigin(QRect(400, 200, 100, 24), 160, position), QPoint(x, 224));
+    }
+
+    void childPopupBesideItsTarget()
+    {
+        QCOMPARE(QVDropWindowManager::childPopupOrigin(QRect(50, 80, 120, 26)), QPoint(180, 80));
+    }
+
+    void popupHangsUnderTheTarget()
+    {
+        PopupFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        QWidget *popup = manager.popupViewController(&f.content, f.target, QVDropWindowManager::AlignCenter);
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->isVisible());
+        const QPoint targetBottomLeft = f.target->mapToGlobal(QPoint(0, f.target->height()));
+        QCOMPARE(popup->pos(), targetBottomLeft - QPoint(30, 0));
+        QCOMPARE(manager.currentViewController(), &f.content);
+        QVERIFY(manager.transientEventMonitor().isInstalled());
+    }
+
+    void secondPopupReplacesTheFirst()
+    {
+        PopupFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        QPointer<QWidget> first = manager.popupViewController(&f.content, f.target, 0);
+        QWidget *second = manager.popupViewController(&f.second, f.target, 0);
+        QVERIFY(first.isNull());                       // the old window is gone ...
+        QVERIFY(f.content.view());                               // ... and handed its view back
+        QVERIFY(f.content.view()->parentWidget() == nullptr);
+        QVERIFY(!f.content.view()->isVisible());
+        QVERIFY(second->isVisible());
+        QCOMPARE(manager.currentViewController(), &f.second);
+        // One monitor for the application, whatever the number of popups opened.
+        QVERIFY(manager.transientEventMonitor().isInstalled());
+        QVTransientEventMonitor probe;
+        QVERIFY(probe.install());
+        QVERIFY(!probe.install());
+        probe.remove();
+    }
+
+    void escapeClosesOnRelease()
+    {
+        PopupFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        QWidget *popup = manager.popupViewController(&f.content, f.target, 0);
+        QTest::keyPress(f.target, Qt::Key_Escape);
+        QVERIFY(popup->isVisible());
+        QTest::keyRelease(f.target, Qt::Key_Escape);
+        QVERIFY(!popup->isVisible());
+        QVERIFY(manager.hasPopup());   // recorded until replaced
+        QVERIFY(!manager.transientEventMonitor().isInstalled());
+    }
+
+    // Which presses close the popup: outside both popups only.
+    void outsidePresses_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("elsewhere in the window") << "elsewhere" << int(Qt::LeftButton) << true;
+        QTest::newRow("right press elsewhere") << "elsewhere" << int(Qt::RightButton) << true;
+        QTest::newRow("middle press elsewhere") << "elsewhere" << int(Qt::MiddleButton) << false;
+        QTest::newRow("inside the popup") << "popup" << int(Qt::LeftButton) << false;
+        QTest::newRow("inside the child popup") << "child" << int(Qt::LeftButton) << false;
+    }
+
+    void outsidePresses()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, button);
+        QFETCH(bool, closes);
+        PopupFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        QWidget *popup = manager.popupViewController(&f.content, f.target, 0);
+        auto *row = new QWidget(f.content.view());
+        row->setGeometry(0, 10, 160, 26);
+        row->show();
+        QWidget *child = manager.popupChildViewController(&f.child, row);
+        QVERIFY(child);
+        QCOMPARE(child->pos(), row->mapToGlobal(QPoint(row->width() + 10, 0)));
+        QWidget *clicked = where == "popup" ? f.content.view() : where == "child" ? f.child.view() : f.elsewhere;
+        QTest::mousePress(clicked, Qt::MouseButton(button), {}, QPoint(5, 5));
+        QCOMPARE(!popup->isVisible(), closes);
+        QTest::mouseRelease(clicked, Qt::MouseButton(button), {}, QPoint(5, 5));
+    }
+
+    void selectionList()
+    {
+        struct Chooser : QVSelectionViewControllerDelegate
+        {
+            QList<qint64> chosen;
+            void selectionViewControllerDidSelectionAtIndex(QVSelectionViewController *, qint64 index) override
+            {
+                chosen << index;
+            }
+        } chooser;
+        QVSelectionViewController list;
+        list.setSelectionItems({"Import all", "Import new", "Skip"});
+        list.setViewDelegate(&chooser);
+        QCOMPARE(list.view()->size(), QSize(126, 90));
+        QList<int> tops;
+        for (QAbstractButton *button : list.buttons())
+            tops << button->y();
+        QCOMPARE(tops, (QList<int>{6, 32, 58}));
+        QCOMPARE(list.buttons().at(2)->geometry(), QRect(2, 58, 122, 26));
+        list.view()->show();
+        QTest::mouseClick(list.buttons().at(2), Qt::LeftButton);
+        QCOMPARE(chooser.chosen, QList<qint64>{2});
+        list.setSelectionItems({"One"});   // rebuilt: the old buttons are gone
+        QCOMPARE(list.buttons().size(), 1);
+        QCOMPARE(list.view()->findChildren<QAbstractButton *>().size(), 1);
+        list.setViewDelegate(nullptr);
+        QTest::mouseClick(list.buttons().at(0), Qt::LeftButton);   // no delegate: nothing
+        QCOMPARE(chooser.chosen, QList<qint64>{2});
+    }
+
+    void closingTheParentWindowRemovesTheMonitor()
+    {
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        KWViewController content;
+        content.view()->resize(50, 50);
+        {
+            QWidget window;
+            auto *target = new QWidget(&window);
+            target->setGeometry(10, 10, 40, 20);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(manager.popupViewController(&content, target, 0));
+            QVERIFY(manager.transientEventMonitor().isInstalled());
+        }
+        QVERIFY(!content.view());   // went with the window it was shown in
+        QVERIFY(!manager.hasPopup());
+        QVERIFY(!manager.transientEventMonitor().isInstalled());
+    }
+
+    void dismissedPopupIgnoresLaterEvents()
+    {
+        PopupFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        QWidget *popup = manager.popupViewController(&f.content, f.target, 0);
+        manager.dismissPopupWindow();
+        manager.dismissPopupWindow();   // again: no effect
+        QVERIFY(!popup->isVisible());
+        QTest::mouseClick(f.elsewhere, Qt::LeftButton);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(manager.popupWindow(), popup);
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVDropWindowManager)
+#include "tst_QVDropWindowManager_widgets.moc"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs one test program on the xcb platform under an X server of its own: Xvfb picks a free
+# display number and reports it through a pipe (-displayfd), so test programs running side by
+# side never share a display. The server is stopped when the run ends, however the test ended.
+set -euo pipefail
+tmp=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+mkfifo "$tmp/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+if ! read -r -t 20 number <"$tmp/display"; then
+  echo "Xvfb did not start:" >&2
+  cat "$tmp/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+# Not exec: this shell stays to stop the server.
+"$@"
