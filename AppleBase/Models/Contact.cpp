@@ -2,82 +2,17 @@
 
 #include "QVEntityListConversion.h"
 #include "QVLog.h"
+#include "QVPinyin.h"
 #include "QVStringHelpers.h"
 #include "QVTypeChecked.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <algorithm>
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
 
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
 
 namespace {
-
-icu::UnicodeString toUnicode(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-}
-
-// The Han-Latin transcription and the collator that compares the transcriptions, made once. The
-// collator works at secondary strength: letters first, accents (pinyin tone marks) second; case
-// and character width, both tertiary differences, are ignored.
-class PinyinComparer
-{
-public:
-    static PinyinComparer &shared()
-    {
-        static PinyinComparer comparer;
-        return comparer;
-    }
-
-    int compare(const QString &a, const QString &b)
-    {
-        QMutexLocker locker(&m_mutex);
-        icu::UnicodeString left = toUnicode(a);
-        icu::UnicodeString right = toUnicode(b);
-        if (m_transliterator) {
-            m_transliterator->transliterate(left);
-            m_transliterator->transliterate(right);
-        }
-        if (!m_collator)
-            return left.compare(right);
-        UErrorCode status = U_ZERO_ERROR;
-        const UCollationResult result = m_collator->compare(left, right, status);
-        if (U_FAILURE(status))
-            return left.compare(right);
-        return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
-    }
-
-private:
-    PinyinComparer()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        m_transliterator.reset(icu::Transliterator::createInstance("Han-Latin", UTRANS_FORWARD, status));
-        if (U_FAILURE(status)) {
-            QVLogError(QStringLiteral("cannot create the Han-Latin transliterator: %1")
-                           .arg(QString::fromUtf8(u_errorName(status))));
-            m_transliterator.reset();
-        }
-        status = U_ZERO_ERROR;
-        m_collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) {
-            QVLogError(QStringLiteral("cannot create the root collator: %1").arg(QString::fromUtf8(u_errorName(status))));
-            m_collator.reset();
-            return;
-        }
-        m_collator->setStrength(icu::Collator::SECONDARY);
-    }
-
-    QMutex m_mutex;
-    std::unique_ptr<icu::Transliterator> m_transliterator;
-    std::unique_ptr<icu::Collator> m_collator;
-};
 
 // The first contact whose field equals the text; null for an empty text.
 ContactPtr findFirst(const QList<ContactPtr> &contacts, QString (Contact::*field)() const, const QString &text)
@@ -162,7 +97,7 @@ ContactPtr Contact::findContactByUserId(const QString &userId, const QList<Conta
 
 int Contact::compareAsPinyin(const QString &a, const QString &b)
 {
-    return PinyinComparer::shared().compare(a, b);
+    return QVComparePinyin(a, b);
 }
 
 int Contact::compareByDisplayName(const Contact &a, const Contact &b)

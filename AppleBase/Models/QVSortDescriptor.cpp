@@ -56,6 +56,15 @@ int QVSortDescriptor::kindGuard(const QVObjectPtr &first, const QVObjectPtr &sec
     return 0;
 }
 
+int QVSortDescriptor::entityGuard(const QVObjectPtr &first, const QVObjectPtr &second)
+{
+    if (!first)
+        return 1;
+    if (!second)
+        return -1;
+    return 0;
+}
+
 int QVSortDescriptor::ascendingDate(const QVDate &first, const QVDate &second)
 {
     return ascending(first.timeIntervalSince1970(), second.timeIntervalSince1970());
@@ -71,6 +80,62 @@ int QVSortDescriptor::createdOldestFirst(const QVObjectPtr &first, const QVObjec
     if (!first || !second || first->created().isNull() || second->created().isNull())
         return 1;
     return ascendingDate(first->created(), second->created());
+}
+
+int QVSortDescriptor::allDayOrder(const QVObjectPtr &first, const QVObjectPtr &second)
+{
+    const QVObject *a = first.get();
+    const QVObject *b = second.get();
+    if (const int byContext = ascending(contextPosition(a), contextPosition(b)))
+        return byContext;
+    if (const int byPriority = descending(priorityOf(a), priorityOf(b)))
+        return byPriority;
+    return createdOldestFirst(first, second);
+}
+
+int QVSortDescriptor::timedOrder(const QVObjectPtr &first, const QVObjectPtr &second)
+{
+    const QVObject *a = first.get();
+    const QVObject *b = second.get();
+    if (const int byStart = ascendingDate(comparableStartAt(a), comparableStartAt(b)))
+        return byStart;
+    return descendingDate(comparableUpdated(a), comparableUpdated(b));
+}
+
+int QVSortDescriptor::doItNowOrder(const QVObjectPtr &first, const QVObjectPtr &second)
+{
+    if (const int byPosition = ascending(first ? first->position() : 0, second ? second->position() : 0))
+        return byPosition;
+    return creationInstant(first, second);
+}
+
+int QVSortDescriptor::startPriorityDueUpdated(const QVObjectPtr &first, const QVObjectPtr &second)
+{
+    const QVObject *a = first.get();
+    const QVObject *b = second.get();
+    if (const int byStart = ascendingDate(comparableStartAt(a), comparableStartAt(b)))
+        return byStart;
+    if (const int byPriority = descending(priorityOf(a), priorityOf(b)))
+        return byPriority;
+    if (const int byDue = ascendingDate(comparableEndAt(a), comparableEndAt(b)))
+        return byDue;
+    return ascendingDate(comparableUpdated(a), comparableUpdated(b));
+}
+
+int QVSortDescriptor::positionThenCreated(const QVObjectPtr &first, const QVObjectPtr &second)
+{
+    if (const int byPosition = ascending(first ? first->position() : 0, second ? second->position() : 0))
+        return byPosition;
+    return createdOldestFirst(first, second);
+}
+
+int QVSortDescriptor::latestFirstUndatedLast(const QVDate &first, const QVDate &second)
+{
+    if (first.isNull())
+        return 1;
+    if (second.isNull())
+        return -1;
+    return descendingDate(first, second);
 }
 
 int QVSortDescriptor::creationInstant(const QVObjectPtr &first, const QVObjectPtr &second)
