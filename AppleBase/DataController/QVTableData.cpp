@@ -137,51 +137,6 @@ bool isOneOf(qint64 value, std::initializer_list<qint64> values)
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-// The bands of a start date; no key for a date past all of them.
-QString startBand(const QVDate &date)
-{
-    const qint32 weekStart = QVSettings::getWeekStartsOn();
-    if (date.isNull())
-        return text(lskey_not_set);
-    if (date.isBeforeToday())
-        return text(lskey_groupby_time_before_today);
-    if (date.isToday())
-        return text(lskey_groupby_time_today);
-    if (date.isTomorrow())
-        return text(lskey_groupby_time_tomorrow);
-    if (date.isThisWeek(weekStart))
-        return text(lskey_groupby_time_thisweek);
-    if (date.isNextWeek(weekStart))
-        return text(lskey_groupby_time_nextweek);
-    if (date.isThisMonth())
-        return text(lskey_groupby_time_thismonth);
-    if (date.isAfterThisMonth())
-        return text(lskey_groupby_time_nextmonth);
-    return QString();
-}
-
-QString dueBand(const QVDate &date)
-{
-    const qint32 weekStart = QVSettings::getWeekStartsOn();
-    if (date.isNull())
-        return text(lskey_groupby_no_deadline);
-    if (date.isBeforeToday())
-        return text(lskey_groupby_overdue);
-    if (date.isToday())
-        return text(lskey_groupby_due_today);
-    if (date.isTomorrow())
-        return text(lskey_groupby_due_tomorrow);
-    if (date.isThisWeek(weekStart))
-        return text(lskey_groupby_due_this_week);
-    if (date.isNextWeek(weekStart))
-        return text(lskey_groupby_due_next_week);
-    if (date.isThisMonth())
-        return text(lskey_groupby_due_this_month);
-    if (date.isAfterThisMonth())
-        return text(lskey_groupby_due_next_month_and_later);
-    return QString();
-}
-
 } // namespace
 
 QVTableData::QVTableData() : QVTableData(QVStoreListItemSource::shared()) {}
@@ -614,14 +569,15 @@ void QVTableData::resetSortDescriptors()
 QString QVTableData::timeOfDaySubgroup(const QVObjectPtr &item, bool beforeToday) const
 {
     const QVDate start = startOf(item);
-    if (beforeToday && start.isValid() && start.isBeforeToday())
+    const DayMarks marks = dayMarks();
+    if (beforeToday && marks.isBeforeToday(start))
         return text(lskey_groupby_time_before_today);
     const Task *task = asTask(item);
     if (!task || task->allday())
         return text(lskey_groupby_all_day);
     if (start.isNull())
         return QString();
-    return start.isMorning() ? text(lskey_groupby_morning) : text(lskey_groupby_afternoon);
+    return marks.isMorning(start) ? text(lskey_groupby_morning) : text(lskey_groupby_afternoon);
 }
 
 void QVTableData::buildSortKeysForItem(const QVObjectPtr &item) const
@@ -694,6 +650,113 @@ bool QVTableData::isQuorvaNowTask(const QVObjectPtr &item)
 {
     const Task *task = asTask(item);
     return task && task->now();
+}
+
+// ---- Day marks ----
+
+QVTableData::DayMarks QVTableData::DayMarks::now()
+{
+    DayMarks marks;
+    marks.today = QVDate::today().timeIntervalSince1970();
+    marks.tomorrow = QVDate::tomorrow().timeIntervalSince1970();
+    marks.afterTomorrow = QVDate::afterTomorrow().timeIntervalSince1970();
+    marks.noonToday = QVDate::todayWithHour(12, 0).timeIntervalSince1970();
+    marks.noonTomorrow = QVDate::tomorrowWithHour(12, 0).timeIntervalSince1970();
+    return marks;
+}
+
+bool QVTableData::DayMarks::isBeforeToday(const QVDate &date) const
+{
+    return date.isValid() && date.timeIntervalSince1970() < today;
+}
+
+bool QVTableData::DayMarks::isToday(const QVDate &date) const
+{
+    return date.isValid() && date.timeIntervalSince1970() >= today && date.timeIntervalSince1970() < tomorrow;
+}
+
+bool QVTableData::DayMarks::isTomorrow(const QVDate &date) const
+{
+    return date.isValid() && date.timeIntervalSince1970() >= tomorrow &&
+           date.timeIntervalSince1970() < afterTomorrow;
+}
+
+bool QVTableData::DayMarks::isMorning(const QVDate &date) const
+{
+    if (isToday(date))
+        return date.timeIntervalSince1970() < noonToday;
+    if (isTomorrow(date))
+        return date.timeIntervalSince1970() < noonTomorrow;
+    return date.isMorning();
+}
+
+// Holds one reading of the day marks while a grouping or an insertion runs.
+class QVTableData::DayMarksScope
+{
+public:
+    explicit DayMarksScope(QVTableData &model) : m_model(model), m_outer(model.m_dayMarks.has_value())
+    {
+        if (!m_outer)
+            m_model.m_dayMarks = DayMarks::now();
+    }
+    ~DayMarksScope()
+    {
+        if (!m_outer)
+            m_model.m_dayMarks.reset();
+    }
+    DayMarksScope(const DayMarksScope &) = delete;
+    DayMarksScope &operator=(const DayMarksScope &) = delete;
+
+private:
+    QVTableData &m_model;
+    bool m_outer;
+};
+
+// The bands of a start date; no key for a date past all of them.
+QString QVTableData::startBand(const QVDate &date) const
+{
+    const DayMarks marks = dayMarks();
+    const qint32 weekStart = QVSettings::getWeekStartsOn();
+    if (date.isNull())
+        return text(lskey_not_set);
+    if (marks.isBeforeToday(date))
+        return text(lskey_groupby_time_before_today);
+    if (marks.isToday(date))
+        return text(lskey_groupby_time_today);
+    if (marks.isTomorrow(date))
+        return text(lskey_groupby_time_tomorrow);
+    if (date.isThisWeek(weekStart))
+        return text(lskey_groupby_time_thisweek);
+    if (date.isNextWeek(weekStart))
+        return text(lskey_groupby_time_nextweek);
+    if (date.isThisMonth())
+        return text(lskey_groupby_time_thismonth);
+    if (date.isAfterThisMonth())
+        return text(lskey_groupby_time_nextmonth);
+    return QString();
+}
+
+QString QVTableData::dueBand(const QVDate &date) const
+{
+    const DayMarks marks = dayMarks();
+    const qint32 weekStart = QVSettings::getWeekStartsOn();
+    if (date.isNull())
+        return text(lskey_groupby_no_deadline);
+    if (marks.isBeforeToday(date))
+        return text(lskey_groupby_overdue);
+    if (marks.isToday(date))
+        return text(lskey_groupby_due_today);
+    if (marks.isTomorrow(date))
+        return text(lskey_groupby_due_tomorrow);
+    if (date.isThisWeek(weekStart))
+        return text(lskey_groupby_due_this_week);
+    if (date.isNextWeek(weekStart))
+        return text(lskey_groupby_due_next_week);
+    if (date.isThisMonth())
+        return text(lskey_groupby_due_this_month);
+    if (date.isAfterThisMonth())
+        return text(lskey_groupby_due_next_month_and_later);
+    return QString();
 }
 
 // ---- Grouping ----
@@ -812,6 +875,7 @@ QVObjectPtr QVTableData::changeGroupMethodTo(const QString &title)
 
 void QVTableData::groupTasks()
 {
+    const DayMarksScope marks(*this);
     m_groupedItems.clear();
     m_groupKeys = QVTableGroups::groupKeysForBox(ownerBoxType(), m_groupType);
     sortFilteredItems();
@@ -932,11 +996,12 @@ QString QVTableData::groupNameForItemGroupByStartAt(const QVObjectPtr &item) con
     if (task) {
         const QVDate start = task->startAt();
         if ((boxType == QVBoxTypeToday || boxType == QVBoxTypeTomorrow) && start.isValid()) {
-            if (boxType == QVBoxTypeToday && start.isBeforeToday())
+            const DayMarks marks = dayMarks();
+            if (boxType == QVBoxTypeToday && marks.isBeforeToday(start))
                 return text(lskey_groupby_time_before_today);
             if (task->allday())
                 return text(lskey_groupby_all_day);
-            return start.isMorning() ? text(lskey_groupby_morning) : text(lskey_groupby_afternoon);
+            return marks.isMorning(start) ? text(lskey_groupby_morning) : text(lskey_groupby_afternoon);
         }
         if (boxType != QVBoxTypeToday && boxType != QVBoxTypeTomorrow) {
             const QString own = projectListGroup(item, m_ownerType);
@@ -1050,7 +1115,7 @@ QString QVTableData::groupNameForItemGroupByCompleteTime(const QVObjectPtr &item
 {
     if (!item || !(item->isTask() || item->isProject() || item->isGoal()) || item->completed().isNull())
         return QString();
-    if (item->completed().isToday())
+    if (dayMarks().isToday(item->completed()))
         return text(lskey_groupby_time_today);
     const QString key = item->completed().stringWithFormat(QVSettings::getDateFormatWeekYearMonthDay());
     if (!m_groupKeys.contains(key))
@@ -1413,6 +1478,7 @@ void QVTableData::searchTasks(const QString &text)
 
 QString QVTableData::insertItem(const QVObjectPtr &item)
 {
+    const DayMarksScope marks(*this);
     QString key;
     if (isOneOf(m_groupType, {QVGroupTypeNone, 1, QVGroupTypeContact}) || m_groupType < 0 ||
         m_groupType > QVGroupTypeContacts) {

@@ -193,6 +193,22 @@ public:
     static bool moveItemInItemList(const QVObjectPtr &item, QList<QVObjectPtr> &rows, qsizetype toIndex);
 
 private:
+    // The day boundaries the group names test, read once per grouping or insertion (reading the
+    // local time zone for every item is slow).
+    struct DayMarks
+    {
+        double today = 0, tomorrow = 0, afterTomorrow = 0, noonToday = 0, noonTomorrow = 0;
+        static DayMarks now();
+        bool isBeforeToday(const QVDate &date) const;
+        bool isToday(const QVDate &date) const;
+        bool isTomorrow(const QVDate &date) const;
+        bool isMorning(const QVDate &date) const;
+    };
+    class DayMarksScope;
+    DayMarks dayMarks() const { return m_dayMarks ? *m_dayMarks : DayMarks::now(); }
+    QString startBand(const QVDate &date) const;
+    QString dueBand(const QVDate &date) const;
+
     void clearOwners();
     void fileItem(const QVObjectPtr &item);
     QString groupNameFor(const QVObjectPtr &item);
@@ -223,4 +239,5 @@ private:
     QHash<QString, bool> m_groupInfoDict;
     std::shared_ptr<const QVSortDescriptor> m_sortDescriptor;
     QString m_searchKey;
+    std::optional<DayMarks> m_dayMarks;
 };

@@ -5,12 +5,71 @@
 #include "QVTableGroups.h"
 #include "Task.h"
 
+#include <QHash>
+#include <QPair>
 #include <algorithm>
 #include <numeric>
+
+namespace {
+
+// The localized group names and key lists the rules read, looked up once per sort: a sort asks
+// for them in every comparison, and neither changes while it runs.
+struct SortLookups
+{
+    QHash<const char *, QString> texts;
+    QHash<QPair<qint32, qint64>, QStringList> keyLists;
+};
+
+thread_local SortLookups *t_sortLookups = nullptr;
+
+// Installs the lookups of one sort on this thread, unless an outer sort did.
+class SortLookupsScope
+{
+public:
+    SortLookupsScope()
+    {
+        if (!t_sortLookups)
+            t_sortLookups = &m_lookups;
+    }
+    ~SortLookupsScope()
+    {
+        if (t_sortLookups == &m_lookups)
+            t_sortLookups = nullptr;
+    }
+    SortLookupsScope(const SortLookupsScope &) = delete;
+    SortLookupsScope &operator=(const SortLookupsScope &) = delete;
+
+private:
+    SortLookups m_lookups;
+};
+
+QString localizedText(const char *key)
+{
+    if (!t_sortLookups)
+        return QVLocalizedString(key);
+    auto found = t_sortLookups->texts.constFind(key);
+    if (found == t_sortLookups->texts.cend())
+        found = t_sortLookups->texts.insert(key, QVLocalizedString(key));
+    return *found;
+}
+
+QStringList groupKeys(qint32 boxType, qint64 groupType)
+{
+    if (!t_sortLookups)
+        return QVTableGroups::groupKeysForBox(boxType, groupType);
+    const QPair<qint32, qint64> pair(boxType, groupType);
+    auto found = t_sortLookups->keyLists.constFind(pair);
+    if (found == t_sortLookups->keyLists.cend())
+        found = t_sortLookups->keyLists.insert(pair, QVTableGroups::groupKeysForBox(boxType, groupType));
+    return *found;
+}
+
+} // namespace
 
 std::vector<qsizetype> QVSortDescriptor::sortedOrder(const std::vector<QVObjectPtr> &objects,
                                                      const QVSortDescriptor &descriptor)
 {
+    const SortLookupsScope lookups;
     // Bottom-up merge sort over indexes. Every index is read only inside its run's bounds and
     // written exactly once per pass, whatever the rule answers, so no item can be lost, doubled
     // or read out of range. The earlier item is taken unless the rule puts it strictly after the
@@ -156,7 +215,7 @@ qsizetype QVSortDescriptor::groupIndex(const QString &name, const QStringList &k
 int QVSortDescriptor::groupIndexCompare(const QString &first, const QString &second, qint32 boxType,
                                         qint64 groupType)
 {
-    const QStringList keys = QVTableGroups::groupKeysForBox(boxType, groupType);
+    const QStringList keys = groupKeys(boxType, groupType);
     return ascending(groupIndex(first, keys), groupIndex(second, keys));
 }
 
@@ -168,7 +227,7 @@ bool QVSortDescriptor::isSameName(const QString &first, const QString &second)
 
 bool QVSortDescriptor::isGroup(const QString &name, const char *localizationKey)
 {
-    return !name.isNull() && name == QVLocalizedString(localizationKey);
+    return !name.isNull() && name == localizedText(localizationKey);
 }
 
 namespace {
