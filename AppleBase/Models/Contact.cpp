@@ -105,11 +105,19 @@ int Contact::compareByDisplayName(const Contact &a, const Contact &b)
     return compareAsPinyin(displayName(a), displayName(b));
 }
 
+QByteArray Contact::pinyinSortKey(const QString &text)
+{
+    // The sort text's UTF-16 code units big-endian: their byte order is the code-unit order in
+    // which QVComparePinyin compares.
+    const QString sortText = QVPinyinSortText(text);
+    QByteArray key;
+    key.reserve(sortText.size() * 2);
+    for (const QChar unit : sortText)
+        key.append(char(unit.unicode() >> 8)).append(char(unit.unicode() & 0xff));
+    return key;
+}
+
 QList<ContactPtr> Contact::sortedByDisplayName(QList<ContactPtr> contacts)
 {
-    contacts.removeAll(ContactPtr());
-    std::stable_sort(contacts.begin(), contacts.end(), [](const ContactPtr &a, const ContactPtr &b) {
-        return compareByDisplayName(*a, *b) < 0;
-    });
-    return contacts;
+    return sortedAsPinyin(std::move(contacts), [](const Contact &contact) { return displayName(contact); });
 }

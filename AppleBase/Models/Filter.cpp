@@ -1,5 +1,6 @@
 #include "Filter.h"
 
+#include "Contact.h"
 #include "QVEntityListConversion.h"
 #include "QVEnums.h"
 #include "QVFilterUtils.h"
@@ -96,6 +97,11 @@ bool Filter::isEqual(const QVObject *other) const
     if (!other || !other->isFilter())
         return false;
     return !isJsonStringBlank(uuid()) && !isJsonStringBlank(other->uuid()) && uuid() == other->uuid();
+}
+
+QList<FilterPtr> Filter::sortedByTitle(QList<FilterPtr> filters)
+{
+    return Contact::sortedAsPinyin(std::move(filters), [](const Filter &filter) { return filter.title(); });
 }
 
 bool Filter::isDate(const QVDate &date, const QString &token)

@@ -112,8 +112,13 @@ QString QVPinyinString(const QString &text)
     return result;
 }
 
+QString QVPinyinSortText(const QString &text)
+{
+    return foldWidthAndCase(QVPinyinString(text));
+}
+
 int QVComparePinyin(const QString &first, const QString &second)
 {
-    const int order = foldWidthAndCase(QVPinyinString(first)).compare(foldWidthAndCase(QVPinyinString(second)));
+    const int order = QVPinyinSortText(first).compare(QVPinyinSortText(second));
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
