@@ -159,7 +159,6 @@ void QVTableData::loadTasksInBox(BoxPtr box, const QVDate &scheduledAsAfter)
     clearOwners();
     m_currBox = box;
     m_ownerType = OwnerBox;
-    m_scheduledAsAfter = scheduledAsAfter;
     const QVBoxType type = box ? box->type() : QVBoxTypeNone;
     if (type == QVBoxTypeInbox || type == QVBoxTypeTrash)
         m_groupType = QVGroupTypeNone;
@@ -272,7 +271,7 @@ void QVTableData::rebuildData()
 {
     switch (m_ownerType) {
     case OwnerBox:
-        loadTasksInBox(m_currBox, m_scheduledAsAfter);
+        loadTasksInBox(m_currBox, QVGlobalData::sharedInstance().startOfScheduled());
         break;
     case OwnerFilter:
         loadItemsInFilter(m_currFilter);
@@ -857,12 +856,9 @@ QVObjectPtr QVTableData::changeGroupMethodTo(const QString &title)
         owner = m_currContext;
         break;
     case OwnerProjects:
-        for (const QVGlobalData::LoadedBox &loaded : QVGlobalData::sharedInstance().loadedBoxes()) {
-            if (loaded.type == QVBoxTypeProjects && loaded.box && loaded.box->isBox()) {
-                std::static_pointer_cast<Box>(loaded.box)->setGroupBy(value);
-                owner = loaded.box;
-                break;
-            }
+        if (const BoxPtr projects = QVGlobalData::sharedInstance().boxWithType(QVBoxTypeProjects)) {
+            projects->setGroupBy(value);
+            owner = projects;
         }
         break;
     default:
@@ -1585,7 +1581,23 @@ bool QVTableData::moveItemInItemList(const QVObjectPtr &item, QList<QVObjectPtr>
     const qsizetype from = rows.indexOf(item);
     if (from < 0 || toIndex < 0 || toIndex >= rows.size())
         return false;
-    if (from != toIndex)
-        rows.move(from, toIndex);
+    if (from == toIndex)
+        return true;
+    rows.move(from, toIndex);
+    bool resetItemsInDB = false;
+    QVBizManualSort::resetPositionOfItem(item, rows, &resetItemsInDB);
+    if (resetItemsInDB) {
+        // Neighbours were re-spaced in the store: every loaded item takes its stored position.
+        for (const QVObjectPtr &loaded : std::as_const(m_items)) {
+            if (Task *task = asTask(loaded))
+                task->reloadPosition();
+            else if (Project *project = asProject(loaded))
+                project->reloadPosition();
+            else if (loaded && loaded->isContext())
+                static_cast<Context &>(*loaded).reloadPosition();
+            else if (loaded && loaded->isGoal())
+                static_cast<Goal &>(*loaded).reloadPosition();
+        }
+    }
     return true;
 }

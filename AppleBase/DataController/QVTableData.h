@@ -71,7 +71,8 @@ public:
 
     // Takes the items, applies the current tag filter again and regroups.
     void setItems(const QList<QVObjectPtr> &items);
-    // Fetches again with the same owner (a project, context or goal read again by uuid first).
+    // Fetches again with the same owner (a project, context or goal read again by uuid first; a
+    // box from the first day of Scheduled).
     // Search, all contexts, all goals and the daily plan lists stay as they are.
     void rebuildData();
     // Filters (when a tag filter is set) and regroups without fetching.
@@ -187,10 +188,11 @@ public:
 
     // Manual reordering inside a group.
     bool canMoveItem(const QVObjectPtr &item, qsizetype toIndex) const;
-    // Moves the row within its group; gives false (nothing changed) when the item or the target
-    // is not there. Saving the new manual position is the caller's (QVBizManualSort).
+    // Moves the row within its group and gives the item a manual position between its new
+    // neighbours, stored through its rule service (QVBizManualSort); false, with nothing changed,
+    // when the item or the target is not there. A row moved onto its own place stores nothing.
     bool moveItem(const QVObjectPtr &item, qsizetype toIndex);
-    static bool moveItemInItemList(const QVObjectPtr &item, QList<QVObjectPtr> &rows, qsizetype toIndex);
+    bool moveItemInItemList(const QVObjectPtr &item, QList<QVObjectPtr> &rows, qsizetype toIndex);
 
 private:
     // The day boundaries the group names test, read once per grouping or insertion (reading the
@@ -230,7 +232,6 @@ private:
     ContextPtr m_currContext;
     ProjectPtr m_currProject;
     GoalPtr m_currGoal;
-    QVDate m_scheduledAsAfter;
     std::optional<QStringList> m_filters;
     QList<QVObjectPtr> m_filteredItems;
     qint64 m_groupType = QVGroupTypeNone;

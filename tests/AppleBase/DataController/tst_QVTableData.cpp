@@ -3,6 +3,7 @@
 #include "Assignment.h"
 #include "AssignmentItem.h"
 #include "LegacyRepeater.h"
+#include "QVBizManualSort.h"
 #include "QVGlobalData.h"
 #include "QVListItemSource.h"
 #include "QVLocalizedKeys.h"
@@ -683,6 +684,35 @@ private Q_SLOTS:
         QVTableData next(m_source);
         next.loadTasksInBox(box(QVBoxTypeNext), QVDate());
         QVERIFY(next.canMoveItem(next.itemAtIndexPath(QVIndexPath{1, 0}), 0));
+    }
+
+    // A drop gives the moved item a position between its new neighbours and stores it; a row
+    // dropped onto its own place stores nothing.
+    void moveStoresThePosition()
+    {
+        QList<QVObjectPtr> stored;
+        QVBizManualSort::setItemStore([&stored](QVBizManualSort::Kind, const QVObjectPtr &item) {
+            stored << item;
+            return true;
+        });
+        const TaskPtr a = task({.title = "a", .position = 1024});
+        const TaskPtr b = task({.title = "b", .position = 2048});
+        const TaskPtr c = task({.title = "c", .position = 3072});
+        m_source.boxes[QVBoxTypeNext] = list({c, a, b});
+        QVTableData model(m_source);
+        model.loadTasksInBox(box(QVBoxTypeNext), QVDate());
+        QCOMPARE(layout(model), QStringList{"#not_set: a b c"});
+
+        QVERIFY(model.moveItem(c, 2));
+        QVERIFY(stored.isEmpty());
+        QVERIFY(model.moveItem(c, 1));
+        QCOMPARE(layout(model), QStringList{"#not_set: a c b"});
+        QCOMPARE(stored, QList<QVObjectPtr>{c});
+        QVERIFY(c->position() > a->position() && c->position() < b->position());
+        // The next regrouping keeps the order, read from the positions.
+        model.reformData();
+        QCOMPARE(layout(model), QStringList{"#not_set: a c b"});
+        QVBizManualSort::setItemStore({});
     }
 
     void groupingMenu()
