@@ -1,3 +1,4 @@
+#include "QuorvaSortFixtures.h"
 #include "QuorvaTest.h"
 
 #include "Contact.h"
@@ -29,15 +30,9 @@ Q_DECLARE_METATYPE(QVObjectPtr)
 
 namespace {
 
-QVDate day(int n)
-{
-    return QVDate::fromTimeIntervalSince1970(1715760000.0 + n * 86400.0);
-}
-
-QVDate dayOrNone(int n)
-{
-    return n ? day(n) : QVDate();
-}
+using QuorvaTest::day;
+using QuorvaTest::dayOrNone;
+using QuorvaTest::groupText;
 
 // Group names are localization keys (their texts are the sort keys), "=" gives a name as it
 // stands, empty leaves it missing. Dates are day numbers, 0 for none.
@@ -56,15 +51,6 @@ struct Fields
     int trashed = 0;
     bool inactive = false;
 };
-
-QString groupText(const QString &given)
-{
-    if (given.isEmpty())
-        return QString();
-    if (given.startsWith(QLatin1Char('=')))
-        return given.mid(1);
-    return QVLocalizedString(given);
-}
 
 template <class T>
 std::shared_ptr<T> withBase(const Fields &f)
