@@ -443,6 +443,97 @@ private Q_SLOTS:
         QCOMPARE(layout(next), QStringList{"P: n"});
     }
 
+    // ---- Group of an item ----
+
+    void groupNames_data()
+    {
+        QTest::addColumn<int>("boxType");
+        QTest::addColumn<QString>("grouping");
+        QTest::addColumn<int>("start");   // day offset from today; 99 for none
+        QTest::addColumn<int>("due");
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<QString>("expected");
+        const int none = 99;
+        // Weeks start on Sunday: this week is 12 to 18 May, next week 19 to 25 May.
+        QTest::newRow("start: none") << 6 << "start" << none << none << "" << lskey_not_set;
+        QTest::newRow("start: before today") << 6 << "start" << -5 << none << "" << lskey_groupby_time_before_today;
+        QTest::newRow("start: today") << 6 << "start" << 0 << none << "" << lskey_groupby_time_today;
+        QTest::newRow("start: tomorrow") << 6 << "start" << 1 << none << "" << lskey_groupby_time_tomorrow;
+        QTest::newRow("start: this week") << 6 << "start" << 2 << none << "" << lskey_groupby_time_thisweek;
+        QTest::newRow("start: next week") << 6 << "start" << 5 << none << "" << lskey_groupby_time_nextweek;
+        QTest::newRow("start: this month") << 6 << "start" << 13 << none << "" << lskey_groupby_time_thismonth;
+        QTest::newRow("start: a later month") << 6 << "start" << 30 << none << "" << lskey_groupby_time_nextmonth;
+        QTest::newRow("Scheduled: daily") << 6 << "start" << 0 << none << "daily" << lskey_groupby_time_daily;
+        QTest::newRow("Scheduled: weekly") << 6 << "start" << 0 << none << "weekly" << lskey_groupby_time_weekly;
+        QTest::newRow("Scheduled: monthly") << 6 << "start" << 0 << none << "monthly" << lskey_groupby_time_monthly;
+        QTest::newRow("Scheduled: yearly") << 6 << "start" << 0 << none << "yearly" << lskey_groupby_time_yearly;
+        QTest::newRow("elsewhere: a repeating task") << 5 << "start" << 0 << none << "monthly" << lskey_repeat;
+        QTest::newRow("Tomorrow: morning") << 4 << "start" << 1 << none << "" << lskey_groupby_morning;
+        QTest::newRow("due: none") << 7 << "due" << none << none << "" << lskey_groupby_no_deadline;
+        QTest::newRow("due: overdue") << 7 << "due" << none << -1 << "" << lskey_groupby_overdue;
+        QTest::newRow("due: today") << 7 << "due" << none << 0 << "" << lskey_groupby_due_today;
+        QTest::newRow("due: tomorrow") << 7 << "due" << none << 1 << "" << lskey_groupby_due_tomorrow;
+        QTest::newRow("due: this week") << 7 << "due" << none << 3 << "" << lskey_groupby_due_this_week;
+        QTest::newRow("due: next week") << 7 << "due" << none << 10 << "" << lskey_groupby_due_next_week;
+        QTest::newRow("due: this month") << 7 << "due" << none << 16 << "" << lskey_groupby_due_this_month;
+        QTest::newRow("due: later") << 7 << "due" << none << 40 << "" << lskey_groupby_due_next_month_and_later;
+        QTest::newRow("due: a repeating task") << 7 << "due" << 0 << 1 << "daily" << lskey_repeat;
+    }
+
+    void groupNames()
+    {
+        QFETCH(int, boxType);
+        QFETCH(QString, grouping);
+        QFETCH(int, start);
+        QFETCH(int, due);
+        QFETCH(QString, repeat);
+        QFETCH(QString, expected);
+        QVTableData model(m_source);
+        model.loadTasksInBox(box(QVBoxType(boxType)), QVDate());
+        const TaskPtr item = task({.title = "t", .attribute = QVTaskAttributePlan,
+                                   .start = start == 99 ? std::nullopt : std::optional<QVDate>(at(start, 9)),
+                                   .timed = true, .repeat = repeat});
+        if (due != 99)
+            item->setEndAt(at(due, 18));
+        const QString name = grouping == QLatin1String("start") ? model.groupNameForItemGroupByStartAt(item)
+                                                                : model.groupNameForItemGroupByEndAt(item);
+        QCOMPARE(name, QVLocalizedString(expected.toLatin1().constData()));
+    }
+
+    // A box name that is not among a context list's keys files the task under "not set", added at
+    // the end; a project named like that text shares the group with the tasks without a project.
+    void fallbackGroups()
+    {
+        auto completed = task({.title = "done", .context = "Home", .completed = at(-1)});
+        m_source.listed = list({task({.title = "next", .context = "Home"}), completed});
+        QVTableData model(m_source);
+        auto home = std::make_shared<Context>();
+        home->setUuid(QStringLiteral("C-Home"));
+        model.loadItemsInContext(home);
+        QCOMPARE(layout(model), (QStringList{"#next: next", "#not_set: done"}));
+        QCOMPARE(model.groupKeys().last(), QVLocalizedString(lskey_not_set));
+
+        const QString notSet = QVLocalizedString(lskey_not_set);
+        m_source.boxes[QVBoxTypeNext] = list({task({.title = "named", .position = 2, .project = notSet}),
+                                              task({.title = "loose", .position = 1})});
+        QVTableData next(m_source);
+        next.loadTasksInBox(box(QVBoxTypeNext), QVDate());
+        QCOMPARE(layout(next), QStringList{"#not_set: loose named"});
+    }
+
+    void countOfUncompleted()
+    {
+        auto hidden = task({.title = "h"});
+        hidden->setHidden(at(-1));
+        auto done = project(QStringLiteral("Done"));
+        done->setCompleted(at(-1));
+        m_source.listed = list({task({.title = "open"}), task({.title = "c", .completed = at(-1)}), hidden,
+                                project(QStringLiteral("P")), done, std::make_shared<Goal>()});
+        QVTableData model(m_source);
+        model.loadItemsInFilter(std::make_shared<Filter>());
+        QCOMPARE(model.countOfUncompletedFilterItems(), 2);
+    }
+
     // ---- Reads by index path ----
 
     void prevAndNextSkipFoldedSections()
