@@ -96,6 +96,13 @@ bool isMatch(const QVObjectPtr &row, const QVObjectPtr &item)
     return false;
 }
 
+// The same object, or an entity that matches it (same kind and uuid; tasks also the same repeat
+// number).
+bool isEqualItem(const QVObjectPtr &row, const QVObjectPtr &item)
+{
+    return row == item || isMatch(row, item);
+}
+
 QString titleOf(const QVObjectPtr &item)
 {
     if (const Task *task = asTask(item))
@@ -1506,18 +1513,41 @@ QString QVTableData::insertItem(const QVObjectPtr &item)
 
 std::optional<QString> QVTableData::removeItem(const QVObjectPtr &item)
 {
-    m_items.removeAll(item);
-    m_filteredItems.removeAll(item);
+    removeEqualItems(item);
     for (const QString &key : nonEmptyKeys()) {
         QList<QVObjectPtr> &rows = m_groupedItems[key];
         for (const QVObjectPtr &row : std::as_const(rows)) {
             if (isMatch(row, item)) {
-                rows.removeAll(QVObjectPtr(row));
+                const QVObjectPtr matched = row;
+                rows.removeIf([&matched](const QVObjectPtr &other) { return isEqualItem(other, matched); });
                 return key;
             }
         }
     }
     return std::nullopt;
+}
+
+void QVTableData::removeEqualItems(const QVObjectPtr &item)
+{
+    const auto equal = [&item](const QVObjectPtr &other) { return isEqualItem(other, item); };
+    m_items.removeIf(equal);
+    m_filteredItems.removeIf(equal);
+}
+
+std::optional<QVIndexPath> QVTableData::updateItem(const QVObjectPtr &item)
+{
+    if (!isItemCompatible(item)) {
+        removeItem(item);
+        return std::nullopt;
+    }
+    if (const std::optional<QVIndexPath> path = indexPathOfItem(item))
+        removeItemAtIndex(*path);
+    // Also when no row showed it (a tag filter hid it), so that the list never holds it twice.
+    removeEqualItems(item);
+    if (!isCompatibleWithFiltered(item))
+        return std::nullopt;
+    insertItem(item);
+    return indexPathOfItem(item);
 }
 
 void QVTableData::removeItemAtIndex(const QVIndexPath &path)
@@ -1578,14 +1608,16 @@ bool QVTableData::moveItem(const QVObjectPtr &item, qsizetype toIndex)
 
 bool QVTableData::moveItemInItemList(const QVObjectPtr &item, QList<QVObjectPtr> &rows, qsizetype toIndex)
 {
-    const qsizetype from = rows.indexOf(item);
+    const auto found = std::find_if(rows.cbegin(), rows.cend(),
+                                    [&item](const QVObjectPtr &row) { return isEqualItem(row, item); });
+    const qsizetype from = found == rows.cend() ? -1 : qsizetype(found - rows.cbegin());
     if (from < 0 || toIndex < 0 || toIndex >= rows.size())
         return false;
     if (from == toIndex)
         return true;
     rows.move(from, toIndex);
     bool resetItemsInDB = false;
-    QVBizManualSort::resetPositionOfItem(item, rows, &resetItemsInDB);
+    QVBizManualSort::resetPositionOfItem(rows.at(toIndex), rows, &resetItemsInDB);
     if (resetItemsInDB) {
         // Neighbours were re-spaced in the store: every loaded item takes its stored position.
         for (const QVObjectPtr &loaded : std::as_const(m_items)) {

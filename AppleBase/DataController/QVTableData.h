@@ -180,11 +180,19 @@ public:
     // Narrows the filtered items to those whose title or notes hold the text, then regroups.
     void searchTasks(const QString &text);
 
-    // Adds the item to the list and its group; gives the group key.
+    // Items are equal when they are the same object or the same entity (same kind and uuid; tasks
+    // also the same repeat number).
+    // Adds the item to the list and its group, without testing it; gives the group key.
     QString insertItem(const QVObjectPtr &item);
-    // Removes the item from the list and its first matching group; gives that key.
+    // Removes the item's equals from the list, and the first group's rows equal to it; gives that
+    // group's key.
     std::optional<QString> removeItem(const QVObjectPtr &item);
+    // Removes the row at the path from its group only.
     void removeItemAtIndex(const QVIndexPath &path);
+    // The update of one item edited elsewhere: it leaves the list when it no longer belongs;
+    // otherwise its former row and equals go and, when it passes the tag filter, it is inserted
+    // again. Gives its new place.
+    std::optional<QVIndexPath> updateItem(const QVObjectPtr &item);
 
     // Manual reordering inside a group.
     bool canMoveItem(const QVObjectPtr &item, qsizetype toIndex) const;
@@ -211,6 +219,7 @@ private:
     QString startBand(const QVDate &date) const;
     QString dueBand(const QVDate &date) const;
 
+    void removeEqualItems(const QVObjectPtr &item);
     void clearOwners();
     void fileItem(const QVObjectPtr &item);
     QString groupNameFor(const QVObjectPtr &item);

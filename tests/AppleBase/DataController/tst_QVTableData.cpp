@@ -583,16 +583,7 @@ private Q_SLOTS:
         model.loadTasksInBox(box(QVBoxTypeToday), QVDate());
         QCOMPARE(layout(model), (QStringList{"#groupby_all_day: d", "#groupby_morning: m", "#groupby_afternoon: l"}));
 
-        const auto apply = [&model](const TaskPtr &edited) {
-            if (!model.isItemCompatible(edited)) {
-                model.removeItem(edited);
-                return;
-            }
-            if (const std::optional<QVIndexPath> path = model.indexPathOfItem(edited))
-                model.removeItemAtIndex(*path);
-            if (model.isCompatibleWithFiltered(edited))
-                model.insertItem(edited);
-        };
+        const auto apply = [&model](const TaskPtr &edited) { model.updateItem(edited); };
 
         // Moved to the afternoon: the morning section drops out, the later one takes its index.
         const TaskPtr movedLater = morning->copy();
@@ -607,6 +598,10 @@ private Q_SLOTS:
         apply(toNext);
         QCOMPARE(layout(model), QStringList{"#groupby_afternoon: m l"});
         QCOMPARE(model.numberOfGroups(), 1);
+        // The edited copies took the places of the loaded items: regrouping shows each once.
+        QCOMPARE(model.countOfItems(), 2);
+        model.reformData();
+        QCOMPARE(layout(model), QStringList{"#groupby_afternoon: m l"});
     }
 
     void insertedGroupComesFirstBelowNow()
