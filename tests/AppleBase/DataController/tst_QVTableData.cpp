@@ -5,9 +5,11 @@
 #include "LegacyRepeater.h"
 #include "QVBizManualSort.h"
 #include "QVGlobalData.h"
+#include "QVKeys.h"
 #include "QVListItemSource.h"
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
+#include "QVPropertyList.h"
 #include "QVTableData.h"
 
 namespace {
@@ -245,6 +247,15 @@ private Q_SLOTS:
         // Names not among the stored projects' keys are appended in the order the sorted rows meet
         // them (a1 and b1 tie, and keep their fetch order).
         QCOMPARE(layout(model), (QStringList{"#not_set: loose", "Alpha: a1", "Beta: b1 b2"}));
+        QVERIFY(!model.showOnlyOneInGroup(QStringLiteral("Beta")));
+        // The toolbar's choice is stored in the settings and read at every grouping.
+        const std::shared_ptr<QVPropertyList> settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
+        QVERIFY(settings);
+        settings->setString(QStringLiteral("one"), QVKeyShowOneOrAllItems);
+        model.reformData();
+        settings->setString(QString(), QVKeyShowOneOrAllItems);
+        QVERIFY(model.showOnlyOneInGroup(QStringLiteral("Beta")));
+        model.setShowOnlyOne(false);
         QVERIFY(!model.showOnlyOneInGroup(QStringLiteral("Beta")));
         model.setShowOnlyOne(true);
         QVERIFY(model.showOnlyOneInGroup(QStringLiteral("Beta")));
