@@ -34,6 +34,8 @@ public:
     // equal keep their order). An inconsistent rule never loses, duplicates or reads past an item;
     // the relative order of the items it answers inconsistently for is then unspecified. The rule
     // is always asked with the earlier item of a merge first. T is QVObject or one of its kinds.
+    // While a sort runs, the localized group names and group key lists the rule reads are looked
+    // up once (on this thread), not at every comparison.
     template <class T>
     static void sort(QList<std::shared_ptr<T>> &items, const QVSortDescriptor &descriptor)
     {
