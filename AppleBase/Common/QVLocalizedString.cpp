@@ -68,8 +68,11 @@ QString systemLanguage()
 
 QString QVLocalizedStringLanguage()
 {
+    // The system's languages are read once: every text lookup asks, and reading them touches
+    // the file system.
+    static const QString system = systemLanguage();
     QMutexLocker lock(&s_mutex);
-    return s_pinnedLanguage.isEmpty() ? systemLanguage() : s_pinnedLanguage;
+    return s_pinnedLanguage.isEmpty() ? system : s_pinnedLanguage;
 }
 
 void QVLocalizedStringSetLanguage(const QString &language)

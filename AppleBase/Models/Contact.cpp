@@ -2,111 +2,17 @@
 
 #include "QVEntityListConversion.h"
 #include "QVLog.h"
+#include "QVPinyin.h"
 #include "QVStringHelpers.h"
 #include "QVTypeChecked.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <algorithm>
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
 
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
 
 namespace {
-
-icu::UnicodeString toUnicode(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-}
-
-// The Han-Latin transcription and the collator that compares the transcriptions, made once. The
-// collator works at secondary strength: letters first, accents (pinyin tone marks) second; case
-// and character width, both tertiary differences, are ignored.
-class PinyinComparer
-{
-public:
-    static PinyinComparer &shared()
-    {
-        static PinyinComparer comparer;
-        return comparer;
-    }
-
-    int compare(const QString &a, const QString &b)
-    {
-        QMutexLocker locker(&m_mutex);
-        icu::UnicodeString left = toUnicode(a);
-        icu::UnicodeString right = toUnicode(b);
-        if (m_transliterator) {
-            m_transliterator->transliterate(left);
-            m_transliterator->transliterate(right);
-        }
-        if (!m_collator)
-            return left.compare(right);
-        UErrorCode status = U_ZERO_ERROR;
-        const UCollationResult result = m_collator->compare(left, right, status);
-        if (U_FAILURE(status))
-            return left.compare(right);
-        return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
-    }
-
-    // The collation key of the transcription; without a collator, the transcription's UTF-16
-    // code units big-endian, whose byte order is their code-unit order.
-    QByteArray sortKey(const QString &text)
-    {
-        QMutexLocker locker(&m_mutex);
-        icu::UnicodeString unicode = toUnicode(text);
-        if (m_transliterator)
-            m_transliterator->transliterate(unicode);
-        if (m_collator) {
-            QByteArray key(qsizetype(unicode.length()) * 4 + 16, Qt::Uninitialized);
-            int32_t length = m_collator->getSortKey(unicode, reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
-            if (length > key.size()) {
-                key.resize(length);
-                length = m_collator->getSortKey(unicode, reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
-            }
-            if (length > 0) {
-                key.resize(length);
-                return key;
-            }
-        }
-        QByteArray units;
-        units.reserve(qsizetype(unicode.length()) * 2);
-        for (int32_t i = 0; i < unicode.length(); ++i) {
-            const char16_t unit = unicode.charAt(i);
-            units.append(char(unit >> 8)).append(char(unit & 0xff));
-        }
-        return units;
-    }
-
-private:
-    PinyinComparer()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        m_transliterator.reset(icu::Transliterator::createInstance("Han-Latin", UTRANS_FORWARD, status));
-        if (U_FAILURE(status)) {
-            QVLogError(QStringLiteral("cannot create the Han-Latin transliterator: %1")
-                           .arg(QString::fromUtf8(u_errorName(status))));
-            m_transliterator.reset();
-        }
-        status = U_ZERO_ERROR;
-        m_collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) {
-            QVLogError(QStringLiteral("cannot create the root collator: %1").arg(QString::fromUtf8(u_errorName(status))));
-            m_collator.reset();
-            return;
-        }
-        m_collator->setStrength(icu::Collator::SECONDARY);
-    }
-
-    QMutex m_mutex;
-    std::unique_ptr<icu::Transliterator> m_transliterator;
-    std::unique_ptr<icu::Collator> m_collator;
-};
 
 // The first contact whose field equals the text; null for an empty text.
 ContactPtr findFirst(const QList<ContactPtr> &contacts, QString (Contact::*field)() const, const QString &text)
@@ -191,7 +97,7 @@ ContactPtr Contact::findContactByUserId(const QString &userId, const QList<Conta
 
 int Contact::compareAsPinyin(const QString &a, const QString &b)
 {
-    return PinyinComparer::shared().compare(a, b);
+    return QVComparePinyin(a, b);
 }
 
 int Contact::compareByDisplayName(const Contact &a, const Contact &b)
@@ -201,7 +107,14 @@ int Contact::compareByDisplayName(const Contact &a, const Contact &b)
 
 QByteArray Contact::pinyinSortKey(const QString &text)
 {
-    return PinyinComparer::shared().sortKey(text);
+    // The sort text's UTF-16 code units big-endian: their byte order is the code-unit order in
+    // which QVComparePinyin compares.
+    const QString sortText = QVPinyinSortText(text);
+    QByteArray key;
+    key.reserve(sortText.size() * 2);
+    for (const QChar unit : sortText)
+        key.append(char(unit.unicode() >> 8)).append(char(unit.unicode() & 0xff));
+    return key;
 }
 
 QList<ContactPtr> Contact::sortedByDisplayName(QList<ContactPtr> contacts)

@@ -59,9 +59,8 @@ public:
     static int compareByDisplayName(const Contact &a, const Contact &b);
     // The list sorted by compareByDisplayName; contacts that compare equal keep their order.
     static QList<ContactPtr> sortedByDisplayName(QList<ContactPtr> contacts);
-    // Two texts compared as pinyin text without regard to case or character width: each is
-    // transcribed to Latin letters and the transcriptions are collated by letters first, accents
-    // (the tone marks) second.
+    // Two texts compared as pinyin text without regard to case or character width
+    // (QVComparePinyin).
     static int compareAsPinyin(const QString &a, const QString &b);
     // A key of the text whose byte order (QByteArray's comparison) is the order of
     // compareAsPinyin: sorting by keys transcribes each text once, not at every comparison.

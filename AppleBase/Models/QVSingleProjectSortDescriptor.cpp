@@ -47,27 +47,19 @@ int QVSingleProjectSortDescriptor::compareObject(const QVObjectPtr &first, const
     return 1;
 }
 
-int QVSingleProjectSortDescriptor::startTimeGroupCompareTask(const TaskPtr &first, const TaskPtr &second,
+int QVSingleProjectSortDescriptor::startTimeGroupCompareTask(const QVObjectPtr &first, const QVObjectPtr &second,
                                                              qint32 boxType) const
 {
-    const Task *a = first.get();
-    const Task *b = second.get();
-    const QString subgroup = comparableSubgroupName(a);
-    if (const int byGroup = groupIndexCompare(subgroup, comparableSubgroupName(b), boxType, QVGroupTypeStartAt))
+    const QString subgroup = comparableSubgroupName(first.get());
+    if (const int byGroup = groupIndexCompare(subgroup, comparableSubgroupName(second.get()), boxType,
+                                              QVGroupTypeStartAt))
         return byGroup;
-    if (isGroup(subgroup, lskey_groupby_all_day)) {
-        if (const int byContext = ascending(contextPosition(a), contextPosition(b)))
-            return byContext;
-        if (const int byPriority = descending(priorityOf(a), priorityOf(b)))
-            return byPriority;
-        return createdOldestFirst(first, second);
-    }
-    if (const int byStart = ascendingDate(comparableStartAt(a), comparableStartAt(b)))
-        return byStart;
-    return descendingDate(comparableUpdated(a), comparableUpdated(b));
+    if (isGroup(subgroup, lskey_groupby_all_day))
+        return allDayOrder(first, second);
+    return timedOrder(first, second);
 }
 
-int QVSingleProjectSortDescriptor::todayCompareTask(const TaskPtr &first, const TaskPtr &second) const
+int QVSingleProjectSortDescriptor::todayCompareTask(const QVObjectPtr &first, const QVObjectPtr &second) const
 {
     return startTimeGroupCompareTask(first, second, QVBoxTypeToday);
 }
@@ -77,7 +69,7 @@ int QVSingleProjectSortDescriptor::nextCompareTask(const TaskPtr &first, const T
     return QVNextSortDescriptor::sortDescriptor().compareObject(first, second);
 }
 
-int QVSingleProjectSortDescriptor::tomorrowCompareTask(const TaskPtr &first, const TaskPtr &second) const
+int QVSingleProjectSortDescriptor::tomorrowCompareTask(const QVObjectPtr &first, const QVObjectPtr &second) const
 {
     return startTimeGroupCompareTask(first, second, QVBoxTypeTomorrow);
 }
@@ -113,9 +105,11 @@ int QVSingleProjectSortDescriptor::positionForTaskInRepeatGroup(const TaskPtr &t
     return 0;
 }
 
-int QVSingleProjectSortDescriptor::repeatCompareTask(const TaskPtr &first, const TaskPtr &second) const
+int QVSingleProjectSortDescriptor::repeatCompareTask(const QVObjectPtr &first, const QVObjectPtr &second) const
 {
-    if (const int byRule = ascending(positionForTaskInRepeatGroup(first), positionForTaskInRepeatGroup(second)))
+    const int firstOrder = positionForTaskInRepeatGroup(std::dynamic_pointer_cast<Task>(first));
+    const int secondOrder = positionForTaskInRepeatGroup(std::dynamic_pointer_cast<Task>(second));
+    if (const int byRule = ascending(firstOrder, secondOrder))
         return byRule;
     if (const int byStart = ascendingDate(comparableStartAt(first.get()), comparableStartAt(second.get())))
         return byStart;

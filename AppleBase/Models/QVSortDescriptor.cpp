@@ -5,12 +5,71 @@
 #include "QVTableGroups.h"
 #include "Task.h"
 
+#include <QHash>
+#include <QPair>
 #include <algorithm>
 #include <numeric>
+
+namespace {
+
+// The localized group names and key lists the rules read, looked up once per sort: a sort asks
+// for them in every comparison, and neither changes while it runs.
+struct SortLookups
+{
+    QHash<const char *, QString> texts;
+    QHash<QPair<qint32, qint64>, QStringList> keyLists;
+};
+
+thread_local SortLookups *t_sortLookups = nullptr;
+
+// Installs the lookups of one sort on this thread, unless an outer sort did.
+class SortLookupsScope
+{
+public:
+    SortLookupsScope()
+    {
+        if (!t_sortLookups)
+            t_sortLookups = &m_lookups;
+    }
+    ~SortLookupsScope()
+    {
+        if (t_sortLookups == &m_lookups)
+            t_sortLookups = nullptr;
+    }
+    SortLookupsScope(const SortLookupsScope &) = delete;
+    SortLookupsScope &operator=(const SortLookupsScope &) = delete;
+
+private:
+    SortLookups m_lookups;
+};
+
+QString localizedText(const char *key)
+{
+    if (!t_sortLookups)
+        return QVLocalizedString(key);
+    auto found = t_sortLookups->texts.constFind(key);
+    if (found == t_sortLookups->texts.cend())
+        found = t_sortLookups->texts.insert(key, QVLocalizedString(key));
+    return *found;
+}
+
+QStringList groupKeys(qint32 boxType, qint64 groupType)
+{
+    if (!t_sortLookups)
+        return QVTableGroups::groupKeysForBox(boxType, groupType);
+    const QPair<qint32, qint64> pair(boxType, groupType);
+    auto found = t_sortLookups->keyLists.constFind(pair);
+    if (found == t_sortLookups->keyLists.cend())
+        found = t_sortLookups->keyLists.insert(pair, QVTableGroups::groupKeysForBox(boxType, groupType));
+    return *found;
+}
+
+} // namespace
 
 std::vector<qsizetype> QVSortDescriptor::sortedOrder(const std::vector<QVObjectPtr> &objects,
                                                      const QVSortDescriptor &descriptor)
 {
+    const SortLookupsScope lookups;
     // Bottom-up merge sort over indexes. Every index is read only inside its run's bounds and
     // written exactly once per pass, whatever the rule answers, so no item can be lost, doubled
     // or read out of range. The earlier item is taken unless the rule puts it strictly after the
@@ -56,6 +115,15 @@ int QVSortDescriptor::kindGuard(const QVObjectPtr &first, const QVObjectPtr &sec
     return 0;
 }
 
+int QVSortDescriptor::entityGuard(const QVObjectPtr &first, const QVObjectPtr &second)
+{
+    if (!first)
+        return 1;
+    if (!second)
+        return -1;
+    return 0;
+}
+
 int QVSortDescriptor::ascendingDate(const QVDate &first, const QVDate &second)
 {
     return ascending(first.timeIntervalSince1970(), second.timeIntervalSince1970());
@@ -71,6 +139,62 @@ int QVSortDescriptor::createdOldestFirst(const QVObjectPtr &first, const QVObjec
     if (!first || !second || first->created().isNull() || second->created().isNull())
         return 1;
     return ascendingDate(first->created(), second->created());
+}
+
+int QVSortDescriptor::allDayOrder(const QVObjectPtr &first, const QVObjectPtr &second)
+{
+    const QVObject *a = first.get();
+    const QVObject *b = second.get();
+    if (const int byContext = ascending(contextPosition(a), contextPosition(b)))
+        return byContext;
+    if (const int byPriority = descending(priorityOf(a), priorityOf(b)))
+        return byPriority;
+    return createdOldestFirst(first, second);
+}
+
+int QVSortDescriptor::timedOrder(const QVObjectPtr &first, const QVObjectPtr &second)
+{
+    const QVObject *a = first.get();
+    const QVObject *b = second.get();
+    if (const int byStart = ascendingDate(comparableStartAt(a), comparableStartAt(b)))
+        return byStart;
+    return descendingDate(comparableUpdated(a), comparableUpdated(b));
+}
+
+int QVSortDescriptor::doItNowOrder(const QVObjectPtr &first, const QVObjectPtr &second)
+{
+    if (const int byPosition = ascending(first ? first->position() : 0, second ? second->position() : 0))
+        return byPosition;
+    return creationInstant(first, second);
+}
+
+int QVSortDescriptor::startPriorityDueUpdated(const QVObjectPtr &first, const QVObjectPtr &second)
+{
+    const QVObject *a = first.get();
+    const QVObject *b = second.get();
+    if (const int byStart = ascendingDate(comparableStartAt(a), comparableStartAt(b)))
+        return byStart;
+    if (const int byPriority = descending(priorityOf(a), priorityOf(b)))
+        return byPriority;
+    if (const int byDue = ascendingDate(comparableEndAt(a), comparableEndAt(b)))
+        return byDue;
+    return ascendingDate(comparableUpdated(a), comparableUpdated(b));
+}
+
+int QVSortDescriptor::positionThenCreated(const QVObjectPtr &first, const QVObjectPtr &second)
+{
+    if (const int byPosition = ascending(first ? first->position() : 0, second ? second->position() : 0))
+        return byPosition;
+    return createdOldestFirst(first, second);
+}
+
+int QVSortDescriptor::latestFirstUndatedLast(const QVDate &first, const QVDate &second)
+{
+    if (first.isNull())
+        return 1;
+    if (second.isNull())
+        return -1;
+    return descendingDate(first, second);
 }
 
 int QVSortDescriptor::creationInstant(const QVObjectPtr &first, const QVObjectPtr &second)
@@ -91,7 +215,7 @@ qsizetype QVSortDescriptor::groupIndex(const QString &name, const QStringList &k
 int QVSortDescriptor::groupIndexCompare(const QString &first, const QString &second, qint32 boxType,
                                         qint64 groupType)
 {
-    const QStringList keys = QVTableGroups::groupKeysForBox(boxType, groupType);
+    const QStringList keys = groupKeys(boxType, groupType);
     return ascending(groupIndex(first, keys), groupIndex(second, keys));
 }
 
@@ -103,7 +227,7 @@ bool QVSortDescriptor::isSameName(const QString &first, const QString &second)
 
 bool QVSortDescriptor::isGroup(const QString &name, const char *localizationKey)
 {
-    return !name.isNull() && name == QVLocalizedString(localizationKey);
+    return !name.isNull() && name == localizedText(localizationKey);
 }
 
 namespace {

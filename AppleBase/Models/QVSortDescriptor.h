@@ -34,6 +34,8 @@ public:
     // equal keep their order). An inconsistent rule never loses, duplicates or reads past an item;
     // the relative order of the items it answers inconsistently for is then unspecified. The rule
     // is always asked with the earlier item of a merge first. T is QVObject or one of its kinds.
+    // While a sort runs, the localized group names and group key lists the rule reads are looked
+    // up once (on this thread), not at every comparison.
     template <class T>
     static void sort(QList<std::shared_ptr<T>> &items, const QVSortDescriptor &descriptor)
     {
@@ -61,6 +63,8 @@ protected:
     // +1 when the first is not of the kind, else -1 when the second is not, else 0 (go on). Two
     // objects outside the kind therefore answer +1 in either order.
     static int kindGuard(const QVObjectPtr &first, const QVObjectPtr &second, KindTest test);
+    // The same guard for any entity: only a missing object is outside the kind.
+    static int entityGuard(const QVObjectPtr &first, const QVObjectPtr &second);
 
     // -1, 0 or +1 for the smaller, equal or larger first value; descending is the reverse.
     template <class V>
@@ -83,6 +87,18 @@ protected:
 
     // Created, oldest first: +1 when either has no creation date, else the dates ascending.
     static int createdOldestFirst(const QVObjectPtr &first, const QVObjectPtr &second);
+    // Within a time-of-day group: the all-day items by context position, priority descending,
+    // then created, oldest first; the timed ones by start ascending, then the most recently
+    // updated first. The do-it-now tasks by manual position, then creation instant.
+    static int allDayOrder(const QVObjectPtr &first, const QVObjectPtr &second);
+    static int timedOrder(const QVObjectPtr &first, const QVObjectPtr &second);
+    static int doItNowOrder(const QVObjectPtr &first, const QVObjectPtr &second);
+    // Start ascending, priority descending, due ascending, last update ascending.
+    static int startPriorityDueUpdated(const QVObjectPtr &first, const QVObjectPtr &second);
+    // Manual position ascending, then created, oldest first.
+    static int positionThenCreated(const QVObjectPtr &first, const QVObjectPtr &second);
+    // The most recent date first; a missing first date gives +1, else a missing second one -1.
+    static int latestFirstUndatedLast(const QVDate &first, const QVDate &second);
     // The creation instants: -1 when the first is strictly earlier, +1 otherwise (equal too).
     static int creationInstant(const QVObjectPtr &first, const QVObjectPtr &second);
 

@@ -132,7 +132,68 @@ QStringList contactKeys()
     return keys;
 }
 
+struct GroupTypeName
+{
+    qint64 type;
+    const char *dbValue;
+    const char *titleKey;
+};
+
+// The groupings with a stored text; "contact" has no menu title and is never written.
+constexpr GroupTypeName kGroupTypeNames[] = {
+    {QVGroupTypeProject, "project", lskey_project},
+    {QVGroupTypeContext, "context", lskey_context},
+    {QVGroupTypePriority, "priority", lskey_priority},
+    {QVGroupTypeStartAt, "start_at", lskey_groupby_start_at},
+    {QVGroupTypeEndAt, "end_at", lskey_groupby_end_at},
+    {QVGroupTypeCompleteTime, "completed_at", lskey_groupby_completed_at},
+    {QVGroupTypeProjectStatus, "status", lskey_groupby_status},
+    {QVGroupTypeBox, "box", lskey_box},
+    {QVGroupTypeContact, "contact", nullptr},
+    {QVGroupTypeContacts, "contacts", lskey_groupby_contacts},
+};
+
 } // namespace
+
+qint64 QVTableGroups::dbValueToGroupbyType(const QString &value)
+{
+    for (const GroupTypeName &name : kGroupTypeNames) {
+        if (value == QLatin1String(name.dbValue))
+            return name.type;
+    }
+    return QVGroupTypeNone;
+}
+
+QString QVTableGroups::groupTypeToDBValue(qint64 groupType)
+{
+    for (const GroupTypeName &name : kGroupTypeNames) {
+        if (name.type == groupType && name.titleKey)
+            return QString::fromLatin1(name.dbValue);
+    }
+    return QString();
+}
+
+QString QVTableGroups::groupTypeToMethodName(qint64 groupType)
+{
+    if (groupType == QVGroupTypeNone)
+        return text(lskey_groupby_none);
+    for (const GroupTypeName &name : kGroupTypeNames) {
+        if (name.type == groupType && name.titleKey)
+            return text(name.titleKey);
+    }
+    return QString();
+}
+
+qint64 QVTableGroups::methodNameToGroupType(const QString &title, qint64 defaultGroupType)
+{
+    if (title == text(lskey_groupby_none))
+        return defaultGroupType;
+    for (const GroupTypeName &name : kGroupTypeNames) {
+        if (name.titleKey && title == text(name.titleKey))
+            return name.type;
+    }
+    return QVGroupTypeNone;
+}
 
 QStringList QVTableGroups::groupKeysForBox(qint32 boxType, qint64 groupType)
 {

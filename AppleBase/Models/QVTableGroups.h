@@ -37,4 +37,14 @@ public:
     // the box grouping the Tomorrow setting. An unknown grouping gives the ungrouped form, after
     // an "[Assert]" line.
     static QStringList groupKeysForBox(qint32 boxType, qint64 groupType);
+
+    // The stored "group_by" text and the grouping: "project" 2, "context" 3, "priority" 4,
+    // "start_at" 5, "end_at" 6, "completed_at" 7, "status" 8, "box" 9, "contact" 10 (read only),
+    // "contacts" 11; any other text reads as 0 (ungrouped), and 0, 1 and 10 write no text.
+    static qint64 dbValueToGroupbyType(const QString &value);
+    static QString groupTypeToDBValue(qint64 groupType);
+    // The localized menu title of a grouping (none for 1, 10 and unknown types), and back: the
+    // title of "groupby_none" stands for `defaultGroupType`, any other unknown title for 0.
+    static QString groupTypeToMethodName(qint64 groupType);
+    static qint64 methodNameToGroupType(const QString &title, qint64 defaultGroupType);
 };

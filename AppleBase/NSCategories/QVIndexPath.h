@@ -10,6 +10,11 @@ public:
     static constexpr qint64 SectionRow = -1;
 
     QVIndexPath() = default;
+    QVIndexPath(qint64 section, qint64 row)
+        : m_section(section)
+        , m_row(row)
+    {
+    }
     static QVIndexPath indexPathForRow(qint64 row, qint64 section) { return QVIndexPath(section, row); }
 
     qint64 section() const { return m_section; }
@@ -21,12 +26,6 @@ public:
     auto operator<=>(const QVIndexPath &other) const = default;
 
 private:
-    QVIndexPath(qint64 section, qint64 row)
-        : m_section(section)
-        , m_row(row)
-    {
-    }
-
     qint64 m_section = 0;
     qint64 m_row = 0;
 };

@@ -19,6 +19,7 @@
 #include "Task.h"
 
 #include "../BenchmarkFigures.h"
+#include "../BenchmarkTasks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,44 +37,7 @@
 
 namespace {
 
-QTextStream out(stdout);
-
-// Five kinds of tasks in turn: planned for today, Next, Inbox, Someday and Waiting; every third
-// one with a deadline, every seventh one with tags.
-TaskPtr makeTask(int index, const QVDate &today)
-{
-    auto task = std::make_shared<Task>();
-    task->setUuid(createUUID());
-    task->setTitle(QStringLiteral("Task number %1").arg(index));
-    task->setNotes(QStringLiteral("Notes of task %1").arg(index));
-    task->setCreated(today.addingSeconds(-index));
-    task->setUpdated(today);
-    task->setPosition(qint64(index) * 1024);
-    task->setSerialNo(quint64(index) + 1);
-    static const QVTaskAttribute kinds[] = {QVTaskAttributePlan, QVTaskAttributeNext, QVTaskAttributeInbox,
-                                            QVTaskAttributeNoPlan, QVTaskAttributeWaiting};
-    const QVTaskAttribute kind = kinds[index % 5];
-    task->setAttribute(kind);
-    if (kind == QVTaskAttributePlan)
-        task->setStoredStartAt(today.addingSeconds(-86400.0 * (index % 3)));
-    if (index % 3 == 0)
-        task->setEndAt(today.addingSeconds(86400.0 * (index % 10)));
-    if (index % 7 == 0)
-        task->setTags({QStringLiteral("home"), QStringLiteral("errand")});
-    return task;
-}
-
-double milliseconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-[[noreturn]] void fail(const QString &what)
-{
-    out << "failed: " << what << "\n";
-    out.flush();
-    std::exit(1);
-}
+QTextStream &out = benchmarkOut();
 
 // A bare connection of our own to a database file.
 struct BareConnection
@@ -109,16 +73,6 @@ QString freshTemplateCopy(const QTemporaryDir &root, const QString &name)
         fail(QStringLiteral("copy the template"));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
-}
-
-// Opens a fresh user database as the store's connection; answers its path.
-QString openStore(const QTemporaryDir &root, const QString &name)
-{
-    const QString folder = root.filePath(name);
-    QDir().mkpath(folder);
-    if (!QDir::setCurrent(folder) || !InitDB() || !SQLiteManager::sharedInstance().db())
-        fail(QStringLiteral("open the store in %1").arg(folder));
-    return QDir(folder).filePath(QStringLiteral("Quorva.sqlite"));
 }
 
 double saveAll(const QList<TaskPtr> &input)

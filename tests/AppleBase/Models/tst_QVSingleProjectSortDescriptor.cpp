@@ -1,3 +1,4 @@
+#include "QuorvaSortFixtures.h"
 #include "QuorvaTest.h"
 
 #include "LegacyRepeater.h"
@@ -11,15 +12,9 @@ Q_DECLARE_METATYPE(TaskPtr)
 
 namespace {
 
-QVDate day(int n)
-{
-    return QVDate::fromTimeIntervalSince1970(1715760000.0 + n * 86400.0);
-}
-
-QVDate dayOrNone(int n)
-{
-    return n ? day(n) : QVDate();
-}
+using QuorvaTest::day;
+using QuorvaTest::dayOrNone;
+using QuorvaTest::groupText;
 
 // The group and subgroup are localization keys (their texts become the sort keys) unless they
 // start with "=", which gives the name as it stands; empty leaves the name missing. Dates are day
@@ -39,15 +34,6 @@ struct Fields
     int completed = 0;
     QString repeatMode = {};   // legacy rule mode; "weekdays" is weekly on working days
 };
-
-QString groupText(const QString &given)
-{
-    if (given.isEmpty())
-        return QString();
-    if (given.startsWith(QLatin1Char('=')))
-        return given.mid(1);
-    return QVLocalizedString(given);
-}
 
 TaskPtr task(const Fields &f)
 {

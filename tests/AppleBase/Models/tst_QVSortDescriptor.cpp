@@ -1,3 +1,4 @@
+#include "QuorvaSortFixtures.h"
 #include "QuorvaTest.h"
 
 #include "Context.h"
@@ -35,10 +36,7 @@ private:
     Answer m_answer;
 };
 
-QVDate day(int n)
-{
-    return QVDate::fromTimeIntervalSince1970(1715760000.0 + n * 86400.0);
-}
+using QuorvaTest::dayOrNone;
 
 // Dates are given as day numbers; 0 leaves the date unset.
 struct Fields
@@ -51,11 +49,6 @@ struct Fields
     int sent = 0;
     int updated = 0;
 };
-
-QVDate dayOrNone(int n)
-{
-    return n ? day(n) : QVDate();
-}
 
 TaskPtr task(const Fields &f)
 {

@@ -1,0 +1,161 @@
+#include "../Database/DatabaseTestFixture.h"
+
+#include "QVStoreListItemSource.h"
+#include "QVTableData.h"
+
+using namespace DatabaseTest;
+
+namespace {
+
+QVDate day(int n)
+{
+    return QVDate::fromTimeIntervalSince1970(1715760000.0 + n * 86400.0);
+}
+
+struct Row
+{
+    QString uuid;
+    QString project = {};
+    QString context = {};
+    QString goal = {};
+    int completed = 0;
+    int trashed = 0;
+    int archived = 0;
+    QString title = QStringLiteral("task");
+};
+
+void saveTask(const Row &row)
+{
+    auto task = std::make_shared<Task>();
+    task->setUuid(row.uuid);
+    task->setTitle(row.title);
+    task->setStoredAttribute(QVTaskAttributeNext);
+    task->setCreated(day(1));
+    if (!row.project.isEmpty())
+        task->setProjectId(row.project);
+    task->setContextId(row.context);
+    task->setGoalId(row.goal);
+    if (row.completed)
+        task->setCompleted(day(row.completed));
+    if (row.trashed)
+        task->setTrashed(day(row.trashed));
+    if (row.archived)
+        task->setArchived(day(row.archived));
+    QVERIFY(QVDatabase::current()->dbTask().save(task, true));
+}
+
+ProjectPtr saveProject(const QString &uuid, bool active, const QString &goal = QString(), int trashed = 0)
+{
+    auto project = std::make_shared<Project>();
+    project->setUuid(uuid);
+    project->setTitle(uuid);
+    project->setStatus(active ? QVProjectStatusActive : QVProjectStatusInactive);
+    project->setGoalId(goal);
+    project->setCreated(day(1));
+    if (trashed)
+        project->setTrashed(day(trashed));
+    return QVDatabase::current()->dbProject().save(project, true) ? project : nullptr;
+}
+
+QStringList uuidsOf(const QList<QVObjectPtr> &items)
+{
+    QStringList uuids;
+    for (const QVObjectPtr &item : items)
+        uuids << item->uuid();
+    std::sort(uuids.begin(), uuids.end());
+    return uuids;
+}
+
+const QVStoreListItemSource &source()
+{
+    return QVStoreListItemSource::shared();
+}
+
+} // namespace
+
+class TestQVStoreListItemSource : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QVERIFY(!openFreshDatabase().isEmpty()); }
+
+    // An open project's list holds its completed tasks and no trashed one; a trashed project's
+    // list holds its trashed tasks and leaves out the completed ones; neither shows archived ones.
+    void projectLists()
+    {
+        const ProjectPtr open = saveProject(QStringLiteral("P"), true);
+        const ProjectPtr trashed = saveProject(QStringLiteral("Q"), true, QString(), 3);
+        QVERIFY(open && trashed);
+        saveTask({.uuid = "p-open", .project = "P"});
+        saveTask({.uuid = "p-done", .project = "P", .completed = 2});
+        saveTask({.uuid = "p-trash", .project = "P", .trashed = 2});
+        saveTask({.uuid = "p-archived", .project = "P", .completed = 2, .archived = 3});
+        saveTask({.uuid = "q-trash", .project = "Q", .trashed = 3});
+        saveTask({.uuid = "q-done", .project = "Q", .completed = 2});
+        QCOMPARE(uuidsOf(source().itemsInProject(*open)), (QStringList{"p-done", "p-open"}));
+        QCOMPARE(uuidsOf(source().itemsInProject(*trashed)), QStringList{"q-trash"});
+    }
+
+    // A context lists its open tasks outside projects or in active ones.
+    void contextList()
+    {
+        QVERIFY(saveProject(QStringLiteral("Active"), true));
+        QVERIFY(saveProject(QStringLiteral("Idle"), false));
+        saveTask({.uuid = "loose", .context = "C"});
+        saveTask({.uuid = "in-active", .project = "Active", .context = "C"});
+        saveTask({.uuid = "in-idle", .project = "Idle", .context = "C"});
+        saveTask({.uuid = "elsewhere", .context = "D"});
+        auto context = std::make_shared<Context>();
+        context->setUuid(QStringLiteral("C"));
+        QCOMPARE(uuidsOf(source().itemsInContext(*context)), (QStringList{"in-active", "loose"}));
+    }
+
+    // A goal lists its projects first, then the tasks that are not under a listed project.
+    void goalList()
+    {
+        QVERIFY(saveProject(QStringLiteral("GP"), true, QStringLiteral("G")));
+        saveTask({.uuid = "under-project", .project = "GP", .goal = "G"});
+        saveTask({.uuid = "direct", .goal = "G"});
+        saveTask({.uuid = "trashed", .goal = "G", .trashed = 2});
+        auto goal = std::make_shared<Goal>();
+        goal->setUuid(QStringLiteral("G"));
+        const QList<QVObjectPtr> items = source().itemsInGoal(*goal);
+        QCOMPARE(uuidsOf(items), (QStringList{"GP", "direct"}));
+        QVERIFY(items.first()->isProject());
+    }
+
+    // A search reads the tasks first, then the projects; an empty text reads nothing.
+    void searchReadsTasksThenProjects()
+    {
+        QVERIFY(saveProject(QStringLiteral("Paint"), true));
+        saveTask({.uuid = "t", .title = QStringLiteral("Paint the fence")});
+        const QList<QVObjectPtr> items = source().itemsBySearchKey(QStringLiteral("paint"));
+        QCOMPARE(items.size(), 2);
+        QVERIFY(items.at(0)->isTask());
+        QVERIFY(items.at(1)->isProject());
+        QVERIFY(source().itemsBySearchKey(QString()).isEmpty());
+    }
+
+    // Rebuilding a project's list reads the project again: once trashed, the list takes its
+    // trashed tasks too, leaves out the completed ones and shows them ungrouped.
+    void rebuildReadsTheOwnerAgain()
+    {
+        const ProjectPtr project = saveProject(QStringLiteral("P"), true);
+        QVERIFY(project);
+        saveTask({.uuid = "open", .project = "P"});
+        saveTask({.uuid = "gone", .project = "P", .trashed = 2});
+        saveTask({.uuid = "done", .project = "P", .completed = 2});
+        QVTableData model;
+        model.loadTasksInProject(project);
+        QCOMPARE(uuidsOf(model.filteredItems()), (QStringList{"done", "open"}));
+        QVERIFY(model.isGrouped());
+        QVERIFY(saveProject(QStringLiteral("P"), true, QString(), 3));
+        model.rebuildData();
+        QCOMPARE(uuidsOf(model.filteredItems()), (QStringList{"gone", "open"}));
+        QVERIFY(!model.isGrouped());
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVStoreListItemSource)
+#include "tst_QVStoreListItemSource.moc"
