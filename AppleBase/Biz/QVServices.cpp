@@ -4,6 +4,7 @@
 #include "Goal.h"
 #include "Project.h"
 #include "QVBizManualSort.h"
+#include "QVBizRuleServices.h"
 #include "QVBizTask.h"
 #include "QVBoxListLoader.h"
 #include "QVDatabase.h"
@@ -105,4 +106,6 @@ void QVInstallServices()
     QVSettings::setSource(settingsSource);
     QVDatabase::setDelegate(databaseDelegate);
     QVBizManualSort::setItemStore(&storeRespacedItem);
+    static QVBizRuleServices *const ruleServices = new QVBizRuleServices;
+    QVRuleServices::install(ruleServices);
 }
