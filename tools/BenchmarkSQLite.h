@@ -198,13 +198,10 @@ inline QString figure(double ms)
 
 inline void printRatio(const QString &what, const std::vector<double> &ours, const std::vector<double> &bare)
 {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size(); ++i)
-        ratios.push_back(ours[i] / bare[i]);
+    const RatioFigures ratios = ratioFigures(ours, bare);
     out() << QStringLiteral("%1: store %2, bare SQLite %3, ratio %4 (min %5, max %6)\n")
-                 .arg(what, figure(median(ours)), figure(median(bare)), QString::number(median(ratios), 'f', 2),
-                      QString::number(*std::min_element(ratios.begin(), ratios.end()), 'f', 2),
-                      QString::number(*std::max_element(ratios.begin(), ratios.end()), 'f', 2));
+                 .arg(what, figure(median(ours)), figure(median(bare)), QString::number(ratios.median, 'f', 2),
+                      QString::number(ratios.min, 'f', 2), QString::number(ratios.max, 'f', 2));
 }
 
 } // namespace Benchmark
