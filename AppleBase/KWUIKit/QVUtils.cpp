@@ -6,6 +6,7 @@
 #include "LegacyRepeater.h"
 #include "Project.h"
 #include "QVBizTask.h"
+#include "QVCommentNotes.h"
 #include "QVDate.h"
 #include "QVDBTask.h"
 #include "QVDatabase.h"
@@ -716,33 +717,7 @@ qint64 QVUtils::getDayOfMonthByWeek(qint64 week, qint64 weekday, const QVDate &r
 
 QString QVUtils::formatCommetsForNotes(const QList<std::shared_ptr<TaskComment>> &comments)
 {
-    const QString userId = QVUserAccount::currentAccount().userId();
-    if (isEmptyString(userId)) {
-        QVLogError(QStringLiteral("fatal: current without user id"));
-        return QString();
-    }
-    const QString headerPattern = QVSettings::getDateFormatYearMonthDayHourMinute();
-    QString notes = QStringLiteral("");
-    bool first = true;
-    for (const std::shared_ptr<TaskComment> &comment : comments) {
-        if (!QVLogCheckError(comment != nullptr))
-            continue;
-        QString author;
-        if (comment->author() == userId) {
-            author = LS(lskey_me);
-        } else if (const ContactPtr contact = QVBizTask::contactOfUserUUID(comment->author(), comment->authorEmail())) {
-            author = contact->representedName();
-        }
-        if (isEmptyString(author))
-            author = LS(lskey_unknown_contact);
-        const QString header = QVStringWithFormat(QStringLiteral("%@  %@"),
-                                                  {QVariant(author), QVariant(comment->created().stringWithFormat(headerPattern))});
-        if (!first)
-            notes += QStringLiteral("\n\n");
-        notes += comment->content() + QLatin1Char('\n') + header;
-        first = false;
-    }
-    return notes;
+    return QVFormatCommentsForNotes(comments);
 }
 
 // ---- Moving tasks between boxes ----
