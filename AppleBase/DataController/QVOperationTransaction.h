@@ -14,7 +14,8 @@ class QVDBTransaction;
 // While the outermost one of a thread is open, the announcements of appended operations are held
 // and posted once the commit has succeeded: a rolled-back operation is never announced, and no
 // observer starts a sync in the middle of a change. (Local error reports made meanwhile wait for
-// the transaction's end by themselves, see QVReportLogStoreInDatabase.)
+// the transaction's end by themselves, see QVReportLogStoreInDatabase.) Joined to a transaction
+// begun by other means, the outermost one posts when it ends, as that owner's fate is not known.
 //
 // See QVOperation for the usual form.
 class QVOperationTransaction

@@ -7,6 +7,8 @@
 #include "Project.h"
 #include "QVBizTask.h"
 #include "QVDate.h"
+#include "QVDBTask.h"
+#include "QVDatabase.h"
 #include "QVDefines.h"
 #include "QVEnums.h"
 #include "QVGlobalData.h"
@@ -741,4 +743,49 @@ QString QVUtils::formatCommetsForNotes(const QList<std::shared_ptr<TaskComment>>
         first = false;
     }
     return notes;
+}
+
+// ---- Moving tasks between boxes ----
+
+QList<TaskPtr> QVUtils::moveDueTasksToToday()
+{
+    const std::shared_ptr<QVPropertyList> settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (!settings || !database)
+        return {};
+    const QVDate today = QVDate::today();
+    const QVDate lastRun = settings->dateForKey(QVKeyLastMovingDueTasksToTodayCheckDate);
+    if (lastRun.isValid() && lastRun.timeIntervalSince1970() >= today.timeIntervalSince1970())
+        return {};
+
+    const QVDBTask &table = database->dbTask();
+    const QList<TaskPtr> due = table.findDueTasksInInbox() + table.findDueTasksInNext() + table.findDueTasksInSomeday();
+    QList<TaskPtr> moved;
+    for (const TaskPtr &task : due) {
+        task->setAttribute(QVTaskAttributePlan);
+        task->setStartAt(task->endAt());
+        if (QVLogProcessErrorContinue(QVBizTask::sharedInstance().save(task)))
+            moved << task;
+    }
+    settings->setDate(today, QVKeyLastMovingDueTasksToTodayCheckDate);
+    settings->synchronize();
+    return moved;
+}
+
+void QVUtils::setInboxEmpty()
+{
+    const std::shared_ptr<QVPropertyList> settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
+    if (!settings || settings->objectForKey(QVKeyClearTimeStampInbox).isValid())
+        return;
+    settings->setDate(QVDate::now(), QVKeyClearTimeStampInbox);
+    settings->synchronize();
+}
+
+void QVUtils::setInboxFilled()
+{
+    const std::shared_ptr<QVPropertyList> settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
+    if (!settings)
+        return;
+    settings->removeObjectForKey(QVKeyClearTimeStampInbox);
+    settings->synchronize();
 }

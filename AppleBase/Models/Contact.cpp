@@ -54,6 +54,35 @@ public:
         return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
     }
 
+    // The collation key of the transcription; without a collator, the transcription's UTF-16
+    // code units big-endian, whose byte order is their code-unit order.
+    QByteArray sortKey(const QString &text)
+    {
+        QMutexLocker locker(&m_mutex);
+        icu::UnicodeString unicode = toUnicode(text);
+        if (m_transliterator)
+            m_transliterator->transliterate(unicode);
+        if (m_collator) {
+            QByteArray key(qsizetype(unicode.length()) * 4 + 16, Qt::Uninitialized);
+            int32_t length = m_collator->getSortKey(unicode, reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
+            if (length > key.size()) {
+                key.resize(length);
+                length = m_collator->getSortKey(unicode, reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
+            }
+            if (length > 0) {
+                key.resize(length);
+                return key;
+            }
+        }
+        QByteArray units;
+        units.reserve(qsizetype(unicode.length()) * 2);
+        for (int32_t i = 0; i < unicode.length(); ++i) {
+            const char16_t unit = unicode.charAt(i);
+            units.append(char(unit >> 8)).append(char(unit & 0xff));
+        }
+        return units;
+    }
+
 private:
     PinyinComparer()
     {
@@ -170,11 +199,12 @@ int Contact::compareByDisplayName(const Contact &a, const Contact &b)
     return compareAsPinyin(displayName(a), displayName(b));
 }
 
+QByteArray Contact::pinyinSortKey(const QString &text)
+{
+    return PinyinComparer::shared().sortKey(text);
+}
+
 QList<ContactPtr> Contact::sortedByDisplayName(QList<ContactPtr> contacts)
 {
-    contacts.removeAll(ContactPtr());
-    std::stable_sort(contacts.begin(), contacts.end(), [](const ContactPtr &a, const ContactPtr &b) {
-        return compareByDisplayName(*a, *b) < 0;
-    });
-    return contacts;
+    return sortedAsPinyin(std::move(contacts), [](const Contact &contact) { return displayName(contact); });
 }

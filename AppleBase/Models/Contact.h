@@ -2,9 +2,12 @@
 
 #include "QVObject.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -60,6 +63,24 @@ public:
     // transcribed to Latin letters and the transcriptions are collated by letters first, accents
     // (the tone marks) second.
     static int compareAsPinyin(const QString &a, const QString &b);
+    // A key of the text whose byte order (QByteArray's comparison) is the order of
+    // compareAsPinyin: sorting by keys transcribes each text once, not at every comparison.
+    static QByteArray pinyinSortKey(const QString &text);
+    // The items sorted by the text `textOf` gives for each, as compareAsPinyin orders texts;
+    // items of equal texts keep their order. Null entries are dropped.
+    template <class T, class TextOf>
+    static QList<std::shared_ptr<T>> sortedAsPinyin(QList<std::shared_ptr<T>> items, TextOf textOf)
+    {
+        items.removeAll(std::shared_ptr<T>());
+        QList<std::pair<QByteArray, std::shared_ptr<T>>> keyed;
+        keyed.reserve(items.size());
+        for (const std::shared_ptr<T> &item : items)
+            keyed.append({pinyinSortKey(textOf(*item)), item});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (qsizetype i = 0; i < keyed.size(); ++i)
+            items[i] = keyed.at(i).second;
+        return items;
+    }
 
     QString userId() const { return m_userId; }
     void setUserId(const QString &userId) { m_userId = userId; }

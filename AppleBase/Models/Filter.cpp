@@ -9,7 +9,6 @@
 #include "QVTypeChecked.h"
 #include "Task.h"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
@@ -102,11 +101,7 @@ bool Filter::isEqual(const QVObject *other) const
 
 QList<FilterPtr> Filter::sortedByTitle(QList<FilterPtr> filters)
 {
-    filters.removeAll(FilterPtr());
-    std::stable_sort(filters.begin(), filters.end(), [](const FilterPtr &a, const FilterPtr &b) {
-        return Contact::compareAsPinyin(a->title(), b->title()) < 0;
-    });
-    return filters;
+    return Contact::sortedAsPinyin(std::move(filters), [](const Filter &filter) { return filter.title(); });
 }
 
 bool Filter::isDate(const QVDate &date, const QString &token)

@@ -121,16 +121,14 @@ int main(int argc, char *argv[])
         }
         split.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
-    std::vector<double> ratios;
-    for (size_t i = 0; i < parsed.size(); ++i)
-        ratios.push_back(parsed[i] / split[i]);
+    const RatioFigures ratios = ratioFigures(parsed, split);
     out << QStringLiteral("%1 lines, %2 rounds (checksum %3)\n")
                .arg(QString::number(count), QString::number(rounds), QString::number(checksum));
     out << QStringLiteral("parser: %1 lines a second; bare split: %2 lines a second; ratio %3 (min %4, max %5)\n")
                .arg(QString::number(qint64(count / median(parsed))), QString::number(qint64(count / median(split))),
-                    QString::number(median(ratios), 'f', 1),
-                    QString::number(*std::min_element(ratios.begin(), ratios.end()), 'f', 1),
-                    QString::number(*std::max_element(ratios.begin(), ratios.end()), 'f', 1));
+                    QString::number(ratios.median, 'f', 1),
+                    QString::number(ratios.min, 'f', 1),
+                    QString::number(ratios.max, 'f', 1));
     QDir::setCurrent(QDir::tempPath());
     QVDatabase::replaceCurrent(nullptr);
     return 0;

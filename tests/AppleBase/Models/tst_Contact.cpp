@@ -217,6 +217,9 @@ private Q_SLOTS:
         QTest::newRow("han after earlier latin") << QStringLiteral("王") << QStringLiteral("v") << 1;
         QTest::newRow("letters before tones") << QStringLiteral("张") << QStringLiteral("赵") << -1;
         QTest::newRow("empty first") << QStringLiteral("") << QStringLiteral("a") << -1;
+        // Long texts whose keys differ only at the end; each han character transcribes to letters.
+        QTest::newRow("long han texts") << QString(40, QChar(0x5F20)) + QStringLiteral("a")
+                                        << QString(40, QChar(0x5F20)) + QStringLiteral("b") << -1;
     }
 
     void pinyinComparison()
@@ -228,6 +231,10 @@ private Q_SLOTS:
         QCOMPARE((result > 0) - (result < 0), sign);
         const int reverse = Contact::compareAsPinyin(b, a);
         QCOMPARE((reverse > 0) - (reverse < 0), -sign);
+        // The sort keys order the texts alike.
+        const QByteArray keyA = Contact::pinyinSortKey(a);
+        const QByteArray keyB = Contact::pinyinSortKey(b);
+        QCOMPARE((keyA > keyB) - (keyA < keyB), sign);
     }
 };
 

@@ -1,0 +1,215 @@
+// Times the full reload of the in-memory lists (QVGlobalData::reloadData) over a database of
+// 50,000 tasks with the projects, contexts, tags, goals, filters, contacts and boxes a heavy user
+// keeps, and prints it side by side with a baseline run in the same process: stepping
+// "select * from" each of the seven tables the reload reads through a bare SQLite connection and
+// reading every column, the least any reload of those rows does. The two take turns over the
+// rounds after one untimed round of each; the medians and the ratio are printed, so a busy machine
+// slows both alike.
+//
+//   quorva-lists-benchmark [tasks] [rounds]
+
+#include "Box.h"
+#include "Contact.h"
+#include "Context.h"
+#include "Filter.h"
+#include "Goal.h"
+#include "Project.h"
+#include "QVDBBox.h"
+#include "QVDBContact.h"
+#include "QVDBContext.h"
+#include "QVDBFilter.h"
+#include "QVDBGoal.h"
+#include "QVDBProject.h"
+#include "QVDBTag.h"
+#include "QVDBTask.h"
+#include "QVDBTransaction.h"
+#include "QVDatabase.h"
+#include "QVDate.h"
+#include "QVEnums.h"
+#include "QVGlobalData.h"
+#include "QVServices.h"
+#include "QVStringHelpers.h"
+#include "SQLiteManager.h"
+#include "Tag.h"
+#include "Task.h"
+
+#include "../BenchmarkFigures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QTextStream out(stdout);
+
+[[noreturn]] void fail(const QString &what)
+{
+    out << "failed: " << what << "\n";
+    out.flush();
+    std::exit(1);
+}
+
+template <class Item>
+std::shared_ptr<Item> named(const QString &title, qint64 index, const QVDate &now)
+{
+    auto item = std::make_shared<Item>();
+    item->setUuid(createUUID());
+    item->setTitle(title);
+    item->setPosition(index * 1024);
+    item->setCreated(now.addingSeconds(-double(index)));
+    item->setUpdated(now);
+    return item;
+}
+
+// The rows a heavy user keeps; every fifth project and goal completed, every tenth tag and
+// filter deleted, every fourth contact still waiting.
+void fillDatabase(int tasks, const QVDate &now)
+{
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    QVDBTransaction transaction(*SQLiteManager::sharedInstance().db());
+    bool stored = transaction.isActive();
+    for (int i = 0; i < tasks && stored; ++i) {
+        const TaskPtr task = named<Task>(QStringLiteral("Task number %1").arg(i), i, now);
+        task->setAttribute(i % 2 ? QVTaskAttributeNext : QVTaskAttributeInbox);
+        stored = db->dbTask().save(task, true);
+    }
+    for (int i = 0; i < 2000 && stored; ++i) {
+        const ProjectPtr project = named<Project>(QStringLiteral("Project %1").arg(i), i, now);
+        if (i % 5 == 0)
+            project->setCompleted(now);
+        stored = db->dbProject().save(project, true);
+    }
+    for (int i = 0; i < 100 && stored; ++i)
+        stored = db->dbContext().save(named<Context>(QStringLiteral("context %1").arg(i), i, now), true);
+    for (int i = 0; i < 500 && stored; ++i) {
+        const TagPtr tag = named<Tag>(QStringLiteral("tag %1").arg(i), i, now);
+        tag->setRank(i % 17);
+        if (i % 10 == 0)
+            tag->setDeleted(now);
+        stored = db->dbTag().save(tag, true);
+    }
+    for (int i = 0; i < 200 && stored; ++i) {
+        const GoalPtr goal = named<Goal>(QStringLiteral("Goal %1").arg(i), i, now);
+        if (i % 5 == 0)
+            goal->setCompleted(now);
+        stored = db->dbGoal().save(goal, true);
+    }
+    for (int i = 0; i < 50 && stored; ++i) {
+        const FilterPtr filter = named<Filter>(QStringLiteral("Filter %1").arg(i), i, now);
+        filter->setOrderBy(QStringLiteral("position"));
+        if (i % 10 == 0)
+            filter->setDeleted(now);
+        stored = db->dbFilter().save(filter, true);
+    }
+    for (int i = 0; i < 300 && stored; ++i) {
+        auto contact = std::make_shared<Contact>();
+        contact->setUuid(createUUID());
+        contact->setName(i % 7 ? QStringLiteral("Contact %1").arg(i) : QString());
+        contact->setEmail(QStringLiteral("contact%1@example.com").arg(i));
+        contact->setStatus(i % 4 ? QVStrContactStatusPassed : QVStrContactStatusWaiting);
+        contact->setPosition(i);
+        stored = db->dbContact().save(contact, true);
+    }
+    const QVBoxType boxTypes[] = {QVBoxTypeInbox,   QVBoxTypeToday,   QVBoxTypeTomorrow, QVBoxTypeNext,
+                                  QVBoxTypeScheduled, QVBoxTypeSomeday, QVBoxTypeWaiting, QVBoxTypeCompleted,
+                                  QVBoxTypeTrash,   QVBoxTypeProjects};
+    int position = 0;
+    for (const QVBoxType type : boxTypes) {
+        auto box = std::make_shared<Box>();
+        box->setUuid(createUUID());
+        box->setType(type);
+        box->setPosition(position++);
+        stored = stored && db->dbBox().save(box, true);
+    }
+    if (!stored || !transaction.commit())
+        fail(QStringLiteral("the rows could not be stored"));
+}
+
+// Steps "select * from" each table and reads every column; answers how many values it read.
+qint64 readTablesBare(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("cannot open the database"));
+    qint64 values = 0;
+    for (const char *table : {"zcontact", "zbox", "zfilter", "zproject", "zcontext", "ztag", "zgoal"}) {
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray sql = QByteArray("select * from ") + table;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        const int columns = sqlite3_column_count(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                if (sqlite3_column_type(statement, i) == SQLITE_TEXT)
+                    values += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
+                                                sqlite3_column_bytes(statement, i))
+                                  .isEmpty()
+                                  ? 0
+                                  : 1;
+                else
+                    values += sqlite3_column_int64(statement, i) != 0;
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int tasks = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+    if (tasks < 0 || rounds <= 0) {
+        out << "usage: quorva-lists-benchmark [tasks] [rounds]\n";
+        return 2;
+    }
+    QVInstallServices();
+    QTemporaryDir folder;
+    if (!folder.isValid() || !QDir::setCurrent(folder.path()) || !InitDB())
+        fail(QStringLiteral("cannot make a database in a temporary folder"));
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Quorva.sqlite"));
+    fillDatabase(tasks, QVDate::now());
+
+    QVGlobalData &data = QVGlobalData::sharedInstance();
+    // One untimed round of each first: the transcriber and collator are made on first use.
+    data.reloadData();
+    qint64 checksum = readTablesBare(path);
+    std::vector<double> reloads;
+    std::vector<double> bare;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        data.reloadData();
+        reloads.push_back(double(timer.nsecsElapsed()) / 1e6);
+        checksum += data.projectsName().size() + data.contextsName().size() + data.tagsName().size() +
+                    data.goalsName().size() + data.filters().size() + data.contacts().size() +
+                    data.dynamicBoxes().size();
+
+        timer.restart();
+        checksum += readTablesBare(path);
+        bare.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    const RatioFigures ratios = ratioFigures(reloads, bare);
+    out << QStringLiteral("%1 tasks, %2 rounds (checksum %3)\n")
+               .arg(QString::number(tasks), QString::number(rounds), QString::number(checksum));
+    out << QStringLiteral("full reload: %1 ms; bare read of the same tables: %2 ms; ratio %3 (min %4, max %5)\n")
+               .arg(QString::number(median(reloads), 'f', 2), QString::number(median(bare), 'f', 2),
+                    QString::number(ratios.median, 'f', 2),
+                    QString::number(ratios.min, 'f', 2),
+                    QString::number(ratios.max, 'f', 2));
+    QDir::setCurrent(QDir::tempPath());
+    QVDatabase::replaceCurrent(nullptr);
+    return 0;
+}
