@@ -118,6 +118,17 @@ private Q_SLOTS:
         QCOMPARE(queryPlain(m_path, "select zdeleted is not null from zcontext"), QStringList{result ? "1" : "0"});
     }
 
+    // Without a presenter the question counts as cancelled: nothing is deleted.
+    void noPresenterDeletesNothing()
+    {
+        const ContextPtr context = storedContext("Home");
+        taskInContext("A", context);
+        clearOperations(m_path);
+        QVERIFY(!QVBizContext::sharedInstance().deleteWithCheck(context, nullptr));
+        QCOMPARE(operations(m_path), QStringList());
+        QCOMPARE(usesOfContext(), QStringList{"A"});
+    }
+
     // The context, its removal from the tasks and projects and their operations go together.
     void failedAppendDeletesNothing()
     {
