@@ -344,6 +344,8 @@ private Q_SLOTS:
         QTest::newRow("complete keeps today's instance") << QStringList{"complete"} << QStringList{"20261214"};
         QTest::newRow("reopen remakes tomorrow's") << QStringList{"complete", "uncomplete"}
                                                    << QStringList{"20261214", "20261215"};
+        QTest::newRow("moved to Someday loses its rule and tomorrow's")
+            << QStringList{"move to Someday"} << QStringList{"20261214"};
     }
 
     void repeatingMaster()
@@ -363,6 +365,13 @@ private Q_SLOTS:
 
         QVBizTaskState &state = QVBizTaskState::sharedInstance();
         for (const QString &action : actions) {
+            if (action == "move to Someday") {
+                master->setAttribute(QVTaskAttributeNoPlan);
+                QVERIFY(state.moveWithCheck(master, nullptr));
+                QVERIFY(!reread(master)->hasRepeater());
+                QVERIFY(reread(master)->startAt().isNull());
+                continue;
+            }
             const bool done = action == "complete"     ? state.complete(master)
                               : action == "uncomplete" ? state.uncomplete(master)
                               : action == "trash"      ? state.trash(master)
@@ -370,8 +379,8 @@ private Q_SLOTS:
             QVERIFY(done);
         }
         QCOMPARE(queryPlain(m_path, "select zrepeatno from ztask where zrepeatno <> '' order by zrepeatno"), instances);
-        if (actions.first() == "trash")
-            QCOMPARE(requests.requests.first(), QStringLiteral("cancel Stretch"));
+        if (actions.first() == "trash" || actions.first() == "move to Someday")
+            QVERIFY(requests.requests.contains(QStringLiteral("cancel Stretch")));
     }
 };
 
