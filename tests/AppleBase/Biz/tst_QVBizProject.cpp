@@ -347,6 +347,33 @@ private Q_SLOTS:
         }
     }
 
+    // A check operation whose store fails answers false and reports nothing.
+    void failedCheckReportsNothing_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("activate") << "starts next week" << "activate";
+        QTest::newRow("deactivate") << "started yesterday, due today" << "deactivate";
+        QTest::newRow("uncomplete") << "completed, goal completed" << "uncomplete";
+        QTest::newRow("complete") << "no tasks" << "complete";
+        QTest::newRow("trash") << "no tasks" << "trash";
+        QTest::newRow("untrash") << "trashed and completed" << "untrash";
+    }
+
+    void failedCheckReportsNothing()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, action);
+        const ProjectPtr project = build(fixture);
+        const QStringList rowsBefore = queryPlain(m_path, "select * from zproject");
+        refuseOperations(m_path);
+        RecordingAlertPresenter alerts({QVAlertAnswerOK});
+        RecordingObserver observer;
+        QVERIFY(!act(action, project, &observer));
+        QCOMPARE(observer.edits, QStringList());
+        QCOMPARE(queryPlain(m_path, "select * from zproject"), rowsBefore);
+    }
+
     void cascadeRows_data()
     {
         QTest::addColumn<QString>("fixture");

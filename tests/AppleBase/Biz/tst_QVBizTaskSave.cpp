@@ -2,6 +2,10 @@
 
 #include "KWAgentInfo.h"
 #include "LegacyRepeater.h"
+#include "Project.h"
+#include "QVDBProject.h"
+#include "QVItemEditDelegate.h"
+#include "QVRuleServices.h"
 #include "QVBizManualSort.h"
 #include "QVBizTask.h"
 #include "QVDBTask.h"
@@ -33,6 +37,28 @@ const QVDBTask &tasks()
 {
     return QVDatabase::current()->dbTask();
 }
+
+// Records what the task rules ask of the other rule services.
+struct RecordingRules : QVRuleServices
+{
+    QStringList calls;
+    bool saveProject(const ProjectPtr &project) override
+    {
+        calls << QStringLiteral("saveProject %1 notice=%2").arg(project->uuid(), project->activeNotice() ? "1" : "0");
+        return true;
+    }
+    void suggestCompletingGoalOfTask(const TaskPtr &task) override { calls << "completeGoalOf " + task->title(); }
+    void suggestActivatingProjectOfTask(const TaskPtr &task, const ProjectPtr &project) override
+    {
+        calls << QStringLiteral("activate %1 for %2").arg(project->uuid(), task->title());
+    }
+};
+
+struct RecordingObserver : QVItemEditDelegate
+{
+    QList<EditType> edits;
+    void actorDidEditTask(void *, const TaskPtr &, EditType editType) override { edits << editType; }
+};
 
 } // namespace
 
@@ -255,6 +281,46 @@ private Q_SLOTS:
         QVERIFY(QVBizTask::sharedInstance().save(task));
         QCOMPARE(task->position(), position);
         QCOMPARE(tasks().positionForTask(task->uuid(), QString()), position);
+    }
+
+    void saveWithCheckReportsTheEdit()
+    {
+        RecordingObserver observer;
+        QVBizTask &checked = QVBizTask::sharedInstanceWithObserver(&observer);
+        const TaskPtr task = newTask(QStringLiteral("Call"));
+        QVERIFY(checked.saveWithCheck(task));
+        QVERIFY(checked.saveWithCheck(task));
+        QVERIFY(!checked.saveWithCheck(newTask(QString())));
+        QCOMPARE(observer.edits, (QList<EditType>{EditTypeCreated, EditTypeChanged}));
+        QCOMPARE(operations(), (QStringList{"50|1|" + task->uuid() + "|~", "50|100|" + task->uuid() + "|~"}));
+        QVBizTask::sharedInstanceWithObserver(nullptr);
+        QCOMPARE(logLines("Method without check does not need observer").size(), 0);
+    }
+
+    // The task rules reach the project and goal rules through the installed services.
+    void followUpsThroughTheRuleServices()
+    {
+        RecordingRules rules;
+        QVRuleServices::install(&rules);
+        auto project = std::make_shared<Project>();
+        project->setUuid(QStringLiteral("P1"));
+        project->setTitle(QStringLiteral("House"));
+        project->setStatus(QVProjectStatusInactive);
+        project->setActiveNotice(true);
+        QVERIFY(QVDatabase::current()->dbProject().save(project, false));
+
+        RecordingObserver observer;
+        const TaskPtr task = newTask(QStringLiteral("Paint"), QVTaskAttributePlan);
+        task->setProjectId(QStringLiteral("P1"));
+        task->setStartAt(local(2026, 12, 14, 15));
+        QVERIFY(QVBizTask::sharedInstanceWithObserver(&observer).saveWithCheck(task));
+        task->setCompleted(QVDate::now());
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QVERIFY(QVBizTask::sharedInstance().save(task));   // stored as completed already
+        QVBizTask::sharedInstanceWithObserver(nullptr);
+        QVRuleServices::install(nullptr);
+
+        QCOMPARE(rules.calls, (QStringList{"activate P1 for Paint", "saveProject P1 notice=0", "completeGoalOf Paint"}));
     }
 
     // ---- Repeat instances ----
