@@ -404,6 +404,31 @@ private Q_SLOTS:
         QCOMPARE(rules.calls, (QStringList{"activate P1 for Paint", "saveProject P1 notice=0", "completeGoalOf Paint"}));
     }
 
+    // Re-spaced tasks are stored through the task rules, each with its own update operation, and
+    // keep the positions they were given.
+    void respacedTasksStoredThroughTheRules()
+    {
+        QList<QVObjectPtr> items;
+        QStringList expected;
+        for (int i = 0; i < 3; ++i) {
+            const TaskPtr task = newTask(QStringLiteral("Step %1").arg(i), QVTaskAttributeNext);
+            task->setUuid(QStringLiteral("T%1").arg(i));
+            task->setPosition(10 + i);
+            QVERIFY(tasks().save(task, false));
+            items << task;
+            expected << "50|100|" + task->uuid() + "|~";
+        }
+        QVERIFY(QVBizManualSort::resetPositionsOfItems(items, 0, 1000));
+        QCOMPARE(operations(), expected);
+        qint64 previous = 0;
+        for (const QVObjectPtr &item : std::as_const(items)) {
+            const qint64 stored = tasks().positionForTask(item->uuid(), QString());
+            QCOMPARE(stored, item->position());
+            QVERIFY(stored > previous && stored < 1000);
+            previous = stored;
+        }
+    }
+
     // ---- Repeat instances ----
 
     void repeatInstances_data()
