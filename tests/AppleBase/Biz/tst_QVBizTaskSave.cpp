@@ -189,6 +189,87 @@ private Q_SLOTS:
             QCOMPARE(stored->endAt(), stored->startAt());
     }
 
+    void repeaterChecks_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<qint64>("cycle");
+        QTest::addColumn<QStringList>("fields");   // date, day, month, week; "~" for absent
+        QTest::addColumn<QString>("complaint");    // empty: accepted
+
+        QTest::newRow("daily") << "daily" << qint64(1) << QStringList{"~", "~", "~", "~"} << "";
+        QTest::newRow("daily with a day") << "daily" << qint64(1) << QStringList{"~", "1", "~", "~"}
+                                          << "Invalid daily repeater";
+        QTest::newRow("weekly, seven days") << "weekly" << qint64(1) << QStringList{"~", "0,1,2,3,4,5,6", "~", "~"} << "";
+        QTest::newRow("weekly, eight days") << "weekly" << qint64(1) << QStringList{"~", "0,1,2,3,4,5,6,0", "~", "~"}
+                                            << "Invalid weekly repeater, [day] field with too much days";
+        QTest::newRow("weekly without day") << "weekly" << qint64(2) << QStringList{"~", "~", "~", "~"}
+                                            << "Invalid weekly repeater, should have [day]";
+        QTest::newRow("monthly, date and week") << "monthly" << qint64(1) << QStringList{"5", "1", "~", "2"}
+                                                << "Invalid monthly repeater, [date] and [week] both exist";
+        QTest::newRow("monthly, week without day") << "monthly" << qint64(1) << QStringList{"~", "~", "~", "2"}
+                                                   << "Invalid monthly repeater, should have [day] with [week]";
+        QTest::newRow("yearly without month") << "yearly" << qint64(1) << QStringList{"5", "~", "~", "~"}
+                                              << "Invalid yearly repeater, should have [date, month]";
+        QTest::newRow("mode is case-sensitive") << "Daily" << qint64(1) << QStringList{"~", "~", "~", "~"}
+                                                << "Task with unknown repeat mode";
+        QTest::newRow("cycle below one") << "daily" << qint64(0) << QStringList{"~", "~", "~", "~"}
+                                         << "Task repeater cycle < 1";
+    }
+
+    // A wrong rule is only logged: the task is stored anyway, its rule's end not before its start.
+    void repeaterChecks()
+    {
+        QFETCH(QString, mode);
+        QFETCH(qint64, cycle);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, complaint);
+        const auto field = [&](int i) { return fields[i] == "~" ? QString() : fields[i]; };
+        auto repeater = std::make_shared<LegacyRepeater>();
+        repeater->setMode(mode);
+        repeater->setCycle(cycle);
+        repeater->setDate(field(0));
+        repeater->setDay(field(1));
+        repeater->setReptMonth(field(2));
+        repeater->setReptWeek(field(3));
+        repeater->setEndsOn(local(2026, 12, 1));
+        const TaskPtr task = newTask(QStringLiteral("Stretch"), QVTaskAttributePlan);
+        task->setStoredStartAt(local(2026, 12, 14, 9));
+        task->setLegacyRepeater(repeater);
+
+        QCOMPARE(QVBizTask::sharedInstance().validateRepeater(task), complaint.isEmpty());
+        if (!complaint.isEmpty())
+            QCOMPARE(logLines(complaint).size(), 1);
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QVERIFY(tasks().findById(task->uuid(), QString()));
+        if (cycle > 0)
+            QCOMPARE(task->legacyRepeater()->endsOn(), local(2026, 12, 14, 9));
+    }
+
+    void reminderLimits()
+    {
+        QList<ReminderPtr> reminders;
+        for (int i = 0; i < 7; ++i) {
+            const ReminderPtr reminder = Reminder::initWithDefault();
+            reminder->setView(i == 6 ? Reminder::ViewRelative : Reminder::ViewAbsolute);
+            reminder->setTime(local(2026, 12, 15, 8 + i));
+            reminders << reminder;
+        }
+        const TaskPtr task = newTask(QStringLiteral("Call"));
+        task->setReminders(reminders);
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QCOMPARE(task->reminders().size(), 5);
+        QCOMPARE(task->reminders().last()->time(), local(2026, 12, 15, 12));
+
+        // Without a start, relative reminders go.
+        const ReminderPtr relative = Reminder::initWithDefault();
+        relative->setView(Reminder::ViewRelative);
+        relative->setTime(local(2026, 12, 15, 7));
+        task->setReminders({relative, reminders.first()});
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QCOMPARE(task->reminders().size(), 1);
+        QVERIFY(task->reminders().first()->isAbsolute());
+    }
+
     // A new task is stamped and stored with one create operation; saved again it keeps its
     // identity and creation time and gets one update operation.
     void stampsAndOneOperationPerSave()
@@ -321,6 +402,31 @@ private Q_SLOTS:
         QVRuleServices::install(nullptr);
 
         QCOMPARE(rules.calls, (QStringList{"activate P1 for Paint", "saveProject P1 notice=0", "completeGoalOf Paint"}));
+    }
+
+    // Re-spaced tasks are stored through the task rules, each with its own update operation, and
+    // keep the positions they were given.
+    void respacedTasksStoredThroughTheRules()
+    {
+        QList<QVObjectPtr> items;
+        QStringList expected;
+        for (int i = 0; i < 3; ++i) {
+            const TaskPtr task = newTask(QStringLiteral("Step %1").arg(i), QVTaskAttributeNext);
+            task->setUuid(QStringLiteral("T%1").arg(i));
+            task->setPosition(10 + i);
+            QVERIFY(tasks().save(task, false));
+            items << task;
+            expected << "50|100|" + task->uuid() + "|~";
+        }
+        QVERIFY(QVBizManualSort::resetPositionsOfItems(items, 0, 1000));
+        QCOMPARE(operations(), expected);
+        qint64 previous = 0;
+        for (const QVObjectPtr &item : std::as_const(items)) {
+            const qint64 stored = tasks().positionForTask(item->uuid(), QString());
+            QCOMPARE(stored, item->position());
+            QVERIFY(stored > previous && stored < 1000);
+            previous = stored;
+        }
     }
 
     // ---- Repeat instances ----
