@@ -1,5 +1,6 @@
 // Quorva's entry point. Until the application shell stands, the program opens its log, reads its
 // settings, prints its version, data folder, log state and last signed-in user, and exits.
+#include "QVAlertUtilsPresenter.h"
 #include "QVKeys.h"
 #include "QVLog.h"
 #include "QVServices.h"
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Quorva"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVA_VERSION));
     QVInstallServices();
+    static QVAlertUtilsPresenter alertPresenter;
+    QVAlertPresenter::install(&alertPresenter);
 
     const bool logOpened = InitQuorvaLog();
     QVLogInfo(QStringLiteral("Quorva %1 starting").arg(QStringLiteral(QUORVA_VERSION)));

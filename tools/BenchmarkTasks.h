@@ -1,38 +1,15 @@
 #pragma once
 
-// The task rows and the store the benchmarks share.
+// The task rows the store benchmarks share.
 
-#include "QVDatabase.h"
+#include "BenchmarkSQLite.h"
+
 #include "QVDate.h"
 #include "QVEnums.h"
 #include "QVStringHelpers.h"
-#include "SQLiteManager.h"
 #include "Task.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QTextStream>
-
-#include <cstdlib>
-
-inline QTextStream &benchmarkOut()
-{
-    static QTextStream out(stdout);
-    return out;
-}
-
-[[noreturn]] inline void fail(const QString &what)
-{
-    benchmarkOut() << "failed: " << what << "\n";
-    benchmarkOut().flush();
-    std::exit(1);
-}
-
-inline double milliseconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+namespace Benchmark {
 
 // Five kinds of tasks in turn: planned for today, Next, Inbox, Someday and Waiting; every third
 // one with a deadline, every seventh one with tags.
@@ -59,12 +36,4 @@ inline TaskPtr makeTask(int index, const QVDate &today)
     return task;
 }
 
-// Opens a fresh user database as the store's connection; answers its path.
-inline QString openStore(const QTemporaryDir &root, const QString &name)
-{
-    const QString folder = root.filePath(name);
-    QDir().mkpath(folder);
-    if (!QDir::setCurrent(folder) || !InitDB() || !SQLiteManager::sharedInstance().db())
-        fail(QStringLiteral("open the store in %1").arg(folder));
-    return QDir(folder).filePath(QStringLiteral("Quorva.sqlite"));
-}
+} // namespace Benchmark

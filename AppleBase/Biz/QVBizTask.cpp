@@ -1,7 +1,59 @@
 #include "QVBizTask.h"
 
+#include "KWAgentInfo.h"
+#include "LegacyRepeater.h"
+#include "Project.h"
+#include "QVBizManualSort.h"
+#include "QVDBProject.h"
+#include "QVDBTask.h"
+#include "QVDatabase.h"
+#include "QVEditMessagePost.h"
 #include "QVGlobalData.h"
+#include "QVItemEditDelegate.h"
+#include "QVLengthLimits.h"
+#include "QVLog.h"
+#include "QVOperation.h"
+#include "QVOperationTransaction.h"
+#include "QVRuleServices.h"
 #include "QVStringHelpers.h"
+#include "Reminder.h"
+
+namespace {
+
+constexpr qsizetype kTitleLength = 255;
+constexpr qsizetype kTagLength = 30;
+constexpr qsizetype kTagCount = 5;
+constexpr qsizetype kReminderCount = 5;
+
+bool isLater(const QVDate &a, const QVDate &b)
+{
+    return a.timeIntervalSince1970() > b.timeIntervalSince1970();
+}
+
+bool isSet(const QString &field)
+{
+    return !field.isNull();
+}
+
+std::shared_ptr<QVDatabase> database()
+{
+    return QVDatabase::current();
+}
+
+} // namespace
+
+QVBizTask &QVBizTask::sharedInstance()
+{
+    static QVBizTask *const instance = new QVBizTask;
+    return *instance;
+}
+
+QVBizTask &QVBizTask::sharedInstanceWithObserver(QVItemEditDelegate *observer)
+{
+    static QVBizTask *const instance = new QVBizTask;
+    instance->setObserver(observer);
+    return *instance;
+}
 
 ContactPtr QVBizTask::contactOfUserUUID(const QString &userId, const QString &email)
 {
@@ -19,4 +71,388 @@ QVBoxType QVBizTask::getTaskBoxType(const TaskPtr &task)
     if (!task)
         return QVBoxTypeNone;
     return task->getBoxType(QVGlobalData::sharedInstance().isTomorrowHidden());
+}
+
+// ---- Normalisation ----
+
+bool QVBizTask::validate(const TaskPtr &task) const
+{
+    if (task->title().size() > kTitleLength) {
+        QVLogAssert(QStringLiteral("Task title length exceeded, truncating"));
+        task->setTitle(stringByCuttingToLength(task->title(), kTitleLength));
+    }
+    const qsizetype notesLength = lengthLimitTaskDescription();
+    if (task->notes().size() > notesLength) {
+        QVLogAssert(QStringLiteral("Task description length exceeded, truncating"));
+        task->setNotes(stringByCuttingToLength(task->notes(), notesLength));
+    }
+    if (task->startAt().isValid() && task->endAt().isValid() && isLater(task->startAt(), task->endAt())) {
+        QVLogAssert(QStringLiteral("There must be something wrong, startAt is greater than endAt. Task = %1")
+                        .arg(task->description()));
+        task->setEndAt(task->startAt());
+    }
+    if (task->startAt().isNull() && task->attribute() == QVTaskAttributePlan) {
+        QVLogAssert(QStringLiteral("There must be something wrong, startAt is nil but attribute is 'plan'. Task = %1")
+                        .arg(task->description()));
+        task->setAttribute(QVTaskAttributeInbox);
+    }
+    if (task->isInProject() && task->attribute() == QVTaskAttributeInbox) {
+        QVLogAssert(QStringLiteral("There must be something wrong, Task under project but attribute is 'inbox'. "
+                                   "Task = %1")
+                        .arg(task->description()));
+        task->setAttribute(QVTaskAttributeNext);
+    }
+    if (task->isInGoal() && task->attribute() == QVTaskAttributeInbox) {
+        QVLogAssert(QStringLiteral("There must be something wrong, Task under goal but attribute is 'inbox'. "
+                                   "Task = %1")
+                        .arg(task->description()));
+        task->setAttribute(QVTaskAttributeNext);
+    }
+    const qint32 attribute = task->attribute();
+    if (task->startAt().isValid()
+        && (attribute == QVTaskAttributeNext || attribute == QVTaskAttributeNoPlan
+            || (attribute == QVTaskAttributeWaiting && !task->hasAssignment()))) {
+        QVLogAssert(QStringLiteral("Task has start time but has attribute next or noplan, or waiting without "
+                                   "assignment"));
+    }
+    if (task->priority() < 0 || task->priority() > 3) {
+        QVLogAssert(QStringLiteral("Task with a invalid priority value:%1").arg(QString::number(task->priority())));
+        task->setPriority(std::clamp<qint64>(task->priority(), 0, 3));
+    }
+
+    QStringList tags;
+    for (const QString &tag : task->tags()) {
+        if (tag.isEmpty()) {
+            QVLogAssert(QStringLiteral("Task tag name can not be empty"));
+        } else if (tag.size() <= kTagLength) {
+            tags << tag;
+        } else {
+            QVLogAssert(QStringLiteral("Task tag %1 length exceeded, truncating").arg(tag));
+            tags << stringByCuttingToLength(tag, kTagLength);
+        }
+    }
+    if (tags.size() > kTagCount) {
+        QVLogAssert(QStringLiteral("Task tags count exceeded, truncating"));
+        tags = tags.mid(0, kTagCount);
+    }
+    if (tags != task->tags())
+        task->setTags(tags);
+
+    validateRepeater(task);
+    validateReminders(task);
+    validateAssignments(task);
+    return true;
+}
+
+bool QVBizTask::validateRepeater(const TaskPtr &task) const
+{
+    if (!task->hasRepeater())
+        return true;
+    const LegacyRepeaterPtr repeater = task->legacyRepeater();
+    if (task->startAt().isNull()) {
+        QVLogAssert(QStringLiteral("Task with repeater but no start time"));
+        return false;
+    }
+    if (task->attribute() != QVTaskAttributePlan && task->attribute() != QVTaskAttributeWaiting) {
+        QVLogAssert(QStringLiteral("Task with repeater but invalid attribute"));
+        return false;
+    }
+    if (repeater->cycle() <= 0) {
+        QVLogAssert(QStringLiteral("Task repeater cycle < 1"));
+        return false;
+    }
+    if (repeater->mode().isEmpty()) {
+        QVLogAssert(QStringLiteral("Task repeater mode can not be empty"));
+        return false;
+    }
+    if (repeater->endsOn().isValid() && isLater(task->startAt(), repeater->endsOn()))
+        repeater->setEndsOn(task->startAt());
+
+    const QString mode = repeater->mode();
+    if (mode == QLatin1String("daily"))
+        return validateDailyRepeater(*repeater);
+    if (mode == QLatin1String("weekly"))
+        return validateWeeklyRepeater(*repeater);
+    if (mode == QLatin1String("monthly"))
+        return validateMonthlyRepeater(*repeater);
+    if (mode == QLatin1String("yearly"))
+        return validateYearlyRepeater(*repeater);
+    QVLogAssert(QStringLiteral("Task with unknown repeat mode"));
+    return false;
+}
+
+bool QVBizTask::validateDailyRepeater(const LegacyRepeater &repeater) const
+{
+    if (isSet(repeater.date()) || isSet(repeater.day()) || isSet(repeater.reptMonth()) || isSet(repeater.reptWeek())) {
+        QVLogAssert(QStringLiteral("Invalid daily repeater"));
+        return false;
+    }
+    return true;
+}
+
+bool QVBizTask::validateWeeklyRepeater(const LegacyRepeater &repeater) const
+{
+    if (isSet(repeater.date()) || isSet(repeater.reptMonth()) || isSet(repeater.reptWeek())) {
+        QVLogAssert(QStringLiteral("Invalid weekly repeater, should not have [date, month, week]"));
+        return false;
+    }
+    if (!isSet(repeater.day())) {
+        QVLogAssert(QStringLiteral("Invalid weekly repeater, should have [day]"));
+        return false;
+    }
+    if (repeater.day().split(QLatin1Char(',')).size() > 7) {
+        QVLogAssert(QStringLiteral("Invalid weekly repeater, [day] field with too much days"));
+        return false;
+    }
+    return true;
+}
+
+bool QVBizTask::validateMonthlyRepeater(const LegacyRepeater &repeater) const
+{
+    if (isSet(repeater.reptMonth())) {
+        QVLogAssert(QStringLiteral("Invalid monthly repeater, should not have [month]"));
+        return false;
+    }
+    if (!isSet(repeater.date()) && !isSet(repeater.reptWeek())) {
+        QVLogAssert(QStringLiteral("Invalid monthly repeater, should have [date] or [week]"));
+        return false;
+    }
+    if (isSet(repeater.date()) && isSet(repeater.reptWeek())) {
+        QVLogAssert(QStringLiteral("Invalid monthly repeater, [date] and [week] both exist"));
+        return false;
+    }
+    if (isSet(repeater.reptWeek()) && !isSet(repeater.day())) {
+        QVLogAssert(QStringLiteral("Invalid monthly repeater, should have [day] with [week]"));
+        return false;
+    }
+    return true;
+}
+
+bool QVBizTask::validateYearlyRepeater(const LegacyRepeater &repeater) const
+{
+    if (isSet(repeater.day()) || isSet(repeater.reptWeek())) {
+        QVLogAssert(QStringLiteral("Invalid yearly repeater, should not have [day, week]"));
+        return false;
+    }
+    if (!isSet(repeater.date()) || !isSet(repeater.reptMonth())) {
+        QVLogAssert(QStringLiteral("Invalid yearly repeater, should have [date, month]"));
+        return false;
+    }
+    return true;
+}
+
+bool QVBizTask::validateReminders(const TaskPtr &task) const
+{
+    if (!task->hasReminders())
+        return true;
+    if (task->reminders().size() > kReminderCount) {
+        QVLogAssert(QStringLiteral("Task reminders count exceeded, truncating"));
+        task->setReminders(task->reminders().mid(0, kReminderCount));
+    }
+    if (task->startAt().isNull())
+        task->removeRelativeReminders();
+    for (const ReminderPtr &reminder : task->reminders()) {
+        QString failure;
+        if (reminder->time().isNull())
+            failure = QStringLiteral("Invalid reminder with empty time");
+        else if (!reminder->isPopupMode() && !reminder->isEmailMode())
+            failure = QStringLiteral("Reminder with unknown reminder mode");
+        else if (!reminder->isAbsolute() && !reminder->isRelative())
+            failure = QStringLiteral("Reminder with unknown reminder view");
+        else if (reminder->isRelative() && task->startAt().isNull())
+            failure = QStringLiteral("Relative reminder without start time");
+        else if (reminder->isAbsolute() && task->hasRepeater())
+            failure = QStringLiteral("Task with repeater can not set absolute reminder");
+        if (!failure.isNull()) {
+            QVLogAssert(failure);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QVBizTask::validateAssignments(const TaskPtr &) const
+{
+    return true;
+}
+
+void QVBizTask::resetPositionOfTask(const TaskPtr &task) const
+{
+    if (task->getBoxType(false) != QVBoxTypeNext)
+        return;
+    const std::shared_ptr<QVDatabase> db = database();
+    const TaskPtr stored = db ? db->dbTask().findById(task->uuid(), task->repeatNo()) : nullptr;
+    if (!stored || stored->getBoxType(false) != QVBoxTypeNext)
+        task->setPosition(QVBizManualSort::newPositionForTask());
+}
+
+// ---- Saving ----
+
+bool QVBizTask::save(const TaskPtr &task)
+{
+    return saveTask(task, OpTypeUpdate, false);
+}
+
+bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType)
+{
+    return saveTask(task, opType, true);
+}
+
+bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
+{
+    const QVDate now = QVDate::now();
+    if (m_delegate)
+        QVLogAssert(QStringLiteral("Method without check does not need observer"));
+    const std::shared_ptr<QVDatabase> db = database();
+    bool bRetCode = task && db;
+    if (!QVLogProcessError(bRetCode))
+        return false;
+
+    if ((task->isInProject() || task->isInGoal()) && task->attribute() == QVTaskAttributeInbox)
+        task->setAttribute(QVTaskAttributeNext);
+    if (task->isInProject())
+        task->setProject(db->dbProject().findById(task->projectId()));
+    if (!QVLogCheck(task->title().size() > 0, QVLogCheckForm::ProcessError, "[task.title length] > 0", __FILE__,
+                    __LINE__, Q_FUNC_INFO))
+        return false;
+    if (task->detailDataUnloaded())
+        task->loadDetail();
+    validate(task);
+    if (task->uuid().isEmpty()) {
+        task->setUuid(createUUID());
+        task->setSource(KWAgentInfo::sharedInstance().clientIdentifier());
+    }
+
+    bool completion = false;
+    const bool isNew = !db->dbTask().isExisted(task->uuid(), task->repeatNo());
+    if (isNew) {
+        task->setCreated(now);
+        opType = OpTypeCreate;
+    } else {
+        if (!givenOpType) {
+            opType = OpTypeUpdate;
+            const TaskPtr stored = db->dbTask().findById(task->uuid(), task->repeatNo());
+            completion = stored && stored->completed().isNull() && task->completed().isValid();
+        }
+    }
+    for (const ReminderPtr &reminder : task->reminders()) {
+        if (reminder->uuid().isEmpty())
+            reminder->setUuid(createUUID());
+    }
+    task->setUpdated(now);
+    resetPositionOfTask(task);
+
+    // The row and its operation are stored together or not at all.
+    {
+        QVOperationTransaction transaction;
+        bRetCode = transaction.isActive() && db->dbTask().save(task, false)
+                   && QVOperation::appendOpOfTask(*task, opType);
+        bRetCode = bRetCode ? transaction.commit() : (transaction.rollback(), false);
+    }
+    if (!QVLogProcessError(bRetCode))
+        return false;
+
+    if (task->hasRepeater()) {
+        bRetCode = didSaveRepeatTask(task);
+        if (!QVLogProcessError(bRetCode))
+            return false;
+    } else if (task->repeatNo().isEmpty()) {
+        // A master whose rule was removed keeps no instances from tomorrow on.
+        if (const std::optional<QList<TaskPtr>> removed = db->dbTask().destroyVirtualTask(task->uuid())) {
+            for (const TaskPtr &instance : *removed)
+                QVEditMessagePost::postCancelRemindersOfTask(instance);
+        }
+    }
+    QVEditMessagePost::postUpdateRemindersOfTask(task);
+    if (completion)
+        QVRuleServices::installed().suggestCompletingGoalOfTask(task);
+    return true;
+}
+
+bool QVBizTask::saveWithCheck(const TaskPtr &task)
+{
+    if (!m_delegate)
+        QVLogAssert(QStringLiteral("Mehtod with check need observer to send message"));
+    const bool wasNew = task && task->uuid().isEmpty();
+    if (!sharedInstance().save(task))
+        return false;
+    QVEditMessagePost::postTask(task, wasNew ? EditTypeCreated : EditTypeChanged, m_delegate, this);
+
+    if (getTaskBoxType(task) == QVBoxTypeToday) {
+        const std::shared_ptr<QVDatabase> db = database();
+        const ProjectPtr project = db ? db->dbProject().findById(task->projectId()) : nullptr;
+        if (project && !project->isActive()) {
+            QVRuleServices::installed().suggestActivatingProjectOfTask(task, project);
+            if (project->activeNotice()) {
+                project->setActiveNotice(false);
+                QVRuleServices::installed().saveProject(project);
+            }
+        }
+    }
+    return true;
+}
+
+// ---- Repeat instances ----
+
+TaskPtr QVBizTask::instanceFromMaster(const TaskPtr &task, const QVDate &day) const
+{
+    const TaskPtr master = database()->dbTask().findById(task->uuid(), QString());
+    if (!master || master->uuid().isEmpty()) {
+        QVLogWarning(QStringLiteral("Can not find repeat task related with task:%1").arg(task->description()));
+        return nullptr;
+    }
+    master->convertToRepeateInstanceWithRepeatNo(Task::getRepeatNo(day), day);
+    return master;
+}
+
+bool QVBizTask::didSaveRepeatTask(const TaskPtr &task)
+{
+    const QVDate now = QVDate::now();
+    const std::shared_ptr<QVDatabase> db = database();
+    bool bRetCode = task && task->hasRepeater() && db;
+    if (!QVLogProcessError(bRetCode))
+        return false;
+    const LegacyRepeaterPtr repeater = task->legacyRepeater();
+
+    if (const std::optional<QList<TaskPtr>> removed = db->dbTask().destroyVirtualTask(task->uuid())) {
+        for (const TaskPtr &instance : *removed)
+            QVEditMessagePost::postCancelRemindersOfTask(instance);
+    }
+    if (task->completed().isValid() || task->trashed().isValid() || task->deleted().isValid()
+        || task->archived().isValid() || task->hidden().isValid())
+        return true;
+
+    const QVDate start = task->startAt().ymd();
+    const QVDate today = QVDate::todayWithHour(0, 0);
+    if (repeater->isValidRepeater(start, today, repeater->endsOn())
+        && !db->dbTask().isExisted(task->uuid(), Task::getRepeatNo(today))) {
+        if (const TaskPtr instance = instanceFromMaster(task, today)) {
+            instance->setCreated(now);
+            instance->setUpdated(now);
+            save(instance);
+        }
+    }
+
+    const QVDate tomorrow = QVDate::tomorrowWithHour(0, 0);
+    if (repeater->isValidRepeater(start, tomorrow, repeater->endsOn())) {
+        const QString number = Task::getRepeatNo(tomorrow);
+        // A row of tomorrow that survived (its start was moved before tomorrow) is rebuilt from
+        // the master but keeps its own state.
+        const TaskPtr old = db->dbTask().findById(task->uuid(), number);
+        if (const TaskPtr instance = instanceFromMaster(task, tomorrow)) {
+            if (old) {
+                instance->setDeleted(old->deleted());
+                instance->setCompleted(old->completed());
+                instance->setTrashed(old->trashed());
+                instance->setArchived(old->archived());
+                instance->setHidden(old->hidden());
+                instance->setSerialNo(old->serialNo());
+            } else {
+                instance->setCreated(now);
+                instance->setUpdated(now);
+            }
+            save(instance);
+        }
+    }
+    return true;
 }

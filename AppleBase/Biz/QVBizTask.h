@@ -6,14 +6,77 @@
 
 #include <QString>
 
-// The task rule service.
+class LegacyRepeater;
+class QVItemEditDelegate;
+
+// The task rule service: every user change to a task passes through it on its way to the task
+// table and the operation log. A plain operation (save, saveTask) normalises the task, stamps it,
+// writes its row and appends exactly one operation in one transaction (a change is stored with its
+// operation or not at all), then keeps a repeating task's stored instances right and asks for its
+// reminders to be scheduled. A check operation (saveWithCheck) runs the plain one on the plain
+// instance and reports the edit to its observer.
+//
+// Two process-wide instances: the plain one (sharedInstance) never has an observer; the observer
+// instance (sharedInstanceWithObserver) takes the observer of its latest caller. Main thread only.
 class QVBizTask
 {
 public:
+    static QVBizTask &sharedInstance();
+    // Makes `observer` (may be null) the observer of the second instance and answers that instance.
+    static QVBizTask &sharedInstanceWithObserver(QVItemEditDelegate *observer);
+    void setObserver(QVItemEditDelegate *observer) { m_delegate = observer; }
+    QVItemEditDelegate *observer() const { return m_delegate; }
+
     // The cached accepted contact (QVGlobalData::contacts()) with that user id, else the one with
     // that e-mail; null when none matches or both texts are empty.
     static ContactPtr contactOfUserUUID(const QString &userId, const QString &email);
     // The box of the task with the user's Tomorrow setting (QVGlobalData::isTomorrowHidden);
     // no box for a null task.
     static QVBoxType getTaskBoxType(const TaskPtr &task);
+
+    // ---- Normalisation (never refuses: fixes in place, writes an "[Assert]" line per fix) ----
+    // Title cut to 255 and notes to 10,000 UTF-16 units (never inside a surrogate pair), end not
+    // before start, attribute made to fit start, project and goal, priority into 0...3, empty
+    // tags dropped and the rest cut to 30 units and to five tags, then the rule and reminders
+    // checked. Answers true.
+    bool validate(const TaskPtr &task) const;
+    // Checks the repeat rule (true without one); moves an end before the start to the start.
+    bool validateRepeater(const TaskPtr &task) const;
+    bool validateDailyRepeater(const LegacyRepeater &repeater) const;
+    bool validateWeeklyRepeater(const LegacyRepeater &repeater) const;
+    bool validateMonthlyRepeater(const LegacyRepeater &repeater) const;
+    bool validateYearlyRepeater(const LegacyRepeater &repeater) const;
+    // Cuts the reminders to five, drops relative ones of a task without start, checks the rest.
+    bool validateReminders(const TaskPtr &task) const;
+    bool validateAssignments(const TaskPtr &task) const;
+
+    // A task that enters the Next box (as computed with Tomorrow shown) gets a position after the
+    // highest one; a task already stored in Next keeps its own.
+    void resetPositionOfTask(const TaskPtr &task) const;
+
+    // ---- Saving ----
+    // Stores a new task (operation 1) or a changed one (operation 100). False for an empty title
+    // and when the row or its operation could not be stored (then neither is), or when the repeat
+    // upkeep of a repeating task failed.
+    bool save(const TaskPtr &task);
+    // The same, queueing `opType` for an existing task (a new one still queues 1).
+    bool saveTask(const TaskPtr &task, qint32 opType);
+    // save() on the plain instance, then edit type 1 (new) or 2 to the observer, then the
+    // suggestion to activate the inactive project of a task that now starts today.
+    bool saveWithCheck(const TaskPtr &task);
+
+    // ---- Repeat instances ----
+    // After a repeating master changed: deletes its stored instances from tomorrow on (and their
+    // reminders), then, unless the master is closed, makes today's instance when the rule has an
+    // occurrence today and none is stored, and tomorrow's instance from the stored master (keeping
+    // the state of a surviving row of tomorrow). False only for a task without rule.
+    bool didSaveRepeatTask(const TaskPtr &task);
+
+private:
+    QVBizTask() = default;
+    bool saveTask(const TaskPtr &task, qint32 opType, bool givenOpType);
+    // The stored master converted to the instance of `day` (none without a stored master).
+    TaskPtr instanceFromMaster(const TaskPtr &task, const QVDate &day) const;
+
+    QVItemEditDelegate *m_delegate = nullptr;
 };

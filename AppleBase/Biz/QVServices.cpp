@@ -1,12 +1,21 @@
 #include "QVServices.h"
 
+#include "Context.h"
+#include "Goal.h"
+#include "Project.h"
+#include "QVBizManualSort.h"
+#include "QVBizRuleServices.h"
+#include "QVBizTask.h"
 #include "QVBoxListLoader.h"
 #include "QVDatabase.h"
 #include "QVPropertyList.h"
 #include "QVReportLog.h"
 #include "QVReportLogDatabase.h"
+#include "QVRuleServices.h"
 #include "QVSettings.h"
 #include "QVUserAccount.h"
+#include "SubTask.h"
+#include "Task.h"
 
 namespace {
 
@@ -63,6 +72,29 @@ public:
     bool updateAccountUSN(quint64 usn) override { return QVUserAccount::updateUserUSN(usn); }
 };
 
+// Manual positions store what they re-space through the rule service of each kind: tasks through
+// the task rules, the others through the installed rule services.
+bool storeRespacedItem(QVBizManualSort::Kind kind, const QVObjectPtr &item)
+{
+    using Kind = QVBizManualSort::Kind;
+    QVRuleServices &services = QVRuleServices::installed();
+    switch (kind) {
+    case Kind::Task:
+        return QVBizTask::sharedInstance().save(std::static_pointer_cast<Task>(item));
+    case Kind::Project:
+        return services.saveProject(std::static_pointer_cast<Project>(item));
+    case Kind::Context:
+        return services.saveContext(std::static_pointer_cast<Context>(item));
+    case Kind::Goal:
+        return services.saveGoal(std::static_pointer_cast<Goal>(item));
+    case Kind::SubTask:
+        return services.saveSubTask(std::static_pointer_cast<SubTask>(item));
+    case Kind::None:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 void QVInstallServices()
@@ -73,4 +105,7 @@ void QVInstallServices()
     QVReportLogSetStore(&QVReportLogStoreInDatabase);
     QVSettings::setSource(settingsSource);
     QVDatabase::setDelegate(databaseDelegate);
+    QVBizManualSort::setItemStore(&storeRespacedItem);
+    static QVBizRuleServices *const ruleServices = new QVBizRuleServices;
+    QVRuleServices::install(ruleServices);
 }

@@ -197,14 +197,48 @@ QStringList QVDBGoal::findAllNames() const
 
 QList<GoalPtr> QVDBGoal::findInCompleted() const
 {
-    return queryGoals(QStringLiteral("select * from zgoal where zcompleted is not null "
-                                     "and zarchived is NULL and ztrashed is NULL AND zdeleted is NULL"));
+    return findCompletedToArchive().value_or(QList<GoalPtr>());
 }
 
 QList<GoalPtr> QVDBGoal::findInTrashed() const
 {
-    return queryGoals(
-        QStringLiteral("select * from zgoal where ztrashed is not NULL and zarchived is NULL and zdeleted is NULL"));
+    return findTrashedToClear().value_or(QList<GoalPtr>());
+}
+
+std::optional<QList<GoalPtr>> QVDBGoal::findCompletedToArchive() const
+{
+    return m_table.queryObjects<Goal>(QStringLiteral("select * from zgoal where zcompleted is not null "
+                                                     "and zarchived is NULL and ztrashed is NULL AND zdeleted is NULL"),
+                                      {}, goalFromRow);
+}
+
+std::optional<QList<GoalPtr>> QVDBGoal::findTrashedToClear() const
+{
+    return m_table.queryObjects<Goal>(
+        QStringLiteral("select * from zgoal where ztrashed is not NULL and zarchived is NULL and zdeleted is NULL"), {},
+        goalFromRow);
+}
+
+bool QVDBGoal::markArchived(const QList<GoalPtr> &goals, const QVDate &time) const
+{
+    return markStamp(goals, "zarchived", time);
+}
+
+bool QVDBGoal::markDeleted(const QList<GoalPtr> &goals, const QVDate &time) const
+{
+    return markStamp(goals, "zdeleted", time);
+}
+
+bool QVDBGoal::markStamp(const QList<GoalPtr> &goals, const char *column, const QVDate &time) const
+{
+    const QString sql = QStringLiteral("update zgoal set %1=?, zupdated=? where zuuid=?").arg(QLatin1String(column));
+    for (const GoalPtr &goal : goals) {
+        if (!runUpdate(sql, {time, time, goal->uuid()}, [](const QString &code, const QString &message) {
+                return QStringLiteral("QVDBGoal:markStamp, code:%1, err:%2").arg(code, message);
+            }))
+            return false;
+    }
+    return true;
 }
 
 QString QVDBGoal::findIdByName(const QString &name) const

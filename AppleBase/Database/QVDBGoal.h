@@ -56,6 +56,14 @@ public:
     // neither archived nor deleted.
     QList<GoalPtr> findInCompleted() const;
     QList<GoalPtr> findInTrashed() const;
+    // The same two lists (the rows archiveCompleted and clearTrashed would change); none when the
+    // query fails.
+    std::optional<QList<GoalPtr>> findCompletedToArchive() const;
+    std::optional<QList<GoalPtr>> findTrashedToClear() const;
+    // Sets archived (deleted) and updated to `time` on exactly the rows of these goals, one kept
+    // statement run per row, meant to run inside the caller's transaction.
+    bool markArchived(const QList<GoalPtr> &goals, const QVDate &time) const;
+    bool markDeleted(const QList<GoalPtr> &goals, const QVDate &time) const;
     // The uuid of the first open goal with that name; none for an empty name.
     QString findIdByName(const QString &name) const;
     // The goals of that name that are neither deleted, trashed nor archived, the completed ones
@@ -85,6 +93,7 @@ public:
     qint64 queryIntValue(const QString &sql, const QList<QVSQLValue> &args = {}) const;
 
 private:
+    bool markStamp(const QList<GoalPtr> &goals, const char *column, const QVDate &time) const;
     // One statement; on failure a "bRetCode" process error and, when SQLite reported the error, a
     // report with the text made from SQLite's code and message, without notes.
     bool runUpdate(const QString &sql, const QList<QVSQLValue> &args,

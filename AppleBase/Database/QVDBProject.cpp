@@ -148,6 +148,21 @@ ProjectPtr QVDBProject::projectFromRow(const QVResultSet &row) const
     return project;
 }
 
+std::optional<QList<ProjectPtr>> QVDBProject::queryProjectsOrNone(const QString &sql) const
+{
+    QList<ProjectPtr> projects;
+    const bool ok = runQuery(
+        sql, {}, "results != nil",
+        [](const QVSQLError &error) { return errorText(QStringLiteral("QVDBProject::queryProjects, Err "), error); }, sql,
+        [&](const QVResultSet &row) {
+            if (ProjectPtr project = projectFromRow(row))
+                projects << project;
+        });
+    if (!ok)
+        return std::nullopt;
+    return projects;
+}
+
 QList<ProjectPtr> QVDBProject::queryProjects(const QString &sql, const QList<QVSQLValue> &args) const
 {
     QList<ProjectPtr> projects;
@@ -367,14 +382,46 @@ QList<ProjectPtr> QVDBProject::findInSchedule(const QVDate &date) const
 
 QList<ProjectPtr> QVDBProject::findInTrashed() const
 {
-    return queryProjects(
-        selectWhere(QStringLiteral("ztrashed is not null and zdeleted is null order by ztrashed desc")));
+    return findTrashedToClear().value_or(QList<ProjectPtr>());
 }
 
 QList<ProjectPtr> QVDBProject::findInCompleted() const
 {
-    return queryProjects(selectWhere(QStringLiteral("zcompleted is not null and ztrashed is null and zdeleted is null "
-                                                    "and zarchived is null order by zcompleted desc")));
+    return findCompletedToArchive().value_or(QList<ProjectPtr>());
+}
+
+std::optional<QList<ProjectPtr>> QVDBProject::findTrashedToClear() const
+{
+    return queryProjectsOrNone(
+        selectWhere(QStringLiteral("ztrashed is not null and zdeleted is null order by ztrashed desc")));
+}
+
+std::optional<QList<ProjectPtr>> QVDBProject::findCompletedToArchive() const
+{
+    return queryProjectsOrNone(selectWhere(QStringLiteral("zcompleted is not null and ztrashed is null and zdeleted "
+                                                          "is null and zarchived is null order by zcompleted desc")));
+}
+
+bool QVDBProject::markArchived(const QList<ProjectPtr> &projects, const QVDate &time) const
+{
+    return markStamp(projects, "ZARCHIVED", time);
+}
+
+bool QVDBProject::markDeleted(const QList<ProjectPtr> &projects, const QVDate &time) const
+{
+    return markStamp(projects, "ZDELETED", time);
+}
+
+bool QVDBProject::markStamp(const QList<ProjectPtr> &projects, const char *column, const QVDate &time) const
+{
+    const QString sql = QStringLiteral("update zproject set %1 = ?, ZUPDATED = ? where ZUUID = ?").arg(QLatin1String(column));
+    for (const ProjectPtr &project : projects) {
+        if (!runUpdate(sql, {time, time, project->uuid()},
+                       [](const QVSQLError &error) { return errorText(QStringLiteral("QVDBProject::markStamp, Err "), error); },
+                       project->description()))
+            return false;
+    }
+    return true;
 }
 
 QList<ProjectPtr> QVDBProject::findInContextById(const QString &contextId) const
@@ -476,6 +523,13 @@ QList<ProjectPtr> QVDBProject::findByName(const QString &name) const
     if (isEmptyString(name))
         return {};
     return queryProjects(selectWhere(QStringLiteral("zname = ? and zdeleted is null")), {name});
+}
+
+QList<ProjectPtr> QVDBProject::findByFromTask(const QString &taskId) const
+{
+    if (isEmptyString(taskId))
+        return {};
+    return queryProjects(selectWhere(QStringLiteral("zfrom_task = ? and zdeleted is null")), {taskId});
 }
 
 QList<ProjectPtr> QVDBProject::findProjectByKey(const QString &key) const

@@ -68,6 +68,14 @@ public:
     QList<ProjectPtr> findInSchedule(const QVDate &date) const;
     QList<ProjectPtr> findInTrashed() const;
     QList<ProjectPtr> findInCompleted() const;
+    // The same two lists (the rows clearInTrashed and archiveInCompleted would change); none when
+    // the query fails.
+    std::optional<QList<ProjectPtr>> findTrashedToClear() const;
+    std::optional<QList<ProjectPtr>> findCompletedToArchive() const;
+    // Sets archived (deleted) and updated to `time` on exactly the rows of these projects, one
+    // kept statement run per row, meant to run inside the caller's transaction.
+    bool markArchived(const QList<ProjectPtr> &projects, const QVDate &time) const;
+    bool markDeleted(const QList<ProjectPtr> &projects, const QVDate &time) const;
     QList<ProjectPtr> findInContextById(const QString &contextId) const;
     QList<ProjectPtr> findInGoalById(const QString &goalId, bool withCompleted, bool withArchived) const;
     QList<ProjectPtr> findCompletedInGoalById(const QString &goalId) const;
@@ -81,6 +89,8 @@ public:
     QString findNameById(const QString &uuid) const;
     ProjectPtr findById(const QString &uuid) const;
     QList<ProjectPtr> findByName(const QString &name) const;
+    // The projects, not deleted, made from the task of that uuid (ZFROM_TASK), whatever their name.
+    QList<ProjectPtr> findByFromTask(const QString &taskId) const;
     // The projects, not deleted, whose name or notes contain the text literally ("%", "_" and
     // "\" match only themselves).
     QList<ProjectPtr> findProjectByKey(const QString &key) const;
@@ -117,6 +127,8 @@ public:
 
 private:
     ProjectPtr projectFromRow(const QVResultSet &row) const;
+    std::optional<QList<ProjectPtr>> queryProjectsOrNone(const QString &sql) const;
+    bool markStamp(const QList<ProjectPtr> &projects, const char *column, const QVDate &time) const;
     // Whether the row exists; none when the test failed.
     std::optional<bool> existence(const QString &uuid) const;
     bool runQuery(const QString &sql, const QList<QVSQLValue> &args, const char *failedCheck,

@@ -350,6 +350,14 @@ QList<TaskPtr> QVDBTask::queryTasks(const QString &sql, const QList<QVSQLValue> 
     return ok ? tasks : QList<TaskPtr>();
 }
 
+std::optional<QList<TaskPtr>> QVDBTask::queryTasksOrNone(const QString &sql) const
+{
+    QList<TaskPtr> tasks;
+    if (!readTasks(sql, {}, "results != nil", kReadCategory, withPrefix(kQueryTasksPrefix), tasks))
+        return std::nullopt;
+    return tasks;
+}
+
 qint64 QVDBTask::queryIntegerValue(const QString &sql, const QList<QVSQLValue> &args) const
 {
     qint32 value = 0;
@@ -469,6 +477,29 @@ bool QVDBTask::clearTrashed() const
     return runUpdate(QStringLiteral("update ztask set zdeleted=?, zupdated=? where zdeleted is null and ztrashed not "
                                     "null and zhidden is null"),
                      {now, now}, withPrefix(QStringLiteral("QVDBTask::clearTrashed, Err ")));
+}
+
+bool QVDBTask::markArchived(const QList<TaskPtr> &tasks, const QVDate &time) const
+{
+    return markStamp(tasks, "zarchived", time);
+}
+
+bool QVDBTask::markDeleted(const QList<TaskPtr> &tasks, const QVDate &time) const
+{
+    return markStamp(tasks, "zdeleted", time);
+}
+
+bool QVDBTask::markStamp(const QList<TaskPtr> &tasks, const char *column, const QVDate &time) const
+{
+    const QString sql = QStringLiteral("update ztask set %1=?, zupdated=? where zuuid=? and ifnull(zrepeatno, '')=?")
+                            .arg(QLatin1String(column));
+    for (const TaskPtr &task : tasks) {
+        const QString repeatNo = task->repeatNo().isNull() ? QStringLiteral("") : task->repeatNo();
+        if (!runUpdate(sql, {time, time, task->uuid(), repeatNo},
+                       withPrefix(QStringLiteral("QVDBTask::markStamp, Err ")), task->description()))
+            return false;
+    }
+    return true;
 }
 
 std::optional<QList<TaskPtr>> QVDBTask::destroyVirtualTask(const QString &uuid) const

@@ -47,6 +47,15 @@ public:
     // Marks every trashed task that is not deleted or hidden deleted (deleted = updated = now);
     // one statement.
     bool clearTrashed() const;
+    // The rows archiveCompleted and clearTrashed would change, as findInCompleted and findInTrashed
+    // list them; none when the query fails (never taken for an empty box).
+    std::optional<QList<TaskPtr>> findCompletedToArchive() const;
+    std::optional<QList<TaskPtr>> findTrashedToClear() const;
+    // Sets archived (deleted) and updated to `time` on exactly the rows of these tasks, each found
+    // by uuid and repeat number: one kept statement run per row, meant to run inside the caller's
+    // transaction. False at the first failed row.
+    bool markArchived(const QList<TaskPtr> &tasks, const QVDate &time) const;
+    bool markDeleted(const QList<TaskPtr> &tasks, const QVDate &time) const;
     // Removes the stored instances of the repeating task that start at or after the start of
     // tomorrow (instances without a start stay) and answers them, so their reminders can be
     // withdrawn; the look-up and the delete run in one transaction (the caller's when one is
@@ -177,6 +186,8 @@ private:
     std::optional<bool> existence(const QString &uuid, const QString &repeatNo) const;
     TaskPtr findSingle(const QString &uuid, const QString &repeatNo) const;
     bool updateReference(const char *column, const QString &oldId, const QString &newId) const;
+    std::optional<QList<TaskPtr>> queryTasksOrNone(const QString &sql) const;
+    bool markStamp(const QList<TaskPtr> &tasks, const char *column, const QVDate &time) const;
 
     QVDBTableAccess m_table{QStringLiteral("QVDBTask"), QStringLiteral("ztask"), QStringLiteral("ZUUID"),
                             QStringLiteral("task"), QStringLiteral("database")};

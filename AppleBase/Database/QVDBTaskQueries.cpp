@@ -131,13 +131,24 @@ QList<TaskPtr> QVDBTask::findInWaiting() const
 
 QList<TaskPtr> QVDBTask::findInCompleted() const
 {
-    return queryTasks(selectWhere(QStringLiteral("zcompleted is not null and zdeleted is null and zarchived is null "
-                                                 "and ztrashed is null and zhidden is null order by zcompleted desc")));
+    return findCompletedToArchive().value_or(QList<TaskPtr>());
 }
 
 QList<TaskPtr> QVDBTask::findInTrashed() const
 {
-    return queryTasks(selectWhere(
+    return findTrashedToClear().value_or(QList<TaskPtr>());
+}
+
+std::optional<QList<TaskPtr>> QVDBTask::findCompletedToArchive() const
+{
+    return queryTasksOrNone(selectWhere(QStringLiteral("zcompleted is not null and zdeleted is null and zarchived is "
+                                                       "null and ztrashed is null and zhidden is null order by "
+                                                       "zcompleted desc")));
+}
+
+std::optional<QList<TaskPtr>> QVDBTask::findTrashedToClear() const
+{
+    return queryTasksOrNone(selectWhere(
         QStringLiteral("ztrashed is not null and zdeleted is null and zhidden is null order by ztrashed desc")));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVAlertPresenter.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -13,32 +15,6 @@ class Goal;
 
 // Makes the alerts the application shows.
 using QVAlertViewFactory = std::function<KWAlertView *()>;
-
-// Answer codes of the modal alerts.
-enum QVAlertAnswer : qint64 {
-    QVAlertAnswerOK = 0,              // confirmed
-    QVAlertAnswerCancel = 1,          // cancelled, or any choice without a code of its own
-    QVAlertAnswerNoMorePrompt = 101,  // confirmed, and do not ask again
-    QVAlertAnswerCompleteAll = 102,   // complete everything
-    QVAlertAnswerTrashAll = 103,      // trash everything, or confirm trashing
-    QVAlertAnswerOpenExisting = 104,  // open the existing item instead of making a new one
-};
-
-// Tags of the alerts, telling a delegate which question it is answering.
-enum QVAlertTag : qint64 {
-    QVAlertTagEmptyTrash = 2,
-    QVAlertTagDeactivateProject = 3,
-    QVAlertTagProjectNameExists = 4,
-    QVAlertTagActivateProject = 5,
-    QVAlertTagArchive = 6,
-    QVAlertTagProjectWithUnfinishedTasks = 9,
-    QVAlertTagTrashProjectTasks = 11,
-    QVAlertTagDeleteContextWithTasks = 18,
-    QVAlertTagGoalNameExists = 27,
-    QVAlertTagTrashGoalWithUnfinishedItems = 28,
-    QVAlertTagCompleteGoalWithUnfinishedItems = 29,
-    QVAlertTagAllGoalItemsDone = 30,
-};
 
 // Every standard alert and confirmation of the application, in the same words everywhere and
 // with the same answer codes. Alerts are made by the factory set with setAlertViewClass (the

@@ -6,7 +6,10 @@
 #include "LegacyRepeater.h"
 #include "Project.h"
 #include "QVBizTask.h"
+#include "QVCommentNotes.h"
 #include "QVDate.h"
+#include "QVDBTask.h"
+#include "QVDatabase.h"
 #include "QVDefines.h"
 #include "QVEnums.h"
 #include "QVGlobalData.h"
@@ -714,31 +717,50 @@ qint64 QVUtils::getDayOfMonthByWeek(qint64 week, qint64 weekday, const QVDate &r
 
 QString QVUtils::formatCommetsForNotes(const QList<std::shared_ptr<TaskComment>> &comments)
 {
-    const QString userId = QVUserAccount::currentAccount().userId();
-    if (isEmptyString(userId)) {
-        QVLogError(QStringLiteral("fatal: current without user id"));
-        return QString();
+    return QVFormatCommentsForNotes(comments);
+}
+
+// ---- Moving tasks between boxes ----
+
+QList<TaskPtr> QVUtils::moveDueTasksToToday()
+{
+    const std::shared_ptr<QVPropertyList> settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (!settings || !database)
+        return {};
+    const QVDate today = QVDate::today();
+    const QVDate lastRun = settings->dateForKey(QVKeyLastMovingDueTasksToTodayCheckDate);
+    if (lastRun.isValid() && lastRun.timeIntervalSince1970() >= today.timeIntervalSince1970())
+        return {};
+
+    const QVDBTask &table = database->dbTask();
+    const QList<TaskPtr> due = table.findDueTasksInInbox() + table.findDueTasksInNext() + table.findDueTasksInSomeday();
+    QList<TaskPtr> moved;
+    for (const TaskPtr &task : due) {
+        task->setAttribute(QVTaskAttributePlan);
+        task->setStartAt(task->endAt());
+        if (QVLogProcessErrorContinue(QVBizTask::sharedInstance().save(task)))
+            moved << task;
     }
-    const QString headerPattern = QVSettings::getDateFormatYearMonthDayHourMinute();
-    QString notes = QStringLiteral("");
-    bool first = true;
-    for (const std::shared_ptr<TaskComment> &comment : comments) {
-        if (!QVLogCheckError(comment != nullptr))
-            continue;
-        QString author;
-        if (comment->author() == userId) {
-            author = LS(lskey_me);
-        } else if (const ContactPtr contact = QVBizTask::contactOfUserUUID(comment->author(), comment->authorEmail())) {
-            author = contact->representedName();
-        }
-        if (isEmptyString(author))
-            author = LS(lskey_unknown_contact);
-        const QString header = QVStringWithFormat(QStringLiteral("%@  %@"),
-                                                  {QVariant(author), QVariant(comment->created().stringWithFormat(headerPattern))});
-        if (!first)
-            notes += QStringLiteral("\n\n");
-        notes += comment->content() + QLatin1Char('\n') + header;
-        first = false;
-    }
-    return notes;
+    settings->setDate(today, QVKeyLastMovingDueTasksToTodayCheckDate);
+    settings->synchronize();
+    return moved;
+}
+
+void QVUtils::setInboxEmpty()
+{
+    const std::shared_ptr<QVPropertyList> settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
+    if (!settings || settings->objectForKey(QVKeyClearTimeStampInbox).isValid())
+        return;
+    settings->setDate(QVDate::now(), QVKeyClearTimeStampInbox);
+    settings->synchronize();
+}
+
+void QVUtils::setInboxFilled()
+{
+    const std::shared_ptr<QVPropertyList> settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
+    if (!settings)
+        return;
+    settings->removeObjectForKey(QVKeyClearTimeStampInbox);
+    settings->synchronize();
 }

@@ -105,4 +105,15 @@ public:
     // author ("Me" for the signed-in user) and its creation time, separated by blank lines. A
     // null text (and an error line) when no user is signed in.
     static QString formatCommetsForNotes(const QList<std::shared_ptr<TaskComment>> &comments);
+
+    // ---- Moving tasks between boxes ----
+    // Once per calendar day: the open due tasks (deadline before tomorrow) of the Inbox, then
+    // Next, then Someday become plan tasks starting at their deadline, each saved through the task
+    // rules, and today is recorded under QVKeyLastMovingDueTasksToTodayCheckDate in the settings
+    // store. Answers the tasks moved; empty when the move already ran today.
+    static QList<std::shared_ptr<Task>> moveDueTasksToToday();
+    // Records the moment the Inbox became empty (QVKeyClearTimeStampInbox), keeping an earlier one.
+    static void setInboxEmpty();
+    // Forgets that moment.
+    static void setInboxFilled();
 };

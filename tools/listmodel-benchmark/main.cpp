@@ -10,12 +10,13 @@
 #include "QVServices.h"
 #include "QVTableData.h"
 
-#include "../BenchmarkFigures.h"
 #include "../BenchmarkTasks.h"
 
 #include <QCoreApplication>
 
 #include <vector>
+
+using namespace Benchmark;
 
 namespace {
 
@@ -47,7 +48,7 @@ int main(int argc, char *argv[])
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     if (count <= 0 || rounds <= 0) {
-        benchmarkOut() << "usage: quorva-listmodel-benchmark [task count] [rounds]\n";
+        out() << "usage: quorva-listmodel-benchmark [task count] [rounds]\n";
         return 2;
     }
     QVInstallServices();
@@ -56,7 +57,7 @@ int main(int argc, char *argv[])
         fail(QStringLiteral("make a temporary folder"));
     openStore(root, QStringLiteral("store"));
     storeTasks(count);
-    benchmarkOut() << QStringLiteral("%1 tasks, %2 rounds\n").arg(QString::number(count), QString::number(rounds));
+    out() << QStringLiteral("%1 tasks, %2 rounds\n").arg(QString::number(count), QString::number(rounds));
 
     const QVDBTask &tasks = QVDatabase::current()->dbTask();
     struct List
@@ -92,7 +93,7 @@ int main(int argc, char *argv[])
                 fail(QStringLiteral("the %1 list changed").arg(list.name));
             ratios.push_back((loads.back() - reads.back()) / reads.back());
         }
-        benchmarkOut() << QStringLiteral("%1 (%2 tasks, %3 groups): box read %4, list load %5, "
+        out() << QStringLiteral("%1 (%2 tasks, %3 groups): box read %4, list load %5, "
                                          "grouping and sorting add %6 (%7 of the read)\n")
                               .arg(list.name, QString::number(model.numberOfItems()),
                                    QString::number(model.numberOfGroups()), figure(median(reads)),

@@ -96,6 +96,8 @@ void tst_QVStringFormat::format_data()
     QTest::newRow("e") << S("%e") << QVariantList{12345.678} << S("1.234568e+04") << 0;
     QTest::newRow("s") << S("<%s>") << QVariantList{S("text")} << S("<text>") << 0;
     QTest::newRow("s width and precision") << S("<%5.2s>") << QVariantList{S("text")} << S("<   te>") << 0;
+    QTest::newRow("precision never splits a pair")
+        << S("<%.2s>") << QVariantList{S("a") + QString::fromUtf8("\xF0\x9D\x84\x9E")} << S("<a>") << 0;
     QTest::newRow("positional") << S("%1$@ of %2$@") << QVariantList{S("a"), S("b")} << S("a of b") << 0;
     QTest::newRow("positional swapped") << S("%2$@ %1$@") << QVariantList{S("a"), S("b")} << S("b a") << 0;
     QTest::newRow("positional number") << S("%2$d/%1$@") << QVariantList{S("x"), 4} << S("4/x") << 0;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "QVLog.h"
+
+#include <functional>
+
+class QVObject;
+
+// Writes a row and appends its pending operation in one QVOperationTransaction: true when both
+// succeeded and the transaction committed; otherwise the transaction is rolled back, so the row
+// is not left without its operation. Either step that fails logs its own reason.
+bool QVStoreWithOperation(const std::function<bool()> &write, const std::function<bool()> &append);
+
+// Logs the failed check `text` as a process error when `ok` is false; answers `ok`.
+#define QVRuleCheck(ok, text) \
+    QVLogCheck(static_cast<bool>(ok), QVLogCheckForm::ProcessError, (text), __FILE__, __LINE__, Q_FUNC_INFO)
+
+// True for an item in the trash, deleted or archived: one that a live item no longer belongs to.
+bool QVIsTrashedDeletedOrArchived(const QVObject &item);

@@ -1,0 +1,537 @@
+#include "../Database/DatabaseTestFixture.h"
+
+#include "KWAgentInfo.h"
+#include "LegacyRepeater.h"
+#include "Project.h"
+#include "QVDBProject.h"
+#include "QVItemEditDelegate.h"
+#include "QVRuleServices.h"
+#include "QVBizManualSort.h"
+#include "QVBizTask.h"
+#include "QVDBTask.h"
+#include "QVNotificationCenter.h"
+#include "QVOperation.h"
+#include "Reminder.h"
+#include "Task.h"
+
+using namespace DatabaseTest;
+
+namespace {
+
+const QString kClef = QString::fromUtf8("\xF0\x9D\x84\x9E");   // one character, two UTF-16 units
+
+QVDate local(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return QVDate::fromTimeIntervalSince1970(QuorvaTest::localSeconds(year, month, day, hour, minute));
+}
+
+TaskPtr newTask(const QString &title, qint32 attribute = QVTaskAttributeInbox)
+{
+    auto task = std::make_shared<Task>();
+    task->setTitle(title);
+    task->setAttribute(attribute);
+    return task;
+}
+
+const QVDBTask &tasks()
+{
+    return QVDatabase::current()->dbTask();
+}
+
+// Records what the task rules ask of the other rule services.
+struct RecordingRules : QVRuleServices
+{
+    QStringList calls;
+    bool saveProject(const ProjectPtr &project) override
+    {
+        calls << QStringLiteral("saveProject %1 notice=%2").arg(project->uuid(), project->activeNotice() ? "1" : "0");
+        return true;
+    }
+    void suggestCompletingGoalOfTask(const TaskPtr &task) override { calls << "completeGoalOf " + task->title(); }
+    void suggestActivatingProjectOfTask(const TaskPtr &task, const ProjectPtr &project) override
+    {
+        calls << QStringLiteral("activate %1 for %2").arg(project->uuid(), task->title());
+    }
+};
+
+struct RecordingObserver : QVItemEditDelegate
+{
+    QList<EditType> edits;
+    void actorDidEditTask(void *, const TaskPtr &, EditType editType) override { edits << editType; }
+};
+
+} // namespace
+
+class TestQVBizTaskSave : public QObject
+{
+    Q_OBJECT
+
+    QString m_path;
+
+    QStringList operations() const
+    {
+        return queryPlain(m_path, QStringLiteral("select zitemtype, zoptype, zitemid, ifnull(zextraid, '~') "
+                                                 "from ZOperationLogs order by z_pk"));
+    }
+
+    QStringList taskRows() const
+    {
+        return queryPlain(m_path, QStringLiteral("select zuuid, ifnull(zrepeatno, '~'), ztitle from ztask "
+                                                 "order by zuuid, zrepeatno"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        restartLog();
+        QuorvaTest::setLocalTimeZone("UTC");
+        QVDate::setFixedNow(local(2026, 12, 14, 10, 30));
+        m_path = openFreshDatabase();
+        QVERIFY(!m_path.isEmpty());
+    }
+
+    void cleanup()
+    {
+        QVDate::setFixedNow(QVDate());
+        QuorvaTest::setLocalTimeZone("UTC");
+        UnInitQuorvaLog();
+    }
+
+    void normalisation_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<qint64>("priority");
+        QTest::addColumn<QString>("storedTitle");
+        QTest::addColumn<QString>("storedNotes");
+        QTest::addColumn<QStringList>("storedTags");
+        QTest::addColumn<qint64>("storedPriority");
+
+        const QString t255(255, QLatin1Char('t'));
+        const QString n10000(10000, QLatin1Char('n'));
+        const QString g30(30, QLatin1Char('g'));
+        QTest::newRow("limits stay whole") << t255 << n10000 << QStringList{g30} << qint64(3) << t255 << n10000
+                                           << QStringList{g30} << qint64(3);
+        QTest::newRow("one over is cut") << (t255 + "x") << (n10000 + "x") << QStringList{g30 + "x"} << qint64(0)
+                                         << t255 << n10000 << QStringList{g30} << qint64(0);
+        QTest::newRow("a cut never splits a pair")
+            << (QString(254, QLatin1Char('t')) + kClef) << (QString(9999, QLatin1Char('n')) + kClef)
+            << QStringList{QString(29, QLatin1Char('g')) + kClef} << qint64(1) << QString(254, QLatin1Char('t'))
+            << QString(9999, QLatin1Char('n')) << QStringList{QString(29, QLatin1Char('g'))} << qint64(1);
+        QTest::newRow("empty tag dropped before five are kept")
+            << "Call" << "" << QStringList{"", "a", "b", "c", "d", "e", "f", "g"} << qint64(2) << "Call" << ""
+            << QStringList{"a", "b", "c", "d", "e"} << qint64(2);
+        QTest::newRow("priority below range") << "Call" << "" << QStringList() << qint64(-1) << "Call" << ""
+                                              << QStringList() << qint64(0);
+        QTest::newRow("priority above range") << "Call" << "" << QStringList() << qint64(7) << "Call" << ""
+                                              << QStringList() << qint64(3);
+    }
+
+    void normalisation()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, notes);
+        QFETCH(QStringList, tags);
+        QFETCH(qint64, priority);
+        QFETCH(QString, storedTitle);
+        QFETCH(QString, storedNotes);
+        QFETCH(QStringList, storedTags);
+        QFETCH(qint64, storedPriority);
+
+        const TaskPtr task = newTask(title);
+        task->setNotes(notes);
+        task->setTags(tags);
+        task->setPriority(priority);
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+
+        const TaskPtr stored = tasks().findById(task->uuid(), QString());
+        QVERIFY(stored);
+        QCOMPARE(stored->title(), storedTitle);
+        QCOMPARE(stored->notes(), storedNotes);
+        QCOMPARE(stored->tags(), storedTags);
+        QCOMPARE(stored->priority(), storedPriority);
+    }
+
+    void attributeAndDates_data()
+    {
+        QTest::addColumn<qint32>("attribute");
+        QTest::addColumn<bool>("withStart");
+        QTest::addColumn<QString>("projectOrGoal");
+        QTest::addColumn<qint32>("storedAttribute");
+
+        QTest::newRow("plan without start is inbox") << qint32(QVTaskAttributePlan) << false << "" << qint32(QVTaskAttributeInbox);
+        QTest::newRow("inbox in a goal is next") << qint32(QVTaskAttributeInbox) << false << "goal"
+                                                 << qint32(QVTaskAttributeNext);
+        QTest::newRow("plan with start stays") << qint32(QVTaskAttributePlan) << true << "" << qint32(QVTaskAttributePlan);
+    }
+
+    void attributeAndDates()
+    {
+        QFETCH(qint32, attribute);
+        QFETCH(bool, withStart);
+        QFETCH(QString, projectOrGoal);
+        QFETCH(qint32, storedAttribute);
+
+        const TaskPtr task = newTask(QStringLiteral("Call"), attribute);
+        if (withStart) {
+            task->setStoredStartAt(local(2026, 12, 14, 15));
+            task->setEndAt(local(2026, 12, 14, 9));   // before the start
+        }
+        if (projectOrGoal == "goal") {
+            task->setGoalId(QStringLiteral("G1"));
+            task->setGoalTitle(QStringLiteral("Fit"));
+        }
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        const TaskPtr stored = tasks().findById(task->uuid(), QString());
+        QCOMPARE(stored->attribute(), storedAttribute);
+        if (withStart)
+            QCOMPARE(stored->endAt(), stored->startAt());
+    }
+
+    void repeaterChecks_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<qint64>("cycle");
+        QTest::addColumn<QStringList>("fields");   // date, day, month, week; "~" for absent
+        QTest::addColumn<QString>("complaint");    // empty: accepted
+
+        QTest::newRow("daily") << "daily" << qint64(1) << QStringList{"~", "~", "~", "~"} << "";
+        QTest::newRow("daily with a day") << "daily" << qint64(1) << QStringList{"~", "1", "~", "~"}
+                                          << "Invalid daily repeater";
+        QTest::newRow("weekly, seven days") << "weekly" << qint64(1) << QStringList{"~", "0,1,2,3,4,5,6", "~", "~"} << "";
+        QTest::newRow("weekly, eight days") << "weekly" << qint64(1) << QStringList{"~", "0,1,2,3,4,5,6,0", "~", "~"}
+                                            << "Invalid weekly repeater, [day] field with too much days";
+        QTest::newRow("weekly without day") << "weekly" << qint64(2) << QStringList{"~", "~", "~", "~"}
+                                            << "Invalid weekly repeater, should have [day]";
+        QTest::newRow("monthly, date and week") << "monthly" << qint64(1) << QStringList{"5", "1", "~", "2"}
+                                                << "Invalid monthly repeater, [date] and [week] both exist";
+        QTest::newRow("monthly, week without day") << "monthly" << qint64(1) << QStringList{"~", "~", "~", "2"}
+                                                   << "Invalid monthly repeater, should have [day] with [week]";
+        QTest::newRow("yearly without month") << "yearly" << qint64(1) << QStringList{"5", "~", "~", "~"}
+                                              << "Invalid yearly repeater, should have [date, month]";
+        QTest::newRow("mode is case-sensitive") << "Daily" << qint64(1) << QStringList{"~", "~", "~", "~"}
+                                                << "Task with unknown repeat mode";
+        QTest::newRow("cycle below one") << "daily" << qint64(0) << QStringList{"~", "~", "~", "~"}
+                                         << "Task repeater cycle < 1";
+    }
+
+    // A wrong rule is only logged: the task is stored anyway, its rule's end not before its start.
+    void repeaterChecks()
+    {
+        QFETCH(QString, mode);
+        QFETCH(qint64, cycle);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, complaint);
+        const auto field = [&](int i) { return fields[i] == "~" ? QString() : fields[i]; };
+        auto repeater = std::make_shared<LegacyRepeater>();
+        repeater->setMode(mode);
+        repeater->setCycle(cycle);
+        repeater->setDate(field(0));
+        repeater->setDay(field(1));
+        repeater->setReptMonth(field(2));
+        repeater->setReptWeek(field(3));
+        repeater->setEndsOn(local(2026, 12, 1));
+        const TaskPtr task = newTask(QStringLiteral("Stretch"), QVTaskAttributePlan);
+        task->setStoredStartAt(local(2026, 12, 14, 9));
+        task->setLegacyRepeater(repeater);
+
+        QCOMPARE(QVBizTask::sharedInstance().validateRepeater(task), complaint.isEmpty());
+        if (!complaint.isEmpty())
+            QCOMPARE(logLines(complaint).size(), 1);
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QVERIFY(tasks().findById(task->uuid(), QString()));
+        if (cycle > 0)
+            QCOMPARE(task->legacyRepeater()->endsOn(), local(2026, 12, 14, 9));
+    }
+
+    void reminderLimits()
+    {
+        QList<ReminderPtr> reminders;
+        for (int i = 0; i < 7; ++i) {
+            const ReminderPtr reminder = Reminder::initWithDefault();
+            reminder->setView(i == 6 ? Reminder::ViewRelative : Reminder::ViewAbsolute);
+            reminder->setTime(local(2026, 12, 15, 8 + i));
+            reminders << reminder;
+        }
+        const TaskPtr task = newTask(QStringLiteral("Call"));
+        task->setReminders(reminders);
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QCOMPARE(task->reminders().size(), 5);
+        QCOMPARE(task->reminders().last()->time(), local(2026, 12, 15, 12));
+
+        // Without a start, relative reminders go.
+        const ReminderPtr relative = Reminder::initWithDefault();
+        relative->setView(Reminder::ViewRelative);
+        relative->setTime(local(2026, 12, 15, 7));
+        task->setReminders({relative, reminders.first()});
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QCOMPARE(task->reminders().size(), 1);
+        QVERIFY(task->reminders().first()->isAbsolute());
+    }
+
+    // A new task is stamped and stored with one create operation; saved again it keeps its
+    // identity and creation time and gets one update operation.
+    void stampsAndOneOperationPerSave()
+    {
+        int announced = 0;
+        const auto connection = connect(&QVNotificationCenter::defaultCenter(), &QVNotificationCenter::notified,
+                                        [&](const QString &name) {
+                                            if (name == QVNotificationNameQVOperationAppend)
+                                                ++announced;
+                                        });
+        const TaskPtr task = newTask(QStringLiteral("Call"));
+        const ReminderPtr reminder = Reminder::initWithDefault();
+        reminder->setView(Reminder::ViewAbsolute);
+        reminder->setTime(local(2026, 12, 15, 9));
+        reminder->setUuid(QString());
+        task->setReminders({reminder});
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QVERIFY(!task->uuid().isEmpty());
+        QCOMPARE(task->source(), KWAgentInfo::sharedInstance().clientIdentifier());
+        QCOMPARE(task->created(), QVDate::now());
+        QCOMPARE(task->updated(), QVDate::now());
+        QVERIFY(!task->reminders().first()->uuid().isEmpty());
+        QCOMPARE(operations(), QStringList{"50|1|" + task->uuid() + "|~"});
+        QCOMPARE(announced, 1);
+
+        const QVDate created = task->created();
+        QVDate::setFixedNow(local(2026, 12, 14, 11));
+        task->setTitle(QStringLiteral("Call back"));
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        const TaskPtr stored = tasks().findById(task->uuid(), QString());
+        QCOMPARE(stored->title(), QStringLiteral("Call back"));
+        QCOMPARE(stored->created(), created);
+        QCOMPARE(stored->updated(), local(2026, 12, 14, 11));
+        QCOMPARE(operations(), (QStringList{"50|1|" + task->uuid() + "|~", "50|100|" + task->uuid() + "|~"}));
+        QCOMPARE(announced, 2);
+        disconnect(connection);
+    }
+
+    void givenOperationForExistingTask()
+    {
+        const TaskPtr task = newTask(QStringLiteral("Call"));
+        QVERIFY(QVBizTask::sharedInstance().saveTask(task, OpTypeHide));
+        QVERIFY(QVBizTask::sharedInstance().saveTask(task, OpTypeHide));
+        QCOMPARE(operations(), (QStringList{"50|1|" + task->uuid() + "|~", "50|701|" + task->uuid() + "|~"}));
+    }
+
+    void emptyTitleIsRefused()
+    {
+        QVERIFY(!QVBizTask::sharedInstance().save(newTask(QString())));
+        QCOMPARE(taskRows(), QStringList());
+        QCOMPARE(operations(), QStringList());
+        QCOMPARE(logLines("[task.title length] > 0").size(), 1);
+    }
+
+    // The row and its operation go together: when the operation cannot be stored, neither a new
+    // row nor a change of an existing one stays.
+    void failedAppendLeavesNoRow()
+    {
+        const TaskPtr stored = newTask(QStringLiteral("Old"));
+        QVERIFY(QVBizTask::sharedInstance().save(stored));
+        execPlain(m_path, QStringLiteral("create trigger refuse before insert on ZOperationLogs "
+                                         "begin select raise(abort, 'refused by test'); end"));
+        const QStringList rowsBefore = taskRows();
+
+        QVERIFY(!QVBizTask::sharedInstance().save(newTask(QStringLiteral("New"))));
+        stored->setTitle(QStringLiteral("Changed"));
+        QVERIFY(!QVBizTask::sharedInstance().save(stored));
+
+        QCOMPARE(taskRows(), rowsBefore);
+        QCOMPARE(operations().size(), 1);
+        QVERIFY(!SQLiteManager::isInTransaction(*SQLiteManager::sharedInstance().db()));
+    }
+
+    void positionWhenEnteringNext()
+    {
+        const TaskPtr other = newTask(QStringLiteral("Other"), QVTaskAttributeNext);
+        other->setPosition(500000);
+        QVERIFY(QVBizTask::sharedInstance().save(other));
+
+        const TaskPtr task = newTask(QStringLiteral("Call"));
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QCOMPARE(task->position(), qint64(0));   // Inbox: untouched
+
+        const qint64 highest = tasks().maxPosition();
+        task->setAttribute(QVTaskAttributeNext);
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QVERIFY(task->position() > highest);
+        const qint64 position = task->position();
+        task->setTitle(QStringLiteral("Call again"));
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QCOMPARE(task->position(), position);
+        QCOMPARE(tasks().positionForTask(task->uuid(), QString()), position);
+    }
+
+    void saveWithCheckReportsTheEdit()
+    {
+        RecordingObserver observer;
+        QVBizTask &checked = QVBizTask::sharedInstanceWithObserver(&observer);
+        const TaskPtr task = newTask(QStringLiteral("Call"));
+        QVERIFY(checked.saveWithCheck(task));
+        QVERIFY(checked.saveWithCheck(task));
+        QVERIFY(!checked.saveWithCheck(newTask(QString())));
+        QCOMPARE(observer.edits, (QList<EditType>{EditTypeCreated, EditTypeChanged}));
+        QCOMPARE(operations(), (QStringList{"50|1|" + task->uuid() + "|~", "50|100|" + task->uuid() + "|~"}));
+        QVBizTask::sharedInstanceWithObserver(nullptr);
+        QCOMPARE(logLines("Method without check does not need observer").size(), 0);
+    }
+
+    // The task rules reach the project and goal rules through the installed services.
+    void followUpsThroughTheRuleServices()
+    {
+        RecordingRules rules;
+        QVRuleServices::install(&rules);
+        auto project = std::make_shared<Project>();
+        project->setUuid(QStringLiteral("P1"));
+        project->setTitle(QStringLiteral("House"));
+        project->setStatus(QVProjectStatusInactive);
+        project->setActiveNotice(true);
+        QVERIFY(QVDatabase::current()->dbProject().save(project, false));
+
+        RecordingObserver observer;
+        const TaskPtr task = newTask(QStringLiteral("Paint"), QVTaskAttributePlan);
+        task->setProjectId(QStringLiteral("P1"));
+        task->setStartAt(local(2026, 12, 14, 15));
+        QVERIFY(QVBizTask::sharedInstanceWithObserver(&observer).saveWithCheck(task));
+        task->setCompleted(QVDate::now());
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QVERIFY(QVBizTask::sharedInstance().save(task));   // stored as completed already
+        QVBizTask::sharedInstanceWithObserver(nullptr);
+        QVRuleServices::install(nullptr);
+
+        QCOMPARE(rules.calls, (QStringList{"activate P1 for Paint", "saveProject P1 notice=0", "completeGoalOf Paint"}));
+    }
+
+    // Re-spaced tasks are stored through the task rules, each with its own update operation, and
+    // keep the positions they were given.
+    void respacedTasksStoredThroughTheRules()
+    {
+        QList<QVObjectPtr> items;
+        QStringList expected;
+        for (int i = 0; i < 3; ++i) {
+            const TaskPtr task = newTask(QStringLiteral("Step %1").arg(i), QVTaskAttributeNext);
+            task->setUuid(QStringLiteral("T%1").arg(i));
+            task->setPosition(10 + i);
+            QVERIFY(tasks().save(task, false));
+            items << task;
+            expected << "50|100|" + task->uuid() + "|~";
+        }
+        QVERIFY(QVBizManualSort::resetPositionsOfItems(items, 0, 1000));
+        QCOMPARE(operations(), expected);
+        qint64 previous = 0;
+        for (const QVObjectPtr &item : std::as_const(items)) {
+            const qint64 stored = tasks().positionForTask(item->uuid(), QString());
+            QCOMPARE(stored, item->position());
+            QVERIFY(stored > previous && stored < 1000);
+            previous = stored;
+        }
+    }
+
+    // ---- Repeat instances ----
+
+    void repeatInstances_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QVDate>("now");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<int>("endsInDays");      // -1: no end
+        QTest::addColumn<QStringList>("instances");   // "repeatNo start-hour"
+
+        QTest::newRow("daily: today and tomorrow")
+            << QByteArray("UTC") << local(2026, 12, 14, 10, 30) << "daily" << "" << -1
+            << QStringList{"20261214 09:00", "20261215 09:00"};
+        QTest::newRow("weekly without today or tomorrow")
+            << QByteArray("UTC") << local(2026, 12, 14, 10, 30) << "weekly" << "3,4" << -1 << QStringList();
+        QTest::newRow("ends today: no tomorrow")
+            << QByteArray("UTC") << local(2026, 12, 14, 10, 30) << "daily" << "" << 0 << QStringList{"20261214 09:00"};
+        // Berlin moves its clocks on 29 March 2026: tomorrow's instance keeps 09:00 local time.
+        QTest::newRow("across a daylight-saving change")
+            << QByteArray("Europe/Berlin") << QVDate() << "daily" << "" << -1
+            << QStringList{"20260328 09:00", "20260329 09:00"};
+    }
+
+    void repeatInstances()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QVDate, now);
+        QFETCH(QString, mode);
+        QFETCH(QString, days);
+        QFETCH(int, endsInDays);
+        QFETCH(QStringList, instances);
+        QuorvaTest::setLocalTimeZone(zone);
+        if (now.isNull())
+            now = local(2026, 3, 28, 10, 30);
+        QVDate::setFixedNow(now);
+
+        auto repeater = std::make_shared<LegacyRepeater>();
+        repeater->setMode(mode);
+        repeater->setCycle(1);
+        if (!days.isEmpty())
+            repeater->setDay(days);
+        if (endsInDays >= 0)
+            repeater->setEndsOn(QVDate::daySinceToday(endsInDays));
+        const TaskPtr master = newTask(QStringLiteral("Stretch"), QVTaskAttributePlan);
+        // 09:00 yesterday, by the local calendar.
+        const QDate yesterday = QDateTime::fromSecsSinceEpoch(qint64(now.timeIntervalSince1970())).toLocalTime()
+                                    .date().addDays(-1);
+        master->setStoredStartAt(local(yesterday.year(), yesterday.month(), yesterday.day(), 9));
+        master->setLegacyRepeater(repeater);
+        QVERIFY(master->hasRepeater());
+        QVERIFY(QVBizTask::sharedInstance().save(master));
+
+        QStringList made;
+        QStringList creates;
+        for (const QString &row : queryPlain(m_path, QStringLiteral("select zrepeatno, zstartat from ztask where "
+                                                                    "zrepeatno <> '' order by zrepeatno"))) {
+            const QStringList parts = row.split('|');
+            const QDateTime start = QDateTime::fromSecsSinceEpoch(qint64(parts[1].toDouble()));
+            made << parts[0] + " " + start.toLocalTime().toString("HH:mm");
+            creates << "50|1|" + master->uuid() + "|" + parts[0];
+        }
+        QCOMPARE(made, instances);
+        QCOMPARE(operations(), QStringList{"50|1|" + master->uuid() + "|~"} + creates);
+    }
+
+    // Later saves of the master: today's instance and those of other days stay as they are;
+    // tomorrow's is made again from the master, keeping the state of a row that survived;
+    // a closed master keeps no instance from tomorrow on.
+    void repeatUpkeepOnLaterSaves()
+    {
+        auto repeater = std::make_shared<LegacyRepeater>();
+        repeater->setMode(QStringLiteral("daily"));
+        repeater->setCycle(1);
+        const TaskPtr master = newTask(QStringLiteral("Stretch"), QVTaskAttributePlan);
+        master->setStoredStartAt(local(2026, 12, 13, 9));
+        master->setLegacyRepeater(repeater);
+        QVERIFY(QVBizTask::sharedInstance().save(master));
+
+        const TaskPtr yesterday = tasks().findById(master->uuid(), QStringLiteral("20261214"))->copy();
+        yesterday->setRepeatNo(QStringLiteral("20261213"));
+        QVERIFY(tasks().save(yesterday, false));
+        // Tomorrow's instance moved to this morning and completed: it survives the deletion.
+        const TaskPtr tomorrow = tasks().findById(master->uuid(), QStringLiteral("20261215"));
+        tomorrow->setStoredStartAt(local(2026, 12, 14, 8));
+        tomorrow->setCompleted(local(2026, 12, 14, 8, 30));
+        QVERIFY(tasks().save(tomorrow, false));
+
+        master->setTitle(QStringLiteral("Stretch more"));
+        QVERIFY(QVBizTask::sharedInstance().save(master));
+        QCOMPARE(taskRows(), (QStringList{master->uuid() + "|~|Stretch more", master->uuid() + "|20261213|Stretch",
+                                          master->uuid() + "|20261214|Stretch",
+                                          master->uuid() + "|20261215|Stretch more"}));
+        const TaskPtr remade = tasks().findById(master->uuid(), QStringLiteral("20261215"));
+        QCOMPARE(remade->startAt(), local(2026, 12, 15, 9));
+        QCOMPARE(remade->completed(), local(2026, 12, 14, 8, 30));
+
+        master->setCompleted(QVDate::now());
+        QVERIFY(QVBizTask::sharedInstance().save(master));
+        QCOMPARE(taskRows(), (QStringList{master->uuid() + "|~|Stretch more", master->uuid() + "|20261213|Stretch",
+                                          master->uuid() + "|20261214|Stretch"}));
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVBizTaskSave)
+#include "tst_QVBizTaskSave.moc"

@@ -1,0 +1,124 @@
+#include "QuorvaTest.h"
+
+#include "KWAlertView.h"
+#include "QVAlertUtils.h"
+#include "QVAlertUtilsPresenter.h"
+#include "QVLocalizedString.h"
+
+namespace {
+
+QString s_click;          // the localization key of the button the user clicks; null closes the alert
+QList<qint64> s_tags;     // the tags of the alerts shown
+
+// Answers alerts without a window by clicking the button with the chosen title.
+class ClickingAlertView : public KWAlertView
+{
+protected:
+    qint64 runModal() override
+    {
+        s_tags << tag();
+        return clicked();
+    }
+
+    void present() override
+    {
+        s_tags << tag();
+        const qint64 index = clicked();
+        if (index < 0)
+            closeWithoutAnswer();
+        else
+            didEndSheet(index);
+    }
+
+private:
+    qint64 clicked() const
+    {
+        const qsizetype position = s_click.isNull() ? -1 : buttonTitles().indexOf(QVLocalizedString(s_click));
+        return position < 0 ? -1 : firstButtonIndex + position;
+    }
+};
+
+} // namespace
+
+// The rule services' questions shown as the kit's alerts, and the clicked button turned back into
+// an answer.
+class TestQVAlertUtilsPresenter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVAlertUtils::setAlertViewClass<ClickingAlertView>(); }
+    void cleanupTestCase() { QVAlertUtils::setAlertViewClass(nullptr); }
+    void init() { s_tags.clear(); }
+
+    void ask_data()
+    {
+        QTest::addColumn<qint64>("tag");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<qint64>("answer");
+        QTest::newRow("unfinished tasks: trash all") << qint64(QVAlertTagProjectWithUnfinishedTasks)
+                                                     << "mark_as_deleted" << qint64(QVAlertAnswerTrashAll);
+        QTest::newRow("unfinished tasks: cancel") << qint64(QVAlertTagProjectWithUnfinishedTasks) << "cancel"
+                                                  << qint64(QVAlertAnswerCancel);
+        QTest::newRow("project namesake: open it") << qint64(QVAlertTagProjectNameExists) << "open_the_existing"
+                                                   << qint64(QVAlertAnswerOpenExisting);
+        QTest::newRow("deactivate: no more prompt") << qint64(QVAlertTagDeactivateProject) << "nomore_prompt"
+                                                    << qint64(QVAlertAnswerNoMorePrompt);
+        QTest::newRow("trash project tasks: OK") << qint64(QVAlertTagTrashProjectTasks) << "OK"
+                                                 << qint64(QVAlertAnswerTrashAll);
+        QTest::newRow("delete context: OK") << qint64(QVAlertTagDeleteContextWithTasks) << "OK"
+                                            << qint64(QVAlertAnswerOK);
+        QTest::newRow("complete goal: complete all") << qint64(QVAlertTagCompleteGoalWithUnfinishedItems)
+                                                     << "mark_as_completed" << qint64(QVAlertAnswerCompleteAll);
+        QTest::newRow("trash goal: closed") << qint64(QVAlertTagTrashGoalWithUnfinishedItems) << QString()
+                                            << qint64(QVAlertAnswerCancel);
+        QTest::newRow("goal namesake: modify the new") << qint64(QVAlertTagGoalNameExists) << "modify_the_new"
+                                                       << qint64(QVAlertAnswerCancel);
+    }
+
+    void ask()
+    {
+        QFETCH(qint64, tag);
+        QFETCH(QString, click);
+        QFETCH(qint64, answer);
+        s_click = click;
+        QVAlertUtilsPresenter presenter;
+        QCOMPARE(presenter.ask(tag, 2), answer);
+        QCOMPARE(s_tags, QList<qint64>{tag});
+    }
+
+    void unknownQuestionIsCancelled()
+    {
+        s_click = QStringLiteral("OK");
+        QVAlertUtilsPresenter presenter;
+        QCOMPARE(presenter.ask(QVAlertTagArchive, 0), qint64(QVAlertAnswerCancel));
+        QVERIFY(s_tags.isEmpty());
+    }
+
+    void suggest_data()
+    {
+        QTest::addColumn<qint64>("tag");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("complete goal: taken") << qint64(QVAlertTagAllGoalItemsDone) << "mark_as_completed" << true;
+        QTest::newRow("complete goal: cancelled") << qint64(QVAlertTagAllGoalItemsDone) << "cancel" << false;
+        QTest::newRow("activate project: taken") << qint64(QVAlertTagActivateProject) << "activate" << true;
+        QTest::newRow("activate project: closed") << qint64(QVAlertTagActivateProject) << QString() << false;
+    }
+
+    void suggest()
+    {
+        QFETCH(qint64, tag);
+        QFETCH(QString, click);
+        QFETCH(bool, accepted);
+        s_click = click;
+        int runs = 0;
+        QVAlertUtilsPresenter presenter;
+        presenter.suggest(tag, [&runs] { ++runs; });
+        QCOMPARE(s_tags, QList<qint64>{tag});
+        QCOMPARE(runs, accepted ? 1 : 0);
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVAlertUtilsPresenter)
+#include "tst_QVAlertUtilsPresenter.moc"
