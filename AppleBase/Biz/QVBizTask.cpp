@@ -281,7 +281,13 @@ void QVBizTask::resetPositionOfTask(const TaskPtr &task) const
     if (task->getBoxType(false) != QVBoxTypeNext)
         return;
     const std::shared_ptr<QVDatabase> db = database();
-    const TaskPtr stored = db ? db->dbTask().findById(task->uuid(), task->repeatNo()) : nullptr;
+    resetPositionOfTask(task, db ? db->dbTask().findById(task->uuid(), task->repeatNo()) : nullptr);
+}
+
+void QVBizTask::resetPositionOfTask(const TaskPtr &task, const TaskPtr &stored) const
+{
+    if (task->getBoxType(false) != QVBoxTypeNext)
+        return;
     if (!stored || stored->getBoxType(false) != QVBoxTypeNext)
         task->setPosition(QVBizManualSort::newPositionForTask());
 }
@@ -318,29 +324,29 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
     if (task->detailDataUnloaded())
         task->loadDetail();
     validate(task);
-    if (task->uuid().isEmpty()) {
+    // A uuid made now names no stored row yet, nor any instance.
+    const bool madeUuid = task->uuid().isEmpty();
+    if (madeUuid) {
         task->setUuid(createUUID());
         task->setSource(KWAgentInfo::sharedInstance().clientIdentifier());
     }
 
     bool completion = false;
-    const bool isNew = !db->dbTask().isExisted(task->uuid(), task->repeatNo());
+    const bool isNew = madeUuid || !db->dbTask().isExisted(task->uuid(), task->repeatNo());
+    const TaskPtr stored = isNew ? nullptr : db->dbTask().findById(task->uuid(), task->repeatNo());
     if (isNew) {
         task->setCreated(now);
         opType = OpTypeCreate;
-    } else {
-        if (!givenOpType) {
-            opType = OpTypeUpdate;
-            const TaskPtr stored = db->dbTask().findById(task->uuid(), task->repeatNo());
-            completion = stored && stored->completed().isNull() && task->completed().isValid();
-        }
+    } else if (!givenOpType) {
+        opType = OpTypeUpdate;
+        completion = stored && stored->completed().isNull() && task->completed().isValid();
     }
     for (const ReminderPtr &reminder : task->reminders()) {
         if (reminder->uuid().isEmpty())
             reminder->setUuid(createUUID());
     }
     task->setUpdated(now);
-    resetPositionOfTask(task);
+    resetPositionOfTask(task, stored);
 
     // The row and its operation are stored together or not at all.
     {
@@ -356,7 +362,7 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
         bRetCode = didSaveRepeatTask(task);
         if (!QVLogProcessError(bRetCode))
             return false;
-    } else if (task->repeatNo().isEmpty()) {
+    } else if (task->repeatNo().isEmpty() && !madeUuid) {
         // A master whose rule was removed keeps no instances from tomorrow on.
         if (const std::optional<QList<TaskPtr>> removed = db->dbTask().destroyVirtualTask(task->uuid())) {
             for (const TaskPtr &instance : *removed)

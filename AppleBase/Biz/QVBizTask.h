@@ -75,6 +75,8 @@ public:
 private:
     QVBizTask() = default;
     bool saveTask(const TaskPtr &task, qint32 opType, bool givenOpType);
+    // The same with the stored row of the task already read (null when there is none).
+    void resetPositionOfTask(const TaskPtr &task, const TaskPtr &stored) const;
     // The stored master converted to the instance of `day` (none without a stored master).
     TaskPtr instanceFromMaster(const TaskPtr &task, const QVDate &day) const;
 
