@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Box.h"
 #include "Contact.h"
 #include "Context.h"
+#include "Filter.h"
+#include "QVDate.h"
 #include "QVCachedLists.h"
 #include "QVEnums.h"
 #include "QVObject.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -35,6 +39,10 @@ public:
     QVGlobalData(const QVGlobalData &) = delete;
     QVGlobalData &operator=(const QVGlobalData &) = delete;
 
+    // Every list from the current database, in this order: contacts, boxes, filters, projects,
+    // contexts, tags and goals. Run at start-up, after sign-in and after every sync.
+    void reloadData();
+
     // The contacts that are not deleted and have accepted, sorted by name (the e-mail for a
     // contact without a name) as pinyin text, ignoring case and character width. Empty before the
     // first reload and after a failed read.
@@ -49,9 +57,19 @@ public:
     void reloadContexts();
 
     // The titles of the projects that are neither deleted, trashed, completed nor archived, by
-    // status, then position, then newest first, as read at the last reloadProjectsName().
+    // status, then position, then newest first, as read at the last reloadProjects().
     const QStringList &projectsName() const { return m_projectsName; }
-    void reloadProjectsName();
+    void reloadProjects();
+
+    // The titles of the goals that are neither deleted, trashed, completed nor archived, by
+    // position, then newest first, as read at the last reloadGoalsName().
+    const QStringList &goalsName() const { return m_goalsName; }
+    void reloadGoalsName();
+
+    // The saved filters that are not deleted, by title as pinyin text, ignoring case and
+    // character width, as read at the last reloadFilters().
+    const QList<FilterPtr> &filters() const { return m_filters; }
+    void reloadFilters();
 
     // The names of the tags that are not deleted, by rank descending, then newest first, as read at
     // the last reloadTagsName().
@@ -64,11 +82,26 @@ public:
     bool isTomorrowHidden() const override { return m_isTomorrowHidden; }
     // The box list as last loaded.
     const QList<LoadedBox> &loadedBoxes() const { return m_loadedBoxes; }
+    // The boxes by their type's string: the loaded boxes of the fixed box types (a later box of a
+    // type replaces an earlier one; other types are passed over), plus one in-memory box each
+    // for contexts, goals and filters, which no stored box ever replaces. Empty before the first
+    // box reload.
+    const QHash<QString, BoxPtr> &boxes() const { return m_boxes; }
+    // The shown boxes of the sidebar's movable part, in the fixed order: Today, Next, Tomorrow,
+    // Scheduled, Someday, Waiting.
+    const QList<BoxPtr> &dynamicBoxes() const { return m_dynamicBoxes; }
+    // The box of that type in boxes(), or none.
+    BoxPtr boxWithType(QVBoxType type) const;
+    // The first day of the Scheduled box: tomorrow's midnight when the Tomorrow box is hidden,
+    // else the midnight of the day after tomorrow.
+    QVDate startOfScheduled() const;
     // The reader reloadBoxes() uses; without one the box list loads empty.
     void setBoxesLoader(BoxesLoader loader);
     // Reads the box list through the loader and takes it over with setLoadedBoxes().
     void reloadBoxes();
-    // Takes over a box list just read (none for a failed read, taken as an empty list).
+    // Takes over a box list just read (none for a failed read, taken as an empty list) and
+    // builds boxes(), dynamicBoxes() and isTomorrowHidden() from it. An entry without a box
+    // object stands for an in-memory box of its type and hidden flag.
     void setLoadedBoxes(const std::optional<QList<LoadedBox>> &boxes);
 
 private:
@@ -80,6 +113,10 @@ private:
     QStringList m_contextsName;
     QStringList m_projectsName;
     QStringList m_tagsName;
+    QStringList m_goalsName;
+    QList<FilterPtr> m_filters;
     QList<LoadedBox> m_loadedBoxes;
+    QHash<QString, BoxPtr> m_boxes;
+    QList<BoxPtr> m_dynamicBoxes;
     BoxesLoader m_boxesLoader;
 };

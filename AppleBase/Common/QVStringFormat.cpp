@@ -1,6 +1,7 @@
 #include "QVStringFormat.h"
 
 #include "QVLog.h"
+#include "QVStringHelpers.h"
 
 #include <QMetaType>
 
@@ -106,7 +107,7 @@ QString padded(const Placeholder &p, const QString &prefix, const QString &body,
 QString renderText(const Placeholder &p, QString text)
 {
     if (p.precision >= 0 && text.size() > p.precision)
-        text.truncate(p.precision);
+        text = stringByCuttingToLength(text, p.precision);
     return padded(p, QString(), text, false);
 }
 

@@ -485,6 +485,13 @@ QList<ProjectPtr> QVDBProject::findByName(const QString &name) const
     return queryProjects(selectWhere(QStringLiteral("zname = ? and zdeleted is null")), {name});
 }
 
+QList<ProjectPtr> QVDBProject::findByFromTask(const QString &taskId) const
+{
+    if (isEmptyString(taskId))
+        return {};
+    return queryProjects(selectWhere(QStringLiteral("zfrom_task = ? and zdeleted is null")), {taskId});
+}
+
 QList<ProjectPtr> QVDBProject::findProjectByKey(const QString &key) const
 {
     if (isEmptyString(key))

@@ -85,6 +85,8 @@ public:
     QString findNameById(const QString &uuid) const;
     ProjectPtr findById(const QString &uuid) const;
     QList<ProjectPtr> findByName(const QString &name) const;
+    // The projects, not deleted, made from the task of that uuid (ZFROM_TASK), whatever their name.
+    QList<ProjectPtr> findByFromTask(const QString &taskId) const;
     // The projects, not deleted, whose name or notes contain the text literally ("%", "_" and
     // "\" match only themselves).
     QList<ProjectPtr> findProjectByKey(const QString &key) const;

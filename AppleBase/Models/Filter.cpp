@@ -1,5 +1,6 @@
 #include "Filter.h"
 
+#include "Contact.h"
 #include "QVEntityListConversion.h"
 #include "QVEnums.h"
 #include "QVFilterUtils.h"
@@ -8,6 +9,7 @@
 #include "QVTypeChecked.h"
 #include "Task.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
@@ -96,6 +98,15 @@ bool Filter::isEqual(const QVObject *other) const
     if (!other || !other->isFilter())
         return false;
     return !isJsonStringBlank(uuid()) && !isJsonStringBlank(other->uuid()) && uuid() == other->uuid();
+}
+
+QList<FilterPtr> Filter::sortedByTitle(QList<FilterPtr> filters)
+{
+    filters.removeAll(FilterPtr());
+    std::stable_sort(filters.begin(), filters.end(), [](const FilterPtr &a, const FilterPtr &b) {
+        return Contact::compareAsPinyin(a->title(), b->title()) < 0;
+    });
+    return filters;
 }
 
 bool Filter::isDate(const QVDate &date, const QString &token)

@@ -50,6 +50,11 @@ public:
     // This very filter, or another filter with the same non-blank uuid.
     bool isEqual(const QVObject *other) const;
 
+    // The filters sorted by title as pinyin text, without regard to case or character width
+    // (Contact::compareAsPinyin); filters of equal titles keep their order. Null entries are
+    // dropped.
+    static QList<FilterPtr> sortedByTitle(QList<FilterPtr> filters);
+
     // Whether a task meets the condition: it must be a task that is not deleted, archived,
     // trashed or hidden, and pass the status, start, due, priority, context, project, sender,
     // assignee and tag tests that are set. Projects and other items never match.

@@ -8,6 +8,9 @@
 #include "QVCachedLists.h"
 #include "QVEntityListConversion.h"
 #include "QVEntityLookups.h"
+#include "TaskReviewInfo.h"
+
+#include <algorithm>
 #include "QVLog.h"
 #include "QVRepeatMode.h"
 #include "QVStringHelpers.h"
@@ -841,4 +844,22 @@ TaskPtr Task::fromPasteboardPropertyList(const QVariantMap &propertyList, const 
         found->setContextPosition(item.contextPosition);
     }
     return found;
+}
+
+TaskPtr Task::taskInitWithReviewInfo(const TaskReviewInfo &info)
+{
+    const std::shared_ptr<const QVEntityLookups> lookups = QVEntityLookups::current();
+    if (!lookups || info.uuid().isEmpty())
+        return nullptr;
+    const TaskPtr task = lookups->findTaskById(info.uuid(), info.repeatNo());
+    if (!task)
+        return nullptr;
+    task->setCompleted(info.completed());
+    task->setTrashed(info.trashed());
+    task->setArchived(info.archived());
+    task->setDeleted(info.deleted());
+    // A snapshot's durations are minutes; a negative one (never written by this program) reads as 0.
+    task->setSpentTime(quint64(std::max<qint64>(info.spentTime(), 0)));
+    task->setEstimatedTime(quint64(std::max<qint64>(info.estimatedTime(), 0)));
+    return task;
 }

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 class Task;
+class TaskReviewInfo;
 class Project;
 class Assignment;
 using TaskPtr = std::shared_ptr<Task>;
@@ -49,6 +50,10 @@ public:
     // changes this task. Reads no database.
     TaskPtr copy() const;
     TaskPtr getCopyForEdit() const { return copy(); }
+    // The stored task of the review snapshot's uuid and repeat number, with the snapshot's
+    // completion, trash, archive and deletion times and its durations in place of its own; null
+    // when no such task is stored (or no database is open).
+    static TaskPtr taskInitWithReviewInfo(const TaskReviewInfo &info);
 
     // ---- Dictionary form and JSON columns ----
     bool initWithDictionay(const nlohmann::json &dict) override;

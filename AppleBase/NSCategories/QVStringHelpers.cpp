@@ -75,6 +75,17 @@ void stripBlankJsonString(const QString &value)
     (void)isJsonStringBlank(value);
 }
 
+QString stringByCuttingToLength(const QString &text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    if (length <= 0)
+        return QStringLiteral("");
+    if (text.at(length - 1).isHighSurrogate() && text.at(length).isLowSurrogate())
+        --length;
+    return text.left(length);
+}
+
 bool containsString(const QString &text, const QString &other, bool caseSensitive)
 {
     if (other.isEmpty())

@@ -32,6 +32,11 @@ bool equalEvenNil(const QString &a, const QString &b);
 // Runs the isJsonStringBlank test and nothing else: the caller's value stays as it was.
 void stripBlankJsonString(const QString &value);
 
+// The text cut to at most `length` UTF-16 units, never between the two halves of a surrogate pair:
+// a cut that would fall just after a high surrogate keeps one unit less. A shorter text (and none)
+// comes back unchanged; a length of 0 or less gives an empty text.
+QString stringByCuttingToLength(const QString &text, qsizetype length);
+
 // Whether `other` occurs in `text`; false for an empty `other`.
 bool containsString(const QString &text, const QString &other, bool caseSensitive = true);
 // Whether `text` begins with `prefix`; false for an empty prefix.

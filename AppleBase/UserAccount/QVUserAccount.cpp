@@ -6,6 +6,7 @@
 #include "QVNotificationCenter.h"
 #include "QVPropertyList.h"
 #include "QVPropertyListConversion.h"
+#include "QVStringHelpers.h"
 #include "QVTypeChecked.h"
 #include "QVUserDefaults.h"
 #include "SQLiteManager.h"
@@ -35,11 +36,6 @@ constexpr const char *kUserTables[] = {
 };
 
 constexpr qsizetype kMaxUserIdLength = 64;
-
-bool isBlank(const QString &text)
-{
-    return text.isEmpty();
-}
 
 QString orNull(const QString &text)
 {
@@ -281,7 +277,7 @@ QString QVUserAccount::lastLoginUserId()
         return {};
     // The id names a folder: a value edited into something else is not used.
     if (!isSafeUserId(userId)) {
-        QVLogError(QStringLiteral("ignoring unsafe last login user id \"%1\"").arg(userId.left(kMaxUserIdLength)));
+        QVLogError(QStringLiteral("ignoring unsafe last login user id \"%1\"").arg(stringByCuttingToLength(userId, kMaxUserIdLength)));
         return {};
     }
     return userId;
@@ -434,7 +430,7 @@ bool QVUserAccount::updateWithDictionary(const json &dict)
             m_userId = uuid;
         else
             QVLogError(QStringLiteral("refusing unsafe user id \"%1\"; keeping %2")
-                           .arg(uuid.left(kMaxUserIdLength), orNull(m_userId)));
+                           .arg(stringByCuttingToLength(uuid, kMaxUserIdLength), orNull(m_userId)));
     }
 
     if (objectForKey(dict, "email"))

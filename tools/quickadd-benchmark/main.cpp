@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
     store<Project>(QStringLiteral("Errands"), [&](const ProjectPtr &p) { return db->dbProject().save(p, true); });
     store<Tag>(QStringLiteral("urgent"), [&](const TagPtr &t) { return db->dbTag().save(t, true); });
     QVGlobalData::sharedInstance().reloadContexts();
-    QVGlobalData::sharedInstance().reloadProjectsName();
+    QVGlobalData::sharedInstance().reloadProjects();
     QVGlobalData::sharedInstance().reloadTagsName();
     QVDate::setFixedNow(QVDate::now());
 

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void equalEvenNil_data();
     void equalEvenNil();
 
+    void cuttingToLength_data();
+    void cuttingToLength();
     void containsString_data();
     void containsString();
     void startsWith_data();
@@ -133,6 +135,32 @@ void QVStringHelpersTest::equalEvenNil()
     QFETCH(QString, b);
     QFETCH(bool, equal);
     QCOMPARE(::equalEvenNil(a, b), equal);
+}
+
+void QVStringHelpersTest::cuttingToLength_data()
+{
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");   // one character, two UTF-16 units
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("cut");
+    QTest::newRow("shorter stays") << "abc" << 5 << "abc";
+    QTest::newRow("exact stays") << "abcde" << 5 << "abcde";
+    QTest::newRow("longer is cut") << "abcdef" << 5 << "abcde";
+    QTest::newRow("cut after a whole pair") << ("ab" + clef + "c") << 4 << ("ab" + clef);
+    QTest::newRow("cut inside a pair backs off") << ("abc" + clef) << 4 << "abc";
+    QTest::newRow("only a pair, cut inside") << clef << 1 << "";
+    QTest::newRow("lone high surrogate at the end is kept")
+        << (QStringLiteral("ab") + QChar(0xD834) + QStringLiteral("c")) << 3
+        << (QStringLiteral("ab") + QChar(0xD834));
+    QTest::newRow("zero length") << "abc" << 0 << "";
+}
+
+void QVStringHelpersTest::cuttingToLength()
+{
+    QFETCH(QString, text);
+    QFETCH(int, length);
+    QFETCH(QString, cut);
+    QCOMPARE(stringByCuttingToLength(text, length), cut);
 }
 
 void QVStringHelpersTest::containsString_data()

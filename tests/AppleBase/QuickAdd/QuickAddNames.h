@@ -45,7 +45,7 @@ inline bool storeAndReload()
     if (!store<Tag>(QStringLiteral("urgent task"), [&](const TagPtr &t) { return db->dbTag().save(t, true); }))
         return false;
     QVGlobalData::sharedInstance().reloadContexts();
-    QVGlobalData::sharedInstance().reloadProjectsName();
+    QVGlobalData::sharedInstance().reloadProjects();
     QVGlobalData::sharedInstance().reloadTagsName();
     return true;
 }
