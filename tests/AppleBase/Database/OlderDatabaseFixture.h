@@ -63,14 +63,34 @@ inline constexpr const char *kSchema332[] = {
     " ZUPDATED TIMESTAMP, ZCOMPLETED TIMESTAMP, ZDELETED TIMESTAMP)",
 };
 
-// Writes an empty file at `path` with the last schema, its version recorded as 332.
-inline void create(const QString &path)
+// What version 327 lacked of the last schema, and had instead: the older pending-change table.
+inline constexpr const char *kDowngradeTo327[] = {
+    "DROP TABLE ZOperationLogs",
+    "DROP TABLE ZGoal",
+    "DROP TABLE ZSubTask",
+    "ALTER TABLE ZTASK DROP COLUMN ZGOAL_ID",
+    "ALTER TABLE ZTASK DROP COLUMN ZGOAL",
+    "ALTER TABLE ZPROJECT DROP COLUMN ZGOAL_ID",
+    "ALTER TABLE ZPROJECT DROP COLUMN ZGOAL",
+    "ALTER TABLE ZBOX DROP COLUMN ZDELETED",
+    "CREATE TABLE ZOPERATIONS (Z_PK INTEGER PRIMARY KEY, ZOPTYPE INTEGER, ZITEMTYPE INTEGER, ZITEMID VARCHAR,"
+    " ZEXTRAID VARCHAR, ZCREATED TIMESTAMP)",
+};
+
+// Writes an empty file at `path` with the schema of `version`: 332 (the last) or 327.
+inline void create(const QString &path, int version = 332)
 {
     QFile::remove(path);
     SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     for (const char *statement : kSchema332)
         db.exec(statement);
-    db.exec("INSERT INTO Z_METADATA (Z_VERSION, ZUUID) VALUES (332, 'QUORVA')");
+    if (version == 327) {
+        for (const char *statement : kDowngradeTo327)
+            db.exec(statement);
+    }
+    SQLite::Statement metadata(db, "INSERT INTO Z_METADATA (Z_VERSION, ZUUID) VALUES (?, 'QUORVA')");
+    metadata.bind(1, version);
+    metadata.exec();
 }
 
 // One statement with positional values (a QByteArray binds as a blob, a null QVariant as NULL).

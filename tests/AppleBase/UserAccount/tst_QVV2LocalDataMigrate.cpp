@@ -150,6 +150,7 @@ private Q_SLOTS:
         QVV2LocalDataMigrate::closeDB1_0();
         QFile::remove(QVV2LocalDataMigrate::db1_0Path());
         QVDatabase::replaceCurrent(nullptr);
+        QVDate::setFixedNow(QVDate());
     }
 
     void previousUser_data()
@@ -331,6 +332,24 @@ private Q_SLOTS:
         }
         QVERIFY(QVV2LocalDataMigrate::migrateModifiedDataToV4());
         QCOMPARE(userOperationLog(m_userPath), expected);
+    }
+
+    void replaysChangesOfTheOldestFiles()
+    {
+        // Such a file kept its pending changes in another table, without their times: they are
+        // carried over first, creations ahead of the rest, stamped with the time of the upgrade.
+        QVDate::setFixedNow(QVDate::fromTimeIntervalSince1970(1700000000));
+        const QString path = QVV2LocalDataMigrate::db1_0Path();
+        OlderDatabase::create(path, 327);
+        run(path, "INSERT INTO ZTASK (ZREMOTEID, ZTITLE) VALUES ('T-1', 'Pay rent')");
+        run(path, "INSERT INTO ZPROJECT (ZREMOTEID, ZNAME) VALUES ('P-1', 'House')");
+        run(path, "INSERT INTO ZOPERATIONS (ZOPTYPE, ZITEMTYPE, ZITEMID) VALUES (100, 50, 'T-1'), (1, 40, 'P-1'),"
+                  " (1, 50, 'T-1')");
+        QVERIFY(QVV2LocalDataMigrate::migrateModifiedDataToV4());
+        QCOMPARE(userOperationLog(m_userPath), (QStringList{"1|40|P-1|<null>", "1|50|T-1|<null>", "100|50|T-1|<null>"}));
+        const TaskPtr task = QVDatabase::current()->dbTask().findById(QStringLiteral("T-1"), QString());
+        QVERIFY(task);
+        QCOMPARE(task->created(), QVDate::fromTimeIntervalSince1970(1700000000));
     }
 
     // A damaged or partial older file: the migration fails, the mark stays unset and the user's
