@@ -40,13 +40,12 @@ constexpr qint32 kOlderItemFilter = 1;
 
 using Operation = QVOperationLegacyUpgrade::Operation;
 
-
 // The pattern of every replay: read the object's state from the older file, give it the dates it
 // lacks, store it and append the operation. `fix` makes a last change to the object before it is
 // stored; `appendItemType` is the item type under which the operation is appended.
 template <class Object>
 bool replay(const Operation &op, const std::function<std::shared_ptr<Object>(bool *failed)> &read,
-            const std::function<bool(const std::shared_ptr<Object> &)> &store,
+            const std::function<bool(const QVDatabase &, const std::shared_ptr<Object> &)> &store,
             const std::function<void(Object &)> &fix = {}, std::optional<qint32> appendItemType = std::nullopt)
 {
     bool failed = false;
@@ -63,18 +62,16 @@ bool replay(const Operation &op, const std::function<std::shared_ptr<Object>(boo
         object->setUpdated(object->created());
     if (fix)
         fix(*object);
-    if (!store(object))
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (!QVLogProcessError(database != nullptr))
+        return false;
+    if (!store(*database, object))
         return true;   // the table logged why; only this change is dropped
 
     QVOperation operation(op.opType, appendItemType.value_or(op.itemType), op.uuid, op.extraId, op.created);
     operation.setRelatedData(op.relatedData);
     // Announced when the replay's transaction has committed.
     return QVLogProcessError(QVOperation::appendOpLog(operation));
-}
-
-const QVDatabase &userDatabase()
-{
-    return *QVDatabase::current();
 }
 
 std::unique_ptr<SQLite::Database> &olderConnection()
@@ -220,42 +217,42 @@ bool QVV2LocalDataMigrate::upgradeFilter(const Operation &op, SQLite::Database &
 {
     return replay<Filter>(
         op, [&](bool *failed) { return QVDBFilter::findFilter(op.uuid, db, failed); },
-        [](const FilterPtr &filter) { return userDatabase().dbFilter().save(filter, false); }, {}, ItemTypeFilter);
+        [](const QVDatabase &database, const FilterPtr &filter) { return database.dbFilter().save(filter, false); }, {}, ItemTypeFilter);
 }
 
 bool QVV2LocalDataMigrate::upgradeTag(const Operation &op, SQLite::Database &db)
 {
     return replay<Tag>(
         op, [&](bool *failed) { return QVDBTag::findTag(op.uuid, db, failed); },
-        [](const TagPtr &tag) { return userDatabase().dbTag().save(tag, false); });
+        [](const QVDatabase &database, const TagPtr &tag) { return database.dbTag().save(tag, false); });
 }
 
 bool QVV2LocalDataMigrate::upgradeContext(const Operation &op, SQLite::Database &db)
 {
     return replay<Context>(
         op, [&](bool *failed) { return QVDBContext::findContext(op.uuid, db, failed); },
-        [](const ContextPtr &context) { return userDatabase().dbContext().save(context, false); });
+        [](const QVDatabase &database, const ContextPtr &context) { return database.dbContext().save(context, false); });
 }
 
 bool QVV2LocalDataMigrate::upgradeGoal(const Operation &op, SQLite::Database &db)
 {
     return replay<Goal>(
         op, [&](bool *failed) { return QVDBGoal::findGoal(op.uuid, db, failed); },
-        [](const GoalPtr &goal) { return userDatabase().dbGoal().save(goal, false); });
+        [](const QVDatabase &database, const GoalPtr &goal) { return database.dbGoal().save(goal, false); });
 }
 
 bool QVV2LocalDataMigrate::upgradeSubTask(const Operation &op, SQLite::Database &db)
 {
     return replay<SubTask>(
         op, [&](bool *failed) { return QVDBSubtask::findSubTask(op.uuid, db, failed); },
-        [](const SubTaskPtr &subtask) { return userDatabase().dbSubTask().save(subtask, false); });
+        [](const QVDatabase &database, const SubTaskPtr &subtask) { return database.dbSubTask().save(subtask, false); });
 }
 
 bool QVV2LocalDataMigrate::upgradeProject(const Operation &op, SQLite::Database &db)
 {
     return replay<Project>(
         op, [&](bool *failed) { return QVDBProject::findProject(op.uuid, db, failed); },
-        [](const ProjectPtr &project) { return userDatabase().dbProject().save(project, false); });
+        [](const QVDatabase &database, const ProjectPtr &project) { return database.dbProject().save(project, false); });
 }
 
 bool QVV2LocalDataMigrate::upgradeTask(const Operation &op, SQLite::Database &db)
@@ -263,7 +260,7 @@ bool QVV2LocalDataMigrate::upgradeTask(const Operation &op, SQLite::Database &db
     // An instance of a repeating task is found by its date, the operation's extra id.
     return replay<Task>(
         op, [&](bool *failed) { return QVDBTask::findTask(op.uuid, op.extraId, db, failed); },
-        [](const TaskPtr &task) { return userDatabase().dbTask().save(task, false); },
+        [](const QVDatabase &database, const TaskPtr &task) { return database.dbTask().save(task, false); },
         [](Task &task) { task.fixMonthlyRepeaterDateValue(); });
 }
 
@@ -271,7 +268,7 @@ bool QVV2LocalDataMigrate::upgradeTaskComment(const Operation &op, SQLite::Datab
 {
     return replay<TaskComment>(
         op, [&](bool *failed) { return QVDBTaskComment::findTaskComment(op.uuid, db, failed); },
-        [](const TaskCommentPtr &comment) { return userDatabase().dbComment().save(comment, false); });
+        [](const QVDatabase &database, const TaskCommentPtr &comment) { return database.dbComment().save(comment, false); });
 }
 
 QVV2LocalDataMigrate::Outcome QVV2LocalDataMigrate::migrateForSignedInUser(const QString &signedInUserId)
