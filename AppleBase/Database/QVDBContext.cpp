@@ -1,6 +1,7 @@
 #include "QVDBContext.h"
 
 #include "QVDBTransaction.h"
+#include "QVLegacyRows.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
 #include "QVStringHelpers.h"
@@ -263,13 +264,13 @@ qint64 QVDBContext::queryIntValue(const QString &sql, const QList<QVSQLValue> &a
     return m_table.queryLonglongValue(sql, args);
 }
 
-ContextPtr QVDBContext::findContext(const QString &uuid, SQLite::Database &db1_0)
+ContextPtr QVDBContext::findContext(const QString &uuid, SQLite::Database &db1_0, bool *failed)
 {
     const QVDBReport report = QVDBReport::ofOperation(QStringLiteral("context"),
                                                       QStringLiteral("+[QVDBContext findContext:inDB1_0:]"), QString());
     ContextPtr context;
-    const bool ok = QVDBTableAccess::query(
-        QStringLiteral("select * from zcontext where zremoteid = ?"), {uuid}, "results != nil", report,
+    const bool ok = legacyQuery(
+        db1_0, QStringLiteral("select * from zcontext where zremoteid = ?"), {uuid}, failed,
         [&](const QVResultSet &row) {
             context = std::make_shared<Context>();
             context->setTitle(row.stringForColumn("ZNAME"));
@@ -280,6 +281,6 @@ ContextPtr QVDBContext::findContext(const QString &uuid, SQLite::Database &db1_0
             context->setUuid(row.stringForColumn("ZREMOTEID"));
             context->setGroupBy(row.stringForColumn("ZGROUP_BY"));
         },
-        &db1_0);
+        report);
     return ok ? context : nullptr;
 }

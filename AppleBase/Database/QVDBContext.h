@@ -66,7 +66,8 @@ public:
 
     // The context of the older database's row whose remote id is `uuid` (the last such row), or
     // none. Its sequence number stays 0.
-    static ContextPtr findContext(const QString &uuid, SQLite::Database &db1_0);
+    // A failed statement (a damaged file) also sets `*failed` when given.
+    static ContextPtr findContext(const QString &uuid, SQLite::Database &db1_0, bool *failed = nullptr);
 
     // ---- Building blocks ----
     // Column name → value of the context's row; ZUSN only for a context from the server.

@@ -1,6 +1,8 @@
 #include "QVDBFilter.h"
 
 #include "QVEntityListConversion.h"
+#include "QVEnums.h"
+#include "QVLegacyRows.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
 #include "QVResultSet.h"
@@ -125,4 +127,49 @@ FilterPtr QVDBFilter::findById(const QString &uuid) const
 bool QVDBFilter::isIdExisted(const QString &uuid) const
 {
     return m_table.exists(uuid);
+}
+
+// ---- The older single-user database -------------------------------------------------------------
+
+FilterPtr QVDBFilter::findFilter(const QString &uuid, SQLite::Database &db1_0, bool *failed)
+{
+    // Only the columns read are named, so the box's own Z_PK and the condition's never mix.
+    const QString sql = QStringLiteral(
+        "select b.ZREMOTEID, b.ZNAME, b.ZGROUPBY, b.ZORDERBY, b.ZPOS, b.ZDELETED, c.ZSTATUS, c.ZFORWARDBY, "
+        "c.ZASSIGNTO, c.ZSTARTAT, c.ZENDAT, c.ZPRIORITY, c.ZCONTEXTS, c.ZPROJECTS, c.ZTAGS, c.ZFORWARDEDIN, "
+        "c.ZASSIGNIN from zbox b join zboxcondition c on b.zboxcondition = c.z_pk where b.ztype=? and b.zremoteid=?");
+    const QVDBReport report =
+        QVDBReport::ofOperation(kCategory, QStringLiteral("+[QVDBFilter findFilter:inDB1_0:]"), sql);
+    FilterPtr found;
+    const bool ok = legacyQuery(
+        db1_0, sql, {QString(QVStrBoxUser), uuid}, failed,
+        [&found](const QVResultSet &row) {
+            auto filter = std::make_shared<Filter>();
+            filter->setUuid(row.stringForColumn("ZREMOTEID"));
+            filter->setTitle(row.stringForColumn("ZNAME"));
+            filter->setGroupBy(row.stringForColumn("ZGROUPBY"));
+            filter->setOrderBy(row.stringForColumn("ZORDERBY"));
+            filter->setPosition(row.intForColumn("ZPOS"));
+            filter->setDeleted(row.dateForColumn("ZDELETED"));
+
+            std::optional<QStringList> tags = legacyArchivedTexts(row, "ZTAGS");
+            if (tags) {
+                for (QString &tag : *tags) {
+                    if (tag.isNull())
+                        tag = QStringLiteral("<null>");
+                }
+            }
+            FilterConditionPtr condition = FilterCondition::initWithStatus(
+                row.stringForColumn("ZSTATUS"), row.stringForColumn("ZFORWARDBY"), row.stringForColumn("ZASSIGNTO"),
+                row.stringForColumn("ZSTARTAT"), row.stringForColumn("ZENDAT"), row.stringForColumn("ZPRIORITY"),
+                row.stringForColumn("ZCONTEXTS"), row.stringForColumn("ZPROJECTS"), tags,
+                row.boolForColumn("ZFORWARDEDIN"), row.boolForColumn("ZASSIGNIN"));
+            // An empty text splits into one empty entry, which would stand for "no project".
+            if (row.stringForColumn("ZPROJECTS").isEmpty())
+                condition->setProjects(std::nullopt);
+            filter->setCondition(condition);
+            found = filter;
+        },
+        report, "results");
+    return ok ? found : nullptr;
 }

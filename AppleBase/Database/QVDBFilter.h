@@ -9,6 +9,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+namespace SQLite {
+class Database;
+}
+
 // The filter table (zfilter): one row per saved filter, keyed by ZUUID; the condition is kept as
 // the JSON text of its dictionary form in ZCondition. Holds no state; every operation takes the
 // shared connection anew, runs on the caller's thread and opens no transaction of its own (each
@@ -44,6 +48,13 @@ public:
     nlohmann::json sqlParametersDictionaryOfFilter(const FilterPtr &filter, bool fromServer) const;
     // One filter per row; an empty list on failure.
     QList<FilterPtr> queryFilters(const QString &sql, const QList<QVSQLValue> &args) const;
+
+    // The saved filter of that uuid in the older single-user database, where it is a user box
+    // (zbox, ZTYPE "user") with a condition row (zboxcondition); of several rows, the last. Null
+    // entries of the condition's tag list read as "<null>"; an empty project list is no list.
+    // Never touches the user's database; none when nothing matches or the statement fails, which
+    // also sets `*failed` when given.
+    static FilterPtr findFilter(const QString &uuid, SQLite::Database &db1_0, bool *failed = nullptr);
 
 private:
     QVDBTableAccess m_table{QStringLiteral("QVDBFilter"), QStringLiteral("zfilter"), QStringLiteral("ZUUID"),

@@ -309,7 +309,7 @@ qint64 QVDBGoal::queryIntValue(const QString &sql, const QList<QVSQLValue> &args
     return m_table.queryLonglongValue(sql, args);
 }
 
-GoalPtr QVDBGoal::findGoal(const QString &uuid, SQLite::Database &db1_0)
+GoalPtr QVDBGoal::findGoal(const QString &uuid, SQLite::Database &db1_0, bool *failed)
 {
     QVSQLError error;
     std::unique_ptr<QVResultSet> resultSet =
@@ -317,6 +317,8 @@ GoalPtr QVDBGoal::findGoal(const QString &uuid, SQLite::Database &db1_0)
     if (!QVLogProcessError(resultSet != nil)) {
         if (error.isSQLiteError())
             QVLogError(QStringLiteral("last error:%1").arg(error.message));
+        if (failed)
+            *failed = true;
         return nullptr;
     }
     GoalPtr goal;
@@ -331,6 +333,11 @@ GoalPtr QVDBGoal::findGoal(const QString &uuid, SQLite::Database &db1_0)
         goal->setTrashed(resultSet->dateForColumn("ZTRASHED"));
         goal->setDeleted(resultSet->dateForColumn("ZDELETED"));
         goal->setUpdated(resultSet->dateForColumn("ZUPDATED"));
+    }
+    if (!QVLogProcessError(!resultSet->failed())) {
+        if (failed)
+            *failed = true;
+        return nullptr;
     }
     return goal;
 }

@@ -80,7 +80,8 @@ public:
 
     // The goal of the older database's row whose remote id is `uuid` (the last such row), or
     // none. It has no sequence number, archive time or grouping.
-    static GoalPtr findGoal(const QString &uuid, SQLite::Database &db1_0);
+    // A failed statement (a damaged file) also sets `*failed` when given.
+    static GoalPtr findGoal(const QString &uuid, SQLite::Database &db1_0, bool *failed = nullptr);
 
     // ---- Building blocks ----
     // Column name → value of the goal's row; ZUSN only for a goal from the server.

@@ -4,6 +4,7 @@
 #include "QVDBTransaction.h"
 #include "QVEntityListConversion.h"
 #include "QVFilterUtils.h"
+#include "QVLegacyRows.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
 #include "QVResultSet.h"
@@ -30,6 +31,19 @@ const QString kOpen =
     QStringLiteral("zdeleted is null and ztrashed is null and zcompleted is null and zarchived is null");
 const QString kInactiveWaiting =
     QStringLiteral("zstatus = 'inactive' and zcompleted is null and ztrashed is null and zdeleted is null");
+
+// The eight dates of a project row; the older database names its date columns alike.
+void readProjectDates(Project &project, const QVResultSet &row)
+{
+    project.setDeleted(row.dateForColumn("ZDELETED"));
+    project.setCreated(row.dateForColumn("ZCREATED"));
+    project.setUpdated(row.dateForColumn("ZUPDATED"));
+    project.setCompleted(row.dateForColumn("ZCOMPLETED"));
+    project.setStartAt(row.dateForColumn("ZSTARTAT"));
+    project.setEndAt(row.dateForColumn("ZENDAT"));
+    project.setTrashed(row.dateForColumn("ZTRASHED"));
+    project.setArchived(row.dateForColumn("ZARCHIVED"));
+}
 
 QString selectWhere(const QString &condition)
 {
@@ -116,14 +130,7 @@ ProjectPtr QVDBProject::projectFromRow(const QVResultSet &row) const
         QVLogAssert(QStringLiteral("Found a project with empty name in local database"));
         return nullptr;
     }
-    project->setDeleted(row.dateForColumn("ZDELETED"));
-    project->setCreated(row.dateForColumn("ZCREATED"));
-    project->setUpdated(row.dateForColumn("ZUPDATED"));
-    project->setCompleted(row.dateForColumn("ZCOMPLETED"));
-    project->setStartAt(row.dateForColumn("ZSTARTAT"));
-    project->setEndAt(row.dateForColumn("ZENDAT"));
-    project->setTrashed(row.dateForColumn("ZTRASHED"));
-    project->setArchived(row.dateForColumn("ZARCHIVED"));
+    readProjectDates(*project, row);
     project->setNotes(row.stringForColumn("ZNOTES"));
     project->setUuid(row.stringForColumn("ZUUID"));
     project->setFromTask(row.stringForColumn("ZFROM_TASK"));
@@ -647,4 +654,61 @@ QList<ProjectPtr> QVDBProject::findInFilter(const Filter &filter) const
             query.endAtRange = rangeOf(condition->endAt());
     }
     return findInFilterQuery(query);
+}
+
+// ---- The older single-user database -------------------------------------------------------------
+
+ProjectPtr QVDBProject::findProject(const QString &uuid, SQLite::Database &db1_0, bool *failed)
+{
+    const QString sql = QStringLiteral("select * from zproject where zremoteid=?");
+    const QVDBReport report =
+        QVDBReport::ofOperation(kWriteCategory, QStringLiteral("+[QVDBProject findProject:inDB1_0:]"), sql);
+    QList<ProjectPtr> projects;
+    const bool ok = legacyQuery(
+        db1_0, sql, {uuid}, failed,
+        [&projects](const QVResultSet &row) {
+            auto project = std::make_shared<Project>();
+            project->setUuid(row.stringForColumn("ZREMOTEID"));
+            project->setTitle(row.stringForColumn("ZNAME"));
+            project->setNotes(row.stringForColumn("ZNOTES"));
+            project->setPosition(row.intForColumn("ZPOS"));
+            project->setStatus(projectStatusStrToEnum(row.stringForColumn("ZSTATUS")));
+            project->setFromTask(row.stringForColumn("ZFROM_TASK"));
+            project->setRepeatNo(row.stringForColumn("ZREPEATNO"));
+            project->setGroupBy(row.stringForColumn("ZGROUP_BY"));
+            readProjectDates(*project, row);
+            project->setActiveNotice(row.boolForColumn("ZACTIVE_NOTICE"));
+            project->setContextId(row.stringForColumn("ZCONTEXT_ID"));
+            project->setGoalId(row.stringForColumn("ZGOAL_ID"));
+            project->setGoalTitle(row.stringForColumn("ZGOAL"));
+            project->setLocalAttachments(localAttachmentsFromJsonString(row.stringForColumn("ZLOCAL_ATTACHMENTS")));
+            project->setMedias(legacyMediasOfRow(row));
+            projects << project;
+        },
+        report);
+    if (!ok || projects.isEmpty())
+        return nullptr;
+    // The context names are read once the rows are: each is a statement of its own.
+    for (const ProjectPtr &project : std::as_const(projects))
+        project->setContextTitle(findContextNameById(project->contextId(), db1_0, failed));
+    return projects.last();
+}
+
+QString QVDBProject::findContextNameById(const QString &contextId, SQLite::Database &db1_0, bool *failed)
+{
+    if (isEmptyString(contextId))
+        return {};
+    const QVDBReport report =
+        QVDBReport::ofOperation(kReadCategory, QStringLiteral("+[QVDBProject findContextNameById:db1_0:]"));
+    QString name;
+    bool found = false;
+    legacyQuery(
+        db1_0, QStringLiteral("select ZNAME from zcontext where zremoteid=?"), {contextId}, failed,
+        [&](const QVResultSet &row) {
+            if (!found)
+                name = row.stringForColumnIndex(0);
+            found = true;
+        },
+        report, "resultSet != nil");
+    return name;
 }

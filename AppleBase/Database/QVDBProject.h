@@ -16,6 +16,10 @@
 class Filter;
 class QVResultSet;
 
+namespace SQLite {
+class Database;
+}
+
 // The project table (zproject): one row per project, keyed by ZUUID. Holds no state; every
 // operation takes the shared connection of SQLiteManager anew and runs on the caller's thread.
 //
@@ -124,6 +128,16 @@ public:
     // The projects a saved filter lists: its condition as a FilterQuery, each date token resolved
     // to its range with weeks from the account's week start. An unknown token selects nothing.
     QList<ProjectPtr> findInFilter(const Filter &filter) const;
+
+    // ---- The older single-user database (read once by the migration) ----
+    // Like the task table's readers of that file: they never touch the user's database, give none
+    // when nothing matches or a statement fails, and set `*failed` on a failure when given.
+    //
+    // The project of that uuid (of several rows, the last), with the name of its context read
+    // from the older zcontext table, its local attachments and linked notes.
+    static ProjectPtr findProject(const QString &uuid, SQLite::Database &db1_0, bool *failed = nullptr);
+    // The name of the older database's context of that uuid, or none.
+    static QString findContextNameById(const QString &contextId, SQLite::Database &db1_0, bool *failed = nullptr);
 
 private:
     ProjectPtr projectFromRow(const QVResultSet &row) const;

@@ -1,5 +1,6 @@
 #include "QVDBSubtask.h"
 
+#include "QVLegacyRows.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
 #include "QVResultSet.h"
@@ -125,14 +126,14 @@ QList<SubTaskPtr> QVDBSubtask::findSubtasksWithPositionBetweenMin(qint64 min, qi
                          {min, max});
 }
 
-SubTaskPtr QVDBSubtask::findSubTask(const QString &uuid, SQLite::Database &db1_0)
+SubTaskPtr QVDBSubtask::findSubTask(const QString &uuid, SQLite::Database &db1_0, bool *failed)
 {
     const QString sql = QStringLiteral("select * from zsubtask where zremoteid=?");
     const QVDBReport report = QVDBReport::ofOperation(QStringLiteral("subtask"),
                                                       QStringLiteral("+[QVDBSubtask findSubTask:inDB1_0:]"), sql);
     SubTaskPtr found;
-    if (!QVDBTableAccess::query(sql, {uuid}, "results != nil", report,
-                                [&](const QVResultSet &row) { found = subtaskFromLegacyRow(row); }, &db1_0))
+    if (!legacyQuery(db1_0, sql, {uuid}, failed, [&](const QVResultSet &row) { found = subtaskFromLegacyRow(row); },
+                     report))
         return nullptr;
     return found;
 }

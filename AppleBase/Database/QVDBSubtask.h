@@ -42,7 +42,8 @@ public:
     // The subtask of the older database's row whose remote id is `uuid` (the last one when several
     // match); null when none matches or the query fails. Columns the older table lacks read as
     // none or 0.
-    static SubTaskPtr findSubTask(const QString &uuid, SQLite::Database &db1_0);
+    // A failed statement (a damaged file) also sets `*failed` when given.
+    static SubTaskPtr findSubTask(const QString &uuid, SQLite::Database &db1_0, bool *failed = nullptr);
 
     // Column name → value of the row (ZUSN only when fromServer).
     nlohmann::json sqlParametersDictionaryOfSubtask(const SubTask &subtask, bool fromServer) const;

@@ -1,5 +1,6 @@
 #include "QVDBTag.h"
 
+#include "QVLegacyRows.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
 #include "QVStringHelpers.h"
@@ -145,14 +146,14 @@ QStringList QVDBTag::queryStringArray(const QString &sql, const QList<QVSQLValue
     return m_table.queryStringArray(sql, args);
 }
 
-TagPtr QVDBTag::findTag(const QString &uuid, SQLite::Database &db1_0)
+TagPtr QVDBTag::findTag(const QString &uuid, SQLite::Database &db1_0, bool *failed)
 {
     const QString sql = QStringLiteral("select * from ztag where zremoteid=?");
     const QVDBReport report = QVDBReport::ofOperation(kCategory,
                                                       QStringLiteral("+[QVDBTag findTag:inDB1_0:]"), sql);
     TagPtr tag;
-    const bool ok = QVDBTableAccess::query(
-        sql, {uuid}, "results != nil", report,
+    const bool ok = legacyQuery(
+        db1_0, sql, {uuid}, failed,
         [&](const QVResultSet &row) {
             tag = std::make_shared<Tag>();
             tag->setUuid(row.stringForColumn("ZREMOTEID"));
@@ -161,6 +162,6 @@ TagPtr QVDBTag::findTag(const QString &uuid, SQLite::Database &db1_0)
             tag->setUpdated(row.dateForColumn("ZUPDATED"));
             tag->setDeleted(row.dateForColumn("ZDELETED"));
         },
-        &db1_0);
+        report);
     return (ok && tag && !isEmptyString(tag->title())) ? tag : nullptr;
 }

@@ -49,7 +49,8 @@ public:
 
     // The tag of the older database's row whose remote id is `uuid` (the last such row), or none
     // when there is no row or its name is empty. Its rank, position and sequence number stay 0.
-    static TagPtr findTag(const QString &uuid, SQLite::Database &db1_0);
+    // A failed statement (a damaged file) also sets `*failed` when given.
+    static TagPtr findTag(const QString &uuid, SQLite::Database &db1_0, bool *failed = nullptr);
 
     // ---- Building blocks ----
     // Column name → value of the tag's row; ZUSN only for a tag from the server.

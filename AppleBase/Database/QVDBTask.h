@@ -3,6 +3,7 @@
 #include "QVDBTableAccess.h"
 #include "QVSQLError.h"
 #include "QVSQLValue.h"
+#include "Assignment.h"
 #include "Task.h"
 
 #include <QList>
@@ -13,6 +14,10 @@
 #include <nlohmann/json_fwd.hpp>
 
 class QVResultSet;
+
+namespace SQLite {
+class Database;
+}
 
 // The task table (ztask). A row is identified by its uuid together with its repeat number: the
 // task itself (a plain task, or the template of a repeating one) has an empty repeat number
@@ -167,6 +172,28 @@ public:
     qint64 maxPosition() const;
     // Open, unarchived tasks with min <= position <= max, by position, then oldest first.
     QList<TaskPtr> findTasksWithPositionBetweenMin(qint64 min, qint64 max) const;
+
+    // ---- The older single-user database (read once by the migration) ----
+    // Readers of the previous version's file on its own connection: they never touch the user's
+    // database and write nothing. Each gives none (or an empty list) when nothing matches and when
+    // a statement fails; a failure also sets `*failed` when given, so a caller can tell a damaged
+    // file from an object that is gone. Dates there are REAL seconds since 1970, like ours.
+    //
+    // The task of that uuid; a blank repeat number finds the task itself (ZREPEATNO NULL or ''),
+    // any other only that instance. Fields are restored as stored, with its repeat rule
+    // (ZREPEATER), assignment (ZASSIGNMENT), tags (a keyed archive in ZTAGS; blank names left out),
+    // local attachments, reminders and linked notes. A row with an empty title yields no task (an
+    // "[Assert]" line); of several rows the last one that yields a task is given.
+    static TaskPtr findTask(const QString &uuid, const QString &repeatNo, SQLite::Database &db1_0,
+                            bool *failed = nullptr);
+    // The repeat rule of that zrepeater row, or none.
+    static LegacyRepeaterPtr findRepeaterByPk(qint64 pk, SQLite::Database &db1_0, bool *failed = nullptr);
+    // The assignment of that zassignment row with its items, or none.
+    static AssignmentPtr findAssignmentByPk(qint64 pk, SQLite::Database &db1_0, bool *failed = nullptr);
+    // The assignees (e-mail only) of that assignment row, in row order.
+    static QList<AssignmentItemPtr> findItemsByAssignment(qint64 pk, SQLite::Database &db1_0, bool *failed = nullptr);
+    // The reminders of that ztask row, in row order.
+    static QList<ReminderPtr> findRemindersByTaskPk(qint64 pk, SQLite::Database &db1_0, bool *failed = nullptr);
 
 private:
     // Makes the text of a local error report from SQLite's failure.

@@ -1,5 +1,6 @@
 #include "QVDBTaskComment.h"
 
+#include "QVLegacyRows.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
 #include "QVResultSet.h"
@@ -91,14 +92,14 @@ TaskCommentPtr QVDBTaskComment::findById(const QString &uuid) const
     return comments.isEmpty() ? nullptr : comments.first();
 }
 
-TaskCommentPtr QVDBTaskComment::findTaskComment(const QString &uuid, SQLite::Database &db1_0)
+TaskCommentPtr QVDBTaskComment::findTaskComment(const QString &uuid, SQLite::Database &db1_0, bool *failed)
 {
     const QString sql = QStringLiteral("select * from ztaskcomment where zremoteid=?");
     const QVDBReport report = QVDBReport::ofOperation(QStringLiteral("comment"),
                                                       QStringLiteral("+[QVDBTaskComment findTaskComment:inDB1_0:]"), sql);
     TaskCommentPtr found;
-    if (!QVDBTableAccess::query(sql, {uuid}, "results != nil", report,
-                                [&](const QVResultSet &row) { found = commentFromLegacyRow(row); }, &db1_0))
+    if (!legacyQuery(db1_0, sql, {uuid}, failed, [&](const QVResultSet &row) { found = commentFromLegacyRow(row); },
+                     report))
         return nullptr;
     return found;
 }

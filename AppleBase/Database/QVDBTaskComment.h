@@ -35,7 +35,8 @@ public:
     // The comment of the older database's row whose remote id is `uuid` (the last one when
     // several match), its author taken from ZUSER_ID and without author e-mail; null when none
     // matches or the query fails. A missing ZHIDDEN column reads as not hidden.
-    static TaskCommentPtr findTaskComment(const QString &uuid, SQLite::Database &db1_0);
+    // A failed statement (a damaged file) also sets `*failed` when given.
+    static TaskCommentPtr findTaskComment(const QString &uuid, SQLite::Database &db1_0, bool *failed = nullptr);
 
     // Column name → value of the row (ZUSN only when fromServer).
     nlohmann::json sqlParametersDictionaryOfComment(const TaskComment &comment, bool fromServer) const;

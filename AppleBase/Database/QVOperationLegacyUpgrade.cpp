@@ -1,5 +1,6 @@
 #include "QVOperationLegacyUpgrade.h"
 
+#include "QVDBTableAccess.h"
 #include "QVDBTransaction.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
@@ -161,6 +162,39 @@ bool QVOperationLegacyUpgrade::appendOpLogToDB1_0(const Operation &operation, SQ
                     description(operation));
     }
     return bRetCode;
+}
+
+std::optional<QList<QVOperationLegacyUpgrade::Operation>>
+QVOperationLegacyUpgrade::findOperationsFromPk(qint64 firstPk, qint64 maxCount, SQLite::Database &db)
+{
+    const QString sql = QStringLiteral("select * from ZOperationLogs where z_pk >= ? order by z_pk asc limit 0, ?");
+    const QVDBReport report{QStringLiteral("database"),
+                            [](const QVSQLError &error) {
+                                return QStringLiteral("findOperationsFromPk, Err %1: %2")
+                                    .arg(QString::number(error.code), error.message);
+                            },
+                            sql};
+    QList<Operation> operations;
+    const bool ok = QVDBTableAccess::query(
+        sql, {firstPk, maxCount}, "results != nil", report,
+        [&operations](const QVResultSet &row) {
+            Operation operation;
+            operation.localId = row.longLongIntForColumn("Z_PK");
+            operation.opType = row.intForColumn("ZOPTYPE");
+            operation.itemType = row.intForColumn("ZITEMTYPE");
+            operation.uuid = row.stringForColumn("ZITEMID");
+            operation.extraId = row.stringForColumn("ZEXTRAID");
+            operation.created = row.dateForColumn("ZCREATED");
+            // Carried over from the pending-change table of the oldest files.
+            const QVColumn payload = row.column("zdata");
+            if (payload.index >= 0)
+                operation.relatedData = row.stringForColumn(payload);
+            operations << operation;
+        },
+        &db);
+    if (!ok)
+        return std::nullopt;
+    return operations;
 }
 
 QString QVOperationLegacyUpgrade::description(const Operation &operation)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace SQLite {
 class Database;
@@ -17,6 +18,18 @@ class Database;
 class QVOperationLegacyUpgrade
 {
 public:
+    // One pending change of the older file, as it is copied and as it is read back.
+    struct Operation
+    {
+        qint32 opType = 0;
+        qint32 itemType = 0;
+        QVDate created;
+        QString uuid;
+        QString extraId;       // null when absent
+        QString relatedData;   // null when absent
+        qint64 localId = 0;    // the row id in `ZOperationLogs`; 0 before it is stored
+    };
+
     // Copies every row of `zoperations` into `ZOperationLogs`, the creations (operation 1) first
     // so that they get the lower row ids, then the rest, each part in the order the table yields
     // it. Each copy keeps the operation, item type, item id, extra id and, when the older table
@@ -30,24 +43,21 @@ public:
     // out, and does not fail the copy. A file without `zoperations` has nothing to carry: true.
     static bool onUpgradeOperationsDBBefore327(SQLite::Database &db);
 
+    // One page of the operation-log table of the older file: up to `maxCount` rows from row id
+    // `firstPk` on, in row-id order, each with its row id, operation, item type, item id, extra
+    // id, recording time and, where the table has the zdata column, the payload. An empty list
+    // past the last row; none, after the failed check "results != nil" (and a "database" report
+    // of SQLite's failure with the statement as its note), when the table cannot be read.
+    static std::optional<QList<Operation>> findOperationsFromPk(qint64 firstPk, qint64 maxCount, SQLite::Database &db);
+
+    // "{created:…, itemtype:…, optype:…, uuid:…, extraid:…, relatedData:…}" for log lines and reports.
+    static QString description(const Operation &operation);
+
 private:
     QVOperationLegacyUpgrade() = delete;
-
-    // One pending change as it is copied.
-    struct Operation
-    {
-        qint32 opType = 0;
-        qint32 itemType = 0;
-        QVDate created;
-        QString uuid;
-        QString extraId;       // null when absent
-        QString relatedData;   // null when absent
-    };
 
     // The rows of one query on `zoperations`; false when the query cannot be run or read.
     static bool findOperationsLogsBefore327(const QString &sql, SQLite::Database &db, QList<Operation> &operations);
     // Inserts one row into `ZOperationLogs`; false when the insert fails.
     static bool appendOpLogToDB1_0(const Operation &operation, SQLite::Database &db);
-    // "{created:…, itemtype:…, optype:…, uuid:…, extraid:…, relatedData:…}" for log lines and reports.
-    static QString description(const Operation &operation);
 };
