@@ -123,8 +123,11 @@ std::shared_ptr<QVHttpClient> QVHttpClient::sharedInstance()
     QMutexLocker locker(&g_sharedLock);
     if (!g_shared) {
         g_shared = std::make_shared<QVHttpClient>(QVServerRegion::serverAddress());
-        if (QCoreApplication *app = QCoreApplication::instance(); app && g_shared->thread() != app->thread())
+        // The client and its cache answer on the main thread, whichever thread made them.
+        if (QCoreApplication *app = QCoreApplication::instance(); app && g_shared->thread() != app->thread()) {
             g_shared->moveToThread(app->thread());
+            g_shared->m_dnsBreaker->moveToThread(app->thread());
+        }
     }
     return g_shared;
 }

@@ -66,7 +66,7 @@ void QVServerRegion::saveSeverOption()
     if (!store)
         return;
     store->removeObjectForKey(QVKeyServerSelected);
-    store->setValue(serverName(), QVKeyServerSelected);
+    store->setString(serverName(), QVKeyServerSelected);
     store->synchronize();
 }
 

@@ -3,6 +3,7 @@
 #include "QVHttpClient.h"
 #include "QVHttpSettings.h"
 #include "QVKeys.h"
+#include "QVPropertyList.h"
 #include "QVServerRegion.h"
 #include "QVUserDefaults.h"
 
@@ -58,6 +59,22 @@ private Q_SLOTS:
         QCOMPARE(QVServerRegion::serverName(), region);
         QCOMPARE(QVServerRegion::isCurrentServerMainlandChina(), region == QVStrServerNameMainlandChina);
         QCOMPARE(QVHttpClient::sharedInstance()->baseURL().toString(), baseURL);
+    }
+
+    void choiceIsStoredPerUser()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        QVPropertyList::sharedInstanceReset();
+        QVServerRegion::setServerName(QVStrServerNameMainlandChina);
+        QVServerRegion::saveSeverOption();
+        QVPropertyList::sharedInstanceReset();
+        const auto store = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
+        QCOMPARE(store->stringForKey(QVKeyServerSelected), QVStrServerNameMainlandChina);
+        QVPropertyList::sharedInstanceReset();
+        QDir::setCurrent(previous);
     }
 };
 
