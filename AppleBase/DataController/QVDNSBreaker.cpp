@@ -87,9 +87,12 @@ void QVDNSBreaker::checkAndUpdateIPWithHost(const QString &hostName)
     QPointer<QVDNSBreaker> self(this);
     QThreadPool::globalInstance()->start([self, hostName] {
         const QString address = IPAddressForHost(hostName);
-        if (!self)
+        // The cache may go while the lookup runs: the answer goes to the application object,
+        // which outlives it, and is dropped there when the cache is gone.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
             return;
-        QMetaObject::invokeMethod(self.data(), [self, hostName, address] {
+        QMetaObject::invokeMethod(app, [self, hostName, address] {
             if (!self)
                 return;
             if (!address.isEmpty())

@@ -82,11 +82,12 @@ private Q_SLOTS:
         QFETCH(int, forced);
         QFETCH(QString, code);
         QFETCH(int, result);
-        QVUserDefaults::standardUserDefaults().setObject(400, QVKeyHttpTimeoutSynchronous);
-        if (forced > 0)
+        if (forced > 0) {
             m_service.service().force(m_loginPath, forced, code);
-        else if (forced < 0)
+        } else if (forced < 0) {
+            QVUserDefaults::standardUserDefaults().setObject(400, QVKeyHttpTimeoutSynchronous);
             m_service.service().hang(m_loginPath);
+        }
         // A header of an earlier account is there before the try.
         QVHttpClient::sharedInstance()->setAuthorization(QStringLiteral("earlier@example.org"), QStringLiteral("old"));
         QCOMPARE(QVAuthentication::authenticateUser(user, secret), result);
