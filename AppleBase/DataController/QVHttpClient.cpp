@@ -120,15 +120,21 @@ void perform(QNetworkAccessManager *network, const QVHttpRequestOperationPtr &op
 
 std::shared_ptr<QVHttpClient> QVHttpClient::sharedInstance()
 {
-    QMutexLocker locker(&g_sharedLock);
-    if (!g_shared) {
-        g_shared = std::make_shared<QVHttpClient>(QVServerRegion::serverAddress());
-        // The client and its cache answer on the main thread, whichever thread made them.
-        if (QCoreApplication *app = QCoreApplication::instance(); app && g_shared->thread() != app->thread()) {
-            g_shared->moveToThread(app->thread());
-            g_shared->m_dnsBreaker->moveToThread(app->thread());
-        }
+    {
+        QMutexLocker locker(&g_sharedLock);
+        if (g_shared)
+            return g_shared;
     }
+    // Made outside the lock: reading the region and the password may wait for the keychain.
+    auto client = std::make_shared<QVHttpClient>(QVServerRegion::serverAddress());
+    // The client and its cache answer on the main thread, whichever thread made them.
+    if (QCoreApplication *app = QCoreApplication::instance(); app && client->thread() != app->thread()) {
+        client->moveToThread(app->thread());
+        client->m_dnsBreaker->moveToThread(app->thread());
+    }
+    QMutexLocker locker(&g_sharedLock);
+    if (!g_shared)
+        g_shared = client;
     return g_shared;
 }
 

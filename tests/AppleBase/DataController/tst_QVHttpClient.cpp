@@ -161,6 +161,32 @@ private Q_SLOTS:
             QCOMPARE(codeOf(op), QStringLiteral("E777"));   // the body reaches the caller on failure too
     }
 
+    void queuedRequestOutlivesAReset()
+    {
+        QSignalSpy told(&m_recorder, &Recorder::told);
+        client()->enqueueQVOperation(QVariant(7), HttpGET, loginPath, nlohmann::json());
+        QVHttpClient::reset();
+        QVERIFY(told.wait(10000));
+        QCOMPARE(m_recorder.messages.size(), 1);
+        QCOMPARE(m_recorder.messages.first().operation->statusCode(), 200);
+    }
+
+    void blockingRequestTellsTheCallingThread()
+    {
+        const std::shared_ptr<QVHttpClient> shared = client();
+        QThread *caller = nullptr;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            caller = QThread::currentThread();
+            shared->enqueueBlockingQVOperation(QVariant(8), HttpGET, loginPath, nlohmann::json());
+        }));
+        worker->start();
+        QVERIFY(worker->wait(30000));
+        QCOMPARE(m_recorder.messages.size(), 1);
+        QCOMPARE(m_recorder.messages.first().thread, caller);
+        QVERIFY(m_recorder.messages.first().finished);
+        QVERIFY(m_recorder.messages.first().operation->isBlocking());
+    }
+
     void unknownCredentialsGive401WithE1001()
     {
         storeAccount(email, QStringLiteral("wrong"));
