@@ -48,7 +48,11 @@ int main(int argc, char **argv)
                                     QStringLiteral("Region of the new account: international_server or mainlandchina_server."),
                                     QStringLiteral("region"), QString::fromLatin1(SyncService::international));
     const QCommandLineOption noServe(QStringLiteral("no-serve"), QStringLiteral("Exit after creating the account."));
-    parser.addOptions({dataDir, internationalPort, mainlandPort, hostName, createAccount, passwordFile, region, noServe});
+    const QCommandLineOption force(QStringLiteral("force"),
+                                   QStringLiteral("Answers every request of a path with a status and code, e.g. "
+                                                  "/api/4/pull=500:E500; a status of 0 never answers (repeatable)."),
+                                   QStringLiteral("path=status[:code]"));
+    parser.addOptions({dataDir, internationalPort, mainlandPort, hostName, createAccount, passwordFile, region, noServe, force});
     parser.process(app);
 
     QString folder = parser.value(dataDir);
@@ -100,6 +104,19 @@ int main(int argc, char **argv)
     if (!service.start(storePath, certificate, key, parser.value(internationalPort).toUShort(),
                        parser.value(mainlandPort).toUShort(), &error))
         return fail(error);
+
+    for (const QString &rule : parser.values(force)) {
+        const QString path = rule.section(QLatin1Char('='), 0, 0);
+        const QString answer = rule.section(QLatin1Char('='), 1);
+        bool ok = false;
+        const int status = answer.section(QLatin1Char(':'), 0, 0).toInt(&ok);
+        if (!path.startsWith(QLatin1Char('/')) || !ok || (status != 0 && (status < 100 || status > 599)))
+            return fail(QStringLiteral("--force needs path=status[:code], not %1").arg(rule));
+        if (status == 0)
+            service.service().hang(path);
+        else
+            service.service().force(path, status, answer.section(QLatin1Char(':'), 1));
+    }
 
     std::printf("international_port=%u\nmainlandchina_port=%u\ncertificate=%s\nready\n",
                 unsigned(service.service().port(QString::fromLatin1(SyncService::international))),
