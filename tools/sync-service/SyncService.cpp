@@ -317,6 +317,20 @@ SyncService::Reply SyncService::upload(const SyncServiceStore::Account &account,
     const bool isTask = kind == QLatin1String("tasks");
     nlohmann::json stored;
 
+    if (isTask && (action == QLatin1String("create") || action == QLatin1String("update"))) {
+        // A task may refer only to a project and a context the account holds.
+        const auto refersToMissing = [&](const char *key, const QString &refKind) {
+            const QString ref = textField(sent, key);
+            if (ref.isEmpty())
+                return false;
+            const auto target = m_store.object(account.uuid, refKind, ref, QString());
+            return !target || isDeleted(target->body);
+        };
+        if (refersToMissing("project", QStringLiteral("projects")))
+            return error(400, "E08027");
+        if (refersToMissing("context", QStringLiteral("contexts")))
+            return error(400, "E08028");
+    }
     if (action == QLatin1String("create") || (action == QLatin1String("update") && !existing && !isTask)) {
         if (existing && !isDeleted(existing->body))
             return error(409, "E903", {{"usn", existing->usn}});

@@ -119,7 +119,8 @@ private Q_SLOTS:
             QTest::newRow(name) << QByteArray(method) << QString::fromLatin1(path) << QString::fromUtf8(body) << status
                                 << QString::fromLatin1(code);
         };
-        // Before each row: task "t1" (usn 1), tag "Home" (usn 2), goal "Run" (usn 3) exist.
+        // Before each row: task "t1" (usn 1), tag "Home" (usn 2), goal "Run" (usn 3) exist, and the
+        // deleted project "p0" (usn 4).
         row("create", "POST", "/api/4/tasks", R"({"uuid":"t2","title":"b"})", 200, "");
         row("create again", "POST", "/api/4/tasks", R"({"uuid":"t1","title":"a"})", 409, "E903");
         row("create without uuid", "POST", "/api/4/tasks", R"({"title":"a"})", 400, "E400");
@@ -135,6 +136,9 @@ private Q_SLOTS:
         row("unknown state", "PUT", "/api/4/tasks/fly", R"({"uuid":"t1","usn":1})", 404, "E404");
         row("unknown kind", "POST", "/api/4/planets", R"({"uuid":"p"})", 404, "E404");
         row("find", "PUT", "/api/4/tasks/find", R"({"title":"a"})", 200, "");
+        row("task of an unknown project", "POST", "/api/4/tasks", R"({"uuid":"t3","project":"nope"})", 400, "E08027");
+        row("task of an unknown context", "PUT", "/api/4/tasks/update", R"({"uuid":"t1","usn":1,"context":"nope"})", 400, "E08028");
+        row("task of a deleted project", "POST", "/api/4/tasks", R"({"uuid":"t3","project":"p0"})", 400, "E08027");
     }
 
     void uploadsAndConflicts()
@@ -147,12 +151,13 @@ private Q_SLOTS:
         QCOMPARE(send("POST", QStringLiteral("/api/4/tasks"), {{"uuid", "t1"}, {"title", "a"}}).status, 200);
         QCOMPARE(send("POST", QStringLiteral("/api/4/tags"), {{"uuid", "g1"}, {"name", "Home"}}).status, 200);
         QCOMPARE(send("POST", QStringLiteral("/api/4/goals"), {{"uuid", "o1"}, {"title", "Run"}}).status, 200);
+        QCOMPARE(send("POST", QStringLiteral("/api/4/projects"), {{"uuid", "p0"}, {"name", "Old"}, {"deleted", 9}}).status, 200);
         const SyncService::Reply reply = m_service->answer(intl, method, QUrl(QStringLiteral("https://localhost") + path),
                                                            basic(email, password), "application/json", body.toUtf8());
         QCOMPARE(reply.status, status);
         QCOMPARE(codeOf(reply), code);
         if (status == 200 && !path.endsWith(QLatin1String("/find")))
-            QCOMPARE(parsed(reply)["usn"].get<quint64>(), quint64(4));
+            QCOMPARE(parsed(reply)["usn"].get<quint64>(), quint64(5));
         if (code == QLatin1String("E906") || code == QLatin1String("E903"))
             QCOMPARE(parsed(reply)["data"]["usn"].get<quint64>(), quint64(1));
     }
