@@ -15,7 +15,7 @@ case "$mode" in
   sanitize) options[0]=-DQUORVA_SANITIZE=ON ;;
   program)
     options=(-DQUORVA_SANITIZE=OFF -DQUORVA_BUILD_TESTS=OFF -DQUORVA_BUILD_TOOLS=OFF -DQUORVA_SHARED_APPLEBASE=OFF)
-    targets=(--target Quorva) ;;
+    targets=(--target Quorva --target quorva-sync-service) ;;
   *) echo "unknown build mode '$mode' (sanitize or program)" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null

@@ -1,5 +1,6 @@
 #include "QVUserAccount.h"
 
+#include "QVHttpClient.h"
 #include "QVKeychain.h"
 #include "QVKeys.h"
 #include "QVLog.h"
@@ -219,6 +220,8 @@ bool QVUserAccount::hasLoggedIn()
 
 void QVUserAccount::setNotLoggedIn()
 {
+    // The service's requests stop speaking for the account at once, whatever the keychain does.
+    QVHttpClient::clearSharedAuthorization();
     const QString email = currentAccount().email();
     if (isBlank(email))
         return;

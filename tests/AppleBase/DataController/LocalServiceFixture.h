@@ -1,0 +1,87 @@
+#pragma once
+
+// The local sync service on its own thread, on loopback with a certificate made for "localhost"
+// only, an account on it, and the client's settings pointed at it: both region hosts, the
+// certificate as the trusted CA file, the in-memory keychain.
+
+#include "SyncService.h"
+
+#include "QVDNSBreaker.h"
+#include "QVHttpClient.h"
+#include "QVHttpSettings.h"
+#include "QVKeychainMemory.h"
+#include "QVServerRegion.h"
+#include "QVUserAccount.h"
+#include "QVUserDefaults.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace LocalServiceTest {
+
+inline const QString email = QStringLiteral("user@example.org");
+inline const QString password = QStringLiteral("pass: wörd 1");
+
+class LocalService
+{
+public:
+    bool start()
+    {
+        if (!m_dir.isValid())
+            return false;
+        m_certificate = m_dir.filePath(QStringLiteral("cert.pem"));
+        const QString key = m_dir.filePath(QStringLiteral("key.pem"));
+        QString error;
+        if (!makeServiceCertificate(m_certificate, key, {QStringLiteral("localhost")}, &error)
+            || !m_service.start(m_dir.filePath(QStringLiteral("service.sqlite")), m_certificate, key, 0, 0, &error)) {
+            qWarning("local service: %s", qPrintable(error));
+            return false;
+        }
+        if (!m_service.store().createAccount(email, password, QString::fromLatin1(SyncService::international), &error))
+            return false;
+        QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+        defaults.setObject(hostOf(SyncService::international), QVKeyAPIHostInternational);
+        defaults.setObject(hostOf(SyncService::mainlandChina), QVKeyAPIHostMainlandChina);
+        defaults.setObject(m_certificate, QVKeyServerCAFile);
+        return true;
+    }
+
+    QString hostOf(const char *region) { return QStringLiteral("localhost:%1").arg(port(region)); }
+    quint16 port(const char *region) { return m_service.service().port(QString::fromLatin1(region)); }
+    SyncService &service() { return m_service.service(); }
+    SyncServiceStore &store() { return m_service.store(); }
+    QString certificate() const { return m_certificate; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_certificate;
+    SyncServiceThread m_service;
+};
+
+// Fresh per test: in-memory keychain, empty account and address cache, default time-outs, a new
+// client of the international region.
+inline QVKeychainMemory *resetClientState()
+{
+    auto keychain = std::make_unique<QVKeychainMemory>();
+    QVKeychainMemory *raw = keychain.get();
+    QVKeychain::setInstance(std::move(keychain));
+    QVUserAccount::resetCurrentAccount();
+    QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+    for (const QString &key : {QVKeyIPCache, QVKeyHttpTimeoutQueued, QVKeyHttpTimeoutBlocking, QVKeyHttpTimeoutSynchronous})
+        defaults.removeObjectForKey(key);
+    defaults.setObject(true, QVKeyHasIPSetDefault);
+    QVServerRegion::forget();
+    QVHttpClient::reset();
+    return raw;
+}
+
+// Signs the current account in locally: its e-mail set and its password in the keychain.
+inline void storeAccount(const QString &accountEmail, const QString &accountPassword)
+{
+    QVUserAccount::currentAccount().setEmail(accountEmail);
+    QVUserAccount::keychainSaveAccount(accountEmail, accountPassword);
+}
+
+} // namespace LocalServiceTest

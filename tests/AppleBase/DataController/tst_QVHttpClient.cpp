@@ -1,0 +1,542 @@
+#include "LocalServiceFixture.h"
+#include "QuorvaTest.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QUrlQuery>
+#include <nlohmann/json.hpp>
+
+using namespace LocalServiceTest;
+
+namespace {
+// Records the delegate messages with the thread each came on.
+class Recorder : public QObject, public QVHttpClientDelegate
+{
+    Q_OBJECT
+public:
+    struct Message {
+        bool finished;
+        QVHttpRequestOperationPtr operation;
+        QThread *thread;
+    };
+    QList<Message> messages;
+
+    void httpRequestDidFinish(const QVHttpRequestOperationPtr &operation) override
+    {
+        messages.append({true, operation, QThread::currentThread()});
+        Q_EMIT told();
+    }
+    void httpRequestDidFail(const QVHttpRequestOperationPtr &operation) override
+    {
+        messages.append({false, operation, QThread::currentThread()});
+        Q_EMIT told();
+    }
+
+Q_SIGNALS:
+    void told();
+};
+
+const QString loginPath = QStringLiteral("/api/4/users/login");
+const QString avatarPath = QStringLiteral("/api/4/avatars");
+
+QString codeOf(const QVHttpRequestOperationPtr &op)
+{
+    const nlohmann::json body = nlohmann::json::parse(op->responseData().toStdString(), nullptr, false);
+    return body.is_object() && body.contains("code") ? QString::fromStdString(body["code"].get<std::string>()) : QString();
+}
+} // namespace
+
+class TestQVHttpClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    LocalService m_service;
+    Recorder m_recorder;
+    QVKeychainMemory *m_keychain = nullptr;
+
+    std::shared_ptr<QVHttpClient> client()
+    {
+        std::shared_ptr<QVHttpClient> shared = QVHttpClient::sharedInstance();
+        shared->setDelegate(&m_recorder);
+        return shared;
+    }
+
+    // Runs one request in a mode; the outcome is the delegate's message (or the returned request
+    // of the synchronous mode).
+    QVHttpRequestOperationPtr runInMode(const QString &mode, const QString &method, const QString &path, bool *finished,
+                                        bool *blockingFlag)
+    {
+        const QVariant operation(QStringLiteral("op-1"));
+        m_recorder.messages.clear();
+        QSignalSpy told(&m_recorder, &Recorder::told);
+        if (mode == QLatin1String("synchronous")) {
+            const QVHttpRequestOperationPtr op = client()->startRequest(method, path, nlohmann::json());
+            *finished = !op->failed();
+            *blockingFlag = false;
+            return op;
+        }
+        if (mode == QLatin1String("queued")) {
+            client()->startRequestQVOperation(operation, method, path, nlohmann::json(), false);
+            if (!m_recorder.messages.isEmpty())
+                qWarning("a queued request answered before its call returned");
+            if (!told.wait(10000))
+                return nullptr;
+        } else if (mode == QLatin1String("blocking")) {
+            client()->startRequestQVOperation(operation, method, path, nlohmann::json(), true);
+        } else if (mode == QLatin1String("upload")) {
+            client()->enqueueUploadingQVOperation(operation, nlohmann::json{{"uuid", "a-1"}}, QByteArray("image bytes"), path,
+                                                  QStringLiteral("image/png"), true);
+        } else if (mode == QLatin1String("upload-queued")) {
+            client()->enqueueUploadingQVOperation(operation, nlohmann::json{{"uuid", "a-1"}}, QByteArray("image bytes"), path,
+                                                  QStringLiteral("image/png"), false);
+            if (!told.wait(10000))
+                return nullptr;
+        }
+        if (m_recorder.messages.size() != 1)
+            return nullptr;
+        const Recorder::Message message = m_recorder.messages.first();
+        if (message.thread != QThread::currentThread())
+            return nullptr;
+        *finished = message.finished;
+        *blockingFlag = message.operation->isBlocking();
+        if (message.operation->operation() != operation)
+            return nullptr;
+        return message.operation;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+    }
+
+    void init()
+    {
+        m_keychain = resetClientState();
+        storeAccount(email, password);
+        m_service.service().clearForced();
+        m_recorder.messages.clear();
+    }
+
+    void cleanup()
+    {
+        QVHttpClient::reset();
+        QVKeychain::setInstance(nullptr);
+    }
+
+    // ---- Status classes in every mode --------------------------------------------------------
+
+    void statusReachesTheCaller_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("forced");      // 0: the service's own answer (200)
+        QTest::addColumn<bool>("finished");
+        for (const char *mode : {"queued", "blocking", "synchronous", "upload", "upload-queued"}) {
+            for (int status : {0, 404, 401, 301, 500, 503}) {
+                const bool finishes = status == 0 || (status >= 400 && status < 500);
+                QTest::addRow("%s %d", mode, status ? status : 200) << QString::fromLatin1(mode) << status << finishes;
+            }
+        }
+    }
+
+    void statusReachesTheCaller()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, forced);
+        QFETCH(bool, finished);
+        const bool upload = mode.startsWith(QLatin1String("upload"));
+        const QString path = upload ? avatarPath : loginPath;
+        if (forced)
+            m_service.service().force(path, forced, QStringLiteral("E777"));
+        bool didFinish = false;
+        bool blockingFlag = false;
+        const QVHttpRequestOperationPtr op = runInMode(mode, upload ? HttpPOST : HttpGET, path, &didFinish, &blockingFlag);
+        QVERIFY(op);
+        QCOMPARE(op->statusCode(), forced ? forced : 200);
+        QCOMPARE(didFinish, finished);
+        QCOMPARE(op->failed(), !finished);
+        QCOMPARE(blockingFlag, mode == QLatin1String("blocking"));
+        if (forced)
+            QCOMPARE(codeOf(op), QStringLiteral("E777"));   // the body reaches the caller on failure too
+    }
+
+    void queuedRequestOutlivesAReset()
+    {
+        QSignalSpy told(&m_recorder, &Recorder::told);
+        client()->enqueueQVOperation(QVariant(7), HttpGET, loginPath, nlohmann::json());
+        QVHttpClient::reset();
+        QVERIFY(told.wait(10000));
+        QCOMPARE(m_recorder.messages.size(), 1);
+        QCOMPARE(m_recorder.messages.first().operation->statusCode(), 200);
+    }
+
+    void blockingRequestTellsTheCallingThread()
+    {
+        const std::shared_ptr<QVHttpClient> shared = client();
+        QThread *caller = nullptr;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            caller = QThread::currentThread();
+            shared->enqueueBlockingQVOperation(QVariant(8), HttpGET, loginPath, nlohmann::json());
+        }));
+        worker->start();
+        QVERIFY(worker->wait(30000));
+        QCOMPARE(m_recorder.messages.size(), 1);
+        QCOMPARE(m_recorder.messages.first().thread, caller);
+        QVERIFY(m_recorder.messages.first().finished);
+        QVERIFY(m_recorder.messages.first().operation->isBlocking());
+    }
+
+    void unknownCredentialsGive401WithE1001()
+    {
+        storeAccount(email, QStringLiteral("wrong"));
+        client()->udpateAuthorizationInfo();
+        const QVHttpRequestOperationPtr op = client()->startRequest(HttpGET, loginPath, nlohmann::json());
+        QCOMPARE(op->statusCode(), 401);
+        QVERIFY(!op->failed());
+        QCOMPARE(codeOf(op), QStringLiteral("E1001"));
+    }
+
+    // ---- Time-outs -------------------------------------------------------------------------
+
+    void unansweredRequestTimesOut_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("queued") << QStringLiteral("queued");
+        QTest::newRow("blocking") << QStringLiteral("blocking");
+        QTest::newRow("synchronous") << QStringLiteral("synchronous");
+        QTest::newRow("upload") << QStringLiteral("upload");
+    }
+
+    void unansweredRequestTimesOut()
+    {
+        QFETCH(QString, mode);
+        QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+        for (const QString &key : {QVKeyHttpTimeoutQueued, QVKeyHttpTimeoutBlocking, QVKeyHttpTimeoutSynchronous})
+            defaults.setObject(400, key);
+        const bool upload = mode == QLatin1String("upload");
+        m_service.service().hang(upload ? avatarPath : loginPath);
+        bool didFinish = true;
+        bool blockingFlag = false;
+        QElapsedTimer clock;
+        clock.start();
+        const QVHttpRequestOperationPtr op = runInMode(mode, upload ? HttpPOST : HttpGET, upload ? avatarPath : loginPath,
+                                                       &didFinish, &blockingFlag);
+        QVERIFY(op);
+        QVERIFY(!didFinish);
+        QVERIFY(op->timedOut());
+        QCOMPARE(op->statusCode(), 0);
+        QVERIFY(clock.elapsed() < 8000);
+    }
+
+    // ---- The address route -----------------------------------------------------------------
+
+    void cachedAddressIsUsedWithTheHostNamesCertificate()
+    {
+        client()->dnsBreaker()->setIP(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+        const QVHttpRequestOperationPtr op = client()->startRequest(HttpGET, loginPath, nlohmann::json());
+        QCOMPARE(op->url().host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(op->url().port(), int(m_service.port(SyncService::international)));
+        QCOMPARE(op->statusCode(), 200);
+        QCOMPARE(client()->dnsBreaker()->IPForHostName(QStringLiteral("localhost")), QStringLiteral("127.0.0.1"));
+    }
+
+    void certificateIsCheckedAgainstTheHost()
+    {
+        // The certificate names "localhost" only: reached by the bare address, it is refused.
+        QVUserDefaults::standardUserDefaults().setObject(QStringLiteral("127.0.0.1:%1").arg(m_service.port(SyncService::international)),
+                                                          QVKeyAPIHostInternational);
+        QVHttpClient::reset();
+        const QVHttpRequestOperationPtr op = client()->startRequest(HttpGET, loginPath, nlohmann::json());
+        QCOMPARE(op->statusCode(), 0);
+        QCOMPARE(op->error(), QNetworkReply::SslHandshakeFailedError);
+        QVUserDefaults::standardUserDefaults().setObject(m_service.hostOf(SyncService::international), QVKeyAPIHostInternational);
+    }
+
+    void withoutTheCAFileTheServiceIsNotTrusted()
+    {
+        QVUserDefaults::standardUserDefaults().removeObjectForKey(QVKeyServerCAFile);
+        const QVHttpRequestOperationPtr op = client()->startRequest(HttpGET, loginPath, nlohmann::json());
+        QVUserDefaults::standardUserDefaults().setObject(m_service.certificate(), QVKeyServerCAFile);
+        QCOMPARE(op->statusCode(), 0);
+        QVERIFY(op->failed());
+    }
+
+    void failedAddressIsDroppedAndSynchronousRetriesByName()
+    {
+        // Nothing listens on 127.0.0.2: the try by address fails, the retry by name succeeds.
+        client()->dnsBreaker()->setIP(QStringLiteral("127.0.0.2"), QStringLiteral("localhost"));
+        QSignalSpy lookedUp(client()->dnsBreaker(), &QVDNSBreaker::hostLookedUp);
+        const QVHttpRequestOperationPtr op = client()->startRequest(HttpGET, loginPath, nlohmann::json());
+        QCOMPARE(op->url().host(), QStringLiteral("localhost"));
+        QCOMPARE(op->statusCode(), 200);
+        // The success by name looks the host up and caches its address.
+        QVERIFY(lookedUp.wait(10000));
+        QCOMPARE(client()->dnsBreaker()->IPForHostName(QStringLiteral("localhost")), QStringLiteral("127.0.0.1"));
+    }
+
+    void addressKeptOnAnswerDroppedOnFailure_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("404 keeps") << 404 << true;
+        QTest::newRow("500 drops") << 500 << false;
+    }
+
+    void addressKeptOnAnswerDroppedOnFailure()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, kept);
+        client()->dnsBreaker()->setIP(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+        m_service.service().force(loginPath, status, QString(), 1);
+        QSignalSpy told(&m_recorder, &Recorder::told);
+        client()->enqueueQVOperation(QVariant(1), HttpGET, loginPath, nlohmann::json());
+        QVERIFY(told.wait(10000));
+        QCOMPARE(m_recorder.messages.last().operation->url().host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(m_recorder.messages.last().operation->statusCode(), status);
+        QCOMPARE(client()->dnsBreaker()->IPForHostName(QStringLiteral("localhost")).isEmpty(), !kept);
+    }
+
+    void addressWithoutHostIsDroppedWhileBuilding()
+    {
+        QVUserDefaults::standardUserDefaults().setObject(QVariantMap{{QStringLiteral("localhost"), QStringLiteral("a b.c.d.e")}},
+                                                          QVKeyIPCache);
+        QVHttpClient::reset();
+        const QVHttpRequestOperationPtr op = client()->makeURLRequest(HttpGET, loginPath, nlohmann::json());
+        QCOMPARE(op->url().host(), QStringLiteral("localhost"));
+        QVERIFY(!client()->dnsBreaker()->hostName2ip().contains(QStringLiteral("localhost")));
+    }
+
+    // ---- Headers and credentials -----------------------------------------------------------
+
+    void authorizationGoesToTheAPIHostOnly_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("relative path") << loginPath << true;
+        QTest::newRow("absolute, API host") << QStringLiteral("https://localhost:%1/api/4/users/login").arg(m_service.port(SyncService::international)) << true;
+        QTest::newRow("absolute, other port") << QStringLiteral("https://localhost:%1/api/4/users/login").arg(m_service.port(SyncService::mainlandChina)) << false;
+        QTest::newRow("absolute, other host") << QStringLiteral("https://files.example.net/a.png") << false;
+        QTest::newRow("absolute, plain http") << QStringLiteral("http://localhost:%1/x").arg(m_service.port(SyncService::international)) << false;
+    }
+
+    void authorizationGoesToTheAPIHostOnly()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, carried);
+        client()->udpateAuthorizationInfo();
+        const QVHttpRequestOperationPtr op = client()->makeURLRequest(HttpGET, path, nlohmann::json());
+        const QByteArray expected = "Basic " + (email + QLatin1Char(':') + password).toUtf8().toBase64();
+        QCOMPARE(op->request().rawHeader("Authorization"), carried ? expected : QByteArray());
+        QVERIFY(!op->request().rawHeader("User-Agent").isEmpty());
+        QVERIFY(!op->request().rawHeader("Accept-Language").isEmpty());
+    }
+
+    void authorizationFollowsTheStoredAccount_data()
+    {
+        QTest::addColumn<QString>("accountEmail");
+        QTest::addColumn<bool>("withPassword");
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("e-mail and password") << email << true << true;
+        QTest::newRow("no e-mail") << QString() << false << false;
+        QTest::newRow("e-mail without password") << QStringLiteral("other@example.org") << false << false;
+    }
+
+    void authorizationFollowsTheStoredAccount()
+    {
+        QFETCH(QString, accountEmail);
+        QFETCH(bool, withPassword);
+        QFETCH(bool, carried);
+        client()->setAuthorization(QStringLiteral("previous@example.org"), QStringLiteral("old"));
+        QVUserAccount::currentAccount().setEmail(accountEmail);
+        if (withPassword)
+            QVUserAccount::keychainSaveAccount(accountEmail, password);
+        client()->udpateAuthorizationInfo();
+        QCOMPARE(!client()->authorization().isEmpty(), carried);
+        const QVHttpRequestOperationPtr op = client()->startRequest(HttpGET, loginPath, nlohmann::json());
+        QCOMPARE(op->statusCode(), carried ? 200 : 401);
+    }
+
+    void signOutClearsTheAuthorization()
+    {
+        client()->udpateAuthorizationInfo();
+        QVERIFY(!client()->authorization().isEmpty());
+        QVUserAccount::setNotLoggedIn();
+        QVERIFY(client()->authorization().isEmpty());
+    }
+
+    void acceptLanguage_data()
+    {
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("two") << QStringList{QStringLiteral("en"), QStringLiteral("de")} << QByteArray("en;q=1, de;q=0.9");
+        QTest::newRow("eight, cut after q 0.5")
+            << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                           QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")}
+            << QByteArray("a;q=1, b;q=0.9, c;q=0.8, d;q=0.7, e;q=0.6, f;q=0.5");
+        QTest::newRow("none") << QStringList() << QByteArray();
+    }
+
+    void acceptLanguage()
+    {
+        QFETCH(QStringList, languages);
+        QFETCH(QByteArray, header);
+        QCOMPARE(QVHttpClient::acceptLanguageOf(languages), header);
+    }
+
+    // ---- Bodies and queries ----------------------------------------------------------------
+
+    void parametersBecomeQueryOrJson_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("GET nested") << HttpGET << QStringLiteral("/api/4/x") << QByteArray("a[b]=1&c[]=1&c[]=2&d=x%20y%26z%2B") << QByteArray();
+        QTest::newRow("GET path with query") << HttpGET << QStringLiteral("/api/4/x?usn=0") << QByteArray("usn=0&a[b]=1&c[]=1&c[]=2&d=x%20y%26z%2B") << QByteArray();
+        QTest::newRow("PUT json") << HttpPUT << QStringLiteral("/api/4/x") << QByteArray()
+                                  << QByteArray(R"({"a":{"b":1},"c":[1,2],"d":"x y&z+"})");
+    }
+
+    void parametersBecomeQueryOrJson()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, query);
+        QFETCH(QByteArray, body);
+        const nlohmann::json parameters = {{"a", {{"b", 1}}}, {"c", {1, 2}}, {"d", "x y&z+"}};
+        const QVHttpRequestOperationPtr op = client()->makeURLRequest(method, path, parameters);
+        QCOMPARE(op->url().query(QUrl::FullyEncoded).toLatin1(), query);
+        QCOMPARE(op->requestBody(), body);
+        QCOMPARE(op->request().rawHeader("Content-Type"), body.isEmpty() ? QByteArray() : QByteArray("application/json; charset=utf-8"));
+    }
+
+    void updatedAfterIsEncoded_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("no text") << QString() << QStringLiteral("/api/4/calendar/pull");
+        QTest::newRow("plain") << QStringLiteral("1700000000000") << QStringLiteral("/api/4/calendar/pull");
+        QTest::newRow("delimiters") << QStringLiteral("2026-01-01 10:00&usn=9#x") << QStringLiteral("/api/4/calendar/pull");
+    }
+
+    void updatedAfterIsEncoded()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, path);
+        QSignalSpy told(&m_recorder, &Recorder::told);
+        QVERIFY(client()->postQuorvaSyncOperation(HttpGET, path, text, QVariant(1), false));
+        QVERIFY(told.wait(10000));
+        const QUrl url = m_recorder.messages.last().operation->url();
+        QCOMPARE(url.path(), path);
+        const QUrlQuery query(url);
+        QCOMPARE(query.hasQueryItem(QStringLiteral("updated_after")), !text.isNull());
+        QCOMPARE(query.queryItemValue(QStringLiteral("updated_after"), QUrl::FullyDecoded), text);
+        QCOMPARE(query.queryItems().size(), text.isNull() ? 0 : 1);
+        QCOMPARE(m_recorder.messages.last().operation->statusCode(), 200);
+    }
+
+    // ---- Uploads and downloads -------------------------------------------------------------
+
+    void uploadsRefuseMissingPartsAndNameEachPartAnew()
+    {
+        QVERIFY(!client()->enqueueUploadingQVOperation(QVariant(), nlohmann::json(), QByteArray("x"), avatarPath,
+                                                       QStringLiteral("image/png"), true));
+        QVERIFY(!client()->enqueueUploadingQVOperation(QVariant(1), nlohmann::json(), QByteArray(), avatarPath,
+                                                       QStringLiteral("image/png"), true));
+        QVERIFY(m_recorder.messages.isEmpty());
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(client()->enqueueUploadingQVOperation(QVariant(1), nlohmann::json(), QByteArray("same"), avatarPath,
+                                                          QStringLiteral("image/png"), true));
+        QCOMPARE(m_recorder.messages.size(), 2);
+        const QByteArray first = m_recorder.messages.at(0).operation->requestBody();
+        const QByteArray second = m_recorder.messages.at(1).operation->requestBody();
+        QVERIFY(first != second);
+        QVERIFY(first.contains("Content-Type: image/png\r\n\r\nsame\r\n--Boundary+0xAbCdEfGbOuNdArY--"));
+        QCOMPARE(m_recorder.messages.at(0).operation->request().rawHeader("Content-Type"),
+                 QByteArray("multipart/form-data; boundary=Boundary+0xAbCdEfGbOuNdArY"));
+    }
+
+    void downloadReplacesTheFileOnlyOn2xx_data()
+    {
+        QTest::addColumn<int>("forced");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("200") << 0 << QStringLiteral("avatar.png") << QByteArray("image bytes");
+        QTest::newRow("200, name with folders") << 0 << QStringLiteral("../../elsewhere/avatar.png") << QByteArray("image bytes");
+        QTest::newRow("404 keeps the file") << 404 << QStringLiteral("avatar.png") << QByteArray("old");
+        QTest::newRow("500 keeps the file") << 500 << QStringLiteral("avatar.png") << QByteArray("old");
+    }
+
+    void downloadReplacesTheFileOnlyOn2xx()
+    {
+        QFETCH(int, forced);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        {
+            QFile old(folder.filePath(QStringLiteral("avatar.png")));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        QVERIFY(client()->enqueueUploadingQVOperation(QVariant(1), nlohmann::json(), QByteArray("image bytes"), avatarPath,
+                                                      QStringLiteral("image/png"), true));
+        const QString userId = m_service.store().account(email)->uuid;
+        const QString url = QStringLiteral("https://%1/api/4/avatars/%2").arg(m_service.hostOf(SyncService::international), userId);
+        if (forced)
+            m_service.service().force(QStringLiteral("/api/4/avatars/%1").arg(userId), forced);
+        m_recorder.messages.clear();
+        QSignalSpy told(&m_recorder, &Recorder::told);
+        QVERIFY(client()->downloadFile(url, QVariant(2), name, true));
+        QVERIFY(m_recorder.messages.isEmpty());   // a download never blocks
+        QVERIFY(told.wait(10000));
+        QCOMPARE(m_recorder.messages.last().finished, forced != 500);
+        QFile file(folder.filePath(QStringLiteral("avatar.png")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QDir::setCurrent(previous);
+    }
+
+    void downloadRefusesUnsafeRequests_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain http") << QStringLiteral("http://localhost/a.png") << QStringLiteral("a.png");
+        QTest::newRow("name is a folder") << QStringLiteral("https://localhost/a.png") << QStringLiteral("..");
+        QTest::newRow("no name") << QStringLiteral("https://localhost/a.png") << QString();
+        QTest::newRow("no URL") << QString() << QStringLiteral("a.png");
+    }
+
+    void downloadRefusesUnsafeRequests()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QVERIFY(!client()->downloadFile(url, QVariant(1), name, false));
+        QVERIFY(m_recorder.messages.isEmpty());
+    }
+
+    // ---- Seeding of the address cache ------------------------------------------------------
+
+    void seedingHappensOnce()
+    {
+        QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+        defaults.removeObjectForKey(QVKeyHasIPSetDefault);
+        defaults.setObject(QStringLiteral("seed.invalid"), QVKeyAPIHostInternational);
+        defaults.setObject(QStringLiteral("10.1.2.3"), QVKeySeedAddressInternational);
+        QVHttpClient::reset();
+        QCOMPARE(client()->dnsBreaker()->IPForHostName(QStringLiteral("seed.invalid")), QStringLiteral("10.1.2.3"));
+        QVERIFY(defaults.boolForKey(QVKeyHasIPSetDefault));
+        client()->dnsBreaker()->setIP(QString(), QStringLiteral("seed.invalid"));
+        QVHttpClient::reset();
+        QVERIFY(client()->dnsBreaker()->IPForHostName(QStringLiteral("seed.invalid")).isEmpty());
+        defaults.removeObjectForKey(QVKeySeedAddressInternational);
+        defaults.setObject(m_service.hostOf(SyncService::international), QVKeyAPIHostInternational);
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVHttpClient)
+#include "tst_QVHttpClient.moc"

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "SyncServiceStore.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <memory>
+
+class QAbstractHttpServer;
+class QThread;
+
+// The local sync service: the HTTPS interface the client expects, for two regions on two ports
+// of 127.0.0.1, over one store. Accounts sign in with HTTP Basic; pull and checkout are paged by
+// sequence number; uploads of every item kind get a sequence number or a conflict code. Tests can
+// force a status and code on a path, or make a path never answer.
+class SyncService : public QObject
+{
+    Q_OBJECT
+public:
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+    };
+    struct Forced {
+        int status = 0;
+        QString code;
+        int remaining = -1;   // requests still forced; -1 for every one
+        bool hang = false;    // accept the request and never answer
+    };
+
+    static constexpr const char *international = "international_server";
+    static constexpr const char *mainlandChina = "mainlandchina_server";
+
+    explicit SyncService(SyncServiceStore &store, QObject *parent = nullptr);
+    ~SyncService() override;
+
+    // Listens on 127.0.0.1 for both regions with TLS; a port 0 picks a free one. False with the
+    // reason in `error`.
+    bool listen(const QSslCertificate &certificate, const QSslKey &key, quint16 internationalPort,
+                quint16 mainlandChinaPort, QString *error = nullptr);
+    quint16 port(const QString &region) const;
+
+    // Forces the next `times` requests (-1: all) of an exact path to answer `status` with {"code": code}.
+    void force(const QString &path, int status, const QString &code = QString(), int times = -1);
+    // The next `times` requests (-1: all) of the path are read and never answered.
+    void hang(const QString &path, int times = -1);
+    void clearForced();
+
+    // The answer to one request (what the servers send); public for the tests of the protocol.
+    Reply answer(const QString &region, const QByteArray &method, const QUrl &url, const QByteArray &authorization,
+                 const QByteArray &contentType, const QByteArray &body);
+    // The forcing switch that applies to the path, used up by one.
+    std::optional<Forced> takeForced(const QString &path);
+
+private:
+    Reply route(const SyncServiceStore::Account &account, const QByteArray &method, const QStringList &parts,
+                const QUrl &url, const QByteArray &contentType, const QByteArray &body);
+    Reply page(const SyncServiceStore::Account &account, const QUrl &url);
+    Reply upload(const SyncServiceStore::Account &account, const QString &kind, const QString &action,
+                 const QByteArray &contentType, const QByteArray &body);
+    Reply multipart(const SyncServiceStore::Account &account, const QString &kind, const QByteArray &contentType,
+                    const QByteArray &body);
+
+    SyncServiceStore &m_store;
+    QHash<QString, QAbstractHttpServer *> m_servers;
+    QMutex m_forcedLock;
+    QHash<QString, Forced> m_forced;
+};
+
+// Makes a self-signed certificate and its key (PEM files) for the host names with the openssl
+// program. The key file is readable by its owner only.
+bool makeServiceCertificate(const QString &certificatePath, const QString &keyPath, const QStringList &hostNames,
+                            QString *error = nullptr);
+
+// The service on a thread of its own, for programs that block their main thread while they wait
+// for a request.
+class SyncServiceThread
+{
+public:
+    SyncServiceThread();
+    ~SyncServiceThread();
+    // Opens the store, loads the certificate and listens; false with the reason in `error`.
+    bool start(const QString &storePath, const QString &certificatePath, const QString &keyPath,
+               quint16 internationalPort = 0, quint16 mainlandChinaPort = 0, QString *error = nullptr);
+    SyncService &service() { return *m_service; }
+    SyncServiceStore &store() { return m_store; }
+
+private:
+    SyncServiceStore m_store;
+    std::unique_ptr<QThread> m_thread;
+    SyncService *m_service = nullptr;
+};

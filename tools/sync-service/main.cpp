@@ -1,0 +1,126 @@
+// quorva-sync-service: the local sync service. Listens on 127.0.0.1, one port per region, with
+// a certificate it makes at start; prints the ports and the certificate's path, one "key=value"
+// line each, then "ready".
+#include "SyncService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "quorva-sync-service: %s\n", qPrintable(message));
+    return 1;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorva-sync-service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The local sync service of Quorva (127.0.0.1 only)."));
+    parser.addHelpOption();
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Folder of the service's store and certificate."),
+                                     QStringLiteral("folder"));
+    const QCommandLineOption internationalPort(QStringLiteral("international-port"),
+                                               QStringLiteral("Port of the international region (0: any free one)."),
+                                               QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption mainlandPort(QStringLiteral("mainlandchina-port"),
+                                          QStringLiteral("Port of the mainland China region (0: any free one)."),
+                                          QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption hostName(QStringLiteral("host-name"),
+                                      QStringLiteral("A name the certificate is made for (repeatable; default localhost)."),
+                                      QStringLiteral("name"));
+    const QCommandLineOption createAccount(QStringLiteral("create-account"),
+                                           QStringLiteral("Creates the account of this e-mail, or keeps it when it exists with the same password."),
+                                           QStringLiteral("e-mail"));
+    const QCommandLineOption passwordFile(QStringLiteral("password-file"),
+                                          QStringLiteral("File holding the new account's password (first line)."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption region(QStringLiteral("region"),
+                                    QStringLiteral("Region of the new account: international_server or mainlandchina_server."),
+                                    QStringLiteral("region"), QString::fromLatin1(SyncService::international));
+    const QCommandLineOption noServe(QStringLiteral("no-serve"), QStringLiteral("Exit after creating the account."));
+    const QCommandLineOption force(QStringLiteral("force"),
+                                   QStringLiteral("Answers every request of a path with a status and code, e.g. "
+                                                  "/api/4/pull=500:E500; a status of 0 never answers (repeatable)."),
+                                   QStringLiteral("path=status[:code]"));
+    parser.addOptions({dataDir, internationalPort, mainlandPort, hostName, createAccount, passwordFile, region, noServe, force});
+    parser.process(app);
+
+    QString folder = parser.value(dataDir);
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/QuorvaMac/local-service");
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("cannot make %1").arg(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    SyncServiceThread service;
+    SyncServiceStore &store = service.store();
+    QString error;
+    const QString storePath = QDir(folder).filePath(QStringLiteral("service.sqlite"));
+
+    if (parser.isSet(createAccount)) {
+        if (!store.open(storePath, &error))
+            return fail(error);
+        QFile file(parser.value(passwordFile));
+        if (!parser.isSet(passwordFile) || !file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("--create-account needs a readable --password-file"));
+        const QString password = QString::fromUtf8(file.readLine()).trimmed();
+        const QString email = parser.value(createAccount);
+        const QString regionName = parser.value(region);
+        if (regionName != QLatin1String(SyncService::international) && regionName != QLatin1String(SyncService::mainlandChina))
+            return fail(QStringLiteral("unknown region %1").arg(regionName));
+        if (store.account(email)) {
+            if (!store.verify(email, password))
+                return fail(QStringLiteral("the account %1 exists with another password").arg(email));
+        } else if (!store.createAccount(email, password, regionName, &error)) {
+            return fail(error);
+        }
+        std::printf("account=%s\n", qPrintable(email));
+        std::fflush(stdout);
+        if (parser.isSet(noServe))
+            return 0;
+    }
+
+    const QString tls = QDir(folder).filePath(QStringLiteral("tls"));
+    QDir().mkpath(tls);
+    QFile::setPermissions(tls, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString certificate = QDir(tls).filePath(QStringLiteral("cert.pem"));
+    const QString key = QDir(tls).filePath(QStringLiteral("key.pem"));
+    QFile::remove(key);
+    QStringList names = parser.values(hostName);
+    if (names.isEmpty())
+        names = {QStringLiteral("localhost")};
+    if (!makeServiceCertificate(certificate, key, names, &error))
+        return fail(error);
+    if (!service.start(storePath, certificate, key, parser.value(internationalPort).toUShort(),
+                       parser.value(mainlandPort).toUShort(), &error))
+        return fail(error);
+
+    for (const QString &rule : parser.values(force)) {
+        const QString path = rule.section(QLatin1Char('='), 0, 0);
+        const QString answer = rule.section(QLatin1Char('='), 1);
+        bool ok = false;
+        const int status = answer.section(QLatin1Char(':'), 0, 0).toInt(&ok);
+        if (!path.startsWith(QLatin1Char('/')) || !ok || (status != 0 && (status < 100 || status > 599)))
+            return fail(QStringLiteral("--force needs path=status[:code], not %1").arg(rule));
+        if (status == 0)
+            service.service().hang(path);
+        else
+            service.service().force(path, status, answer.section(QLatin1Char(':'), 1));
+    }
+
+    std::printf("international_port=%u\nmainlandchina_port=%u\ncertificate=%s\nready\n",
+                unsigned(service.service().port(QString::fromLatin1(SyncService::international))),
+                unsigned(service.service().port(QString::fromLatin1(SyncService::mainlandChina))), qPrintable(certificate));
+    std::fflush(stdout);
+    return app.exec();
+}
