@@ -35,11 +35,6 @@ void storeTasks(int count)
         fail(QStringLiteral("commit"));
 }
 
-QString figure(double ms)
-{
-    return QString::number(ms, 'f', 1) + QStringLiteral(" ms");
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
