@@ -1,8 +1,10 @@
 #include "QVStoreListItemSource.h"
 
+#include "QVBizBox.h"
+#include "QVBizContext.h"
+#include "QVBizFilter.h"
+#include "QVBizGoal.h"
 #include "QVDatabase.h"
-#include "QVDBTaskFilterQuery.h"
-#include "QVStringHelpers.h"
 
 namespace {
 
@@ -32,29 +34,26 @@ const QVStoreListItemSource &QVStoreListItemSource::shared()
 
 QList<QVObjectPtr> QVStoreListItemSource::itemsInBox(QVBoxType type, const QVDate &scheduledAfter) const
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    if (!database)
-        return {};
-    const QVDBTask &tasks = database->dbTask();
+    const QVBizBox &boxes = QVBizBox::sharedInstance();
     switch (type) {
     case QVBoxTypeInbox:
-        return objects(tasks.findInInbox());
+        return boxes.itemsInInbox();
     case QVBoxTypeToday:
-        return objects(tasks.findInToday());
+        return boxes.itemsInToday();
     case QVBoxTypeTomorrow:
-        return objects(tasks.findInTomorrow());
+        return boxes.itemsInTomorrow();
     case QVBoxTypeNext:
-        return objects(tasks.findInNext());
+        return boxes.itemsInNext();
     case QVBoxTypeScheduled:
-        return objects(tasks.findInSchedule(scheduledAfter));
+        return boxes.itemsInSchedule(scheduledAfter);
     case QVBoxTypeSomeday:
-        return objects(tasks.findInSomeday());
+        return boxes.itemsInSomeday();
     case QVBoxTypeWaiting:
-        return objects(tasks.findInWaiting());
+        return boxes.itemsInWaiting();
     case QVBoxTypeCompleted:
-        return objects(tasks.findInCompleted());
+        return boxes.itemsInCompleted();
     case QVBoxTypeTrash:
-        return objects(tasks.findInTrashed());
+        return boxes.itemsInTrashed();
     default:
         return {};
     }
@@ -62,13 +61,7 @@ QList<QVObjectPtr> QVStoreListItemSource::itemsInBox(QVBoxType type, const QVDat
 
 QList<QVObjectPtr> QVStoreListItemSource::itemsInFilter(const Filter &filter) const
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    if (!database)
-        return {};
-    // The inactive projects that meet the condition, then its tasks.
-    QList<QVObjectPtr> items = objects(database->dbProject().findInFilter(filter));
-    append(items, QVDBTaskFilterQuery::findInFilter(filter));
-    return items;
+    return QVBizFilter::sharedInstance().itemsInFilter(std::make_shared<Filter>(filter));
 }
 
 QList<QVObjectPtr> QVStoreListItemSource::itemsInProject(const Project &project) const
@@ -82,45 +75,12 @@ QList<QVObjectPtr> QVStoreListItemSource::itemsInProject(const Project &project)
 
 QList<QVObjectPtr> QVStoreListItemSource::itemsInContext(const Context &context) const
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    if (!database)
-        return {};
-    // The context's open tasks outside projects or in active ones.
-    QList<QVObjectPtr> items;
-    for (const TaskPtr &task : database->dbTask().findInContextById(context.uuid())) {
-        if (task && (isEmptyString(task->projectId()) || task->isProjectActive()))
-            items.append(task);
-    }
-    return items;
+    return objects(QVBizContext::sharedInstance().itemsInContext(std::make_shared<Context>(context)));
 }
 
 QList<QVObjectPtr> QVStoreListItemSource::itemsInGoal(const Goal &goal) const
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    if (!database)
-        return {};
-    const QVDBProject &projectTable = database->dbProject();
-    const QVDBTask &taskTable = database->dbTask();
-    QList<ProjectPtr> projects;
-    QList<TaskPtr> tasks;
-    if (goal.trashed().isValid()) {
-        projects = projectTable.findTrashedInGoalById(goal.uuid());
-        tasks = taskTable.findTrashedInGoal(goal.uuid());
-    } else {
-        projects = goal.completed().isValid() ? projectTable.findCompletedInGoalById(goal.uuid())
-                                              : projectTable.findInGoalById(goal.uuid(), true, true);
-        tasks = taskTable.findInGoalById(goal.uuid(), true, true, false);
-    }
-    // A task of a listed project shows under its project.
-    QSet<QString> listed;
-    for (const ProjectPtr &project : projects)
-        listed.insert(project->uuid());
-    QList<QVObjectPtr> items = objects(projects);
-    for (const TaskPtr &task : tasks) {
-        if (isEmptyString(task->projectId()) || !listed.contains(task->projectId()))
-            items.append(task);
-    }
-    return items;
+    return QVBizGoal::sharedInstance().itemsInGoal(std::make_shared<Goal>(goal));
 }
 
 QList<QVObjectPtr> QVStoreListItemSource::allProjects() const

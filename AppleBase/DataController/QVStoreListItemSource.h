@@ -2,12 +2,12 @@
 
 #include "QVListItemSource.h"
 
-// The list contents as the store holds them, read through the table classes of the current
-// database (nothing without one).
+// The list contents as the store holds them (nothing without a current database).
 //
-// The fixed boxes, the context and goal lists and the daily plan read the tasks of the box,
-// context or goal only; the projects and goals those lists also show come with the rules of
-// the box contents. A saved filter reads its task query.
+// The fixed boxes (with the projects and goals some of them show), a saved filter, a context and a
+// goal are answered by their rule services (QVBizBox, QVBizFilter, QVBizContext, QVBizGoal); the
+// daily plan reads the Today and Next boxes. A project's list, the lists of all projects, contexts
+// and goals, the status-bar list and a search read the table classes.
 class QVStoreListItemSource : public QVListItemSource
 {
 public:

@@ -57,6 +57,14 @@ ProjectPtr saveProject(const QString &uuid, bool active, const QString &goal = Q
     return QVDatabase::current()->dbProject().save(project, true) ? project : nullptr;
 }
 
+QStringList inOrder(const QList<QVObjectPtr> &items)
+{
+    QStringList uuids;
+    for (const QVObjectPtr &item : items)
+        uuids << item->uuid();
+    return uuids;
+}
+
 QStringList uuidsOf(const QList<QVObjectPtr> &items)
 {
     QStringList uuids;
@@ -79,6 +87,72 @@ class TestQVStoreListItemSource : public QObject
 
 private Q_SLOTS:
     void init() { QVERIFY(!openFreshDatabase().isEmpty()); }
+    void cleanup() { QVDate::setFixedNow({}); }
+
+    // The boxes that show more than tasks: Tomorrow and Scheduled with their inactive projects
+    // after the tasks, Completed and Trash with projects and goals mixed, newest first; a task of
+    // a listed project shows under its project.
+    void boxesListTheirProjectsAndGoals_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("tomorrow") << int(QVBoxTypeTomorrow) << QStringList{"t-tomorrow", "P-tomorrow"};
+        QTest::newRow("scheduled") << int(QVBoxTypeScheduled) << QStringList{"t-later", "P-later"};
+        QTest::newRow("completed") << int(QVBoxTypeCompleted) << QStringList{"P-done", "G-done", "t-done"};
+        QTest::newRow("trash") << int(QVBoxTypeTrash) << QStringList{"t-trash", "G-trash", "P-trash"};
+    }
+
+    void boxesListTheirProjectsAndGoals()
+    {
+        QFETCH(int, box);
+        QFETCH(QStringList, expected);
+        QVDate::setFixedNow(day(10));
+        auto inactive = [](const QString &uuid, int start) {
+            const ProjectPtr project = saveProject(uuid, false);
+            QVERIFY(project);
+            project->setStartAt(day(start));
+            QVERIFY(QVDatabase::current()->dbProject().save(project, true));
+        };
+        auto planned = [](const QString &uuid, int start, const QString &project = QString()) {
+            auto task = std::make_shared<Task>();
+            task->setUuid(uuid);
+            task->setTitle(uuid);
+            task->setCreated(day(1));
+            task->setStoredAttribute(QVTaskAttributePlan);
+            task->setStoredStartAt(day(start));
+            task->setProjectId(project);
+            QVERIFY(QVDatabase::current()->dbTask().save(task, true));
+        };
+        auto goal = [](const QString &uuid, int completed, int trashed) {
+            auto goal = std::make_shared<Goal>();
+            goal->setUuid(uuid);
+            goal->setTitle(uuid);
+            goal->setCreated(day(1));
+            if (completed)
+                goal->setCompleted(day(completed));
+            if (trashed)
+                goal->setTrashed(day(trashed));
+            QVERIFY(QVDatabase::current()->dbGoal().save(goal, true));
+        };
+        inactive(QStringLiteral("P-tomorrow"), 11);
+        planned(QStringLiteral("t-tomorrow"), 11);
+        planned(QStringLiteral("t-in-tomorrow-project"), 11, QStringLiteral("P-tomorrow"));
+        inactive(QStringLiteral("P-later"), 13);
+        planned(QStringLiteral("t-later"), 13);
+        const ProjectPtr done = saveProject(QStringLiteral("P-done"), true);
+        QVERIFY(done);
+        done->setCompleted(day(4));
+        QVERIFY(QVDatabase::current()->dbProject().save(done, true));
+        goal(QStringLiteral("G-done"), 3, 0);
+        saveTask({.uuid = "t-done", .completed = 2});
+        saveTask({.uuid = "t-done-in-project", .project = "P-done", .completed = 5});
+        QVERIFY(saveProject(QStringLiteral("P-trash"), true, QString(), 3));
+        goal(QStringLiteral("G-trash"), 0, 4);
+        saveTask({.uuid = "t-trash", .trashed = 5});
+        saveTask({.uuid = "t-trash-in-goal", .goal = "G-trash", .trashed = 6});
+
+        QCOMPARE(inOrder(source().itemsInBox(QVBoxType(box), day(12))), expected);
+    }
 
     // An open project's list holds its completed tasks and no trashed one; a trashed project's
     // list holds its trashed tasks and leaves out the completed ones; neither shows archived ones.
