@@ -6,6 +6,7 @@
 #include "QVDBTaskFilterQuery.h"
 #include "QVDatabase.h"
 #include "QVGlobalData.h"
+#include "QVKeySortDescriptor.h"
 #include "QVOperation.h"
 #include "QVRuleStore.h"
 #include "QVStringHelpers.h"
@@ -67,5 +68,9 @@ QList<QVObjectPtr> QVBizFilter::itemsInFilter(const FilterPtr &filter) const
     const QList<TaskPtr> tasks = QVDBTaskFilterQuery::findInFilter(*filter);
     QList<QVObjectPtr> items(projects.cbegin(), projects.cend());
     items.append(QList<QVObjectPtr>(tasks.cbegin(), tasks.cend()));
+    // With an order, projects and tasks are sorted together by it.
+    const QList<Filter::SortDescriptor> keys = filter->getSortDesctripters();
+    if (!keys.isEmpty())
+        QVSortDescriptor::sort(items, QVKeySortDescriptor(keys));
     return items;
 }

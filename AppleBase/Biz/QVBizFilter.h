@@ -17,8 +17,9 @@ public:
     bool saveFilter(const FilterPtr &filter) const;
     // Marks it deleted (the row stays) and queues 200; every cached list is reloaded.
     bool deleteFilter(const FilterPtr &filter) const;
-    // The inactive projects the filter selects, then its tasks, each in their table's order. The
-    // list model orders them by the filter's sort keys.
+    // The inactive projects the filter selects and its tasks. With an order (orderBy) all of them
+    // are sorted together by the filter's sort keys; without one the projects come first, then
+    // the tasks, each in their table's order.
     QList<QVObjectPtr> itemsInFilter(const FilterPtr &filter) const;
 
 private:

@@ -113,6 +113,43 @@ private Q_SLOTS:
         QCOMPARE(items[0]->uuid(), inactive->uuid());
         QVERIFY(items[1]->isTask() && items[2]->isTask());
     }
+
+    // With an order, projects and tasks are sorted together by the filter's keys; a value the
+    // item lacks (a project's priority) goes first ascending and last descending.
+    void itemsSortedByTheFilterOrder_data()
+    {
+        QTest::addColumn<QString>("orderBy");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("title") << "title" << QStringList{"B task", "M project", "Z task"};
+        QTest::newRow("title descending") << "title,desc" << QStringList{"Z task", "M project", "B task"};
+        QTest::newRow("priority descending") << "priority,desc" << QStringList{"Z task", "B task", "M project"};
+        QTest::newRow("priority ascending") << "priority,asc" << QStringList{"M project", "B task", "Z task"};
+    }
+
+    void itemsSortedByTheFilterOrder()
+    {
+        QFETCH(QString, orderBy);
+        QFETCH(QStringList, expected);
+        const TaskPtr high = storedTask("Z task");
+        const ProjectPtr inactive = storedProject("M project");
+        const TaskPtr low = storedTask("B task");
+        QVERIFY(high && inactive && low);
+        inactive->setStatus(QVProjectStatusInactive);
+        QVERIFY(QVDatabase::current()->dbProject().save(inactive, false));
+        high->setPriority(3);
+        low->setPriority(1);
+        QVERIFY(QVDatabase::current()->dbTask().save(high, false));
+        QVERIFY(QVDatabase::current()->dbTask().save(low, false));
+
+        const FilterPtr ordered = filter("Ordered");
+        ordered->setOrderBy(orderBy);
+        QStringList titles;
+        for (const QVObjectPtr &item : QVBizFilter::sharedInstance().itemsInFilter(ordered)) {
+            titles << (item->isTask() ? std::static_pointer_cast<Task>(item)->title()
+                                      : std::static_pointer_cast<Project>(item)->title());
+        }
+        QCOMPARE(titles, expected);
+    }
 };
 
 QUORVA_TEST_MAIN(TestQVBizFilter)
