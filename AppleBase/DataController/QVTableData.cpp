@@ -2,7 +2,11 @@
 
 #include "AssignmentItem.h"
 #include "Assignment.h"
+#include "QVBizBox.h"
+#include "QVBizContext.h"
+#include "QVBizFilter.h"
 #include "QVBizManualSort.h"
+#include "QVBizProject.h"
 #include "QVBizTask.h"
 #include "QVCompletedSortDescriptor.h"
 #include "QVContextsSortDescriptor.h"
@@ -142,6 +146,21 @@ QVDate dueOf(const QVObjectPtr &item)
 bool isOneOf(qint64 value, std::initializer_list<qint64> values)
 {
     return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// Writes the grouping into the owner record and stores it through `save`; a record that could not
+// be stored gets its former grouping back. The owner when stored, else null.
+template <class T, class Save>
+QVObjectPtr storeGroupBy(const std::shared_ptr<T> &owner, const QString &value, Save save)
+{
+    if (!owner)
+        return nullptr;
+    const QString before = owner->groupBy();
+    owner->setGroupBy(value);
+    if (save(owner))
+        return owner;
+    owner->setGroupBy(before);
+    return nullptr;
 }
 
 } // namespace
@@ -840,40 +859,35 @@ QVObjectPtr QVTableData::changeGroupMethodTo(const QString &title)
 {
     const qint64 type = QVTableGroups::methodNameToGroupType(title, defaultGroupType());
     const QString value = QVTableGroups::groupTypeToDBValue(type);
-    QVObjectPtr owner;
+    QVObjectPtr stored;
     switch (m_ownerType) {
     case OwnerBox:
-        if (m_currBox)
-            m_currBox->setGroupBy(value);
-        owner = m_currBox;
+        stored = storeGroupBy(m_currBox, value, [](const BoxPtr &box) { return QVBizBox::sharedInstance().saveBox(box); });
         break;
     case OwnerFilter:
-        if (m_currFilter)
-            m_currFilter->setGroupBy(value);
-        owner = m_currFilter;
+        stored = storeGroupBy(m_currFilter, value,
+                              [](const FilterPtr &filter) { return QVBizFilter::sharedInstance().saveFilter(filter); });
         break;
     case OwnerProject:
-        if (m_currProject)
-            m_currProject->setGroupBy(value);
-        owner = m_currProject;
+        stored = storeGroupBy(m_currProject, value, [](const ProjectPtr &project) {
+            return QVBizProject::sharedInstance().saveProject(project);
+        });
         break;
     case OwnerContext:
-        if (m_currContext)
-            m_currContext->setGroupBy(value);
-        owner = m_currContext;
+        stored = storeGroupBy(m_currContext, value, [](const ContextPtr &context) {
+            return QVBizContext::sharedInstance().saveContext(context);
+        });
         break;
     case OwnerProjects:
-        if (const BoxPtr projects = QVGlobalData::sharedInstance().boxWithType(QVBoxTypeProjects)) {
-            projects->setGroupBy(value);
-            owner = projects;
-        }
+        stored = storeGroupBy(QVGlobalData::sharedInstance().boxWithType(QVBoxTypeProjects), value,
+                              [](const BoxPtr &box) { return QVBizBox::sharedInstance().saveBox(box); });
         break;
     default:
         break;
     }
     m_groupType = type;
     groupTasks();
-    return owner;
+    return stored;
 }
 
 void QVTableData::groupTasks()

@@ -128,9 +128,10 @@ public:
     QStringList groupbyOptions() const;
     // The grouping a list starts with when its owner stores none.
     qint64 defaultGroupType() const;
-    // Switches the grouping by its menu title and regroups; the owner record takes the new
-    // "group_by" value (storing it is the caller's through the owner's rule service). Gives the
-    // owner whose record changed, if any.
+    // Switches the grouping by its menu title and regroups. The owner record (box, filter, project,
+    // context, or the box record of all projects) takes the new "group_by" value and is stored
+    // through its rule service; when that fails it keeps its former value. Gives the owner whose
+    // record was stored; null for a list without one or a failed save.
     QVObjectPtr changeGroupMethodTo(const QString &title);
 
     QString groupNameForItemGroupByProject(const QVObjectPtr &item) const;

@@ -1,9 +1,14 @@
-#include "../Database/DatabaseTestFixture.h"
+#include "../Biz/RuleTestFixture.h"
 
+#include "QVBizBox.h"
+#include "QVBizFilter.h"
+#include "QVGlobalData.h"
+#include "QVLocalizedKeys.h"
+#include "QVLocalizedString.h"
 #include "QVStoreListItemSource.h"
 #include "QVTableData.h"
 
-using namespace DatabaseTest;
+using namespace RuleTest;
 
 namespace {
 
@@ -85,9 +90,123 @@ class TestQVStoreListItemSource : public QObject
 {
     Q_OBJECT
 
+    enum Owner { OwnerBox, OwnerFilter, OwnerProject, OwnerContext, OwnerProjects };
+    QString m_path;
+
+    static QString groupByOf(const QVObjectPtr &record)
+    {
+        if (const auto box = std::dynamic_pointer_cast<Box>(record))
+            return box->groupBy();
+        if (const auto filter = std::dynamic_pointer_cast<Filter>(record))
+            return filter->groupBy();
+        if (const auto project = std::dynamic_pointer_cast<Project>(record))
+            return project->groupBy();
+        if (const auto context = std::dynamic_pointer_cast<Context>(record))
+            return context->groupBy();
+        return {};
+    }
+
 private Q_SLOTS:
-    void init() { QVERIFY(!openFreshDatabase().isEmpty()); }
-    void cleanup() { QVDate::setFixedNow({}); }
+    void init()
+    {
+        m_path = openFreshDatabase();
+        QVERIFY(!m_path.isEmpty());
+    }
+    void cleanup()
+    {
+        QVDate::setFixedNow({});
+        QVGlobalData::sharedInstance().setLoadedBoxes(std::nullopt);
+    }
+
+    // A new grouping is written into the owner's record and stored with its operation; when the
+    // store refuses, the record keeps its former grouping and nothing is answered as stored.
+    void changedGroupingIsStored_data()
+    {
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<bool>("refused");
+        for (const bool refused : {false, true}) {
+            const char *suffix = refused ? ", refused" : "";
+            QTest::addRow("box%s", suffix) << int(OwnerBox) << refused;
+            QTest::addRow("filter%s", suffix) << int(OwnerFilter) << refused;
+            QTest::addRow("project%s", suffix) << int(OwnerProject) << refused;
+            QTest::addRow("context%s", suffix) << int(OwnerContext) << refused;
+            QTest::addRow("all projects%s", suffix) << int(OwnerProjects) << refused;
+        }
+    }
+
+    void changedGroupingIsStored()
+    {
+        QFETCH(int, owner);
+        QFETCH(bool, refused);
+        QVTableData model;
+        QVObjectPtr record;
+        std::function<QString()> storedGroupBy;
+        const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+        switch (owner) {
+        case OwnerBox:
+        case OwnerProjects: {
+            auto box = std::make_shared<Box>();
+            box->setType(owner == OwnerBox ? QVBoxTypeSomeday : QVBoxTypeProjects);
+            box->setGroupBy(QStringLiteral("context"));
+            QVERIFY(QVBizBox::sharedInstance().saveBox(box));
+            if (owner == OwnerBox) {
+                model.loadTasksInBox(box, QVDate());
+            } else {
+                QVGlobalData::sharedInstance().setLoadedBoxes(QList<QVGlobalData::LoadedBox>{{QVBoxTypeProjects, false, box}});
+                model.loadProjects();
+            }
+            record = box;
+            storedGroupBy = [db, box] { return db->dbBox().findById(box->uuid())->groupBy(); };
+            break;
+        }
+        case OwnerFilter: {
+            auto filter = std::make_shared<Filter>();
+            filter->setTitle(QStringLiteral("Mine"));
+            filter->setCondition(std::make_shared<FilterCondition>());
+            filter->setGroupBy(QStringLiteral("context"));
+            QVERIFY(QVBizFilter::sharedInstance().saveFilter(filter));
+            model.loadItemsInFilter(filter);
+            record = filter;
+            storedGroupBy = [db, filter] { return db->dbFilter().findById(filter->uuid())->groupBy(); };
+            break;
+        }
+        case OwnerProject: {
+            const ProjectPtr project = storedProject(QStringLiteral("House"));
+            QVERIFY(project);
+            project->setGroupBy(QStringLiteral("context"));
+            QVERIFY(QVBizProject::sharedInstance().saveProject(project));
+            model.loadTasksInProject(project);
+            record = project;
+            storedGroupBy = [db, project] { return db->dbProject().findById(project->uuid())->groupBy(); };
+            break;
+        }
+        case OwnerContext: {
+            const ContextPtr context = storedContext(QStringLiteral("Office"));
+            QVERIFY(context);
+            context->setGroupBy(QStringLiteral("context"));
+            QVERIFY(QVBizContext::sharedInstance().saveContext(context));
+            model.loadItemsInContext(context);
+            record = context;
+            storedGroupBy = [db, context] { return db->dbContext().findById(context->uuid())->groupBy(); };
+            break;
+        }
+        default:
+            QFAIL("no such owner");
+        }
+        QCOMPARE(storedGroupBy(), QStringLiteral("context"));
+        clearOperations(m_path);
+        if (refused)
+            refuseOperations(m_path);
+
+        const QVObjectPtr stored = model.changeGroupMethodTo(QVLocalizedString(lskey_priority));
+        QCOMPARE(model.groupType(), qint64(QVGroupTypePriority));
+        const QString expected = refused ? QStringLiteral("context") : QStringLiteral("priority");
+        QCOMPARE(storedGroupBy(), expected);
+        QCOMPARE(groupByOf(record), expected);
+        QCOMPARE(stored, refused ? QVObjectPtr() : record);
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select zoptype, zitemid from ZOperationLogs")),
+                 refused ? QStringList() : QStringList{"100|" + record->uuid()});
+    }
 
     // The boxes that show more than tasks: Tomorrow and Scheduled with their inactive projects
     // after the tasks, Completed and Trash with projects and goals mixed, newest first; a task of

@@ -820,13 +820,13 @@ private Q_SLOTS:
         model.loadTasksInBox(someday, QVDate());
         QCOMPARE(model.groupbyOptions(), (QStringList{QVLocalizedString(lskey_groupby_end_at), QVLocalizedString(lskey_context),
                                                       QVLocalizedString(lskey_project), QVLocalizedString(lskey_priority)}));
-        QCOMPARE(model.changeGroupMethodTo(QVLocalizedString(lskey_project)), QVObjectPtr(someday));
-        QCOMPARE(someday->groupBy(), QStringLiteral("project"));
+        // Without a store the box keeps its former grouping; the list regroups all the same.
+        QVERIFY(!model.changeGroupMethodTo(QVLocalizedString(lskey_project)));
+        QCOMPARE(someday->groupBy(), QString());
         QCOMPARE(layout(model), QStringList{"P: a"});
         // The "none" title stands for the list's default.
         model.changeGroupMethodTo(QVLocalizedString(lskey_groupby_none));
         QCOMPARE(model.groupType(), qint64(QVGroupTypePriority));
-        QCOMPARE(someday->groupBy(), QStringLiteral("priority"));
     }
 };
 
