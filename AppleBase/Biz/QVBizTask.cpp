@@ -48,13 +48,6 @@ QVBizTask &QVBizTask::sharedInstance()
     return *instance;
 }
 
-QVBizTask &QVBizTask::sharedInstanceWithObserver(QVItemEditDelegate *observer)
-{
-    static QVBizTask *const instance = new QVBizTask;
-    instance->setObserver(observer);
-    return *instance;
-}
-
 ContactPtr QVBizTask::contactOfUserUUID(const QString &userId, const QString &email)
 {
     if (isEmptyString(userId) && isEmptyString(email))
@@ -307,8 +300,6 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType)
 bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
 {
     const QVDate now = QVDate::now();
-    if (m_delegate)
-        QVLogAssert(QStringLiteral("Method without check does not need observer"));
     const std::shared_ptr<QVDatabase> db = database();
     bool bRetCode = task && db;
     if (!QVLogProcessError(bRetCode))
@@ -375,14 +366,14 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
     return true;
 }
 
-bool QVBizTask::saveWithCheck(const TaskPtr &task)
+bool QVBizTask::saveWithCheck(const TaskPtr &task, QVItemEditDelegate *observer)
 {
-    if (!m_delegate)
+    if (!observer)
         QVLogAssert(QStringLiteral("Mehtod with check need observer to send message"));
     const bool wasNew = task && task->uuid().isEmpty();
-    if (!sharedInstance().save(task))
+    if (!save(task))
         return false;
-    QVEditMessagePost::postTask(task, wasNew ? EditTypeCreated : EditTypeChanged, m_delegate, this);
+    QVEditMessagePost::postTask(task, wasNew ? EditTypeCreated : EditTypeChanged, observer, this);
 
     if (getTaskBoxType(task) == QVBoxTypeToday) {
         const std::shared_ptr<QVDatabase> db = database();

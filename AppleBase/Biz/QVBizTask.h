@@ -13,19 +13,14 @@ class QVItemEditDelegate;
 // table and the operation log. A plain operation (save, saveTask) normalises the task, stamps it,
 // writes its row and appends exactly one operation in one transaction (a change is stored with its
 // operation or not at all), then keeps a repeating task's stored instances right and asks for its
-// reminders to be scheduled. A check operation (saveWithCheck) runs the plain one on the plain
-// instance and reports the edit to its observer.
+// reminders to be scheduled. A check operation (saveWithCheck) runs the plain one and reports the
+// edit to the observer its caller passes, so a nested call cannot replace another's observer.
 //
-// Two process-wide instances: the plain one (sharedInstance) never has an observer; the observer
-// instance (sharedInstanceWithObserver) takes the observer of its latest caller. Main thread only.
+// One process-wide instance without state of its callers. Main thread only.
 class QVBizTask
 {
 public:
     static QVBizTask &sharedInstance();
-    // Makes `observer` (may be null) the observer of the second instance and answers that instance.
-    static QVBizTask &sharedInstanceWithObserver(QVItemEditDelegate *observer);
-    void setObserver(QVItemEditDelegate *observer) { m_delegate = observer; }
-    QVItemEditDelegate *observer() const { return m_delegate; }
 
     // The cached accepted contact (QVGlobalData::contacts()) with that user id, else the one with
     // that e-mail; null when none matches or both texts are empty.
@@ -61,9 +56,9 @@ public:
     bool save(const TaskPtr &task);
     // The same, queueing `opType` for an existing task (a new one still queues 1).
     bool saveTask(const TaskPtr &task, qint32 opType);
-    // save() on the plain instance, then edit type 1 (new) or 2 to the observer, then the
-    // suggestion to activate the inactive project of a task that now starts today.
-    bool saveWithCheck(const TaskPtr &task);
+    // save(), then edit type 1 (new) or 2 to `observer`, then the suggestion to activate the
+    // inactive project of a task that now starts today.
+    bool saveWithCheck(const TaskPtr &task, QVItemEditDelegate *observer);
 
     // ---- Repeat instances ----
     // After a repeating master changed: deletes its stored instances from tomorrow on (and their
@@ -79,6 +74,4 @@ private:
     void resetPositionOfTask(const TaskPtr &task, const TaskPtr &stored) const;
     // The stored master converted to the instance of `day` (none without a stored master).
     TaskPtr instanceFromMaster(const TaskPtr &task, const QVDate &day) const;
-
-    QVItemEditDelegate *m_delegate = nullptr;
 };

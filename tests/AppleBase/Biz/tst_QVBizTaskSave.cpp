@@ -367,15 +367,42 @@ private Q_SLOTS:
     void saveWithCheckReportsTheEdit()
     {
         RecordingObserver observer;
-        QVBizTask &checked = QVBizTask::sharedInstanceWithObserver(&observer);
+        QVBizTask &rules = QVBizTask::sharedInstance();
         const TaskPtr task = newTask(QStringLiteral("Call"));
-        QVERIFY(checked.saveWithCheck(task));
-        QVERIFY(checked.saveWithCheck(task));
-        QVERIFY(!checked.saveWithCheck(newTask(QString())));
+        QVERIFY(rules.saveWithCheck(task, &observer));
+        QVERIFY(rules.saveWithCheck(task, &observer));
+        QVERIFY(!rules.saveWithCheck(newTask(QString()), &observer));
         QCOMPARE(observer.edits, (QList<EditType>{EditTypeCreated, EditTypeChanged}));
         QCOMPARE(operations(), (QStringList{"50|1|" + task->uuid() + "|~", "50|100|" + task->uuid() + "|~"}));
-        QVBizTask::sharedInstanceWithObserver(nullptr);
-        QCOMPARE(logLines("Method without check does not need observer").size(), 0);
+    }
+
+    // An observer that saves another task with its own observer while it is told of an edit: each
+    // edit reaches only the observer passed with it, before and after the nested call.
+    void nestedSaveKeepsEachObserver()
+    {
+        struct NestingObserver : QVItemEditDelegate
+        {
+            QStringList seen;
+            QVItemEditDelegate *inner = nullptr;
+            TaskPtr nested;
+            void actorDidEditTask(void *, const TaskPtr &task, EditType) override
+            {
+                seen << task->title();
+                if (nested) {
+                    const TaskPtr once = std::exchange(nested, nullptr);
+                    QVERIFY(QVBizTask::sharedInstance().saveWithCheck(once, inner));
+                }
+            }
+        };
+        NestingObserver inner;
+        NestingObserver outer;
+        outer.inner = &inner;
+        outer.nested = newTask(QStringLiteral("Nested"));
+        const TaskPtr task = newTask(QStringLiteral("Outer"));
+        QVERIFY(QVBizTask::sharedInstance().saveWithCheck(task, &outer));
+        QVERIFY(QVBizTask::sharedInstance().saveWithCheck(task, &outer));
+        QCOMPARE(outer.seen, (QStringList{"Outer", "Outer"}));
+        QCOMPARE(inner.seen, QStringList{"Nested"});
     }
 
     // The task rules reach the project and goal rules through the installed services.
@@ -394,11 +421,10 @@ private Q_SLOTS:
         const TaskPtr task = newTask(QStringLiteral("Paint"), QVTaskAttributePlan);
         task->setProjectId(QStringLiteral("P1"));
         task->setStartAt(local(2026, 12, 14, 15));
-        QVERIFY(QVBizTask::sharedInstanceWithObserver(&observer).saveWithCheck(task));
+        QVERIFY(QVBizTask::sharedInstance().saveWithCheck(task, &observer));
         task->setCompleted(QVDate::now());
         QVERIFY(QVBizTask::sharedInstance().save(task));
         QVERIFY(QVBizTask::sharedInstance().save(task));   // stored as completed already
-        QVBizTask::sharedInstanceWithObserver(nullptr);
         QVRuleServices::install(nullptr);
 
         QCOMPARE(rules.calls, (QStringList{"activate P1 for Paint", "saveProject P1 notice=0", "completeGoalOf Paint"}));
