@@ -12,6 +12,11 @@ KWViewController::~KWViewController()
     delete m_view.data();
 }
 
+KWNavigationController *KWViewController::navigationController() const
+{
+    return m_navigationController.data();
+}
+
 void KWViewController::attachNavigationController(KWNavigationController *navigationController)
 {
     m_navigationController = navigationController;

@@ -31,7 +31,8 @@ public:
 
     // The stack that holds this controller, from its push (or from being made the root) until
     // it is popped. Not owning: the stack owns its controllers.
-    KWNavigationController *navigationController() const { return m_navigationController.data(); }
+    // Defined with the navigation controller's type at hand, so this header stands on its own.
+    KWNavigationController *navigationController() const;
     // Used by the navigation controller only.
     void attachNavigationController(KWNavigationController *navigationController);
 

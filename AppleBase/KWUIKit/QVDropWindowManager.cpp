@@ -1,7 +1,6 @@
 #include "QVDropWindowManager.h"
 
 #include "KWColor.h"
-#include "KWNavigationController.h"   // completes the type KWViewController.h points at
 #include "KWViewController.h"
 #include "KXMoveableWindow.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "KWDelegatePointer.h"
-#include "KWNavigationController.h"   // completes the type KWViewController.h points at
 #include "KWViewController.h"
 #include <QAbstractButton>
 #include <QList>

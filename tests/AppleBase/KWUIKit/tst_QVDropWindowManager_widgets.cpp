@@ -1,6 +1,5 @@
 #include "QuorvaTest.h"
 
-#include "KWNavigationController.h"   // completes the type KWViewController.h points at
 #include "KWViewController.h"
 #include "KXMoveableWindow.h"
 #include "QVDropWindowManager.h"
