@@ -23,6 +23,7 @@ bool QVBizContact::saveContact(const ContactPtr &contact) const
         return false;
     if (!QVRuleCheck(contact->email().size() > 0, "[contact.email length] > 0"))
         return false;
+    const QVNewItemStamps stamps(*contact);
     qint32 opType = OpTypeUpdate;
     if (isBlank(contact->uuid())) {
         contact->setUuid(createUUID());
@@ -36,6 +37,8 @@ bool QVBizContact::saveContact(const ContactPtr &contact) const
     contact->setUpdated(now);
     const bool bRetCode = QVStoreWithOperation([&] { return db->dbContact().save(contact, false); },
                                                [&] { return QVOperation::appendOpOfContact(*contact, opType); });
+    if (!bRetCode)
+        stamps.restore();
     // Reloaded either way: a failed store leaves the table as it was, and the list with it.
     QVGlobalData::sharedInstance().reloadContacts();
     return QVLogProcessError(bRetCode);

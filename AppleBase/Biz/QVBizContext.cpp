@@ -27,6 +27,7 @@ bool QVBizContext::saveContext(const ContextPtr &context)
         return false;
     if (!QVRuleCheck(context->title().size() > 0, "[context.title length] > 0"))
         return false;
+    const QVNewItemStamps stamps(*context);
     qint32 opType = OpTypeUpdate;
     if (isBlank(context->uuid())) {
         context->setUuid(createUUID());
@@ -37,8 +38,10 @@ bool QVBizContext::saveContext(const ContextPtr &context)
     context->setUpdated(now);
     bool bRetCode = QVStoreWithOperation([&] { return db->dbContext().save(context, false); },
                                          [&] { return QVOperation::appendOpOfContext(*context, opType); });
-    if (!QVLogProcessError(bRetCode))
+    if (!QVLogProcessError(bRetCode)) {
+        stamps.restore();
         return false;
+    }
     QVGlobalData::sharedInstance().reloadContexts();
     return true;
 }

@@ -26,6 +26,7 @@ bool QVBizFilter::saveFilter(const FilterPtr &filter) const
         return false;
     if (!QVRuleCheck(filter->title().size() > 0, "[filter.title length] > 0"))
         return false;
+    const QVNewItemStamps stamps(*filter);
     qint32 opType = OpTypeUpdate;
     if (isBlank(filter->uuid())) {
         filter->setUuid(createUUID());
@@ -35,8 +36,10 @@ bool QVBizFilter::saveFilter(const FilterPtr &filter) const
     filter->setUpdated(now);
     const bool bRetCode = QVStoreWithOperation([&] { return db->dbFilter().save(filter, false); },
                                                [&] { return QVOperation::appendOpOfFilter(*filter, opType); });
-    if (!QVLogProcessError(bRetCode))
+    if (!QVLogProcessError(bRetCode)) {
+        stamps.restore();
         return false;
+    }
     QVGlobalData::sharedInstance().reloadFilters();
     return true;
 }

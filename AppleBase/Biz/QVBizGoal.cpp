@@ -51,6 +51,7 @@ bool QVBizGoal::saveGoal(const GoalPtr &goal)
     goal->setTitle(stringByTrimWhiteSpaceAndNewLine(goal->title()));
     if (!QVRuleCheck(goal->title().size() > 0, "[g.title length] > 0"))
         return false;
+    const QVNewItemStamps stamps(*goal);
     qint32 opType = OpTypeUpdate;
     if (goal->uuid().isNull()) {
         goal->setUuid(createUUID());
@@ -58,7 +59,10 @@ bool QVBizGoal::saveGoal(const GoalPtr &goal)
         goal->setPosition(QVBizManualSort::newPositionForGoal());
         opType = OpTypeCreate;
     }
-    return storeGoal(goal, opType);
+    if (storeGoal(goal, opType))
+        return true;
+    stamps.restore();
+    return false;
 }
 
 bool QVBizGoal::completeGoal(const GoalPtr &goal)

@@ -31,6 +31,7 @@ bool QVBizGuideTip::saveGuideTip(const GuideTipPtr &guideTip) const
         return false;
     if (!QVRuleCheck(guideTip->content().size() > 0, "[guideTip.content length] > 0"))
         return false;
+    const QVNewItemStamps stamps(*guideTip);
     qint32 opType = OpTypeUpdate;
     if (isBlank(guideTip->uuid())) {
         guideTip->setUuid(createUUID());
@@ -38,7 +39,10 @@ bool QVBizGuideTip::saveGuideTip(const GuideTipPtr &guideTip) const
         opType = OpTypeCreate;
     }
     guideTip->setUpdated(now);
-    return store(db, guideTip, opType);
+    if (store(db, guideTip, opType))
+        return true;
+    stamps.restore();
+    return false;
 }
 
 bool QVBizGuideTip::deleteGuideTip(const GuideTipPtr &guideTip) const

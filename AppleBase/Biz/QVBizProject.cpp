@@ -146,6 +146,7 @@ bool QVBizProject::saveProject(const ProjectPtr &project)
         return false;
     validate(project);
 
+    const QVNewItemStamps stamps(*project);
     qint32 opType = OpTypeUpdate;
     bool completion = false;
     if (isBlank(project->uuid())) {
@@ -157,8 +158,10 @@ bool QVBizProject::saveProject(const ProjectPtr &project)
         const ProjectPtr stored = db->dbProject().findById(project->uuid());
         completion = project->completed().isValid() && (!stored || stored->completed().isNull());
     }
-    if (!storeProject(project, opType, false, true))
+    if (!storeProject(project, opType, false, true)) {
+        stamps.restore();
         return false;
+    }
     if (completion)
         suggestCompletingGoalOfProject(project);
     return true;

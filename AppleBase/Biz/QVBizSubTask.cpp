@@ -48,6 +48,7 @@ bool QVBizSubTask::saveSubTask(const SubTaskPtr &subtask)
         QVLogAssert(QStringLiteral("Saving a subtask title too long, truncating"));
         subtask->setTitle(stringByCuttingToLength(subtask->title(), kTitleLength));
     }
+    const QVNewItemStamps stamps(*subtask);
     qint32 opType = OpTypeUpdate;
     if (subtask->uuid().isNull()) {
         subtask->setUuid(createUUID());
@@ -56,7 +57,10 @@ bool QVBizSubTask::saveSubTask(const SubTaskPtr &subtask)
             subtask->setCompleted(now);
         opType = OpTypeCreate;
     }
-    return store(subtask, opType, now);
+    if (store(subtask, opType, now))
+        return true;
+    stamps.restore();
+    return false;
 }
 
 bool QVBizSubTask::completeSubTask(const SubTaskPtr &subtask)

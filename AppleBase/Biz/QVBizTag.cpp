@@ -19,6 +19,7 @@ bool QVBizTag::saveTag(const TagPtr &tag) const
         QVLogAssert(QStringLiteral("Saving a tag title too long, truncating"));
         tag->setTitle(stringByCuttingToLength(tag->title(), MaxTitleLength));
     }
+    const QVNewItemStamps stamps(*tag);
     qint32 opType = OpTypeUpdate;
     if (isBlank(tag->uuid())) {
         tag->setUuid(createUUID());
@@ -28,8 +29,10 @@ bool QVBizTag::saveTag(const TagPtr &tag) const
     tag->setUpdated(now);
     const bool bRetCode = QVStoreWithOperation([&] { return db->dbTag().save(tag, false); },
                                                [&] { return QVOperation::appendOpOfTag(*tag, opType); });
-    if (!QVLogProcessError(bRetCode))
+    if (!QVLogProcessError(bRetCode)) {
+        stamps.restore();
         return false;
+    }
     if (opType == OpTypeCreate)
         QVGlobalData::sharedInstance().reloadTagsName();
     return true;

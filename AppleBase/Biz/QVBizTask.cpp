@@ -15,6 +15,7 @@
 #include "QVOperation.h"
 #include "QVOperationTransaction.h"
 #include "QVRuleServices.h"
+#include "QVRuleStore.h"
 #include "QVStringHelpers.h"
 #include "Reminder.h"
 
@@ -316,6 +317,8 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
         task->loadDetail();
     validate(task);
     // A uuid made now names no stored row yet, nor any instance.
+    const QVNewItemStamps stamps(*task);
+    const QString formerSource = task->source();
     const bool madeUuid = task->uuid().isEmpty();
     if (madeUuid) {
         task->setUuid(createUUID());
@@ -346,8 +349,12 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
                    && QVOperation::appendOpOfTask(*task, opType);
         bRetCode = bRetCode ? transaction.commit() : (transaction.rollback(), false);
     }
-    if (!QVLogProcessError(bRetCode))
+    if (!QVLogProcessError(bRetCode)) {
+        stamps.restore();
+        if (madeUuid)
+            task->setSource(formerSource);
         return false;
+    }
 
     if (task->hasRepeater()) {
         bRetCode = didSaveRepeatTask(task);

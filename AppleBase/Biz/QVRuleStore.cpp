@@ -13,6 +13,18 @@ bool QVStoreWithOperation(const std::function<bool()> &write, const std::functio
     return false;
 }
 
+QVNewItemStamps::QVNewItemStamps(QVObject &item)
+    : m_item(item), m_uuid(item.uuid()), m_created(item.created()), m_position(item.position())
+{
+}
+
+void QVNewItemStamps::restore() const
+{
+    m_item.setUuid(m_uuid);
+    m_item.setCreated(m_created);
+    m_item.setPosition(m_position);
+}
+
 bool QVIsTrashedDeletedOrArchived(const QVObject &item)
 {
     return item.trashed().isValid() || item.deleted().isValid() || item.archived().isValid();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "QVDate.h"
 #include "QVLog.h"
 
+#include <QString>
 #include <functional>
 
 class QVObject;
@@ -10,6 +12,22 @@ class QVObject;
 // succeeded and the transaction committed; otherwise the transaction is rolled back, so the row
 // is not left without its operation. Either step that fails logs its own reason.
 bool QVStoreWithOperation(const std::function<bool()> &write, const std::function<bool()> &append);
+
+// What a save stamps on the caller's object of a new item (uuid, created, position), recorded
+// before the stamping. After a failed store, restore() puts it back, so that a retry is again a
+// new item (a create, not an update of a row that was never stored).
+class QVNewItemStamps
+{
+public:
+    explicit QVNewItemStamps(QVObject &item);
+    void restore() const;
+
+private:
+    QVObject &m_item;
+    QString m_uuid;
+    QVDate m_created;
+    qint64 m_position = 0;
+};
 
 // Logs the failed check `text` as a process error when `ok` is false; answers `ok`.
 #define QVRuleCheck(ok, text) \
