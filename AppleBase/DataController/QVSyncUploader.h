@@ -3,7 +3,24 @@
 #include "QVHttpRequestOperation.h"
 #include "QVOperation.h"
 
+#include <QStringList>
+#include <QUrl>
 #include <QtGlobal>
+
+// The relative path "/api/4/<segment>/<segment>…" with every segment percent-encoded, so that a
+// value from the server (a user id, an image id) stays one segment and never adds a query,
+// a fragment or "..".
+inline QString QVSyncApiPath(const QStringList &segments)
+{
+    QString path = QStringLiteral("/api/4");
+    for (const QString &segment : segments) {
+        const QByteArray encoded = QUrl::toPercentEncoding(segment);
+        path += QLatin1Char('/');
+        path += encoded == "." || encoded == ".." ? QString::fromLatin1(encoded).replace(QLatin1Char('.'), QLatin1String("%2E"))
+                                                  : QString::fromLatin1(encoded);
+    }
+    return path;
+}
 
 class QVSyncResult;
 
@@ -13,7 +30,7 @@ class QVSyncPass
 {
 public:
     virtual ~QVSyncPass() = default;
-    virtual QVSyncResult &syncResult() = 0;
+    virtual QVSyncResult &passResult() = 0;
     virtual quint64 localMaxUsn() const = 0;
     // Raises the stored cursor to `usn` when it is higher; answers the cursor afterwards.
     virtual quint64 updateLocalUSNWithResponseUSN(quint64 usn) = 0;
