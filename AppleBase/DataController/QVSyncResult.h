@@ -3,6 +3,11 @@
 #include <QString>
 #include <QtGlobal>
 
+// Outcomes of a pass that no reply carries, below every HTTP status.
+inline constexpr qint64 QVSyncStatusStoreFailed = -1;   // objects of a page could not be stored
+inline constexpr qint64 QVSyncStatusPullStalled = -2;   // a page did not raise the cursor
+inline constexpr qint64 QVSyncStatusBadReply = -3;      // a page that cannot be read
+
 // The outcome of one sync pass (or one page of the first download): the status that decided it,
 // the server's maximum sequence number, and which kinds of objects the server changed locally.
 // A pass resets the record once when it starts; every page then only adds to its flags.
