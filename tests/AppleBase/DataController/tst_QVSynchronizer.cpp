@@ -163,6 +163,35 @@ private Q_SLOTS:
         QCOMPARE(cursor(), quint64(3));
     }
 
+    // The cursor follows the page's "usn", never beyond "max_usn", and never goes down.
+    void cursorOfAPage_data()
+    {
+        QTest::addColumn<quint64>("storedCursor");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<quint64>("cursorAfter");
+        QTest::newRow("usn above max_usn") << quint64(0) << QByteArray(R"({"goals":[],"usn":500,"max_usn":400})")
+                                           << quint64(400);
+        QTest::newRow("stored cursor above max_usn") << quint64(1000) << QByteArray(R"({"goals":[],"usn":5,"max_usn":5})")
+                                                     << quint64(1000);
+        QTest::newRow("no max_usn") << quint64(7) << QByteArray(R"({"goals":[],"usn":9})") << quint64(7);
+        QTest::newRow("a number too big for a signed field")
+            << quint64(0) << QByteArray(R"({"goals":[],"usn":18446744073709551615,"max_usn":18446744073709551615})")
+            << quint64(18446744073709551615ULL);
+    }
+    void cursorOfAPage()
+    {
+        QFETCH(quint64, storedCursor);
+        QFETCH(QByteArray, body);
+        QFETCH(quint64, cursorAfter);
+        QVSynchronizer sync;
+        if (storedCursor)
+            sync.updateLocalUSNWithResponseUSN(storedCursor);
+        m_service.service().respond(QStringLiteral("/api/4/pull"), SyncService::Reply{200, body, "application/json"},
+                                    QByteArray(), 1);
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(cursor(), cursorAfter);
+    }
+
     // Replies no sound server sends end the pass with an error; nothing stored is lost, the
     // cursor stays, no credentials leave for another host.
     void hostileReplies_data()
