@@ -306,6 +306,10 @@ void QVSynchronizer::handleReply(const QVHttpRequestOperationPtr &request)
     case QVUploadStep::EndPass:
         finishSynchronize();
         break;
+    case QVUploadStep::PullThenNext:
+        // The pull's last page goes on with the upload by itself.
+        nextAsyncPull();
+        break;
     }
 }
 
