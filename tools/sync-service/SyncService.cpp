@@ -100,7 +100,7 @@ protected:
             if (!forced->code.isEmpty())
                 body["code"] = forced->code.toStdString();
             makeResponder(request, socket)
-                .write(QByteArray::fromStdString(body.dump()), "application/json",
+                .write(forced->body.isNull() ? QByteArray::fromStdString(body.dump()) : forced->body, "application/json",
                        QHttpServerResponder::StatusCode(forced->status));
             return true;
         }
@@ -160,13 +160,19 @@ quint16 SyncService::port(const QString &region) const
 void SyncService::force(const QString &path, int status, const QString &code, int times)
 {
     QMutexLocker locker(&m_forcedLock);
-    m_forced.insert(path, Forced{status, code, times, false});
+    m_forced.insert(path, Forced{status, code, times, false, QByteArray()});
+}
+
+void SyncService::forceReply(const QString &path, int status, const QByteArray &body, int times)
+{
+    QMutexLocker locker(&m_forcedLock);
+    m_forced.insert(path, Forced{status, QString(), times, false, body.isNull() ? QByteArray("") : body});
 }
 
 void SyncService::hang(const QString &path, int times)
 {
     QMutexLocker locker(&m_forcedLock);
-    m_forced.insert(path, Forced{0, QString(), times, true});
+    m_forced.insert(path, Forced{0, QString(), times, true, QByteArray()});
 }
 
 void SyncService::clearForced()

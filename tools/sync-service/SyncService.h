@@ -33,6 +33,7 @@ public:
         QString code;
         int remaining = -1;   // requests still forced; -1 for every one
         bool hang = false;    // accept the request and never answer
+        QByteArray body;      // the whole reply body, when set (in place of {"code": code})
     };
 
     static constexpr const char *international = "international_server";
@@ -49,6 +50,10 @@ public:
 
     // Forces the next `times` requests (-1: all) of an exact path to answer `status` with {"code": code}.
     void force(const QString &path, int status, const QString &code = QString(), int times = -1);
+    // Forces the next `times` requests (-1: all) of an exact path to answer `status` with the JSON
+    // `body` as it is: an error code with the server's object or number ("data"), or a reply that is
+    // not JSON at all.
+    void forceReply(const QString &path, int status, const QByteArray &body, int times = -1);
     // The next `times` requests (-1: all) of the path are read and never answered.
     void hang(const QString &path, int times = -1);
     void clearForced();

@@ -1,0 +1,39 @@
+#include "QuorvaTest.h"
+
+#include <QProcess>
+#include <QtTest>
+
+// The kill test of the upload, with a few kill points: a client killed anywhere in its upload
+// loses no pending change (the tool is run by hand with 50 or more).
+class TestSyncKillTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedClientLosesNothing_data()
+    {
+        QTest::addColumn<QString>("seed");
+        QTest::newRow("seed 1") << "1";
+        QTest::newRow("seed 20261214") << "20261214";
+    }
+
+    void killedClientLosesNothing()
+    {
+#ifndef QUORVA_SYNC_KILLTEST
+        QSKIP("built without the tools");
+#else
+        QFETCH(QString, seed);
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(QUORVA_SYNC_KILLTEST), {QStringLiteral("--kill-points"), QStringLiteral("6"),
+                                                          QStringLiteral("--seed"), seed});
+        QVERIFY(tool.waitForFinished(240000));
+        const QByteArray output = tool.readAll();
+        QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("missing: 0, pending: 0"), output.constData());
+#endif
+    }
+};
+
+QUORVA_TEST_MAIN(TestSyncKillTest)
+#include "tst_SyncKillTest.moc"
