@@ -18,6 +18,7 @@
 #include "QVPropertyList.h"
 #include "QVReportLog.h"
 #include "QVSyncRequest.h"
+#include "QVSyncUploader.h"
 #include "QVTypeChecked.h"
 #include "QVUserAccount.h"
 #include "SubTask.h"
@@ -118,19 +119,23 @@ QString failureKey(const QVOperation &op)
 
 // ---------------------------------------------------------------- the cursor
 
-quint64 QVSyncReply::localMaxUSN()
+quint64 QVSyncReply::localMaxUSN() const
 {
+    if (m_pass)
+        return m_pass->localMaxUsn();
     const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
     return syncInfo ? syncInfo->unsignedIntegerForKey(QVKeyLocalMaxUSN) : 0;
 }
 
 quint64 QVSyncReply::raiseLocalMaxUSNAfterUpload(quint64 usn)
 {
+    const quint64 cursor = localMaxUSN();
+    if (cursor == std::numeric_limits<quint64>::max() || usn != cursor + 1)
+        return cursor;
+    if (m_pass)
+        return m_pass->updateLocalUSNWithResponseUSN(usn);
     const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
     if (!syncInfo)
-        return 0;
-    const quint64 cursor = syncInfo->unsignedIntegerForKey(QVKeyLocalMaxUSN);
-    if (cursor == std::numeric_limits<quint64>::max() || usn != cursor + 1)
         return cursor;
     syncInfo->setUnsignedInteger(usn, QVKeyLocalMaxUSN);
     QVLogCheckError(syncInfo->synchronize());
@@ -142,25 +147,39 @@ quint64 QVSyncReply::raiseLocalMaxUSNAfterUpload(quint64 usn)
 QVSyncReplyOutcome QVSyncReply::handleSuccess(const QVOperation &op, const QByteArray &reply)
 {
     QVSyncReplyOutcome outcome;
-    QVOperation::removeOpLog(op);
     const nlohmann::json body = parsed(reply);
     const quint64 usn = unsignedLongLongForKey(body, "usn").value_or(0);
 
+    // The operation leaves the log together with the write-back of the service's number (or the
+    // delete of the row), so that no interruption leaves the row without the number it was given.
+    const auto removeWith = [&op](const std::function<bool()> &write) {
+        QVOperationTransaction transaction;
+        bool bRetCode = transaction.isActive() && QVOperation::removeOpLog(op) && write();
+        bRetCode = bRetCode ? transaction.commit() : (transaction.rollback(), false);
+        if (!bRetCode)
+            QVOperation::removeOpLog(op);
+        return bRetCode;
+    };
     if (isWriteBack(op.opType())) {
         bool written = false;
         if (op.itemType() == ItemTypeAvatar) {
+            QVOperation::removeOpLog(op);
             written = QVUserAccount::updateUserUSN(usn);
             QVLogInfo(QStringLiteral("Successfully uploaded avatar"));
         } else if (const auto db = QVDatabase::current()) {
-            written = db->updateUSN(usn, op.itemType(), op.uuid(), op.extraId());
+            written = removeWith([&] { return db->updateUSN(usn, op.itemType(), op.uuid(), op.extraId()); });
+        } else {
+            QVOperation::removeOpLog(op);
         }
         if (written)
             raiseLocalMaxUSNAfterUpload(usn);
         return outcome;
     }
+    if (op.opType() != OpTypeDelete)
+        QVOperation::removeOpLog(op);
     switch (op.opType()) {
     case OpTypeDelete:
-        destroyItemOfOperation(op);
+        removeWith([&op] { return destroyItemOfOperation(op); });
         raiseLocalMaxUSNAfterUpload(usn);
         break;
     case OpTypeDownload:
@@ -325,7 +344,7 @@ QVSyncReplyOutcome QVSyncReply::notResolved(const QVOperation &op, int status, c
 
 void QVSyncReply::logException(const QVOperation &op, int status, const QString &code, QVSyncReplyOutcome &outcome)
 {
-    if (!m_logSyncException || status == 0 || op.opType() == OpTypeNone)
+    if (!m_logSyncException || (m_pass && !m_pass->logSyncException()) || status == 0 || op.opType() == OpTypeNone)
         return;
     const qint32 itemCode = errorItemCode(op.itemType());
     if (itemCode == 0)

@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 class Context;
+class QVSyncPass;
 class Goal;
 class Project;
 class Tag;
@@ -64,6 +65,9 @@ public:
     QVSyncReply() = default;
 
     void beginPass() { m_failures.clear(); }
+    // The engine's pass, whose cursor and logging switch the replies then use (none: the stored
+    // cursor and this object's switch).
+    void setPass(QVSyncPass *pass) { m_pass = pass; }
     void setReplyStore(QVSyncReplyStore *store) { m_store = store; }
     bool logSyncException() const { return m_logSyncException; }
     void setLogSyncException(bool log) { m_logSyncException = log; }
@@ -92,9 +96,9 @@ public:
 
     // The code of the sync error record of an item type; 0 for a type without records.
     static qint32 errorItemCode(qint32 itemType);
-    // The stored pull cursor, and its raise after an upload (see above); gives the cursor after.
-    static quint64 localMaxUSN();
-    static quint64 raiseLocalMaxUSNAfterUpload(quint64 usn);
+    // The pull cursor, and its raise after an upload (see above); gives the cursor after.
+    quint64 localMaxUSN() const;
+    quint64 raiseLocalMaxUSNAfterUpload(quint64 usn);
 
 private:
     bool mayResend(const QVOperation &operation);
@@ -104,6 +108,7 @@ private:
     void logException(const QVOperation &operation, int status, const QString &code, QVSyncReplyOutcome &outcome);
 
     QVSyncReplyStore *m_store = nullptr;
+    QVSyncPass *m_pass = nullptr;
     bool m_logSyncException = true;
     QHash<QString, int> m_failures;
 };

@@ -14,6 +14,7 @@
 #include "QVDatabase.h"
 #include "QVHttpClient.h"
 #include "QVLog.h"
+#include "QVSyncUploader.h"
 #include "QVTypeChecked.h"
 #include "QVUserAccount.h"
 #include "SubTask.h"
@@ -316,11 +317,7 @@ std::optional<QVSyncRequest> avatarRequest(const QVOperation &op, bool wait)
         return request;
     }
     case OpTypeDownload:
-        if (userId == QLatin1String(".") || userId == QLatin1String("..")) {
-            QVLogError(QStringLiteral("avatar user id names no user:%1").arg(userId));
-            return std::nullopt;
-        }
-        return jsonRequest(HttpGET, QStringLiteral("/api/4/avatars/%1").arg(QVSyncPathSegment(userId)), nullptr, false);
+        return jsonRequest(HttpGET, QVSyncApiPath({QStringLiteral("avatars"), userId}), nullptr, false);
     case OpTypeDelete: {
         QVLogAssert(QStringLiteral("Not actually supported"));
         nlohmann::json record = nlohmann::json::object();
@@ -341,11 +338,6 @@ nlohmann::json QVSyncRequest::body() const
     if (bodyJson.isEmpty())
         return nullptr;
     return nlohmann::json::parse(bodyJson.toStdString(), nullptr, false);
-}
-
-QString QVSyncPathSegment(const QString &segment)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(segment, QByteArray(), "."));
 }
 
 std::optional<QVSyncRequest> QVSyncRequestOf(const QVOperation &operation, bool waitUntilDone)

@@ -41,6 +41,3 @@ std::optional<QVSyncRequest> QVSyncRequestOf(const QVOperation &operation, bool 
 // Hands the request to the client with the operation attached; false when the client refused it.
 bool QVSyncSendRequest(QVHttpClient &client, const QVOperation &operation, const QVSyncRequest &request);
 
-// One path segment percent-encoded (every byte outside the unreserved set, and dots), so that an
-// identifier never changes which resource a path names.
-QString QVSyncPathSegment(const QString &segment);

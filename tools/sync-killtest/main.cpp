@@ -1,15 +1,17 @@
-// quorva-sync-killtest [--kill-points N] [--seed S]
+// quorva-sync-killtest [--kill-points N] [--seed S] [--converged-only]
 //
 // Runs the local sync service in-process and a client as a child process of its own (this program
 // with --client). Each round the client records a few changes (new tasks, edits of earlier ones,
 // each stored with its pending operation) and uploads its operation log; the parent kills it with
 // SIGKILL after a random delay, anywhere in that work. After the last kill point the client runs
 // once more to the end, and the parent checks that the log is empty and that the service holds
-// every task of the client's store with the client's title. Exit status 0 when it does.
+// every task with the title of its last stored change ("lost" counts those it does not hold;
+// --converged-only accepts them and checks only that client and service agree with nothing
+// pending). Exit status 0 when it does.
 //
-// The client runs the upload half of a pass. Where an upload asks for a pull first (the service
-// holds a newer number, which here only happens when a kill fell between the service's answer and
-// the client's write-back), it raises its cursor to the service's maximum and goes on.
+// The client runs whole passes of the sync engine (pull, then upload). Each change it has stored
+// (with its pending operation) is printed on its output at once, so the parent knows the title
+// each task must end with on the service, whatever moment the kill fell on.
 
 #include "SyncService.h"
 
@@ -23,7 +25,8 @@
 #include "QVOperationTransaction.h"
 #include "QVPropertyList.h"
 #include "QVServices.h"
-#include "QVSyncUploader.h"
+#include "QVSyncOperationUploader.h"
+#include "QVSynchronizer.h"
 #include "QVUserAccount.h"
 #include "QVUserDefaults.h"
 #include "Task.h"
@@ -33,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -50,63 +54,11 @@ const QString kEmail = QStringLiteral("killtest@example.org");
 
 // ---------------------------------------------------------------- the client
 
-class ClientPass : public QVHttpClientDelegate
+void reportStored(const Task &task)
 {
-public:
-    explicit ClientPass(std::shared_ptr<QVHttpClient> client) : m_client(std::move(client))
-    {
-        m_client->setDelegate(this);
-    }
-
-    // Takes the next operation; quits the loop with 0 when the log is empty.
-    void next()
-    {
-        while (const std::optional<QVOperation> top = QVOperation::getTopOperation()) {
-            if (m_uploader.send(*m_client, *top, false))
-                return;
-            QVOperation::removeOpLog(*top);
-        }
-        QCoreApplication::exit(0);
-    }
-
-    void httpRequestDidFinish(const QVHttpRequestOperationPtr &request) override { handle(request); }
-    void httpRequestDidFail(const QVHttpRequestOperationPtr &request) override { handle(request); }
-
-private:
-    void handle(const QVHttpRequestOperationPtr &request)
-    {
-        if (request->operation().value<QVOperation>().itemType() == ItemTypePull) {
-            const nlohmann::json page = nlohmann::json::parse(request->responseData().toStdString(), nullptr, false);
-            const auto max = page.is_object() ? page.find("max_usn") : page.end();
-            if (!page.is_object() || max == page.end() || !max->is_number_unsigned()) {
-                QCoreApplication::exit(3);
-                return;
-            }
-            const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
-            syncInfo->setUnsignedInteger(max->get<quint64>(), QVKeyLocalMaxUSN);
-            syncInfo->synchronize();
-            next();
-            return;
-        }
-        const QVSyncReplyOutcome outcome = m_uploader.handleReply(request);
-        switch (outcome.action) {
-        case QVSyncReplyOutcome::Action::EndPass:
-            std::fprintf(stderr, "pass ended with status %lld\n", static_cast<long long>(outcome.statusCode));
-            QCoreApplication::exit(2);
-            return;
-        case QVSyncReplyOutcome::Action::PullFirst:
-            m_client->startRequestQVOperation(QVariant::fromValue(QVOperation::operationOfPull()), HttpGET,
-                                              QStringLiteral("/api/4/pull?usn=0&length=1"), nullptr, false);
-            return;
-        case QVSyncReplyOutcome::Action::Next:
-            next();
-            return;
-        }
-    }
-
-    std::shared_ptr<QVHttpClient> m_client;
-    QVSyncUploader m_uploader;
-};
+    std::printf("stored\t%s\t%s\n", qPrintable(task.uuid()), qPrintable(task.title()));
+    std::fflush(stdout);
+}
 
 // New tasks "<round>-<n>" and an edit of a task of the previous round, each with its operation.
 bool recordChanges(int round, int count)
@@ -123,6 +75,7 @@ bool recordChanges(int round, int count)
                         && QVOperation::appendOpOfTask(*task, OpTypeCreate);
         if (!(bRetCode ? transaction.commit() : (transaction.rollback(), false)))
             return false;
+        reportStored(*task);
         if (round == 0)
             continue;
         const TaskPtr earlier = db->dbTask().findById(QStringLiteral("%1-%2").arg(round - 1).arg(n), QString());
@@ -134,6 +87,7 @@ bool recordChanges(int round, int count)
         bRetCode = edit.isActive() && db->dbTask().save(earlier, false) && QVOperation::appendOpOfTask(*earlier, OpTypeUpdate);
         if (!(bRetCode ? edit.commit() : (edit.rollback(), false)))
             return false;
+        reportStored(*earlier);
     }
     return true;
 }
@@ -155,10 +109,16 @@ int runClient(const QCommandLineParser &parser, const QCommandLineOption &client
         return 6;
     QVKeychain::setInstance(std::make_unique<QVKeychainMemory>());
     QVUserAccount::keychainSaveAccount(kEmail, QString::fromUtf8(passwordFile.readAll()));
-    const std::shared_ptr<QVHttpClient> http = QVHttpClient::sharedInstance();
-    http->udpateAuthorizationInfo();
-    ClientPass pass(http);
-    QTimer::singleShot(0, [&pass] { pass.next(); });
+    QVHttpClient::sharedInstance()->udpateAuthorizationInfo();
+    QVSynchronizer engine;
+    engine.setLogSyncException(true);
+    engine.setUploader(std::make_shared<QVSyncOperationUploader>());
+    QObject::connect(&engine, &QVSynchronizer::syncDone, [](qint64 statusCode) {
+        if (statusCode != 200)
+            std::fprintf(stderr, "pass ended with status %lld\n", static_cast<long long>(statusCode));
+        QCoreApplication::exit(statusCode == 200 ? 0 : 2);
+    });
+    QTimer::singleShot(0, &engine, [&engine] { engine.startSyncOperations(); });
     const int status = QCoreApplication::exec();
     QVDatabase::replaceCurrent(nullptr);
     return status;
@@ -167,7 +127,8 @@ int runClient(const QCommandLineParser &parser, const QCommandLineOption &client
 // ---------------------------------------------------------------- the parent
 
 // Runs the client; with `killAfterMs` >= 0 it is killed then. True when it was killed or ended with 0.
-bool runChild(const QStringList &arguments, int killAfterMs, const QString &home, bool *killed)
+bool runChild(const QStringList &arguments, int killAfterMs, const QString &home, bool *killed,
+              QHash<QString, QString> &expected)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -196,6 +157,11 @@ bool runChild(const QStringList &arguments, int killAfterMs, const QString &home
     if (child.state() == QProcess::Running)
         loop.exec();
     child.waitForFinished();
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3 && fields.at(0) == "stored")
+            expected.insert(QString::fromUtf8(fields.at(1)), QString::fromUtf8(fields.at(2)));
+    }
     if (*killed)
         return true;
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
@@ -205,7 +171,7 @@ bool runChild(const QStringList &arguments, int killAfterMs, const QString &home
     return true;
 }
 
-int runParent(int killPoints, quint32 seed)
+int runParent(int killPoints, quint32 seed, bool convergedOnly)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -234,13 +200,14 @@ int runParent(int killPoints, quint32 seed)
 
     // A first round runs to its end and sets the span of the kill times: from the start of the
     // client to a little after the time a whole round takes.
+    QHash<QString, QString> expected;   // uuid: the title of its last stored change
     QRandomGenerator random(seed);
     QElapsedTimer timer;
     timer.start();
     bool calibrated = false;
     if (!runChild(common + QStringList{QStringLiteral("--round"), QStringLiteral("0"), QStringLiteral("--changes"),
                                       QStringLiteral("3")},
-                  -1, dir.path(), &calibrated))
+                  -1, dir.path(), &calibrated, expected))
         return 13;
     const quint32 span = quint32(std::max<qint64>(50, timer.elapsed() * 6 / 5));
     int kills = 0;
@@ -249,39 +216,50 @@ int runParent(int killPoints, quint32 seed)
         const int delay = int(random.bounded(span));
         if (!runChild(common + QStringList{QStringLiteral("--round"), QString::number(round), QStringLiteral("--changes"),
                                           QString::number(1 + random.bounded(4))},
-                      delay, dir.path(), &killed))
+                      delay, dir.path(), &killed, expected))
             return 14;
         kills += killed ? 1 : 0;
     }
     bool killed = false;
     if (!runChild(common + QStringList{QStringLiteral("--round"), QString::number(killPoints + 1), QStringLiteral("--changes"),
                                       QStringLiteral("0")},
-                  -1, dir.path(), &killed))
+                  -1, dir.path(), &killed, expected))
         return 15;
 
-    // Every local task is on the service with its local title, and nothing is pending.
+    // Every stored change is on the service, every local task too, and nothing is pending.
     SQLite::Database db(QFile::encodeName(clientFolder + QStringLiteral("/Quorva.sqlite")).toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement pending(db, "select count(*) from ZOperationLogs");
     pending.executeStep();
     const int pendingCount = pending.getColumn(0).getInt();
     const QString accountId = service.store().account(kEmail)->uuid;
-    SQLite::Statement tasks(db, "select zuuid, ztitle from ztask");
-    int checked = 0;
-    int missing = 0;
-    while (tasks.executeStep()) {
-        ++checked;
-        const QString uuid = QString::fromUtf8(tasks.getColumn(0).getText());
-        const std::string title = tasks.getColumn(1).getText();
+    const auto serviceTitle = [&](const QString &uuid) {
         const auto object = service.store().object(accountId, QStringLiteral("tasks"), uuid, QString());
         const auto it = object ? object->body.find("title") : nlohmann::json::const_iterator();
-        if (!object || it == object->body.end() || !it->is_string() || it->get<std::string>() != title) {
-            std::fprintf(stderr, "task %s is not on the service as stored locally\n", qPrintable(uuid));
+        return object && it != object->body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                                      : QString();
+    };
+    int checked = 0;
+    int missing = 0;
+    int lost = 0;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        ++checked;
+        if (serviceTitle(it.key()) != it.value()) {
+            ++lost;
+            std::fprintf(stderr, "task %s: the service has \"%s\", the last change was \"%s\"\n", qPrintable(it.key()),
+                         qPrintable(serviceTitle(it.key())), qPrintable(it.value()));
+        }
+    }
+    SQLite::Statement tasks(db, "select zuuid, ztitle from ztask");
+    while (tasks.executeStep()) {
+        const QString uuid = QString::fromUtf8(tasks.getColumn(0).getText());
+        if (serviceTitle(uuid) != QString::fromUtf8(tasks.getColumn(1).getText())) {
+            std::fprintf(stderr, "task %s differs between the client and the service\n", qPrintable(uuid));
             ++missing;
         }
     }
-    std::printf("kill points: %d, clients killed: %d, tasks checked: %d, missing: %d, pending: %d\n", killPoints, kills,
-                checked, missing, pendingCount);
-    return missing == 0 && pendingCount == 0 && checked > 0 ? 0 : 1;
+    std::printf("kill points: %d, clients killed: %d, changes checked: %d, lost: %d, diverged: %d, pending: %d\n",
+                killPoints, kills, checked, lost, missing, pendingCount);
+    return (lost == 0 || convergedOnly) && missing == 0 && pendingCount == 0 && checked > 0 ? 0 : 1;
 }
 
 } // namespace
@@ -296,13 +274,15 @@ int main(int argc, char **argv)
     const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Service host:port."), QStringLiteral("host"));
     const QCommandLineOption ca(QStringLiteral("ca"), QStringLiteral("Certificate to trust."), QStringLiteral("file"));
     const QCommandLineOption round(QStringLiteral("round"), QStringLiteral("Round number."), QStringLiteral("n"));
+    const QCommandLineOption convergedOnly(QStringLiteral("converged-only"),
+                                           QStringLiteral("Check only that client and service converge with nothing pending."));
     const QCommandLineOption changes(QStringLiteral("changes"), QStringLiteral("Changes to record."), QStringLiteral("n"));
     parser.addHelpOption();
-    parser.addOptions({killPoints, seed, client, host, ca, round, changes});
+    parser.addOptions({killPoints, seed, client, host, ca, round, changes, convergedOnly});
     parser.process(app);
     if (parser.isSet(client))
         return runClient(parser, client, host, ca, round, changes);
     const quint32 seedValue = parser.isSet(seed) ? parser.value(seed).toUInt() : QRandomGenerator::system()->generate();
     std::printf("seed: %u\n", seedValue);
-    return runParent(std::max(1, parser.value(killPoints).toInt()), seedValue);
+    return runParent(std::max(1, parser.value(killPoints).toInt()), seedValue, parser.isSet(convergedOnly));
 }

@@ -276,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(queued(), QStringList());
         QCOMPARE(queryPlain(m_path, "select zusn from zproject where zuuid='P1'"), QStringList{QString::number(usn)});
         QVPropertyList::sharedInstanceReset();   // read back from the file
-        QCOMPARE(QVSyncReply::localMaxUSN(), cursor);
+        QCOMPARE(QVSyncReply().localMaxUSN(), cursor);
     }
 
     void deleteRemovesTheRowOnlyOnSuccess()
@@ -288,7 +288,7 @@ private Q_SLOTS:
         handler.handleSuccess(sent, R"({"usn":101})");
         QCOMPARE(queryPlain(m_path, "select count(*) from zcontext where zuuid='C1'"), QStringList{"0"});
         QCOMPARE(queued(), QStringList());
-        QCOMPARE(QVSyncReply::localMaxUSN(), quint64(101));
+        QCOMPARE(handler.localMaxUSN(), quint64(101));
     }
 
     void dailyReviewsAreNeverDestroyed()

@@ -4,7 +4,8 @@
 
 #include "QVKeys.h"
 #include "QVPropertyList.h"
-#include "QVSyncUploader.h"
+#include "QVSyncOperationUploader.h"
+#include "QVSyncResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,11 +23,30 @@ public:
     void httpRequestDidFail(const QVHttpRequestOperationPtr &operation) override { requests << operation; }
 };
 
+// The engine's part of a pass, without the pull: the stored cursor and the result record.
+class UploadPass : public QVSyncPass
+{
+public:
+    QVSyncResult result;
+    QVSyncResult &passResult() override { return result; }
+    quint64 localMaxUsn() const override { return QVSyncReply().localMaxUSN(); }
+    quint64 updateLocalUSNWithResponseUSN(quint64 usn) override
+    {
+        const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
+        if (usn > syncInfo->unsignedIntegerForKey(QVKeyLocalMaxUSN)) {
+            syncInfo->setUnsignedInteger(usn, QVKeyLocalMaxUSN);
+            syncInfo->synchronize();
+        }
+        return syncInfo->unsignedIntegerForKey(QVKeyLocalMaxUSN);
+    }
+    bool logSyncException() const override { return true; }
+};
+
 } // namespace
 
 // Uploads against the local sync service: the service's own refusals and forced replies, and
 // the repairs that bring the change through in the end.
-class TestQVSyncUploader : public QObject
+class TestQVSyncOperationUploader : public QObject
 {
     Q_OBJECT
 
@@ -42,22 +62,22 @@ class TestQVSyncUploader : public QObject
     // the status that ended the run.
     void upload(int *status)
     {
-        QVSyncUploader uploader;
-        std::shared_ptr<QVHttpClient> client = QVHttpClient::sharedInstance();
-        client->setDelegate(&m_replies);
+        QVSyncOperationUploader uploader;
+        UploadPass pass;
+        QVHttpClient::sharedInstance()->setDelegate(&m_replies);
+        uploader.beginPass(pass);
         *status = 200;
         int sent = 0;
         while (const std::optional<QVOperation> top = QVOperation::getTopOperation()) {
             QVERIFY2(++sent <= 40, "the upload does not end");
             m_replies.requests.clear();
-            if (!uploader.send(*client, *top, false)) {
+            if (!uploader.sendOperation(pass, *top, false)) {
                 QVERIFY(QVOperation::removeOpLog(*top));
                 continue;
             }
             QTRY_COMPARE(m_replies.requests.size(), 1);
-            const QVSyncReplyOutcome outcome = uploader.handleReply(m_replies.requests.first());
-            if (outcome.action == QVSyncReplyOutcome::Action::EndPass) {
-                *status = int(outcome.statusCode);
+            if (uploader.handleReply(pass, *top, m_replies.requests.first()) == QVUploadStep::EndPass) {
+                *status = int(pass.result.statusCode);
                 return;
             }
         }
@@ -169,8 +189,9 @@ private Q_SLOTS:
             seed(object.section(QLatin1Char('/'), 0, 0), object.section(QLatin1Char('/'), 1, 1),
                  object.section(QLatin1Char('/'), 2, 2).toULongLong(), object.section(QLatin1Char('/'), 3));
         if (!forced.isEmpty())
-            m_service.service().forceReply(forced.section(QLatin1Char('='), 0, 0), forced.section(QLatin1Char('='), 1, 1).toInt(),
-                                           forced.section(QLatin1Char('='), 2).toUtf8(), 1);
+            m_service.service().respond(forced.section(QLatin1Char('='), 0, 0),
+                                        {forced.section(QLatin1Char('='), 1, 1).toInt(), forced.section(QLatin1Char('='), 2).toUtf8()},
+                                        QByteArray(), 1);
         const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
         syncInfo->setUnsignedInteger(100, QVKeyLocalMaxUSN);
         for (const QString &text : recorded)
@@ -189,5 +210,5 @@ private Q_SLOTS:
     }
 };
 
-QUORVA_TEST_MAIN(TestQVSyncUploader)
-#include "tst_QVSyncUploader.moc"
+QUORVA_TEST_MAIN(TestQVSyncOperationUploader)
+#include "tst_QVSyncOperationUploader.moc"
