@@ -5,7 +5,6 @@
 #include "QVLog.h"
 #include "QVSyncRequest.h"
 #include "QVSyncResult.h"
-#include "QVSynchronizer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -56,11 +55,7 @@ QVUploadStep QVSyncOperationUploader::handleReply(QVSyncPass &pass, const QVOper
         result.statusCode = outcome.statusCode;
         return QVUploadStep::EndPass;
     case QVSyncReplyOutcome::Action::PullFirst:
-        // The pull's pages come back to the engine, which goes on with the upload after the last.
-        if (auto *engine = dynamic_cast<QVSynchronizer *>(&pass);
-            engine && engine->processOperation(QVOperation::operationOfPull(), request && request->isBlocking()))
-            return QVUploadStep::Wait;
-        return QVUploadStep::Next;
+        return QVUploadStep::PullThenNext;
     }
     return QVUploadStep::Next;
 }

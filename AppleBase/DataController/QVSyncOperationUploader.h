@@ -5,8 +5,8 @@
 
 // The uploader the engine installs: each operation goes out as the request QVSyncRequestOf builds
 // for it, and its reply is handled by QVSyncReply. Downloads and query results are stored by
-// QVDataCatcher. When the service holds a newer version of an object, the uploader starts a pull
-// page on the engine and the upload goes on after the pull.
+// QVDataCatcher. When the service holds a newer version of an object, the engine pulls first and
+// the upload goes on after the pull.
 class QVSyncOperationUploader : public QVSyncUploader, private QVSyncReplyStore
 {
 public:

@@ -6,6 +6,9 @@
 #include "QVPropertyList.h"
 #include "QVSyncOperationUploader.h"
 #include "QVSyncResult.h"
+#include "QVSynchronizer.h"
+
+#include <QSignalSpy>
 
 #include <nlohmann/json.hpp>
 
@@ -207,6 +210,28 @@ private Q_SLOTS:
         QCOMPARE(serviceField(remote.section(QLatin1Char('/'), 0, 0), remote.section(QLatin1Char('/'), 1, 1),
                               remote.section(QLatin1Char('/'), 2, 2).toLatin1().constData()),
                  remoteValue);
+    }
+
+    // Within a whole pass of the engine: the service holds a newer number than the cursor, so the
+    // engine pulls again and the change is sent after that pull; the pass ends clean.
+    void newerOnTheServicePullsFirstWithinThePass()
+    {
+        QVSynchronizer engine;
+        engine.setLogSyncException(true);
+        engine.setUploader(std::make_shared<QVSyncOperationUploader>());
+        QVHttpClient::sharedInstance()->setDelegate(&engine);
+        m_service.service().respond(QStringLiteral("/api/4/contexts/update"),
+                                    {409, QByteArray(R"({"code":"E906","data":{"usn":500}})")}, QByteArray(), 1);
+        QVERIFY(QVOperation::appendOpLog(operationOf("20/100/C1/~"), false));
+        QSignalSpy done(&engine, &QVSynchronizer::syncDone);
+        const QuorvaTest::LogMark mark;
+        engine.startSyncOperations();
+        QVERIFY(done.wait(60000));
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done.first().first().toLongLong(), qint64(200));
+        QCOMPARE(mark.newText().count(QStringLiteral("pulling from usn:")), 2);   // the pass's pull and the one asked for
+        QCOMPARE(queued(), QStringList());
+        QCOMPARE(serviceField(QStringLiteral("contexts"), QStringLiteral("C1"), "name"), QStringLiteral(R"("Office")"));
     }
 };
 

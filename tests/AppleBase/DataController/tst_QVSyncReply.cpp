@@ -97,6 +97,12 @@ private Q_SLOTS:
         QTest::newRow("E906 without a number: dropped with a record")
             << QStringList{"50/100/T1/~", "40/100/P1/~"} << 409 << R"({"code":"E906"})" << Action::Next
             << QStringList{"40/100/P1/~"} << QStringList{"2|T1|E906"} << "" << none;
+        QTest::newRow("E906 whose number is text: dropped with a record")
+            << QStringList{"40/100/P1/~"} << 409 << R"({"code":"E906","data":{"usn":"120"}})" << Action::Next << none
+            << QStringList{"3|P1|E906"} << "select zusn from zproject where zuuid='P1'" << QStringList{"7"};
+        QTest::newRow("E888 project whose server object has a number for its uuid: not resolved")
+            << QStringList{"40/1/P1/~"} << 409 << R"({"code":"E888","data":{"uuid":9,"name":"Work"}})" << Action::Next
+            << none << QStringList{"3|P1|E888"} << "select zuuid from zproject" << QStringList{"P1"};
         QTest::newRow("E903 on a create: a duplicate, dropped without record")
             << QStringList{"50/1/T1/~"} << 409 << R"({"code":"E903"})" << Action::Next << none << none << "" << none;
         QTest::newRow("E903 on an update: not resolved")
