@@ -239,11 +239,22 @@ QString uuidOf(const T &object)
 
 // The common store of most kinds: drop the pending operations, then destroy a deleted object or
 // store it as the server's.
+//
+// A downloaded object whose sequence number is not above the stored row's, while that row still
+// has pending changes, is our own upload coming back before the cursor passed it (or an older
+// copy): it is left out, so the edits made after that upload stay and reach the service.
+bool isNoNewerThanStored(const QVObject &incoming, const QVObject *stored)
+{
+    return stored && stored->serialNo() != 0 && incoming.serialNo() <= stored->serialNo();
+}
+
 template <class T, class Table>
 std::function<bool(const std::shared_ptr<T> &, bool)> storeWith(const Table &table,
                                                                 std::function<bool(const std::shared_ptr<T> &)> removal)
 {
     return [&table, removal](const std::shared_ptr<T> &object, bool hasPending) {
+        if (hasPending && isNoNewerThanStored(*object, table.findById(object->uuid()).get()))
+            return true;
         if (hasPending && !QVLogProcessErrorContinue(removal(object)))
             return false;
         return object->deleted().isValid() ? table.destroy(object) : table.save(object, true);
@@ -451,6 +462,9 @@ bool QVDataCatcher::onDownloadTasks(const json *list, bool &updated, bool fromCh
     StepTexts texts = textsOf("-[QVDataCatcher onDownloadTasks:updated:fromCheckout:]", "task != nil");
     texts.emptyOpensTransaction = true;
     const auto apply = [db, fromCheckout](const TaskPtr &task, bool hasPending) {
+        if (hasPending
+            && isNoNewerThanStored(*task, db->dbTask().findByIdWithoutFilter(task->uuid(), task->repeatNo()).get()))
+            return true;
         if (hasPending && !QVLogProcessErrorContinue(QVOperation::removeOpLogOfTask(*task)))
             return false;
         const bool stored = task->deleted().isValid() && task->repeatNo().isEmpty() ? db->dbTask().destroy(task)

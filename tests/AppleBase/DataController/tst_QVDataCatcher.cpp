@@ -2,6 +2,7 @@
 
 #include "Audio.h"
 #include "DailyReview.h"
+#include "Project.h"
 #include "QVDataCatcher.h"
 #include "QVOperation.h"
 #include "QVSyncResult.h"
@@ -75,6 +76,59 @@ private Q_SLOTS:
         QVERIFY(result.tasksUpdated);
         QVERIFY(result.dailyReviewUpdated);
         QVERIFY(!result.projectsUpdated);
+    }
+
+    // A stored row with pending edits against a downloaded copy of it: only a copy newer than the
+    // row's sequence number wins; our own upload coming back (same number) or an older copy leaves
+    // the edit and its operation in place.
+    void pendingEditAgainstDownloadedCopy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("storedUsn");
+        QTest::addColumn<int>("incomingUsn");
+        QTest::addColumn<bool>("serverWins");
+        for (const char *kind : {"task", "project"}) {
+            QTest::addRow("%s: own upload back", kind) << QString::fromLatin1(kind) << 7 << 7 << false;
+            QTest::addRow("%s: older copy", kind) << QString::fromLatin1(kind) << 7 << 5 << false;
+            QTest::addRow("%s: newer change", kind) << QString::fromLatin1(kind) << 7 << 8 << true;
+            QTest::addRow("%s: row never synced", kind) << QString::fromLatin1(kind) << 0 << 7 << true;
+        }
+    }
+    void pendingEditAgainstDownloadedCopy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, storedUsn);
+        QFETCH(int, incomingUsn);
+        QFETCH(bool, serverWins);
+        const bool isTask = kind == QStringLiteral("task");
+        json incoming = {{"uuid", "x1"}, {"usn", incomingUsn}};
+        if (isTask) {
+            auto task = std::make_shared<Task>();
+            task->setUuid(QStringLiteral("x1"));
+            task->setTitle(QStringLiteral("local"));
+            task->setSerialNo(quint64(storedUsn));
+            QVERIFY(QVDatabase::current()->dbTask().save(task, true));
+            QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeUpdate));
+            incoming["title"] = "server";
+        } else {
+            auto project = std::make_shared<Project>();
+            project->setUuid(QStringLiteral("x1"));
+            project->setTitle(QStringLiteral("local"));
+            project->setSerialNo(quint64(storedUsn));
+            QVERIFY(QVDatabase::current()->dbProject().save(project, true));
+            QVERIFY(QVOperation::appendOpOfProject(*project, OpTypeUpdate));
+            incoming["name"] = "server";
+        }
+        QVSyncResult result;
+        QVDataCatcher::Outcome outcome;
+        QVERIFY(catchReply({{"goals", json::array()}, {isTask ? "tasks" : "projects", json::array({incoming})}}, result,
+                           &outcome));
+        QVERIFY(!outcome.storageFailed);
+        const QString table = isTask ? QStringLiteral("ZTASK") : QStringLiteral("ZPROJECT");
+        const QString column = isTask ? QStringLiteral("ztitle") : QStringLiteral("zname");
+        QCOMPARE(rows(QStringLiteral("select %1 from %2 where zuuid='x1'").arg(column, table)),
+                 QStringList{serverWins ? QStringLiteral("server") : QStringLiteral("local")});
+        QCOMPARE(pending().size(), serverWins ? 0 : 1);
     }
 
     // A store that fails keeps the object's pending operation (both are one unit) and reports a
