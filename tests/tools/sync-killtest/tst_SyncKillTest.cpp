@@ -5,9 +5,9 @@
 
 // The kill test of the sync passes, with a few kill points: a client killed anywhere in a pass
 // ends up in agreement with the service, with nothing pending (the tool is run by hand with 50 or
-// more). It checks convergence only: a pulled copy of the client's own upload still replaces a
-// newer local edit of the same task when the kill fell between the service's answer and the
-// client's cursor (the tool's full check counts those as "lost").
+// more). It checks convergence only: when a kill falls after the service took a new object but
+// before the client recorded the answer, a later local edit of that object is still replaced by
+// the pulled copy (the tool's full check counts those as "lost").
 class TestSyncKillTest : public QObject
 {
     Q_OBJECT
