@@ -88,6 +88,9 @@ void MainWindowController::initMainWindow()
     body->addLayout(right, 1);
     column->addLayout(body, 1);
 
+    auto *bottomLine = plainPanel(m_mainView, 0xAEB1B3);
+    bottomLine->setFixedHeight(1);
+    column->addWidget(bottomLine);
     m_btmToolBar = plainPanel(m_mainView, 0xE4E7EA);
     m_btmToolBar->setFixedHeight(bottomBarHeight);
     column->addWidget(m_btmToolBar);

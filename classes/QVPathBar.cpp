@@ -50,6 +50,7 @@ void QVPathBar::addItem(const QString &title, KWViewController *page)
         arrow->setStyleSheet(QStringLiteral("color: #888888;"));
         item.separator = arrow;
         m_layout->insertWidget(m_layout->count() - 1, arrow);
+        arrow->show();
     }
     item.button = new QToolButton(this);
     item.button->setAutoRaise(true);
@@ -57,6 +58,7 @@ void QVPathBar::addItem(const QString &title, KWViewController *page)
     item.button->setCursor(Qt::PointingHandCursor);
     item.page = page;
     m_layout->insertWidget(m_layout->count() - 1, item.button);
+    item.button->show();
     QToolButton *button = item.button;
     connect(button, &QToolButton::clicked, this, [this, button] {
         for (qsizetype i = 0; i < m_items.size(); ++i) {

@@ -34,7 +34,7 @@ namespace {
 // Shown when the task could not be stored; the line stays in the field.
 const char *const saveFailedKey = "smartadd_save_failed";
 
-constexpr int windowWidth = 480;
+constexpr int windowWidth = 640;
 constexpr int collapsedHeight = 96;
 
 QTableWidget *helpTable(const QStringList &left, const QStringList &right, QWidget *parent)
@@ -48,11 +48,15 @@ QTableWidget *helpTable(const QStringList &left, const QStringList &right, QWidg
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     for (int row = 0; row < right.size(); ++row) {
         table->setItem(row, 0, new QTableWidgetItem(left.value(row)));
-        table->setItem(row, 1, new QTableWidgetItem(right.value(row)));
+        auto *tip = new QTableWidgetItem(right.value(row));
+        tip->setToolTip(right.value(row));
+        table->setItem(row, 1, tip);
     }
-    table->resizeRowsToContents();
     return table;
 }
 } // namespace
@@ -137,6 +141,8 @@ void SmartAddWindowController::buildWindow()
                                     + QStringLiteral("Call Bob @phone #Home ^tomorrow !!"),
                                 m_helpPanel));
     help->addLayout(dates, 1, 1);
+    help->setColumnStretch(0, 1);
+    help->setColumnStretch(1, 1);
     m_helpPanel->hide();
     column->addWidget(m_helpPanel);
 
@@ -281,6 +287,9 @@ TaskPtr SmartAddWindowController::getTaskFromInput(const QString &text)
             task->setProjectId(projectId);
         if (!isEmptyString(task->projectId()) && task->attribute() == attributeInbox)
             task->setAttribute(attributeNext);
+        // A task left without a project stays in the inbox: the label says so.
+        if (task->attribute() == attributeInbox)
+            m_saveInfo = QVLocalizedString(lskey_smartadd_success_inbox);
     }
 
     if (!isEmptyString(data.contextName)) {
