@@ -1,5 +1,6 @@
 #include "MainWindowController.h"
 
+#include "AppDelegate.h"
 #include "Box.h"
 #include "KWColor.h"
 #include "KWView.h"
@@ -7,7 +8,9 @@
 #include "QVGlobalData.h"
 #include "QVKeys.h"
 #include "QVLog.h"
+#include "QVChangeBroadcast.h"
 #include "QVMainWindow.h"
+#include "QVMenuActions.h"
 #include "QVPathBar.h"
 #include "QVPropertyList.h"
 #include "QVStringHelpers.h"
@@ -16,6 +19,8 @@
 #include "Task.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -47,7 +52,9 @@ MainWindowController::~MainWindowController()
     if (m_rightViewNavigationCtrl)
         m_rightViewNavigationCtrl->setDelegate(nullptr);
     m_rightViewNavigationCtrl.reset();
-    delete m_mainWindow.data();
+    // A window that owns its controller is being destroyed already.
+    if (!m_ownedByWindow)
+        delete m_mainWindow.data();
 }
 
 void MainWindowController::initMainWindow()
@@ -207,10 +214,57 @@ void MainWindowController::refreshCurrentUI()
     }
 }
 
-void MainWindowController::applicationDidSyncData(const QVSyncPassResult &result)
+void MainWindowController::applicationDidSyncData(const QVShellSyncResult &result)
 {
-    if (result.hasUpdateFromSync)
+    if (result.tasksUpdated || result.projectsUpdated)
         refreshCurrentUI();
+}
+
+void MainWindowController::startSpin()
+{
+    m_spin->show();
+    m_spin->startAnimation();
+}
+
+void MainWindowController::stopSpin()
+{
+    m_spin->stopAnimation();
+    m_spin->hide();
+}
+
+QVMainWindow *MainWindowController::makeMainWindow()
+{
+    auto *controller = new MainWindowController;
+    QVMainWindow *window = controller->mainWindow();
+    controller->m_ownedByWindow = true;
+    controller->setParent(window);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QVChangeBroadcast::shared().setWindowController(QVChangeBroadcast::MainWindow, controller);
+    if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp()) {
+        connect(controller, &MainWindowController::dockBadgeRefreshRequested, delegate,
+                &AppDelegate::refreshDockBadge);
+    }
+    // The menu bar sits in the title strip, left of the spinner; its shortcuts work anywhere in
+    // the window.
+    QVMenuActions &actions = QVMenuActions::shared();
+    auto *menuBar = new QMenuBar(controller->titleBar());
+    menuBar->setObjectName(QStringLiteral("MainMenuBar"));
+    menuBar->setNativeMenuBar(false);
+    menuBar->setStyleSheet(QStringLiteral("QMenuBar { background: transparent; }"));
+    QMenu *menu = menuBar->addMenu(QStringLiteral("&Quorva"));
+    menu->addAction(actions.quickAddAction());
+    menu->addAction(actions.syncAction());
+    menuBar->adjustSize();
+    menuBar->move(6, (QVTitleBar::barHeight - menuBar->height()) / 2);
+    window->addAction(actions.quickAddAction());
+    window->addAction(actions.syncAction());
+    connect(window, &QVMainWindow::firstShown, controller, &MainWindowController::mainWindowDidPresent);
+    return window;
+}
+
+MainWindowController *MainWindowController::controllerOf(const QWidget *window)
+{
+    return window ? window->findChild<MainWindowController *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void MainWindowController::didUpdateItem(const QVObjectPtr &item)

@@ -3,7 +3,7 @@
 #include "KWNavigationController.h"
 #include "QVItemUpdateDelegate.h"
 #include "QVObject.h"
-#include "QVSyncPass.h"
+#include "QVShellSync.h"
 
 #include <QObject>
 #include <QPointer>
@@ -71,14 +71,24 @@ public:
     // Refreshes the sidebar and every page of the stack, root first; with nothing selected it
     // selects Today instead.
     void refreshCurrentUI();
-    // After a sync: refreshes when the pass changed what the lists show.
-    void applicationDidSyncData(const QVSyncPassResult &result);
+    // After a sync: refreshes when the pass changed tasks or projects.
+    void applicationDidSyncData(const QVShellSyncResult &result);
     // Saves the frame (the window calls it as it closes).
     void windowWillClose();
     // Tells every page of the stack, root first, that the window's size changed.
     void windowDidResize();
     // Shows the task of a notice in its box, above any task pane; anything else does nothing.
     void noticeViewControllerRequestViewItem(const QVObjectPtr &item);
+
+    // A main window for the program: the window owns its controller, which registers with the
+    // change broadcast, asks the application delegate for the badge, and carries the menu bar's
+    // quick-add and sync commands.
+    static QVMainWindow *makeMainWindow();
+    static MainWindowController *controllerOf(const QWidget *window);
+
+    // The title bar's sync spinner.
+    void startSpin();
+    void stopSpin();
 
     // Reads the saved frame; none (the window keeps its size and place) unless all four keys
     // hold a number.
@@ -115,4 +125,5 @@ private:
     std::unique_ptr<KWNavigationController> m_rightViewNavigationCtrl;
     QVObjectPtr m_selectedItem;
     QPointer<QWidget> m_setupWindow;
+    bool m_ownedByWindow = false;
 };

@@ -22,6 +22,12 @@ QVChangeBroadcast::QVChangeBroadcast(QObject *parent)
             });
 }
 
+QVChangeBroadcast &QVChangeBroadcast::shared()
+{
+    static QVChangeBroadcast broadcast;
+    return broadcast;
+}
+
 void QVChangeBroadcast::setWindowController(Slot slot, QObject *controller)
 {
     if (slot >= 0 && slot < SlotCount)

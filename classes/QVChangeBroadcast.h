@@ -18,7 +18,7 @@ class Task;
 //
 // It also answers a column added to the task or project table by a schema upgrade: the server
 // is asked again for the data the new column holds, and for the account's information.
-// The application delegate owns it and registers the controllers it makes. Main thread only.
+// The program uses shared(); the window controllers register as they are made. Main thread only.
 class QVChangeBroadcast : public QObject
 {
     Q_OBJECT
@@ -27,6 +27,8 @@ public:
 
     // Starts observing the edit announcements and the column notice.
     explicit QVChangeBroadcast(QObject *parent = nullptr);
+    // The program's switchboard, made on first use.
+    static QVChangeBroadcast &shared();
 
     // The controller of a window (not owned; forgotten when destroyed). A new one replaces the
     // previous controller of its slot.

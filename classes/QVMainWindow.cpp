@@ -4,6 +4,7 @@
 #include "QVNumberInputView.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -96,6 +97,16 @@ void QVMainWindow::closeEvent(QCloseEvent *event)
 {
     Q_EMIT windowWillClose();
     QMainWindow::closeEvent(event);
+}
+
+void QVMainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        // After the show has been handled, as a caller that presents the window expects.
+        QMetaObject::invokeMethod(this, &QVMainWindow::firstShown, Qt::QueuedConnection);
+    }
 }
 
 void QVMainWindow::resizeEvent(QResizeEvent *event)

@@ -49,9 +49,15 @@ public:
 Q_SIGNALS:
     void windowWillClose();
     void windowDidResize();
+    // The window was shown for the first time (presented).
+    void firstShown();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    bool m_shown = false;
 };

@@ -1,14 +1,16 @@
 #include "QVMenuActions.h"
 
+#include "AppDelegate.h"
 #include "KWWindow.h"
 #include "QVDatabase.h"
 #include "QVLocalizedString.h"
-#include "QVSyncPass.h"
+#include "QVChangeBroadcast.h"
+#include "QVShellSync.h"
 #include "QVUserAccount.h"
 #include "SmartAddWindowController.h"
 
 #include <QAction>
-#include <QMetaMethod>
+#include <QApplication>
 #include <QWidget>
 
 QVMenuActions::QVMenuActions(QObject *parent)
@@ -19,7 +21,26 @@ QVMenuActions::QVMenuActions(QObject *parent)
     m_syncAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(m_quickAddAction, &QAction::triggered, this, &QVMenuActions::showSmartAdd);
     connect(m_syncAction, &QAction::triggered, this, &QVMenuActions::sync);
-    m_sessionCheck = [] { return QVUserAccount::hasLoggedIn() && QVDatabase::current() != nullptr; };
+    m_sessionCheck = [] {
+        if (const AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+            return delegate->isSignedIn();
+        return QVUserAccount::hasLoggedIn() && QVDatabase::current() != nullptr;
+    };
+}
+
+QVMenuActions &QVMenuActions::shared()
+{
+    static QPointer<QVMenuActions> actions;
+    if (!actions)
+        actions = new QVMenuActions(QCoreApplication::instance());
+    return *actions;
+}
+
+void QVMenuActions::requestLogin()
+{
+    Q_EMIT loginWindowRequested();
+    if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+        delegate->applicationShouldHandleReopen();
 }
 
 QVMenuActions::~QVMenuActions() = default;
@@ -39,14 +60,15 @@ bool QVMenuActions::sessionIsOpen() const
 void QVMenuActions::showSmartAdd()
 {
     if (!sessionIsOpen()) {
-        Q_EMIT loginWindowRequested();
+        requestLogin();
         return;
     }
     if (!m_smartAdd) {
         m_smartAdd = std::make_unique<SmartAddWindowController>(true);
         m_smartAdd->setSessionCheck(m_sessionCheck);
-        connect(m_smartAdd.get(), &SmartAddWindowController::loginRequired, this,
-                &QVMenuActions::loginWindowRequested);
+        connect(m_smartAdd.get(), &SmartAddWindowController::loginRequired, this, &QVMenuActions::requestLogin);
+        connect(m_smartAdd.get(), &SmartAddWindowController::taskAdded, this,
+                [](const std::shared_ptr<Task> &task) { QVChangeBroadcast::shared().smartAddDidAddTask(task); });
         Q_EMIT smartAddControllerCreated(m_smartAdd.get());
     }
     QWidget *window = m_smartAdd->window();
@@ -58,11 +80,11 @@ void QVMenuActions::showSmartAdd()
 void QVMenuActions::sync()
 {
     if (!sessionIsOpen()) {
-        Q_EMIT loginWindowRequested();
+        requestLogin();
         return;
     }
-    if (isSignalConnected(QMetaMethod::fromSignal(&QVMenuActions::userSyncRequested)))
-        Q_EMIT userSyncRequested();
+    if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+        delegate->sync();
     else
-        QVSyncPass::current().startPass();
+        QVShellSync::shared().start();
 }

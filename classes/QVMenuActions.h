@@ -14,13 +14,16 @@ class SmartAddWindowController;
 // visible and active. Both commands first check that a user is signed in with an open store;
 // otherwise they ask for the login window (loginWindowRequested) and do nothing else.
 //
-// Sync is a user-started sync: userSyncRequested goes to whoever schedules syncs; with nobody
-// connected the pass is started directly through QVSyncPass. Main thread only.
+// Sync is a user-started sync of the application delegate; without one a pass is started through
+// QVShellSync. Without a session the delegate is asked to show the login window (as on a reopen).
+// Tasks added by quick add go to the change broadcast. Main thread only.
 class QVMenuActions : public QObject
 {
     Q_OBJECT
 public:
     explicit QVMenuActions(QObject *parent = nullptr);
+    // The program's instance, made on first use and owned by the application object.
+    static QVMenuActions &shared();
     ~QVMenuActions() override;
 
     QAction *quickAddAction() const { return m_quickAddAction; }
@@ -32,18 +35,18 @@ public:
     // The quick-add controller, once made.
     SmartAddWindowController *smartAddController() const { return m_smartAdd.get(); }
 
-    // Whether a user is signed in with an open store (the default asks the account and the
-    // database); also handed to the quick-add window.
+    // Whether a user is signed in with an open store (the default asks the application delegate,
+    // or without one the account and the database); also handed to the quick-add window.
     void setSessionCheck(std::function<bool()> check);
 
 Q_SIGNALS:
     void loginWindowRequested();
-    void userSyncRequested();
     // Made once, when quick add is first shown: for the owner to hear its added tasks.
     void smartAddControllerCreated(SmartAddWindowController *controller);
 
 private:
     bool sessionIsOpen() const;
+    void requestLogin();
 
     QAction *m_quickAddAction = nullptr;
     QAction *m_syncAction = nullptr;

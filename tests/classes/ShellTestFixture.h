@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers shared by the tests of the shell's windows: a fresh user database with a few named
-// projects, contexts and boxes, delayed calls run when the test chooses, a recording sync pass,
+// projects, contexts and boxes, delayed calls run when the test chooses,
 // and window pictures saved for a look (to QUORVA_SHELL_PNG_DIR when set, else into the test
 // home, which is removed).
 
@@ -15,7 +15,6 @@
 #include "QVDBProject.h"
 #include "QVDBTag.h"
 #include "QVGlobalData.h"
-#include "QVSyncPass.h"
 #include "Tag.h"
 
 #include <QUuid>
@@ -96,25 +95,6 @@ struct DelayedCalls
     {
         if (!calls.isEmpty())
             calls.takeFirst().call();
-    }
-};
-
-// A sync pass that records its starts and finishes when told.
-class RecordingSyncPass : public QVSyncPass
-{
-public:
-    int starts = 0;
-    bool running = false;
-    void startPass() override
-    {
-        ++starts;
-        running = true;
-    }
-    bool isPassRunning() const override { return running; }
-    void finish(const QVSyncPassResult &result)
-    {
-        running = false;
-        Q_EMIT passFinished(result);
     }
 };
 

@@ -6,12 +6,15 @@
 #include "KWNavigationController.h"
 #include "KWView.h"
 #include "MainWindowController.h"
+#include "QVChangeBroadcast.h"
 #include "QVItemUpdateDelegate.h"
 #include "QVMainWindow.h"
 #include "QVPathBar.h"
 #include "QVUserDefaults.h"
 #include "QVWindowContentFactory.h"
 #include "Task.h"
+
+#include <QMenuBar>
 
 using namespace ShellTest;
 
@@ -201,9 +204,9 @@ private Q_SLOTS:
         QCOMPARE(g_events, (QStringList{QStringLiteral("refresh box 3"), QStringLiteral("refresh pane")}));
 
         g_events.clear();
-        controller.applicationDidSyncData(QVSyncPassResult{200, false, false, false});
+        controller.applicationDidSyncData(QVShellSyncResult{200, false, false});
         QVERIFY(g_events.isEmpty());
-        controller.applicationDidSyncData(QVSyncPassResult{200, true, true, false});
+        controller.applicationDidSyncData(QVShellSyncResult{200, true, false});
         QCOMPARE(g_events.size(), 2);
 
         g_events.clear();
@@ -241,23 +244,38 @@ private Q_SLOTS:
         QCOMPARE(stackTitles(controller).size(), 3);
     }
 
-    // Presenting asks for the badge and shows Today; a picture of the window for a look.
-    void presentAndLook()
+    // The program's main window owns its controller: presenting it asks for the badge and shows
+    // Today; it is the broadcast's main window until it goes. A picture of it for a look.
+    void programWindow()
     {
-        MainWindowController controller;
-        QSignalSpy badge(&controller, &MainWindowController::dockBadgeRefreshRequested);
-        controller.mainWindow()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(controller.mainWindow()));
-        controller.mainWindowDidPresent();
+        QVMainWindow *window = MainWindowController::makeMainWindow();
+        QPointer<MainWindowController> controller = MainWindowController::controllerOf(window);
+        QVERIFY(controller);
+        QSignalSpy badge(controller.data(), &MainWindowController::dockBadgeRefreshRequested);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(badge.size(), 1);
+        QCOMPARE(controller->currentSelectedItem(), QVObjectPtr(box(QVBoxTypeToday)));
+        QCOMPARE(QVChangeBroadcast::shared().windowController(QVChangeBroadcast::MainWindow), controller.data());
+        auto *menuBar = window->findChild<QMenuBar *>(QStringLiteral("MainMenuBar"));
+        QVERIFY(menuBar);
+        QCOMPARE(menuBar->actions().size(), 1);
+        QCOMPARE(menuBar->actions().first()->menu()->actions().size(), 2);
+        controller->startSpin();
+        controller->rightViewNavigationCtrl()->pushViewController(std::make_shared<RecordingPage>(QStringLiteral("Task")),
+                                                                  false);
+        QVERIFY(grabToPng(window, QStringLiteral("main-window")));
+        QCOMPARE(controller->titleBar()->height(), 36);
+        QCOMPARE(controller->sidebarPanel()->width(), 180);
+        // Shown again: not presented twice.
+        window->hide();
+        window->show();
+        QCoreApplication::processEvents();
         QCOMPARE(badge.size(), 1);
-        QCOMPARE(controller.currentSelectedItem(), QVObjectPtr(box(QVBoxTypeToday)));
-        controller.spin()->show();
-        controller.spin()->startAnimation();
-        controller.rightViewNavigationCtrl()->pushViewController(std::make_shared<RecordingPage>(QStringLiteral("Task")),
-                                                                 false);
-        QVERIFY(grabToPng(controller.mainWindow(), QStringLiteral("main-window")));
-        QCOMPARE(controller.titleBar()->height(), 36);
-        QCOMPARE(controller.sidebarPanel()->width(), 180);
+
+        delete window;
+        QVERIFY(!controller);
+        QVERIFY(!QVChangeBroadcast::shared().windowController(QVChangeBroadcast::MainWindow));
     }
 };
 

@@ -2,6 +2,7 @@
 // project, context and tags found or created), the length limits, the Return keys, the label's
 // time, a failing save, a closed session, the help panel, and the menu commands that open it.
 
+#include "ShellTestFakes.h"
 #include "ShellTestFixture.h"
 
 #include "QVLocalizedString.h"
@@ -350,21 +351,21 @@ private Q_SLOTS:
     }
 
     // The menu's quick add: asks for the login window without a session; otherwise makes the
-    // window once and shows it. Sync goes to whoever schedules syncs, or straight to a pass.
+    // window once and shows it. Sync starts a pass.
     void menuCommands()
     {
         bool session = false;
         QVMenuActions actions;
         actions.setSessionCheck([&session] { return session; });
         QSignalSpy login(&actions, &QVMenuActions::loginWindowRequested);
-        RecordingSyncPass pass;
-        QVSyncPass::setCurrent(&pass);
+        FakeShellSync pass;
+        QVShellSync::install(&pass);
 
         actions.quickAddAction()->trigger();
         actions.syncAction()->trigger();
         QCOMPARE(login.size(), 2);
         QVERIFY(!actions.smartAddController());
-        QCOMPARE(pass.starts, 0);
+        QCOMPARE(pass.starts(), 0);
 
         session = true;
         actions.showSmartAdd();
@@ -374,12 +375,9 @@ private Q_SLOTS:
         actions.showSmartAdd();
         QCOMPARE(actions.smartAddController(), made);
 
+        // Without an application delegate the pass starts directly.
         actions.sync();
-        QCOMPARE(pass.starts, 1);
-        QSignalSpy userSync(&actions, &QVMenuActions::userSyncRequested);
-        actions.sync();
-        QCOMPARE(userSync.size(), 1);
-        QCOMPARE(pass.starts, 1);
+        QCOMPARE(pass.starts(), 1);
 
         // Signed out while the window is kept: its next line asks for the login window.
         session = false;
@@ -387,7 +385,7 @@ private Q_SLOTS:
         QTest::keyClick(made->inputTextField(), Qt::Key_Return);
         QCOMPARE(login.size(), 3);
         QCOMPARE(count(QStringLiteral("select count(*) from ztask")), 0);
-        QVSyncPass::setCurrent(nullptr);
+        QVShellSync::install(nullptr);
     }
 };
 
