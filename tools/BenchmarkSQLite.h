@@ -139,6 +139,24 @@ inline void readStoredRows(const QString &path, const QByteArray &table, StoredR
     sqlite3_finalize(statement);
 }
 
+// Inserts the rows into the database at `path` with one prepared INSERT in one transaction, the
+// baseline of the store's writes; answers the milliseconds it took.
+inline double bareInsert(const QString &path, const StoredRows &rows)
+{
+    BareConnection connection(path);
+    QElapsedTimer timer;
+    timer.start();
+    connection.exec("begin exclusive transaction");
+    sqlite3_stmt *statement = connection.prepare(rows.insertSql);
+    for (size_t row = 0; row < rows.rowCount(); ++row) {
+        rows.bind(statement, row);
+        connection.stepOnce(statement);
+    }
+    sqlite3_finalize(statement);
+    connection.exec("commit transaction");
+    return milliseconds(timer);
+}
+
 // The statements the store's connection runs while traced, with their values written in.
 inline QList<QByteArray> &traced()
 {

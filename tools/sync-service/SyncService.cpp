@@ -96,6 +96,10 @@ protected:
         if (const auto forced = m_service->takeForced(request.url().path())) {
             if (forced->hang)
                 return true;
+            if (forced->reply) {
+                writeReply(request, socket, *forced->reply, forced->location);
+                return true;
+            }
             nlohmann::json body = nlohmann::json::object();
             if (!forced->code.isEmpty())
                 body["code"] = forced->code.toStdString();
@@ -110,6 +114,17 @@ protected:
         makeResponder(request, socket).write(reply.body, reply.contentType.constData(),
                                              QHttpServerResponder::StatusCode(reply.status));
         return true;
+    }
+
+    void writeReply(const QHttpServerRequest &request, QTcpSocket *socket, const SyncService::Reply &reply,
+                    const QByteArray &location)
+    {
+        const auto status = QHttpServerResponder::StatusCode(reply.status);
+        if (location.isEmpty())
+            makeResponder(request, socket).write(reply.body, reply.contentType.constData(), status);
+        else
+            makeResponder(request, socket)
+                .write(reply.body, {{"Content-Type", reply.contentType}, {"Location", location}}, status);
     }
 
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
@@ -160,13 +175,20 @@ quint16 SyncService::port(const QString &region) const
 void SyncService::force(const QString &path, int status, const QString &code, int times)
 {
     QMutexLocker locker(&m_forcedLock);
-    m_forced.insert(path, Forced{status, code, times, false});
+    m_forced.insert(path, Forced{status, code, times, false, std::nullopt, QByteArray()});
 }
 
 void SyncService::hang(const QString &path, int times)
 {
     QMutexLocker locker(&m_forcedLock);
-    m_forced.insert(path, Forced{0, QString(), times, true});
+    m_forced.insert(path, Forced{0, QString(), times, true, std::nullopt, QByteArray()});
+}
+
+void SyncService::respond(const QString &path, const Reply &reply, const QByteArray &location, int times)
+{
+    QMutexLocker locker(&m_forcedLock);
+    Forced forced{0, QString(), times, false, reply, location};
+    m_forced.insert(path, forced);
 }
 
 void SyncService::clearForced()

@@ -11,6 +11,7 @@
 #include <QSslKey>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QAbstractHttpServer;
 class QThread;
@@ -33,6 +34,8 @@ public:
         QString code;
         int remaining = -1;   // requests still forced; -1 for every one
         bool hang = false;    // accept the request and never answer
+        std::optional<Reply> reply;   // answer exactly this (any body, bytes as given)
+        QByteArray location;          // with a reply: its "Location" header, when not empty
     };
 
     static constexpr const char *international = "international_server";
@@ -51,6 +54,10 @@ public:
     void force(const QString &path, int status, const QString &code = QString(), int times = -1);
     // The next `times` requests (-1: all) of the path are read and never answered.
     void hang(const QString &path, int times = -1);
+    // The next `times` requests (-1: all) of the path get exactly `reply` (status, body bytes and
+    // content type as given, so a test can send what a broken or hostile server would), with a
+    // "Location" header when `location` is not empty.
+    void respond(const QString &path, const Reply &reply, const QByteArray &location = QByteArray(), int times = -1);
     void clearForced();
 
     // The answer to one request (what the servers send); public for the tests of the protocol.

@@ -209,6 +209,33 @@ void SyncServiceStore::saveObject(const QString &accountId, const QString &kind,
     upsert.exec();
 }
 
+void SyncServiceStore::addObjects(const QString &accountId, const QString &kind, const std::vector<nlohmann::json> &bodies)
+{
+    QMutexLocker locker(&m_lock);
+    SQLite::Transaction transaction(*m_db);
+    SQLite::Statement usnQuery(*m_db, "SELECT usn FROM accounts WHERE uuid = ?");
+    usnQuery.bind(1, text(accountId));
+    quint64 usn = usnQuery.executeStep() ? quint64(usnQuery.getColumn(0).getInt64()) : 0;
+    SQLite::Statement upsert(*m_db, "INSERT INTO objects (account, kind, uuid, repeat_no, usn, body) VALUES (?, ?, ?, '', ?, ?)"
+                                    " ON CONFLICT (account, kind, uuid, repeat_no) DO UPDATE SET usn = excluded.usn,"
+                                    " body = excluded.body");
+    for (nlohmann::json body : bodies) {
+        body["usn"] = ++usn;
+        upsert.bind(1, text(accountId));
+        upsert.bind(2, text(kind));
+        upsert.bind(3, body.value("uuid", std::string()));
+        upsert.bind(4, static_cast<int64_t>(usn));
+        upsert.bind(5, body.dump());
+        upsert.exec();
+        upsert.reset();
+    }
+    SQLite::Statement update(*m_db, "UPDATE accounts SET usn = ? WHERE uuid = ?");
+    update.bind(1, static_cast<int64_t>(usn));
+    update.bind(2, text(accountId));
+    update.exec();
+    transaction.commit();
+}
+
 std::vector<std::pair<QString, nlohmann::json>> SyncServiceStore::objectsAfter(const QString &accountId, quint64 afterUsn, int length)
 {
     QMutexLocker locker(&m_lock);

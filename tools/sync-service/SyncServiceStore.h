@@ -50,6 +50,9 @@ public:
     void saveObject(const QString &accountId, const QString &kind, const QString &uuid, const QString &repeatNo,
                     quint64 usn, const nlohmann::json &body);
     // Objects of any kind above `afterUsn`, oldest first, at most `length`: (kind, body).
+    // Stores many objects of one kind in one transaction, each with the next sequence number of the
+    // account (written into its "usn"); the bodies need a "uuid". For seeding large accounts.
+    void addObjects(const QString &accountId, const QString &kind, const std::vector<nlohmann::json> &bodies);
     std::vector<std::pair<QString, nlohmann::json>> objectsAfter(const QString &accountId, quint64 afterUsn, int length);
     std::vector<nlohmann::json> objectsOfKind(const QString &accountId, const QString &kind);
 

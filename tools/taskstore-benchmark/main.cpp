@@ -55,22 +55,6 @@ double saveAll(const QList<TaskPtr> &input)
     return milliseconds(timer);
 }
 
-double bareInsert(const QString &path, const StoredRows &rows)
-{
-    BareConnection connection(path);
-    QElapsedTimer timer;
-    timer.start();
-    connection.exec("begin exclusive transaction");
-    sqlite3_stmt *statement = connection.prepare(rows.insertSql);
-    for (size_t row = 0; row < rows.rowCount(); ++row) {
-        rows.bind(statement, row);
-        connection.stepOnce(statement);
-    }
-    sqlite3_finalize(statement);
-    connection.exec("commit transaction");
-    return milliseconds(timer);
-}
-
 // The bytes the heap has handed out and not taken back.
 qint64 heapInUse()
 {

@@ -1,0 +1,567 @@
+#include "QVDataCatcher.h"
+
+#include "QVBizTask.h"
+#include "QVDBTransaction.h"
+#include "QVDatabase.h"
+#include "QVEditMessagePost.h"
+#include "QVLog.h"
+#include "QVOperation.h"
+#include "QVReportLog.h"
+#include "QVSyncResult.h"
+#include "QVUserAccount.h"
+#include "SQLiteManager.h"
+
+#include "Box.h"
+#include "Contact.h"
+#include "Context.h"
+#include "DailyReview.h"
+#include "Filter.h"
+#include "Goal.h"
+#include "GuideTip.h"
+#include "Notice.h"
+#include "Project.h"
+#include "SubTask.h"
+#include "Tag.h"
+#include "Task.h"
+#include "TaskComment.h"
+#include "UserAvatar.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <functional>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+const QString kReportCategory = QStringLiteral("app");
+
+// How one kind's step reports and what it does with an empty list.
+struct StepTexts {
+    QString operation;                 // the step's full name, for reports
+    const char *objectCheck = "";      // the condition logged for an unreadable dictionary
+    bool emptyOpensTransaction = false;
+    QString finalReportFormat = QStringLiteral("%1, %2, %3");   // name (when %1 is used), code, message
+    bool finalReportHasName = true;
+    bool finalNotesCut = false;        // notes: the cut object's description
+    QString cutReport;                 // null: the step's name
+};
+
+// One object's writes (removal of its pending operations, store or destroy) as one unit inside
+// the kind's transaction: released when they all worked, rolled back when one failed.
+class ObjectSavepoint
+{
+public:
+    explicit ObjectSavepoint(SQLite::Database &db)
+        : m_db(db), m_active(SQLiteManager::executeUpdate(db, QStringLiteral("savepoint downloaded_object")))
+    {
+    }
+    ~ObjectSavepoint()
+    {
+        if (m_active)
+            end(false);
+    }
+    bool isActive() const { return m_active; }
+    bool end(bool keep)
+    {
+        m_active = false;
+        if (keep)
+            return SQLiteManager::executeUpdate(m_db, QStringLiteral("release downloaded_object"));
+        SQLiteManager::executeUpdate(m_db, QStringLiteral("rollback to downloaded_object"));
+        SQLiteManager::executeUpdate(m_db, QStringLiteral("release downloaded_object"));
+        return false;
+    }
+
+private:
+    SQLite::Database &m_db;
+    bool m_active;
+};
+
+void logFailedCheck(QVLogCheckForm form, const char *condition)
+{
+    QVLogCheck(false, form, condition, __FILE__, __LINE__, Q_FUNC_INFO);
+}
+
+template <class T>
+std::shared_ptr<T> objectOf(const json &dict)
+{
+    if (!dict.is_object())
+        return nullptr;
+    try {
+        return QVObject::fromDictionary<T>(dict);
+    } catch (const std::exception &e) {
+        QVLogError(QStringLiteral("unreadable object from the server: %1").arg(QString::fromUtf8(e.what())));
+        return nullptr;
+    }
+}
+
+void markStorageFailed(QVDataCatcher::Outcome *outcome)
+{
+    if (outcome)
+        outcome->storageFailed = true;
+}
+
+// The common form of every list step. `key` names the object (empty: unreadable); `apply` runs
+// inside the object's savepoint and answers whether its writes worked; `afterSuccess` runs once
+// the whole step succeeded and committed.
+template <class T>
+bool runStep(const StepTexts &texts, const json *list, bool &updated, QVDataCatcher::Outcome *outcome,
+             const std::function<QString(const T &)> &key, const std::function<bool(const std::shared_ptr<T> &)> &apply,
+             const std::function<void()> &afterSuccess = {})
+{
+    updated = false;
+    const bool isList = list && list->is_array();
+    if (list && !list->is_array() && !list->is_null())
+        QVLogError(QStringLiteral("%1: the list is not an array").arg(texts.operation));
+    if ((!isList || list->empty()) && !texts.emptyOpensTransaction)
+        return true;
+
+    QElapsedTimer timer;
+    timer.start();
+    const qsizetype total = isList ? qsizetype(list->size()) : 0;
+    qint64 applied = 0;
+    bool result = false;
+    std::shared_ptr<T> cutObject;
+
+    SQLite::Database *db = SQLiteManager::sharedInstance().db();
+    if (!QVLogProcessError(db != nil)) {
+        markStorageFailed(outcome);
+    } else {
+        auto transaction = std::make_unique<QVDBTransaction>(*db);
+        bool toFinalCommit = false;
+        if (!QVLogProcessError(transaction->isActive())) {
+            markStorageFailed(outcome);
+        } else {
+            bool broken = false;
+            for (qsizetype i = 0; i < total && !broken; ++i) {
+                const std::shared_ptr<T> object = objectOf<T>(list->at(size_t(i)));
+                if (!object || key(*object).isEmpty()) {
+                    logFailedCheck(QVLogCheckForm::ProcessErrorContinue, texts.objectCheck);
+                    continue;
+                }
+                ObjectSavepoint savepoint(*db);
+                if (!QVLogProcessErrorContinue(savepoint.isActive())) {
+                    markStorageFailed(outcome);
+                    continue;
+                }
+                const bool bRetCode = apply(object);
+                if (!QVLogProcessErrorContinue(bRetCode && savepoint.end(true))) {
+                    markStorageFailed(outcome);
+                    continue;
+                }
+                ++applied;
+                if (applied % QVDataCatcher::commitEvery != 0)
+                    continue;
+                cutObject = object;
+                if (!QVLogProcessError(transaction->commit())) {
+                    markStorageFailed(outcome);
+                    toFinalCommit = true;
+                    broken = true;
+                    break;
+                }
+                transaction = std::make_unique<QVDBTransaction>(*db);
+                if (!QVLogProcessError(transaction->isActive())) {
+                    markStorageFailed(outcome);
+                    broken = true;
+                }
+            }
+            if (!broken) {
+                result = true;
+                toFinalCommit = true;
+            }
+        }
+        if (toFinalCommit) {
+            if (!QVLogCheckError(transaction->commit()))
+                markStorageFailed(outcome);
+            const QVSQLError error = SQLiteManager::connectionError(*db);
+            if (error.isSQLiteError()) {
+                updated = applied > 0;
+                const QString text = texts.finalReportHasName
+                                         ? texts.finalReportFormat.arg(texts.operation, QString::number(error.code),
+                                                                       error.message)
+                                         : texts.finalReportFormat.arg(QString::number(error.code), error.message);
+                QVReportLog(kReportCategory, text,
+                            texts.finalNotesCut && cutObject ? cutObject->description() : QString());
+                markStorageFailed(outcome);
+                return false;
+            }
+        }
+    }
+
+    if (total > 0) {
+        QVLogInfo(QStringLiteral("total=%1, updated=%2, cost=%3s")
+                      .arg(total)
+                      .arg(applied)
+                      .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 2));
+    }
+    updated = applied > 0;
+    if (!result && cutObject)
+        QVReportLog(kReportCategory, texts.cutReport.isNull() ? texts.operation : texts.cutReport,
+                    cutObject->description());
+    if (result && afterSuccess)
+        afterSuccess();
+    return result;
+}
+
+StepTexts textsOf(const char *operation, const char *objectCheck)
+{
+    StepTexts texts;
+    texts.operation = QString::fromLatin1(operation);
+    texts.objectCheck = objectCheck;
+    return texts;
+}
+
+template <class T>
+QString uuidOf(const T &object)
+{
+    return object.uuid();
+}
+
+// The common store of most kinds: drop the pending operations, then destroy a deleted object or
+// store it as the server's.
+template <class T, class Table>
+std::function<bool(const std::shared_ptr<T> &)> storeWith(const Table &table,
+                                                          std::function<bool(const std::shared_ptr<T> &)> removal)
+{
+    return [&table, removal](const std::shared_ptr<T> &object) {
+        if (!QVLogProcessErrorContinue(removal(object)))
+            return false;
+        return object->deleted().isValid() ? table.destroy(object) : table.save(object, true);
+    };
+}
+
+bool clearEmptyExtra(const QVObject &object)
+{
+    return QVOperation::clearOpLogWith(object.uuid(), QString());
+}
+
+bool noDatabase(bool &updated, QVDataCatcher::Outcome *outcome)
+{
+    updated = false;
+    markStorageFailed(outcome);
+    return false;
+}
+
+} // namespace
+
+QVDataCatcher &QVDataCatcher::sharedInstance()
+{
+    static QVDataCatcher instance;
+    return instance;
+}
+
+bool QVDataCatcher::catchMixedObjects(const json *reply, QVSyncResult &result, bool fromCheckout, Outcome *outcome)
+{
+    if (!reply || !reply->is_object()) {
+        QVReportLog(kReportCategory,
+                    QStringLiteral("%1, received empty data from server")
+                        .arg(QStringLiteral("-[QVDataCatcher catchMixedObjects:syncResult:fromCheckout:]")),
+                    QString());
+        return false;
+    }
+    const auto value = [reply](const char *key) -> const json * {
+        const auto it = reply->find(key);
+        return it == reply->end() ? nullptr : &*it;
+    };
+    bool all = true;
+    bool updated = false;
+    const auto step = [&](bool ok, bool &flag) {
+        all = ok && all;
+        flag = flag || updated;
+    };
+    step(onDownloadBoxes(value("boxes"), updated, outcome), result.boxesUpdated);
+    step(onDownloadFilters(value("filters"), updated, outcome), result.filtersUpdated);
+    step(onDownloadContacts(value("contacts"), updated, outcome), result.contactsUpdated);
+    step(onDownloadGoals(value("goals"), updated, outcome), result.goalsUpdated);
+    step(onDownloadSubTasks(value("subtasks"), updated, outcome), result.subTasksUpdated);
+    step(onDownloadContexts(value("contexts"), updated, outcome), result.contextsUpdated);
+    step(onDownloadProjects(value("projects"), updated, outcome), result.projectsUpdated);
+    step(onDownloadTags(value("tags"), updated, outcome), result.tagsUpdated);
+    step(onDownloadTasks(value("tasks"), updated, fromCheckout, outcome), result.tasksUpdated);
+    step(onDownloadComments(value("comments"), updated, outcome), result.commentsUpdated);
+    step(onDownloadGuideTips(value("guides"), updated, outcome), result.guideTipUpdated);
+    step(onDownloadDailyReviews(value("daily_reviews"), updated, outcome), result.dailyReviewUpdated);
+    onDownloadAccountInfo(value("user"));
+    step(onDownloadNotices(value("notices"), updated, outcome), result.noticesUpdated);
+    return all;
+}
+
+bool QVDataCatcher::onDownloadBoxes(const json *list, bool &updated, Outcome *outcome)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    return runStep<Box>(textsOf("-[QVDataCatcher onDownloadBoxes:updated:]", "box != nil"), list, updated, outcome,
+                        uuidOf<Box>,
+                        storeWith<Box>(db->dbBox(), [](const BoxPtr &o) { return QVOperation::removeOpLogOfBox(*o); }));
+}
+
+bool QVDataCatcher::onDownloadFilters(const json *list, bool &updated, Outcome *outcome)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    return runStep<Filter>(
+        textsOf("-[QVDataCatcher onDownloadFilters:updated:]", "filter != nil"), list, updated, outcome,
+        uuidOf<Filter>, storeWith<Filter>(db->dbFilter(), [](const FilterPtr &o) {
+            return QVOperation::removeOpLogWithItemId(o->uuid(), QString());
+        }));
+}
+
+bool QVDataCatcher::onDownloadContacts(const json *list, bool &updated, Outcome *outcome)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    StepTexts texts = textsOf("-[QVDataCatcher onDownloadContacts:updated:]", "contact != nil");
+    texts.finalReportFormat = QStringLiteral("%1, Err %2, %3");
+    texts.cutReport = QStringLiteral("%1 error while processing").arg(texts.operation);
+    QList<ContactPtr> toRefresh;
+    const auto apply = [db, &toRefresh](const ContactPtr &contact) {
+        if (!QVLogProcessErrorContinue(clearEmptyExtra(*contact)))
+            return false;
+        if (contact->deleted().isValid() || contact->avatarId().isEmpty()) {
+            UserAvatar avatar;
+            avatar.setUserId(contact->userId());
+            if (!QVOperation::removeOpLogOfAvatar(avatar))
+                QVLogAssert(QStringLiteral("Failed removing avatar oplog of deleted contact:%1").arg(contact->description()));
+            if (!db->dbUserAvatar().destroyWithUserId(contact->userId()))
+                QVLogAssert(QStringLiteral("Failed removing avatar of deleted contact:%1").arg(contact->description()));
+        }
+        if (contact->deleted().isValid())
+            return db->dbContact().destroy(contact);
+        if (!db->dbContact().save(contact, true))
+            return false;
+        toRefresh.append(contact);
+        return true;
+    };
+    const auto refreshAvatars = [&toRefresh] {
+        for (const ContactPtr &contact : std::as_const(toRefresh)) {
+            if (contact->userId().isEmpty()) {
+                QVLogWarning(QStringLiteral("Contact without uuid"));
+                continue;
+            }
+            // One queued download per user is enough.
+            if (QVOperation::isOpExist(contact->userId(), ItemTypeAvatar, OpTypeDownload))
+                continue;
+            UserAvatar avatar;
+            avatar.setUserId(contact->userId());
+            avatar.setImageId(contact->avatarId());
+            QVOperation::appendOpOfAvatar(avatar, OpTypeDownload);
+        }
+    };
+    return runStep<Contact>(texts, list, updated, outcome, uuidOf<Contact>, apply, refreshAvatars);
+}
+
+bool QVDataCatcher::onDownloadGoals(const json *list, bool &updated, Outcome *outcome)
+{
+    const json *goals = list && list->is_array() ? list : nullptr;
+    if (!QVLogProcessError(goals != nil)) {
+        updated = false;
+        return false;
+    }
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    StepTexts texts = textsOf("-[QVDataCatcher onDownloadGoals:updated:]", "goal != nil");
+    texts.finalReportFormat = QStringLiteral("onDownloadGoals Err %1: %2");
+    texts.finalReportHasName = false;
+    return runStep<Goal>(texts, list, updated, outcome, uuidOf<Goal>,
+                         storeWith<Goal>(db->dbGoal(), [](const GoalPtr &o) { return QVOperation::removeOpLogOfGoal(*o); }));
+}
+
+bool QVDataCatcher::onDownloadSubTasks(const json *list, bool &updated, Outcome *outcome)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    return runStep<SubTask>(textsOf("-[QVDataCatcher onDownloadSubTasks:updated:]", "subTask != nil"), list, updated,
+                            outcome, uuidOf<SubTask>, storeWith<SubTask>(db->dbSubTask(), [](const SubTaskPtr &o) {
+                                return QVOperation::removeOpLogOfSubTask(*o);
+                            }));
+}
+
+bool QVDataCatcher::onDownloadContexts(const json *list, bool &updated, Outcome *outcome)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    return runStep<Context>(textsOf("-[QVDataCatcher onDownloadContexts:updated:]", "context != nil"), list, updated,
+                            outcome, uuidOf<Context>, storeWith<Context>(db->dbContext(), [](const ContextPtr &o) {
+                                return QVOperation::removeOpLogOfContext(*o);
+                            }));
+}
+
+bool QVDataCatcher::onDownloadProjects(const json *list, bool &updated, Outcome *outcome)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    return runStep<Project>(textsOf("-[QVDataCatcher onDownloadProjects:updated:]", "project != nil"), list, updated,
+                            outcome, uuidOf<Project>, storeWith<Project>(db->dbProject(), [](const ProjectPtr &o) {
+                                return QVOperation::removeOpLogOfProject(*o);
+                            }));
+}
+
+bool QVDataCatcher::onDownloadTags(const json *list, bool &updated, Outcome *outcome)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    StepTexts texts = textsOf("-[QVDataCatcher onDownloadTags:updated:]", "tag != nil");
+    texts.cutReport = QStringLiteral("%1 error while processing").arg(texts.operation);
+    return runStep<Tag>(texts, list, updated, outcome, uuidOf<Tag>,
+                        storeWith<Tag>(db->dbTag(), [](const TagPtr &o) { return QVOperation::removeOpLogOfTag(*o); }));
+}
+
+bool QVDataCatcher::onDownloadTasks(const json *list, bool &updated, bool fromCheckout, Outcome *outcome)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    StepTexts texts = textsOf("-[QVDataCatcher onDownloadTasks:updated:fromCheckout:]", "task != nil");
+    texts.emptyOpensTransaction = true;
+    const auto apply = [db, fromCheckout](const TaskPtr &task) {
+        if (!QVLogProcessErrorContinue(QVOperation::removeOpLogOfTask(*task)))
+            return false;
+        const bool stored = task->deleted().isValid() && task->repeatNo().isEmpty() ? db->dbTask().destroy(task)
+                                                                                     : db->dbTask().save(task, true);
+        if (!stored)
+            return false;
+        if (!fromCheckout && task->hasRepeater()) {
+            const bool rebuilt = QVBizTask::sharedInstance().didSaveRepeatTask(task);
+            QVLogCheckError(rebuilt);
+        }
+        QVEditMessagePost::postUpdateRemindersOfTask(task);
+        return true;
+    };
+    return runStep<Task>(texts, list, updated, outcome, uuidOf<Task>, apply);
+}
+
+bool QVDataCatcher::onDownloadComments(const json *list, bool &updated, Outcome *outcome)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    StepTexts texts = textsOf("-[QVDataCatcher onDownloadComments:updated:]", "cmt != nil");
+    texts.finalReportFormat = QStringLiteral("onDownloadComments Err %1: %2");
+    texts.finalReportHasName = false;
+    texts.finalNotesCut = true;
+    texts.cutReport = QStringLiteral("onDownloadComments Err");
+    return runStep<TaskComment>(texts, list, updated, outcome, uuidOf<TaskComment>,
+                                storeWith<TaskComment>(db->dbComment(), [](const TaskCommentPtr &o) {
+                                    return clearEmptyExtra(*o);
+                                }));
+}
+
+bool QVDataCatcher::onDownloadGuideTips(const json *list, bool &updated, Outcome *outcome)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    StepTexts texts = textsOf("-[QVDataCatcher onDownloadGuideTips:updated:]", "guideTip != nil");
+    texts.emptyOpensTransaction = true;
+    return runStep<GuideTip>(texts, list, updated, outcome, uuidOf<GuideTip>,
+                             storeWith<GuideTip>(db->dbGuideTip(), [](const GuideTipPtr &o) { return clearEmptyExtra(*o); }));
+}
+
+bool QVDataCatcher::onDownloadDailyReviews(const json *list, bool &updated, Outcome *outcome)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    StepTexts texts = textsOf("-[QVDataCatcher onDownloadDailyReviews:updated:]", "dailyReview != nil");
+    texts.emptyOpensTransaction = true;
+    // A review is kept by its day; its pending operations stay, and a deleted mark is not examined.
+    return runStep<DailyReview>(
+        texts, list, updated, outcome, [](const DailyReview &review) { return review.date(); },
+        [db](const DailyReviewPtr &review) { return db->dbDailyReview().save(review, true); });
+}
+
+bool QVDataCatcher::onDownloadNotices(const json *list, bool &updated, Outcome *outcome)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QVDatabase *db = database.get();
+    if (!QVLogProcessError(db != nil))
+        return noDatabase(updated, outcome);
+    StepTexts texts = textsOf("-[QVDataCatcher onDownloadNotices:updated:]", "nti != nil");
+    texts.emptyOpensTransaction = true;
+    texts.cutReport = QStringLiteral("onDownloadNotices Err");
+    const auto apply = [db](const NoticePtr &notice) {
+        if (!QVLogProcessErrorContinue(clearEmptyExtra(*notice)))
+            return false;
+        if (notice->deleted().isValid())
+            return db->dbNotice().destroy(notice);
+        // Reminders and activations are acted on when they arrive and not kept as notices.
+        if (notice->isType(QVStrNoticeTypeReminder) || notice->isType(QVStrNoticeTypeAutoActivateProject)
+            || notice->isType(QVStrNoticeTypeActivateByTask))
+            return true;
+        return db->dbNotice().save(notice, true);
+    };
+    return runStep<Notice>(texts, list, updated, outcome, uuidOf<Notice>, apply);
+}
+
+void QVDataCatcher::onDownloadAccountInfo(const json *account)
+{
+    if (!account || !account->is_object() || account->empty())
+        return;
+    QVUserAccount &current = QVUserAccount::currentAccount();
+    try {
+        current.updateWithDictionary(*account);
+    } catch (const std::exception &e) {
+        QVLogError(QStringLiteral("unreadable account from the server: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    current.save();
+    QVOperation::appendOpLog(QVOperation(OpTypeDownload, ItemTypeAvatar, current.userId()));
+}
+
+void QVDataCatcher::onDownloadAudio(const QString &uuid, const QString &fileName)
+{
+    if (!QVLogProcessError(!fileName.isEmpty()) || !QVLogProcessError(!uuid.isEmpty()))
+        return;
+    QFile file(fileName);
+    const QByteArray audioData = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!QVLogProcessError(!audioData.isEmpty()))
+        return;
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (!QVLogProcessError(db != nil))
+        return;
+    const AudioPtr audio = db->dbAudio().findById(uuid);
+    if (!QVLogProcessError(audio != nil))
+        return;
+    if (!audio->audioData().isEmpty())
+        QVLogAssert(QStringLiteral("must be nil"));
+    audio->setAudioData(audioData);
+    const bool bRetCode = db->dbAudio().save(audio, true);
+    QVLogProcessError(bRetCode);
+}
+
+void QVDataCatcher::onDownloadAvatar(const QVOperation &operation, const QByteArray &avatarData)
+{
+    if (avatarData.isEmpty())
+        return;
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (!QVLogProcessError(db != nil))
+        return;
+    auto avatar = std::make_shared<UserAvatar>();
+    avatar->setUserId(operation.uuid());
+    avatar->setImageId(operation.extraId());
+    avatar->setImageData(avatarData);
+    db->dbUserAvatar().save(avatar);
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "QVHttpRequestOperation.h"
+#include "QVOperation.h"
+#include "QVSyncResult.h"
+#include "QVSyncUploader.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json_fwd.hpp>
+
+// The one sync engine of the process. A pass pulls the server's changes page by page from the
+// local maximum sequence number (the cursor, QVKeyLocalMaxUSN in the sync-information store) and
+// has QVDataCatcher store them; then it has the installed uploader send the operation log one
+// operation at a time; then it reloads the in-memory lists and hands its QVSyncResult to the
+// application delegate (QVEditMessagePost::postSyncDone) and to syncDone.
+//
+// Event driven on the main thread: every step sends one request and returns, and the next step
+// runs from the HTTP client's reply (the synchroniser is the client's delegate). At most one
+// request of a pass is in flight. The cursor only rises, is written to disk after every page that
+// raises it, and stays where it is when a page could not be stored, so nothing is skipped.
+//
+// A pass ends early with the status of any pull reply other than 200 (301: switch region and sync
+// again; 401: sign out; 426: newer client needed) or with a status below 0 (QVSyncStatus…) when a
+// page cannot be read or stored or does not move the cursor.
+//
+// The first full download after sign-in (checkout) runs blocking on the caller's thread.
+class QVSynchronizer : public QObject, public QVHttpClientDelegate, public QVSyncPass
+{
+    Q_OBJECT
+public:
+    // The shared engine: sync error records on; the HTTP clients' delegate.
+    static QVSynchronizer &sharedInstance();
+
+    explicit QVSynchronizer(QObject *parent = nullptr);
+    ~QVSynchronizer() override;
+
+    // The upload half (none: a pass only pulls and leaves the operation log alone).
+    void setUploader(std::shared_ptr<QVSyncUploader> uploader) { m_uploader = std::move(uploader); }
+    QVSyncUploader *uploader() const { return m_uploader.get(); }
+
+    // ---- Passes ----
+    // Starts a pass unless one (or a first download) runs.
+    void startSyncOperations();
+    bool isSyncing() const { return m_syncing.load(); }
+    void setSyncing(bool syncing) { m_syncing.store(syncing); }
+    // Asks the running pass to stop before its next request.
+    void setForceStopSyncFlag(bool stop) { m_forceStop.store(stop); }
+    bool forceStopSyncFlag() const { return m_forceStop.load(); }
+    // 0 initial, 1 running, 2 finished, 3 first download failed; syncStateChanged on a change.
+    int syncState() const { return m_state.load(); }
+    void setSyncState(int state);
+
+    const QVSyncResult &syncResult() const { return m_result; }
+    void setSyncResult(const QVSyncResult &result) { m_result = result; }
+    bool logSyncException() const override { return m_logSyncException; }
+    void setLogSyncException(bool log) { m_logSyncException = log; }
+
+    // Sends one operation: the pull itself, or through the uploader any other kind. True when a
+    // request was started; false for an operation that cannot be sent (no item id, the audio
+    // list, an unknown kind).
+    bool processOperation(const QVOperation &operation, bool waitUntilDone);
+
+    // The cursor, and raising it (stored and written to disk only when `usn` is higher).
+    quint64 localMaxUsn() const override;
+    quint64 updateLocalUSNWithResponseUSN(quint64 usn) override;
+
+    void nextAsyncPull();
+    void nextAsyncRequest();
+    void finishSynchronize();
+
+    void httpRequestDidFinish(const QVHttpRequestOperationPtr &request) override;
+    void httpRequestDidFail(const QVHttpRequestOperationPtr &request) override;
+
+    // The pass counters: started passes (and first downloads), and the last one ended.
+    static qint64 currentSyncID();
+    static qint64 lastSyncID();
+
+    // ---- First download ----
+    // Whether data was downloaded before (a cursor above 0).
+    bool everDownloadData() const;
+    // Runs the checkout: pages of "/api/4/checkout" until the cursor reaches the server's
+    // maximum; true when the last page was a 200. Blocks the calling thread.
+    bool downloadInitialData() { return checkout(); }
+    bool checkout();
+    // Fetches and stores one checkout page; its record holds the page's status and "max_usn".
+    QVSyncResult pullOfCheckout();
+
+    // ---- Side requests ----
+    // Asks the service to pull the linked calendar; the answer comes through calendarPullDidRespond,
+    // and a pass starts afterwards (unless one runs) to bring what it made.
+    void requestGCalSync();
+    // A new e-mail-to-task address; none unless the service answered 200 with one. Blocking.
+    std::optional<QString> resetQuorvaEmailAddress();
+
+    // Objects one page asks for; a page that carries more is refused.
+    static constexpr int pageLength = 1024;
+
+    // The "usn" and "max_usn" of a reply as unsigned numbers; any other value reads as 0.
+    static quint64 unsignedValue(const nlohmann::json &reply, const char *key);
+
+Q_SIGNALS:
+    void syncStateChanged(int state);
+    // A pass ended (after the application delegate was told), with its status.
+    void syncDone(qint64 statusCode);
+    void calendarPullDidRespond(qint64 statusCode, const QString &responseText);
+
+private:
+    enum class PageStep { NextPage, Done, EndPass };
+    // The pass's result record for the uploader.
+    QVSyncResult &passResult() override { return m_result; }
+
+    bool syncPull(const QVOperation &operation, bool waitUntilDone);
+    PageStep handlePullPage(const QVHttpRequestOperationPtr &request);
+    void handleReply(const QVHttpRequestOperationPtr &request);
+    void handleCalendarReply(const QVHttpRequestOperationPtr &request);
+    // Reads and checks a page and stores its objects into `flags`; the status to end with when the
+    // page cannot be used (its cursor then stays), otherwise none and `usn`/`maxUsn` filled.
+    static std::optional<qint64> applyPage(const QByteArray &body, QVSyncResult &flags, bool fromCheckout,
+                                           quint64 &usn, quint64 &maxUsn);
+
+    std::shared_ptr<QVSyncUploader> m_uploader;
+    std::atomic<bool> m_syncing{false};
+    std::atomic<bool> m_forceStop{false};
+    std::atomic<int> m_state{0};
+    bool m_logSyncException = false;
+    QVSyncResult m_result;
+};

@@ -1,0 +1,235 @@
+#include "../Database/DatabaseTestFixture.h"
+
+#include "Audio.h"
+#include "DailyReview.h"
+#include "QVDataCatcher.h"
+#include "QVOperation.h"
+#include "QVSyncResult.h"
+#include "Task.h"
+
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+using namespace DatabaseTest;
+using nlohmann::json;
+
+namespace {
+
+json taskWire(const QString &uuid, const QString &title)
+{
+    return {{"uuid", uuid.toStdString()}, {"title", title.toStdString()}, {"usn", 7}};
+}
+
+} // namespace
+
+class TestQVDataCatcher : public QObject
+{
+    Q_OBJECT
+
+    QString m_path;
+
+    QStringList rows(const QString &sql) const { return queryPlain(m_path, sql); }
+    QStringList pending() const
+    {
+        return rows(QStringLiteral("select zitemtype, zitemid, ifnull(zextraid, '~') from ZOperationLogs order by z_pk"));
+    }
+    static bool catchReply(const json &reply, QVSyncResult &result, QVDataCatcher::Outcome *outcome = nullptr,
+                           bool fromCheckout = false)
+    {
+        return QVDataCatcher::sharedInstance().catchMixedObjects(&reply, result, fromCheckout, outcome);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        restartLog();
+        m_path = openFreshDatabase();
+        QVERIFY(!m_path.isEmpty());
+    }
+    void cleanup() { UnInitQuorvaLog(); }
+
+    // The server's version replaces a local edit that was not uploaded, and its pending operation
+    // goes with it; a daily review keeps its pending operations.
+    void serverWinsOverPendingChanges()
+    {
+        auto task = std::make_shared<Task>();
+        task->setUuid(QStringLiteral("t1"));
+        task->setTitle(QStringLiteral("local"));
+        QVERIFY(QVDatabase::current()->dbTask().save(task, false));
+        QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeUpdate));
+        auto review = std::make_shared<DailyReview>();
+        review->setDate(QStringLiteral("20261214"));
+        QVERIFY(QVDatabase::current()->dbDailyReview().save(review, false));
+        QVERIFY(QVOperation::appendOpOfDailyReview(*review, OpTypeUpdate));
+
+        QVSyncResult result;
+        QVDataCatcher::Outcome outcome;
+        QVERIFY(catchReply({{"goals", json::array()},
+                            {"tasks", json::array({taskWire(QStringLiteral("t1"), QStringLiteral("server"))})},
+                            {"daily_reviews", json::array({{{"date", "20261214"}, {"rate", 4}}})}},
+                           result, &outcome));
+        QVERIFY(!outcome.storageFailed);
+        QCOMPARE(rows(QStringLiteral("select ztitle from ZTASK where zuuid='t1'")), QStringList{QStringLiteral("server")});
+        QCOMPARE(pending(), QStringList{QStringLiteral("240|20261214|~")});
+        QVERIFY(result.tasksUpdated);
+        QVERIFY(result.dailyReviewUpdated);
+        QVERIFY(!result.projectsUpdated);
+    }
+
+    // A store that fails keeps the object's pending operation (both are one unit) and reports a
+    // storage failure, while the other objects of the page are stored.
+    void failedStoreKeepsPendingOperation()
+    {
+        for (const QString uuid : {QStringLiteral("good"), QStringLiteral("bad")}) {
+            auto task = std::make_shared<Task>();
+            task->setUuid(uuid);
+            task->setTitle(QStringLiteral("local"));
+            QVERIFY(QVDatabase::current()->dbTask().save(task, false));
+            QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeUpdate));
+        }
+        execPlain(m_path, QStringLiteral("create trigger refuse before update on ZTASK when old.zuuid='bad' "
+                                         "begin select raise(abort, 'refused'); end"));
+        QVSyncResult result;
+        QVDataCatcher::Outcome outcome;
+        catchReply({{"goals", json::array()},
+                    {"tasks", json::array({taskWire(QStringLiteral("bad"), QStringLiteral("server")),
+                                           taskWire(QStringLiteral("good"), QStringLiteral("server"))})}},
+                   result, &outcome);
+        QVERIFY(outcome.storageFailed);
+        QCOMPARE(rows(QStringLiteral("select zuuid, ztitle from ZTASK order by zuuid")),
+                 (QStringList{QStringLiteral("bad|local"), QStringLiteral("good|server")}));
+        QCOMPARE(pending(), QStringList{QStringLiteral("50|bad|~")});
+        QVERIFY(result.tasksUpdated);
+    }
+
+    void deletedTasks_data()
+    {
+        QTest::addColumn<QString>("repeatNo");
+        QTest::addColumn<QStringList>("rowsAfter");
+        QTest::newRow("the task itself is removed") << QString() << QStringList();
+        QTest::newRow("a dated instance stays with its deletion")
+            << QStringLiteral("20261214") << QStringList{QStringLiteral("20261214|1")};
+    }
+    void deletedTasks()
+    {
+        QFETCH(QString, repeatNo);
+        QFETCH(QStringList, rowsAfter);
+        auto task = std::make_shared<Task>();
+        task->setUuid(QStringLiteral("t1"));
+        task->setRepeatNo(repeatNo);
+        task->setTitle(QStringLiteral("local"));
+        QVERIFY(QVDatabase::current()->dbTask().save(task, false));
+        json wire = taskWire(QStringLiteral("t1"), QStringLiteral("gone"));
+        wire["deleted"] = 1765700000000LL;
+        if (!repeatNo.isEmpty())
+            wire["repeat_no"] = repeatNo.toStdString();
+        QVSyncResult result;
+        QVERIFY(catchReply({{"goals", json::array()}, {"tasks", json::array({wire})}}, result));
+        QCOMPARE(rows(QStringLiteral("select ifnull(zrepeatno, ''), zdeleted is not null from ZTASK where zuuid='t1'")),
+                 rowsAfter);
+        QVERIFY(result.tasksUpdated);
+    }
+
+    // Whatever the server sends, the applier neither crashes nor stores a half object: lists of
+    // the wrong type count as missing, unreadable elements are skipped, wrong field types read as
+    // missing values.
+    void hostileLists_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("tasks");
+        QTest::newRow("goals missing") << QByteArray(R"({"tasks":[{"uuid":"a","title":"A"}]})") << false
+                                       << QStringList{QStringLiteral("a|A")};
+        QTest::newRow("goals not a list") << QByteArray(R"({"goals":{"uuid":"g"},"tasks":[{"uuid":"a","title":"A"}]})")
+                                          << false << QStringList{QStringLiteral("a|A")};
+        QTest::newRow("lists of the wrong type")
+            << QByteArray(R"({"goals":[],"tasks":"a","projects":7,"tags":null,"contacts":{"x":1},"notices":true})")
+            << true << QStringList();
+        QTest::newRow("elements that are no objects")
+            << QByteArray(R"({"goals":[1,"x",null,[],{}],"tasks":[3,[{"uuid":"a"}],{"uuid":"b","title":"B"}]})")
+            << true << QStringList{QStringLiteral("b|B")};
+        QTest::newRow("every field of the wrong type")
+            << QByteArray(R"({"goals":[],"tasks":[{"uuid":5,"title":"T"},{"uuid":"c","title":[1],"deleted":"x",)"
+                          R"("repeat_no":{},"usn":"9","start_at":"soon","priority":"high","pos":[],"tags":7,)"
+                          R"("repeat_rule":3,"reminders":"r","project":1.5,"context":false,"all_day":"yes"}]})")
+            << true << QStringList{QStringLiteral("c|")};
+        QTest::newRow("a huge number and a negative usn")
+            << QByteArray(R"({"goals":[],"tasks":[{"uuid":"d","title":"D","usn":-4,"pos":1e300,"estimated_time":-1}]})")
+            << true << QStringList{QStringLiteral("d|D")};
+    }
+    void hostileLists()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, tasks);
+        const json parsed = json::parse(reply.toStdString());
+        QVSyncResult result;
+        QVDataCatcher::Outcome outcome;
+        QCOMPARE(catchReply(parsed, result, &outcome), ok);
+        QVERIFY(!outcome.storageFailed);
+        QCOMPARE(rows(QStringLiteral("select zuuid, ifnull(ztitle, '') from ZTASK order by zuuid")), tasks);
+    }
+
+    void absentReplyChangesNothing()
+    {
+        QVSyncResult result;
+        result.tagsUpdated = true;
+        QVERIFY(!QVDataCatcher::sharedInstance().catchMixedObjects(nullptr, result, false));
+        QVERIFY(result.tagsUpdated);
+        QVERIFY(!result.tasksUpdated);
+    }
+
+    // Reminder and activation notices are acted on, not kept, yet count as applied.
+    void skippedNoticeTypes()
+    {
+        const json notices = json::array({{{"uuid", "n1"}, {"notice_type", "REMINDER"}},
+                                          {{"uuid", "n2"}, {"notice_type", "AUTO_ACTIVATE_PROJECT"}},
+                                          {{"uuid", "n3"}, {"notice_type", "ACTIVATE_BY_TASK"}},
+                                          {{"uuid", "n4"}, {"notice_type", "SYSTEM"}}});
+        QVSyncResult result;
+        QVERIFY(catchReply({{"goals", json::array()}, {"notices", notices}}, result));
+        QCOMPARE(rows(QStringLiteral("select zuuid from ZNOTICE")), QStringList{QStringLiteral("n4")});
+        QVERIFY(result.noticesUpdated);
+    }
+
+    // A stored contact queues one download of its avatar, however often it comes; one without a
+    // user id queues none; a deleted one loses its stored avatar.
+    void contactAvatars()
+    {
+        const json contacts = json::array({{{"uuid", "c1"}, {"user_id", "u1"}, {"avatar_id", "img"}},
+                                           {{"uuid", "c2"}, {"avatar_id", "img2"}}});
+        QVSyncResult result;
+        QVERIFY(catchReply({{"goals", json::array()}, {"contacts", contacts}}, result));
+        QVERIFY(catchReply({{"goals", json::array()}, {"contacts", contacts}}, result));
+        QCOMPARE(pending(), QStringList{QStringLiteral("300|u1|img")});
+        QVERIFY(logLines().join('\n').contains(QStringLiteral("Contact without uuid")));
+
+        execPlain(m_path, QStringLiteral("insert into ZUSERAVATARS (ZUSER_ID, ZIMAGEID) values ('u1', 'img')"));
+        const json deleted = json::array({{{"uuid", "c1"}, {"user_id", "u1"}, {"deleted", 1}}});
+        QVERIFY(catchReply({{"goals", json::array()}, {"contacts", deleted}}, result));
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZUSERAVATARS where zuser_id='u1'")), QStringList{"0"});
+        QCOMPARE(pending(), QStringList());
+        QCOMPARE(rows(QStringLiteral("select zuuid from ZCONTACT")), QStringList{QStringLiteral("c2")});
+    }
+
+    // A downloaded sound goes into the note's own row; no second row appears.
+    void downloadedAudioFillsItsNote()
+    {
+        auto audio = std::make_shared<Audio>();
+        audio->setUuid(QStringLiteral("a1"));
+        QVERIFY(QVDatabase::current()->dbAudio().save(audio, false));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("quorva_audio_temp.aud"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("RIFFsound");
+        out.close();
+        QVDataCatcher::sharedInstance().onDownloadAudio(QStringLiteral("a1"), file);
+        QCOMPARE(rows(QStringLiteral("select zuuid, length(zaudio) from ZAUDIO")), QStringList{QStringLiteral("a1|9")});
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVDataCatcher)
+#include "tst_QVDataCatcher.moc"

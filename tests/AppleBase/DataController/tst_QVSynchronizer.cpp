@@ -1,0 +1,347 @@
+#include "../Database/DatabaseTestFixture.h"
+#include "LocalServiceFixture.h"
+
+#include "QVAppDelegateInterface.h"
+#include "QVEditMessagePost.h"
+#include "QVKeys.h"
+#include "QVOperation.h"
+#include "QVPropertyList.h"
+#include "QVSynchronizer.h"
+#include "Task.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QUuid>
+
+#include <nlohmann/json.hpp>
+
+using namespace DatabaseTest;
+using namespace LocalServiceTest;
+using nlohmann::json;
+
+namespace {
+
+std::vector<json> wires(const char *prefix, int count, const char *field)
+{
+    std::vector<json> bodies;
+    bodies.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string uuid = std::string(prefix) + "-" + std::to_string(i);
+        bodies.push_back({{"uuid", uuid}, {field, uuid}});
+    }
+    return bodies;
+}
+
+// Acts on the end of a pass as the application does on 301: switch region and sync again.
+class RegionSwitchingDelegate : public QVAppDelegateInterface
+{
+public:
+    explicit RegionSwitchingDelegate(QVSynchronizer &sync) : m_sync(sync) {}
+    void scheduleSingleTaskReminders(const std::shared_ptr<Task> &) override {}
+    void updateSingleTaskReminders(const std::shared_ptr<Task> &) override {}
+    void cancelSingleTaskReminders(const std::shared_ptr<Task> &) override {}
+    void onSyncDone(const QVSyncResult &result) override
+    {
+        statuses << result.statusCode;
+        if (result.statusCode == 301) {
+            QVServerRegion::switchServer();
+            QVServerRegion::saveSeverOption();
+            QMetaObject::invokeMethod(&m_sync, [this] { m_sync.startSyncOperations(); }, Qt::QueuedConnection);
+        }
+    }
+    QList<qint64> statuses;
+
+private:
+    QVSynchronizer &m_sync;
+};
+
+} // namespace
+
+class TestQVSynchronizer : public QObject
+{
+    Q_OBJECT
+
+    LocalService m_service;
+    QString m_path;
+    QString m_email;
+    QString m_accountId;
+
+    QStringList rows(const QString &sql) const { return queryPlain(m_path, sql); }
+    static quint64 cursor()
+    {
+        return QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo)->unsignedIntegerForKey(QVKeyLocalMaxUSN);
+    }
+    // Runs one pass and answers its status.
+    static qint64 runPass(QVSynchronizer &sync)
+    {
+        QSignalSpy done(&sync, &QVSynchronizer::syncDone);
+        sync.startSyncOperations();
+        if (!done.wait(60000))
+            return -1000;
+        return done.first().first().toLongLong();
+    }
+    void seed(const char *kind, int count, const char *field = "title")
+    {
+        m_service.store().addObjects(m_accountId, QString::fromLatin1(kind), wires(kind, count, field));
+    }
+    // A local change still waiting for the upload.
+    void pendingTask()
+    {
+        auto task = std::make_shared<Task>();
+        task->setUuid(QStringLiteral("local-1"));
+        task->setTitle(QStringLiteral("mine"));
+        QVERIFY(QVDatabase::current()->dbTask().save(task, false));
+        QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeCreate));
+    }
+    QStringList pending() const { return rows(QStringLiteral("select zitemtype, zitemid from ZOperationLogs")); }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_service.start()); }
+
+    void init()
+    {
+        restartLog();
+        resetClientState();
+        m_service.service().clearForced();
+        m_path = openFreshDatabase();
+        QVERIFY(!m_path.isEmpty());
+        QVPropertyList::sharedInstanceReset();
+        m_email = QStringLiteral("u-%1@example.org").arg(QUuid::createUuid().toString(QUuid::Id128));
+        QVERIFY(m_service.store().createAccount(m_email, password, QString::fromLatin1(SyncService::international)));
+        m_accountId = m_service.store().account(m_email)->uuid;
+        storeAccount(m_email, password);
+    }
+    void cleanup()
+    {
+        QVEditMessagePost::setAppDelegate(nullptr);
+        UnInitQuorvaLog();
+    }
+
+    // A pull of several pages stores every object, leaves the cursor at the server's maximum and
+    // reports the kinds of every page, not only of the last.
+    void pullOverPages()
+    {
+        seed("projects", 1024, "name");
+        seed("tasks", 1100);
+        QVSynchronizer sync;
+        QSignalSpy states(&sync, &QVSynchronizer::syncStateChanged);
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZPROJECT")), QStringList{"1024"});
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"1100"});
+        QCOMPARE(cursor(), quint64(2124));
+        QVERIFY(sync.syncResult().projectsUpdated);
+        QVERIFY(sync.syncResult().tasksUpdated);
+        QVERIFY(sync.syncResult().hasUpdateFromSync());
+        QCOMPARE(sync.syncResult().maxUsn, quint64(2124));
+        QCOMPARE(sync.syncState(), 2);
+        QCOMPARE(states.size(), 2);
+        QVERIFY(logLines().join('\n').contains(QStringLiteral("pulling from usn:2048")));
+    }
+
+    // Any reply to a pull other than 200 ends the pass with that status: nothing applied, the
+    // cursor and the pending changes as they were.
+    void nonSuccessPullEndsPass_data()
+    {
+        QTest::addColumn<int>("status");
+        for (int status : {400, 401, 404, 409, 426, 500, 503})
+            QTest::addRow("%d", status) << status;
+    }
+    void nonSuccessPullEndsPass()
+    {
+        QFETCH(int, status);
+        seed("tasks", 3);
+        pendingTask();
+        m_service.service().force(QStringLiteral("/api/4/pull"), status, QStringLiteral("E%1").arg(status), 1);
+        QVSynchronizer sync;
+        QCOMPARE(runPass(sync), status);
+        QCOMPARE(cursor(), quint64(0));
+        QCOMPARE(rows(QStringLiteral("select zuuid from ZTASK")), QStringList{QStringLiteral("local-1")});
+        QCOMPARE(pending(), QStringList{QStringLiteral("50|local-1")});
+        QVERIFY(!sync.isSyncing());
+        // The next pass is not blocked by the failed one.
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(cursor(), quint64(3));
+    }
+
+    // Replies no sound server sends end the pass with an error; nothing stored is lost, the
+    // cursor stays, no credentials leave for another host.
+    void hostileReplies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("redirect");
+        QTest::addColumn<qint64>("expected");
+        const QByteArray page = R"({"goals":[],"tasks":[{"uuid":"local-1","title":"server"}],"usn":1,"max_usn":1})";
+        QTest::newRow("invalid UTF-8") << 200 << QByteArray(page).replace("server", "\xc3\x28\xff") << false
+                                       << QVSyncStatusBadReply;
+        QTest::newRow("truncated body") << 200 << page.left(page.size() / 2) << false << QVSyncStatusBadReply;
+        QTest::newRow("not an object") << 200 << QByteArray("[1,2,3]") << false << QVSyncStatusBadReply;
+        QTest::newRow("empty body") << 200 << QByteArray() << false << QVSyncStatusBadReply;
+        QByteArray huge = R"({"goals":[],"usn":100000,"max_usn":100000,"tasks":[)";
+        for (int i = 0; i < 100000; ++i)
+            huge += (i ? ",{\"uuid\":\"h" : "{\"uuid\":\"h") + QByteArray::number(i) + "\"}";
+        huge += "]}";
+        QTest::newRow("a page of 100,000 objects") << 200 << huge << false << QVSyncStatusBadReply;
+        QTest::newRow("usn of the wrong type")
+            << 200 << QByteArray(R"({"goals":[],"tasks":[],"usn":"5","max_usn":9})") << false << QVSyncStatusPullStalled;
+        QTest::newRow("a page that does not move the cursor")
+            << 200 << QByteArray(R"({"goals":[],"usn":0,"max_usn":9})") << false << QVSyncStatusPullStalled;
+        QTest::newRow("redirect to another host") << 302 << QByteArray() << true << qint64(302);
+    }
+    void hostileReplies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, redirect);
+        QFETCH(qint64, expected);
+        pendingTask();
+        QTcpServer elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress::LocalHost));
+        const QByteArray location =
+            redirect ? QByteArray("https://127.0.0.1:") + QByteArray::number(elsewhere.serverPort()) + "/api/4/pull" : QByteArray();
+        m_service.service().respond(QStringLiteral("/api/4/pull"), SyncService::Reply{status, body, "application/json"},
+                                    location, 1);
+        QVSynchronizer sync;
+        QCOMPARE(runPass(sync), expected);
+        QCOMPARE(cursor(), quint64(0));
+        QCOMPARE(rows(QStringLiteral("select zuuid, ztitle from ZTASK")), QStringList{QStringLiteral("local-1|mine")});
+        QCOMPARE(pending(), QStringList{QStringLiteral("50|local-1")});
+        QVERIFY(!elsewhere.hasPendingConnections());
+        QVERIFY(!elsewhere.waitForNewConnection(0));
+    }
+
+    // When objects of a page cannot be stored, the cursor stays and the pass ends with an error;
+    // the next pass brings the page again.
+    void storageFailureKeepsCursor()
+    {
+        seed("tasks", 5);
+        execPlain(m_path, QStringLiteral("create trigger refuse before insert on ZTASK when new.zuuid='tasks-3' "
+                                         "begin select raise(abort, 'disk full'); end"));
+        QVSynchronizer sync;
+        QCOMPARE(runPass(sync), QVSyncStatusStoreFailed);
+        QCOMPARE(cursor(), quint64(0));
+        execPlain(m_path, QStringLiteral("drop trigger refuse"));
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(cursor(), quint64(5));
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"5"});
+    }
+
+    // A stop request is honoured between pages: after the reply in flight, no further request.
+    void forceStopBetweenPages()
+    {
+        seed("tasks", 2100);
+        QVSynchronizer sync;
+        QSignalSpy done(&sync, &QVSynchronizer::syncDone);
+        sync.startSyncOperations();
+        sync.startSyncOperations();   // a pass runs: nothing new starts
+        sync.setForceStopSyncFlag(true);
+        QVERIFY(done.wait(60000));
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(cursor(), quint64(1024));
+        QVERIFY(!sync.forceStopSyncFlag());
+        QVERIFY(logLines().join('\n').contains(QStringLiteral("Force Quit")));
+        QCOMPARE(QVSynchronizer::lastSyncID(), QVSynchronizer::currentSyncID());
+    }
+
+    // The account lives in the other region: the service answers 301, the application switches
+    // region and syncs again, and the second pass reaches the right service.
+    void movedRegionSwitchesAndRetries()
+    {
+        const QString email = QStringLiteral("moved-%1@example.org").arg(QUuid::createUuid().toString(QUuid::Id128));
+        QVERIFY(m_service.store().createAccount(email, password, QString::fromLatin1(SyncService::mainlandChina)));
+        m_service.store().addObjects(m_service.store().account(email)->uuid, QStringLiteral("tasks"),
+                                     wires("tasks", 2, "title"));
+        storeAccount(email, password);
+        QVSynchronizer sync;
+        RegionSwitchingDelegate delegate(sync);
+        QVEditMessagePost::setAppDelegate(&delegate);
+        QSignalSpy done(&sync, &QVSynchronizer::syncDone);
+        sync.startSyncOperations();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 60000);
+        QCOMPARE(delegate.statuses, (QList<qint64>{301, 200}));
+        QVERIFY(QVServerRegion::isCurrentServerMainlandChina());
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"2"});
+    }
+
+    // The first download fills an empty store over pages; a later failure keeps what came.
+    void firstDownload()
+    {
+        seed("tasks", 5000);
+        QVSynchronizer sync;
+        QVERIFY(!sync.everDownloadData());
+        QVERIFY(sync.downloadInitialData());
+        QCOMPARE(sync.syncState(), 2);
+        QCOMPARE(sync.syncResult().statusCode, 200);
+        QCOMPARE(sync.syncResult().maxUsn, quint64(5000));
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"5000"});
+        QVERIFY(sync.everDownloadData());
+        QVERIFY(!sync.isSyncing());
+        QVERIFY(logLines().join('\n').contains(QStringLiteral("total=1024, updated=1024")));
+    }
+
+    void firstDownloadFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("500") << 500 << QByteArray("{}") << qint64(500);
+        QTest::newRow("401") << 401 << QByteArray(R"({"code":"E1001"})") << qint64(401);
+        QTest::newRow("truncated") << 200 << QByteArray(R"({"goals":[],"usn":)") << QVSyncStatusBadReply;
+        QTest::newRow("stalled") << 200 << QByteArray(R"({"goals":[],"usn":0,"max_usn":5000})") << QVSyncStatusPullStalled;
+    }
+    void firstDownloadFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, expected);
+        seed("tasks", 1030);
+        // The first page comes; the second is broken.
+        QVSynchronizer sync;
+        QVERIFY(sync.pullOfCheckout().statusCode == 200);
+        m_service.service().respond(QStringLiteral("/api/4/checkout"), SyncService::Reply{status, body, "application/json"},
+                                    QByteArray(), -1);
+        QVERIFY(!sync.checkout());
+        QCOMPARE(sync.syncState(), 3);
+        QCOMPARE(sync.syncResult().statusCode, expected);
+        QCOMPARE(cursor(), quint64(1024));
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"1024"});
+    }
+
+    void sideRequests()
+    {
+        QVSynchronizer sync;
+        const std::optional<QString> address = sync.resetQuorvaEmailAddress();
+        QVERIFY(address && address->endsWith(QStringLiteral("@inbox.localhost")));
+        m_service.service().force(QStringLiteral("/api/4/users/reset/email_to_task_address"), 200, QString(), 1);
+        QVERIFY(!sync.resetQuorvaEmailAddress());
+
+        QSignalSpy calendar(&sync, &QVSynchronizer::calendarPullDidRespond);
+        QSignalSpy done(&sync, &QVSynchronizer::syncDone);
+        m_service.service().force(QStringLiteral("/api/4/calendar/pull"), 404, QStringLiteral("E404"), 1);
+        sync.requestGCalSync();
+        QVERIFY(calendar.wait(30000));
+        QCOMPARE(calendar.first().first().toLongLong(), 404);
+        // What the calendar brought is fetched by a pass of its own.
+        QVERIFY(done.wait(30000));
+    }
+
+    void apiPathSegments_data()
+    {
+        QTest::addColumn<QStringList>("segments");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << QStringList{"avatars", "u1"} << QStringLiteral("/api/4/avatars/u1");
+        QTest::newRow("slash and query") << QStringList{"avatars", "../users/x?a=1#f"}
+                                         << QStringLiteral("/api/4/avatars/..%2Fusers%2Fx%3Fa%3D1%23f");
+        QTest::newRow("dot segments") << QStringList{"avatars", ".."} << QStringLiteral("/api/4/avatars/%2E%2E");
+        QTest::newRow("space and unicode") << QStringList{"avatars", "a b\u00e9"} << QStringLiteral("/api/4/avatars/a%20b%C3%A9");
+    }
+    void apiPathSegments()
+    {
+        QFETCH(QStringList, segments);
+        QFETCH(QString, path);
+        QCOMPARE(QVSyncApiPath(segments), path);
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVSynchronizer)
+#include "tst_QVSynchronizer.moc"

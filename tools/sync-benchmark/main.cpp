@@ -1,0 +1,155 @@
+// Times the first download of a large account from the local sync service (on loopback, over TLS)
+// in one run, and compares the time the applier takes to store the pages with a bare SQLite
+// insert of the very rows it stored:
+//   - fetch: every "/api/4/checkout" page of the account, as the first download asks for them;
+//   - apply: QVDataCatcher storing those pages into a fresh user database, as in a checkout;
+//   - bare: one prepared INSERT of the stored rows into a fresh copy of the template, in one
+//     transaction.
+// Each round uses fresh databases; the medians and the apply/bare ratio are printed.
+//
+//   quorva-sync-benchmark [task count] [rounds]
+
+#include "SyncService.h"
+
+#include "QVDataCatcher.h"
+#include "QVHttpClient.h"
+#include "QVHttpSettings.h"
+#include "QVKeychainMemory.h"
+#include "QVKeys.h"
+#include "QVPropertyList.h"
+#include "QVServerRegion.h"
+#include "QVServices.h"
+#include "QVSyncResult.h"
+#include "QVSynchronizer.h"
+#include "QVUserAccount.h"
+#include "QVUserDefaults.h"
+
+#include "../BenchmarkTasks.h"
+
+#include <QCoreApplication>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using namespace Benchmark;
+
+const QString kEmail = QStringLiteral("bench@example.org");
+const QString kPassword = QStringLiteral("bench password");
+
+// Every page of the account, fetched as the first download fetches them.
+std::vector<QByteArray> fetchPages(double &elapsed)
+{
+    std::vector<QByteArray> pages;
+    QElapsedTimer timer;
+    timer.start();
+    quint64 usn = 0;
+    for (;;) {
+        const auto request = QVHttpClient::sharedInstance()->startRequest(
+            HttpGET, QStringLiteral("/api/4/checkout?usn=%1&length=%2").arg(usn).arg(QVSynchronizer::pageLength),
+            nlohmann::json());
+        if (!request || request->statusCode() != 200)
+            fail(QStringLiteral("checkout page from usn %1: status %2").arg(usn).arg(request ? request->statusCode() : 0));
+        pages.push_back(request->responseData());
+        const nlohmann::json page = nlohmann::json::parse(pages.back().toStdString());
+        const quint64 next = QVSynchronizer::unsignedValue(page, "usn");
+        if (next >= QVSynchronizer::unsignedValue(page, "max_usn") || next <= usn)
+            break;
+        usn = next;
+    }
+    elapsed = milliseconds(timer);
+    return pages;
+}
+
+// Stores the pages as a checkout does: parse, apply, raise the cursor.
+double applyPages(const std::vector<QByteArray> &pages)
+{
+    QVSynchronizer synchronizer;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QByteArray &body : pages) {
+        const nlohmann::json page = nlohmann::json::parse(body.constData(), body.constData() + body.size());
+        QVSyncResult result;
+        QVDataCatcher::Outcome outcome;
+        if (!QVDataCatcher::sharedInstance().catchMixedObjects(&page, result, true, &outcome) || outcome.storageFailed)
+            fail(QStringLiteral("apply a page"));
+        synchronizer.updateLocalUSNWithResponseUSN(QVSynchronizer::unsignedValue(page, "usn"));
+    }
+    return milliseconds(timer);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Settings, keychain and files stay inside a temporary home.
+    QTemporaryDir home;
+    if (!home.isValid())
+        fail(QStringLiteral("make a temporary home"));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3;
+    if (count <= 0 || rounds <= 0) {
+        out() << "usage: quorva-sync-benchmark [task count] [rounds]\n";
+        return 2;
+    }
+    QVInstallServices();
+    const QTemporaryDir root;
+    if (!root.isValid())
+        fail(QStringLiteral("make a temporary folder"));
+
+    // The service with the account.
+    const QString certificate = root.filePath(QStringLiteral("cert.pem"));
+    const QString key = root.filePath(QStringLiteral("key.pem"));
+    SyncServiceThread service;
+    QString error;
+    if (!makeServiceCertificate(certificate, key, {QStringLiteral("localhost")}, &error)
+        || !service.start(root.filePath(QStringLiteral("service.sqlite")), certificate, key, 0, 0, &error)
+        || !service.store().createAccount(kEmail, kPassword, QString::fromLatin1(SyncService::international), &error))
+        fail(error);
+    {
+        const QVDate today = QVDate::today();
+        std::vector<nlohmann::json> wires;
+        wires.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            wires.push_back(makeTask(i, today)->toDictionary());
+        service.store().addObjects(service.store().account(kEmail)->uuid, QStringLiteral("tasks"), wires);
+    }
+    QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+    for (const auto &[region, setting] : {std::pair{SyncService::international, QVKeyAPIHostInternational},
+                                          std::pair{SyncService::mainlandChina, QVKeyAPIHostMainlandChina}})
+        defaults.setObject(QStringLiteral("localhost:%1").arg(service.service().port(QString::fromLatin1(region))), setting);
+    defaults.setObject(certificate, QVKeyServerCAFile);
+    QVKeychain::setInstance(std::make_unique<QVKeychainMemory>());
+    QVUserAccount::currentAccount().setEmail(kEmail);
+    QVUserAccount::keychainSaveAccount(kEmail, kPassword);
+    QVServerRegion::forget();
+    QVHttpClient::reset();
+
+    std::vector<double> fetches;
+    std::vector<double> applies;
+    std::vector<double> bares;
+    size_t pageCount = 0;
+    for (int round = 0; round < rounds; ++round) {
+        double fetched = 0;
+        const std::vector<QByteArray> pages = fetchPages(fetched);
+        pageCount = pages.size();
+        fetches.push_back(fetched);
+        const QString storePath = openStore(root, QStringLiteral("store-%1").arg(round));
+        QVPropertyList::sharedInstanceReset();
+        applies.push_back(applyPages(pages));
+        StoredRows rows;
+        readStoredRows(storePath, "ztask", rows);
+        if (rows.rowCount() != size_t(count))
+            fail(QStringLiteral("stored %1 of %2 tasks").arg(rows.rowCount()).arg(count));
+        bares.push_back(bareInsert(freshTemplateCopy(root, QStringLiteral("bare-%1").arg(round)), rows));
+    }
+    out() << QStringLiteral("%1 tasks in %2 pages, %3 rounds\n").arg(count).arg(pageCount).arg(rounds);
+    out() << QStringLiteral("fetch (TLS on loopback, median): %1\n").arg(figure(median(fetches)));
+    printRatio(QStringLiteral("apply against a bare insert"), applies, bares);
+    out().flush();
+    return 0;
+}
