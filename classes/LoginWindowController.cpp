@@ -2,6 +2,7 @@
 
 #include "QVAlertUtils.h"
 #include "QVAuthentication.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVServerRegion.h"
 #include "QVShellSync.h"
@@ -122,8 +123,8 @@ LoginWindowController::LoginWindowController(QWidget *parent)
         button->setStyleSheet(QStringLiteral("QPushButton { color: #2f6fb3; border: none; }"));
         return button;
     };
-    m_register = link("sign_up", QStringLiteral("registerButton"));
-    m_forget = link("forgot_password", QStringLiteral("forgetPassButton"));
+    m_register = link(lskey_sign_up, QStringLiteral("registerButton"));
+    m_forget = link(lskey_forgot_password, QStringLiteral("forgetPassButton"));
     connect(m_register, &QPushButton::clicked, this, &LoginWindowController::didClickRegisterButton);
     connect(m_forget, &QPushButton::clicked, this, &LoginWindowController::didClickForgetPassButton);
 

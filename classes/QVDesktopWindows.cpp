@@ -2,6 +2,8 @@
 
 #include "AppDelegate.h"
 #include "LoginWindowController.h"
+#include "MainWindowController.h"
+#include "QVMainWindow.h"
 
 #include "QVAlertUtils.h"
 
@@ -60,9 +62,10 @@ void QVDesktopWindows::showMainWindow()
             window->resize(960, 640);
             m_mainWindow = window;
         }
-        m_mainWindow->setObjectName(QStringLiteral("MainWindow"));
     }
     present(m_mainWindow);
+    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
+        controller->mainWindowDidPresent();
 }
 
 void QVDesktopWindows::closeMainWindow()
@@ -75,9 +78,23 @@ void QVDesktopWindows::closeMainWindow()
     window->deleteLater();
 }
 
-void QVDesktopWindows::startSpin() {}
+void QVDesktopWindows::startSpin()
+{
+    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
+        controller->startSpin();
+}
 
-void QVDesktopWindows::stopSpin() {}
+void QVDesktopWindows::stopSpin()
+{
+    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
+        controller->stopSpin();
+}
+
+void QVDesktopWindows::applicationDidSyncData(const QVShellSyncResult &result)
+{
+    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
+        controller->applicationDidSyncData(result);
+}
 
 void QVDesktopWindows::presentLoginWindow(const QString &email)
 {

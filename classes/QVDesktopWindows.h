@@ -22,7 +22,8 @@ public:
 
     // The delegate the login window hands over to.
     void setDelegate(AppDelegate *delegate) { m_delegate = delegate; }
-    // Makes the main window; by default a plain window titled "Quorva".
+    // Makes the main window (the program installs MainWindowController::makeMainWindow); without
+    // one, a plain window titled "Quorva".
     void setMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
     // Called when the user closes the login window.
     void setLoginClosedHandler(std::function<void()> handler) { m_loginClosed = std::move(handler); }
@@ -36,6 +37,7 @@ public:
     bool hasMainWindow() const override { return m_mainWindow != nullptr; }
     void startSpin() override;
     void stopSpin() override;
+    void applicationDidSyncData(const QVShellSyncResult &result) override;
     void presentLoginWindow(const QString &email) override;
     bool isLoginWindowVisible() const override;
     void closeLoginWindow() override;

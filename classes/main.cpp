@@ -6,6 +6,10 @@
 // Without a display it says so and exits with status 2.
 #include "AppDelegate.h"
 #include "LoginWindowController.h"
+#include "MainWindowController.h"
+#include "QVMainWindow.h"
+#include "QVMenuActions.h"
+#include "QVSynchronizerShellSync.h"
 #include "QVDesktopWindows.h"
 #include "QVSingleInstance.h"
 #include "QVShellSync.h"
@@ -121,9 +125,14 @@ int main(int argc, char **argv)
     InitQuorvaLog();
     QVLogInfo(QStringLiteral("Quorva %1 starting").arg(QStringLiteral(QUORVA_VERSION)));
 
+    QVSynchronizerShellSync synchronizer;
+    QVShellSync::install(&synchronizer);
     QVDesktopWindows windows;
-    AppDelegate delegate(QVShellSync::shared(), windows);
+    windows.setMainWindowFactory([] { return MainWindowController::makeMainWindow(); });
+    AppDelegate delegate(synchronizer, windows);
     windows.setDelegate(&delegate);
+    QObject::connect(&QVMenuActions::shared(), &QVMenuActions::loginWindowRequested, &delegate,
+                     [&delegate] { delegate.applicationShouldHandleReopen(); });
     windows.setLoginClosedHandler([] { QApplication::quit(); });
     QObject::connect(&instance, &QVSingleInstance::activationRequested, &delegate,
                      [&delegate](const QStringList &) { delegate.applicationShouldHandleReopen(); });
@@ -169,6 +178,7 @@ int main(int argc, char **argv)
     }
     result = app.exec();
 
+    QVShellSync::install(nullptr);
     UnInitQuorvaLog();
     QVHttpClient::reset();
     return result;
