@@ -7,6 +7,7 @@
 #include "QVBizTag.h"
 #include "QVBizTask.h"
 #include "QVDatabase.h"
+#include "QVEnums.h"
 #include "QVGlobalData.h"
 #include "QVLengthLimits.h"
 #include "QVLocalizedKeys.h"
@@ -197,10 +198,28 @@ bool SmartAddWindowController::addNewTaskWithString(const QString &text)
 
 QString SmartAddWindowController::projectIdForName(const QString &name, const TaskPtr &task, bool *conflict)
 {
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     *conflict = false;
+    // Every stored project of that name; the open ones are scanned in the order of the project
+    // list (status, then position, then newest first), so that the last one found decides.
+    const QList<ProjectPtr> named = QVDatabase::current()->dbProject().findByName(name);
+    QList<ProjectPtr> open;
+    for (const ProjectPtr &project : named) {
+        if (project->completed().isNull() && project->archived().isNull() && project->trashed().isNull())
+            open.append(project);
+    }
+    std::stable_sort(open.begin(), open.end(), [](const ProjectPtr &a, const ProjectPtr &b) {
+        const QString statusA = projectStatusEnumToStr(QVProjectStatus(a->status()));
+        const QString statusB = projectStatusEnumToStr(QVProjectStatus(b->status()));
+        if (statusA != statusB)
+            return statusA < statusB;
+        if (a->position() != b->position())
+            return a->position() < b->position();
+        const double createdA = a->created().isValid() ? a->created().timeIntervalSince1970() : -1e300;
+        const double createdB = b->created().isValid() ? b->created().timeIntervalSince1970() : -1e300;
+        return createdA > createdB;
+    });
     QString candidate;
-    for (const ProjectPtr &project : database->dbProject().findAll()) {
+    for (const ProjectPtr &project : open) {
         if (project->title() != name)
             continue;
         candidate = project->uuid();
@@ -215,7 +234,7 @@ QString SmartAddWindowController::projectIdForName(const QString &name, const Ta
     }
     if (!isEmptyString(candidate))
         return candidate;
-    for (const ProjectPtr &project : database->dbProject().findByName(name)) {
+    for (const ProjectPtr &project : named) {
         if (project->archived().isValid() || project->trashed().isValid())
             continue;
         if (project->completed().isValid())

@@ -159,6 +159,21 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("select count(*) from zproject where zname = 'Done'")), 1);
     }
 
+    // Two open projects of one name: the project list's order decides (status, then position),
+    // not the order they were stored in; the last one found is taken.
+    void sameNamedProjects()
+    {
+        const ProjectPtr inactive = storeProject(QStringLiteral("Twin"), QVProjectStatusInactive);
+        const ProjectPtr active = storeProject(QStringLiteral("Twin"), QVProjectStatusActive);
+        QVERIFY(inactive && active);
+        QVGlobalData::sharedInstance().reloadProjects();
+        DelayedCalls delayed;
+        auto controller = makeController(&delayed);
+        QVERIFY(controller->addNewTaskWithString(QStringLiteral("Fix #Twin")));
+        QCOMPARE(m_added.first()->projectId(), inactive->uuid());
+        QCOMPARE(controller->saveInfo(), text("smartadd_success_to_formatter") + QStringLiteral(" Twin"));
+    }
+
     // A named project whose dates do not fit the task's start: no task, nothing made, the line
     // stays and the label says why.
     void projectDateConflict()
