@@ -9,6 +9,7 @@
 #include "MainWindowController.h"
 #include "QVMainWindow.h"
 #include "QVMenuActions.h"
+#include "QVSynchronizer.h"
 #include "QVSynchronizerShellSync.h"
 #include "QVDesktopWindows.h"
 #include "QVSingleInstance.h"
@@ -125,7 +126,7 @@ int main(int argc, char **argv)
     InitQuorvaLog();
     QVLogInfo(QStringLiteral("Quorva %1 starting").arg(QStringLiteral(QUORVA_VERSION)));
 
-    QVSynchronizerShellSync synchronizer;
+    QVSynchronizerShellSync synchronizer(QVSynchronizer::sharedInstance());
     QVShellSync::install(&synchronizer);
     QVDesktopWindows windows;
     windows.setMainWindowFactory([] { return MainWindowController::makeMainWindow(); });
