@@ -4,6 +4,8 @@
 
 #include "AppDelegate.h"
 #include "LoginWindowController.h"
+#include "MainWindowController.h"
+#include "QVMainWindow.h"
 #include "QVDesktopWindows.h"
 #include "QVSingleInstance.h"
 #include "ShellTestFakes.h"
@@ -82,6 +84,7 @@ private Q_SLOTS:
     {
         ShellTest::FakeShellSync sync;
         QVDesktopWindows windows;
+        windows.setMainWindowFactory([] { return MainWindowController::makeMainWindow(); });
         AppDelegate app(sync, windows);
         windows.setDelegate(&app);
         QVUserAccount &account = QVUserAccount::currentAccount();
