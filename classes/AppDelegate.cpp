@@ -26,6 +26,7 @@
 #include "Task.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <utility>
 
@@ -48,6 +49,19 @@ AppDelegate::AppDelegate(QVShellSync &sync, QVShellWindows &windows, QObject *pa
                     didAppendOperation();
             });
     QVEditMessagePost::setAppDelegate(this);
+    // Becoming active moves the due tasks of Inbox, Next and Someday to Today (once a day).
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                applicationDidBecomeActive();
+        });
+    }
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    if (isSignedIn())
+        QVUtils::moveDueTasksToToday();
 }
 
 AppDelegate::~AppDelegate()

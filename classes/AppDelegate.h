@@ -42,6 +42,8 @@ public:
     void presentLoginWindow(const QString &email);
     // A dock reopen or a second start: the main window when signed in, else the login window.
     void applicationShouldHandleReopen();
+    // The program became the active one: due tasks move to Today (signed in only).
+    void applicationDidBecomeActive();
     bool isSignedIn() const;
 
     // ---- Sign-in and sign-out ----
