@@ -32,9 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// Shown when the task could not be stored; the line stays in the field.
-const char *const saveFailedKey = "smartadd_save_failed";
-
 constexpr int windowWidth = 640;
 constexpr int collapsedHeight = 96;
 
@@ -156,6 +153,11 @@ bool SmartAddWindowController::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             return insertNewline(key->modifiers().testFlag(Qt::ShiftModifier));
+        // Escape puts the window away; the line stays for the next showing.
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            closeWindow();
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -184,7 +186,7 @@ bool SmartAddWindowController::addNewTaskWithString(const QString &text)
         return false;
     if (!QVBizTask::sharedInstance().save(task)) {
         QVLogError(QStringLiteral("Quick add could not store the task; the line is kept"));
-        m_saveInfo = QVLocalizedString(saveFailedKey);
+        m_saveInfo = QVLocalizedString(lskey_smartadd_save_failed);
         m_saveFailed = true;
         showSaveInfoLabel();
         return false;

@@ -299,6 +299,7 @@ inline constexpr char lskey_smartadd_success_next[] = "smartadd_success_next";
 inline constexpr char lskey_smartadd_success_tomorrow[] = "smartadd_success_tomorrow";
 inline constexpr char lskey_smartadd_success_scheduled[] = "smartadd_success_scheduled";
 inline constexpr char lskey_smartadd_success_to_formatter[] = "smartadd_success_to_formatter";
+inline constexpr char lskey_smartadd_save_failed[] = "smartadd_save_failed";
 inline constexpr char lskey_due[] = "due";
 inline constexpr char lskey_ndays_left_fromatter[] = "ndays_left_fromatter";
 inline constexpr char lskey_ndays_overdue_formatter[] = "ndays_overdue_formatter";

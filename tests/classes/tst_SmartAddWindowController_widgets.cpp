@@ -273,6 +273,14 @@ private Q_SLOTS:
         QVERIFY(controller->window()->isVisible());
         delayed.runFirst();
         QVERIFY(!controller->window()->isVisible());
+
+        // Escape puts the window away and keeps the line.
+        controller->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
+        field->setText(QStringLiteral("half typed"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!controller->window()->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("half typed"));
     }
 
     // Two adds within the label's time: the first pending hide ends the display.
