@@ -32,7 +32,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int windowWidth = 640;
+constexpr int windowWidth = 760;
 constexpr int collapsedHeight = 96;
 
 QTableWidget *helpTable(const QStringList &left, const QStringList &right, QWidget *parent)
@@ -46,11 +46,14 @@ QTableWidget *helpTable(const QStringList &left, const QStringList &right, QWidg
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setShowGrid(false);
+    // One line a row; a text too long for its column ends in an ellipsis and shows whole as a tip.
     table->setWordWrap(false);
     table->setTextElideMode(Qt::ElideRight);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     for (int row = 0; row < right.size(); ++row) {
-        table->setItem(row, 0, new QTableWidgetItem(left.value(row)));
+        auto *marker = new QTableWidgetItem(left.value(row));
+        marker->setToolTip(left.value(row));
+        table->setItem(row, 0, marker);
         auto *tip = new QTableWidgetItem(right.value(row));
         tip->setToolTip(right.value(row));
         table->setItem(row, 1, tip);
@@ -139,8 +142,8 @@ void SmartAddWindowController::buildWindow()
                                     + QStringLiteral("Call Bob @phone #Home ^tomorrow !!"),
                                 m_helpPanel));
     help->addLayout(dates, 1, 1);
-    help->setColumnStretch(0, 1);
-    help->setColumnStretch(1, 1);
+    help->setColumnStretch(0, 10);
+    help->setColumnStretch(1, 9);
     m_helpPanel->hide();
     column->addWidget(m_helpPanel);
 
