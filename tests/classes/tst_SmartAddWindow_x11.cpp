@@ -26,7 +26,8 @@ private Q_SLOTS:
         QVERIFY(storeProject(QStringLiteral("Home"), QVProjectStatusActive));
         QVGlobalData::sharedInstance().reloadData();
 
-        QVMenuActions actions;
+        // The program's instance: it lives until the application object goes, with its window.
+        QVMenuActions &actions = QVMenuActions::shared();
         actions.setSessionCheck([] { return true; });
         actions.showSmartAdd();
         SmartAddWindowController *controller = actions.smartAddController();
