@@ -2,6 +2,7 @@
 
 #include "QVLog.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QLocalServer>
@@ -26,7 +27,9 @@ QVSingleInstance::~QVSingleInstance()
 
 QString QVSingleInstance::defaultKey()
 {
-    return QStringLiteral("quorva-%1").arg(QDir::homePath().toUtf8().toHex().left(32));
+    // One per user (by home folder); the socket name stays short whatever the path.
+    const QByteArray digest = QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("quorva-%1").arg(QString::fromLatin1(digest.toHex().left(24)));
 }
 
 bool QVSingleInstance::claim()

@@ -1,6 +1,7 @@
 #include "QVDataCatcher.h"
 
 #include "QVBizTask.h"
+#include "QVDBTableAccess.h"
 #include "QVDBTransaction.h"
 #include "QVDatabase.h"
 #include "QVEditMessagePost.h"
@@ -28,6 +29,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <functional>
 #include <optional>
 
@@ -98,6 +100,18 @@ std::shared_ptr<T> objectOf(const json &dict)
     }
 }
 
+// The item ids that have pending operations now; none when they cannot be read (every object
+// then goes through its removal).
+std::optional<QSet<QString>> pendingItemIds()
+{
+    QSet<QString> ids;
+    const QVDBReport report = QVDBReport::ofOperation(QStringLiteral("dioperation"), QStringLiteral("pendingItemIds"));
+    const bool ok = QVDBTableAccess::query(QStringLiteral("select distinct ZITEMID from ZOperationLogs"), {},
+                                           "resultSet != nil", report,
+                                           [&](const QVResultSet &row) { ids.insert(row.stringForColumnIndex(0)); });
+    return ok ? std::optional(ids) : std::nullopt;
+}
+
 void markStorageFailed(QVDataCatcher::Outcome *outcome)
 {
     if (outcome)
@@ -109,7 +123,8 @@ void markStorageFailed(QVDataCatcher::Outcome *outcome)
 // the whole step succeeded and committed.
 template <class T>
 bool runStep(const StepTexts &texts, const json *list, bool &updated, QVDataCatcher::Outcome *outcome,
-             const std::function<QString(const T &)> &key, const std::function<bool(const std::shared_ptr<T> &)> &apply,
+             const std::function<QString(const T &)> &key,
+             const std::function<bool(const std::shared_ptr<T> &, bool hasPending)> &apply,
              const std::function<void()> &afterSuccess = {})
 {
     updated = false;
@@ -135,6 +150,8 @@ bool runStep(const StepTexts &texts, const json *list, bool &updated, QVDataCatc
         if (!QVLogProcessError(transaction->isActive())) {
             markStorageFailed(outcome);
         } else {
+            // Most objects of a page have no pending operations: their removal is skipped.
+            const std::optional<QSet<QString>> pendingIds = total > 0 ? pendingItemIds() : std::nullopt;
             bool broken = false;
             for (qsizetype i = 0; i < total && !broken; ++i) {
                 const std::shared_ptr<T> object = objectOf<T>(list->at(size_t(i)));
@@ -147,7 +164,7 @@ bool runStep(const StepTexts &texts, const json *list, bool &updated, QVDataCatc
                     markStorageFailed(outcome);
                     continue;
                 }
-                const bool bRetCode = apply(object);
+                const bool bRetCode = apply(object, !pendingIds || pendingIds->contains(object->uuid()));
                 if (!QVLogProcessErrorContinue(bRetCode && savepoint.end(true))) {
                     markStorageFailed(outcome);
                     continue;
@@ -223,11 +240,11 @@ QString uuidOf(const T &object)
 // The common store of most kinds: drop the pending operations, then destroy a deleted object or
 // store it as the server's.
 template <class T, class Table>
-std::function<bool(const std::shared_ptr<T> &)> storeWith(const Table &table,
-                                                          std::function<bool(const std::shared_ptr<T> &)> removal)
+std::function<bool(const std::shared_ptr<T> &, bool)> storeWith(const Table &table,
+                                                                std::function<bool(const std::shared_ptr<T> &)> removal)
 {
-    return [&table, removal](const std::shared_ptr<T> &object) {
-        if (!QVLogProcessErrorContinue(removal(object)))
+    return [&table, removal](const std::shared_ptr<T> &object, bool hasPending) {
+        if (hasPending && !QVLogProcessErrorContinue(removal(object)))
             return false;
         return object->deleted().isValid() ? table.destroy(object) : table.save(object, true);
     };
@@ -323,8 +340,8 @@ bool QVDataCatcher::onDownloadContacts(const json *list, bool &updated, Outcome 
     texts.finalReportFormat = QStringLiteral("%1, Err %2, %3");
     texts.cutReport = QStringLiteral("%1 error while processing").arg(texts.operation);
     QList<ContactPtr> toRefresh;
-    const auto apply = [db, &toRefresh](const ContactPtr &contact) {
-        if (!QVLogProcessErrorContinue(clearEmptyExtra(*contact)))
+    const auto apply = [db, &toRefresh](const ContactPtr &contact, bool hasPending) {
+        if (hasPending && !QVLogProcessErrorContinue(clearEmptyExtra(*contact)))
             return false;
         if (contact->deleted().isValid() || contact->avatarId().isEmpty()) {
             UserAvatar avatar;
@@ -433,8 +450,8 @@ bool QVDataCatcher::onDownloadTasks(const json *list, bool &updated, bool fromCh
         return noDatabase(updated, outcome);
     StepTexts texts = textsOf("-[QVDataCatcher onDownloadTasks:updated:fromCheckout:]", "task != nil");
     texts.emptyOpensTransaction = true;
-    const auto apply = [db, fromCheckout](const TaskPtr &task) {
-        if (!QVLogProcessErrorContinue(QVOperation::removeOpLogOfTask(*task)))
+    const auto apply = [db, fromCheckout](const TaskPtr &task, bool hasPending) {
+        if (hasPending && !QVLogProcessErrorContinue(QVOperation::removeOpLogOfTask(*task)))
             return false;
         const bool stored = task->deleted().isValid() && task->repeatNo().isEmpty() ? db->dbTask().destroy(task)
                                                                                      : db->dbTask().save(task, true);
@@ -490,7 +507,7 @@ bool QVDataCatcher::onDownloadDailyReviews(const json *list, bool &updated, Outc
     // A review is kept by its day; its pending operations stay, and a deleted mark is not examined.
     return runStep<DailyReview>(
         texts, list, updated, outcome, [](const DailyReview &review) { return review.date(); },
-        [db](const DailyReviewPtr &review) { return db->dbDailyReview().save(review, true); });
+        [db](const DailyReviewPtr &review, bool) { return db->dbDailyReview().save(review, true); });
 }
 
 bool QVDataCatcher::onDownloadNotices(const json *list, bool &updated, Outcome *outcome)
@@ -502,8 +519,8 @@ bool QVDataCatcher::onDownloadNotices(const json *list, bool &updated, Outcome *
     StepTexts texts = textsOf("-[QVDataCatcher onDownloadNotices:updated:]", "nti != nil");
     texts.emptyOpensTransaction = true;
     texts.cutReport = QStringLiteral("onDownloadNotices Err");
-    const auto apply = [db](const NoticePtr &notice) {
-        if (!QVLogProcessErrorContinue(clearEmptyExtra(*notice)))
+    const auto apply = [db](const NoticePtr &notice, bool hasPending) {
+        if (hasPending && !QVLogProcessErrorContinue(clearEmptyExtra(*notice)))
             return false;
         if (notice->deleted().isValid())
             return db->dbNotice().destroy(notice);

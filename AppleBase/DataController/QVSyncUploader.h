@@ -43,6 +43,7 @@ enum class QVUploadStep {
     Next,     // take the next operation of the log
     Wait,     // the uploader started another request itself; its reply comes back here
     EndPass,  // end the pass now, with the result's statusCode as its outcome
+    PullThenNext,  // the service holds newer objects: pull (every page), then take the next operation
 };
 
 // The upload half of a sync pass. After the pull the synchroniser takes the operations of the log

@@ -9,6 +9,7 @@
 #include "QVLog.h"
 #include "QVPropertyList.h"
 #include "QVReportLog.h"
+#include "QVSyncOperationUploader.h"
 
 #include <QTimer>
 #include <array>
@@ -69,6 +70,7 @@ QVSynchronizer &QVSynchronizer::sharedInstance()
     static QVSynchronizer *instance = [] {
         auto *made = new QVSynchronizer();
         made->setLogSyncException(true);
+        made->setUploader(std::make_shared<QVSyncOperationUploader>());
         QVHttpClient::setDefaultDelegate(made);
         return made;
     }();
@@ -305,6 +307,10 @@ void QVSynchronizer::handleReply(const QVHttpRequestOperationPtr &request)
         break;
     case QVUploadStep::EndPass:
         finishSynchronize();
+        break;
+    case QVUploadStep::PullThenNext:
+        // The pull's last page goes on with the upload by itself.
+        nextAsyncPull();
         break;
     }
 }

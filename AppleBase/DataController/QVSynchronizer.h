@@ -33,7 +33,8 @@ class QVSynchronizer : public QObject, public QVHttpClientDelegate, public QVSyn
 {
     Q_OBJECT
 public:
-    // The shared engine: sync error records on; the HTTP clients' delegate.
+    // The shared engine: sync error records on, the operation uploader installed; the HTTP
+    // clients' delegate.
     static QVSynchronizer &sharedInstance();
 
     explicit QVSynchronizer(QObject *parent = nullptr);

@@ -55,6 +55,45 @@ private:
     QVSynchronizer &m_sync;
 };
 
+// An uploader that sends each operation as a harmless request and answers as told: by item id,
+// a step ("next", "end", "pull", "stop": next after asking the pass to stop) or "refuse" (cannot
+// be sent). "next" and "pull" take the operation off the log, as an upload does.
+class ScriptedUploader : public QVSyncUploader
+{
+public:
+    explicit ScriptedUploader(QVSynchronizer &sync) : m_sync(sync) {}
+    QHash<QString, QString> script;
+    QStringList sent;
+    int passes = 0;
+
+    void beginPass(QVSyncPass &) override { ++passes; }
+    bool sendOperation(QVSyncPass &, const QVOperation &operation, bool waitUntilDone) override
+    {
+        if (script.value(operation.uuid()) == QLatin1String("refuse"))
+            return false;
+        sent << operation.uuid();
+        QVHttpClient::sharedInstance()->startRequestQVOperation(QVariant::fromValue(operation), HttpGET,
+                                                                QStringLiteral("/api/4/users/info"), json(),
+                                                                waitUntilDone);
+        return true;
+    }
+    QVUploadStep handleReply(QVSyncPass &pass, const QVOperation &operation, const QVHttpRequestOperationPtr &) override
+    {
+        const QString what = script.value(operation.uuid(), QStringLiteral("next"));
+        if (what == QLatin1String("end")) {
+            pass.passResult().statusCode = 499;
+            return QVUploadStep::EndPass;
+        }
+        QVOperation::removeOpLog(operation);
+        if (what == QLatin1String("stop"))
+            m_sync.setForceStopSyncFlag(true);
+        return what == QLatin1String("pull") ? QVUploadStep::PullThenNext : QVUploadStep::Next;
+    }
+
+private:
+    QVSynchronizer &m_sync;
+};
+
 } // namespace
 
 class TestQVSynchronizer : public QObject
@@ -163,6 +202,35 @@ private Q_SLOTS:
         QCOMPARE(cursor(), quint64(3));
     }
 
+    // The cursor follows the page's "usn", never beyond "max_usn", and never goes down.
+    void cursorOfAPage_data()
+    {
+        QTest::addColumn<quint64>("storedCursor");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<quint64>("cursorAfter");
+        QTest::newRow("usn above max_usn") << quint64(0) << QByteArray(R"({"goals":[],"usn":500,"max_usn":400})")
+                                           << quint64(400);
+        QTest::newRow("stored cursor above max_usn") << quint64(1000) << QByteArray(R"({"goals":[],"usn":5,"max_usn":5})")
+                                                     << quint64(1000);
+        QTest::newRow("no max_usn") << quint64(7) << QByteArray(R"({"goals":[],"usn":9})") << quint64(7);
+        QTest::newRow("a number too big for a signed field")
+            << quint64(0) << QByteArray(R"({"goals":[],"usn":18446744073709551615,"max_usn":18446744073709551615})")
+            << quint64(18446744073709551615ULL);
+    }
+    void cursorOfAPage()
+    {
+        QFETCH(quint64, storedCursor);
+        QFETCH(QByteArray, body);
+        QFETCH(quint64, cursorAfter);
+        QVSynchronizer sync;
+        if (storedCursor)
+            sync.updateLocalUSNWithResponseUSN(storedCursor);
+        m_service.service().respond(QStringLiteral("/api/4/pull"), SyncService::Reply{200, body, "application/json"},
+                                    QByteArray(), 1);
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(cursor(), cursorAfter);
+    }
+
     // Replies no sound server sends end the pass with an error; nothing stored is lost, the
     // cursor stays, no credentials leave for another host.
     void hostileReplies_data()
@@ -261,6 +329,54 @@ private Q_SLOTS:
         QCOMPARE(delegate.statuses, (QList<qint64>{301, 200}));
         QVERIFY(QVServerRegion::isCurrentServerMainlandChina());
         QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"2"});
+    }
+
+    // The upload takes the log one operation at a time, drops what cannot be sent and follows
+    // the uploader's answer to each reply.
+    void uploadLoop_data()
+    {
+        QTest::addColumn<QStringList>("script");   // "item id=answer"
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("pendingAfter");
+        QTest::addColumn<qint64>("status");
+        QTest::addColumn<int>("pulls");
+        QTest::newRow("all sent") << QStringList() << QStringList{"a", "b", "c"} << QStringList() << qint64(200) << 1;
+        QTest::newRow("one cannot be sent") << QStringList{"b=refuse"} << QStringList{"a", "c"} << QStringList()
+                                            << qint64(200) << 1;
+        QTest::newRow("a reply ends the pass") << QStringList{"b=end"} << QStringList{"a", "b"}
+                                               << QStringList{"50|b", "50|c", "220|list", "999|unknown"} << qint64(499) << 1;
+        QTest::newRow("a reply asks for a pull") << QStringList{"a=pull"} << QStringList{"a", "b", "c"} << QStringList()
+                                                 << qint64(200) << 2;
+        QTest::newRow("stop requested during the upload") << QStringList{"a=stop"} << QStringList{"a"}
+                                                           << QStringList{"50|b", "50|c", "220|list", "999|unknown"} << qint64(200) << 1;
+    }
+    void uploadLoop()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, pendingAfter);
+        QFETCH(qint64, status);
+        QFETCH(int, pulls);
+        for (const QString uuid : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            auto task = std::make_shared<Task>();
+            task->setUuid(uuid);
+            QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeUpdate));
+        }
+        // Operations that can never be sent go without a request.
+        QVERIFY(QVOperation::appendOpLog(QVOperation(OpTypeUpdate, ItemTypeAudioList, QStringLiteral("list"))));
+        QVERIFY(QVOperation::appendOpLog(QVOperation(OpTypeUpdate, 999, QStringLiteral("unknown"))));
+        QVSynchronizer sync;
+        auto uploader = std::make_shared<ScriptedUploader>(sync);
+        for (const QString &line : script)
+            uploader->script.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        sync.setUploader(uploader);
+        restartLog();
+        QCOMPARE(runPass(sync), status);
+        QCOMPARE(uploader->sent, sent);
+        QCOMPARE(uploader->passes, 1);
+        QCOMPARE(pending(), pendingAfter);
+        QCOMPARE(logLines().filter(QStringLiteral("pulling from usn")).size(), pulls);
+        QVERIFY(!sync.isSyncing());
     }
 
     // The first download fills an empty store over pages; a later failure keeps what came.

@@ -1,0 +1,86 @@
+#include "QVSyncOperationUploader.h"
+
+#include "QVDataCatcher.h"
+#include "QVHttpClient.h"
+#include "QVLog.h"
+#include "QVSyncRequest.h"
+#include "QVSyncResult.h"
+#include "QVSynchronizer.h"
+
+#include <nlohmann/json.hpp>
+
+QVSyncOperationUploader::QVSyncOperationUploader()
+{
+    m_replies.setReplyStore(this);
+}
+
+void QVSyncOperationUploader::beginPass(QVSyncPass &pass)
+{
+    m_replies.beginPass();
+    m_replies.setPass(&pass);
+}
+
+bool QVSyncOperationUploader::sendOperation(QVSyncPass &pass, const QVOperation &operation, bool waitUntilDone)
+{
+    m_replies.setPass(&pass);
+    const std::shared_ptr<QVHttpClient> client = QVHttpClient::sharedInstance();
+    if (!QVLogProcessError(client != nullptr))
+        return false;
+    const std::optional<QVSyncRequest> request = QVSyncRequestOf(operation, waitUntilDone);
+    return request && QVSyncSendRequest(*client, operation, *request);
+}
+
+QVUploadStep QVSyncOperationUploader::handleReply(QVSyncPass &pass, const QVOperation &operation,
+                                                  const QVHttpRequestOperationPtr &request)
+{
+    m_replies.setPass(&pass);
+    const int status = request ? request->statusCode() : 0;
+    QVSyncReplyOutcome outcome;
+    if (request && !request->failed() && status == 200) {
+        outcome = m_replies.handleSuccess(operation, request->responseData());
+    } else {
+        if (request && request->failed()) {
+            QVLogError(QStringLiteral("request:%1").arg(request->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+            QVLogError(QStringLiteral("request error:%1").arg(request->errorString()));
+        }
+        outcome = m_replies.handleFailure(operation, status, request ? request->responseData() : QByteArray());
+    }
+    QVSyncResult &result = pass.passResult();
+    result.tasksUpdated = result.tasksUpdated || outcome.tasksUpdated;
+    result.projectsUpdated = result.projectsUpdated || outcome.projectsUpdated;
+    result.hasExceptionLog = result.hasExceptionLog || outcome.hasExceptionLog;
+    switch (outcome.action) {
+    case QVSyncReplyOutcome::Action::Next:
+        return QVUploadStep::Next;
+    case QVSyncReplyOutcome::Action::EndPass:
+        result.statusCode = outcome.statusCode;
+        return QVUploadStep::EndPass;
+    case QVSyncReplyOutcome::Action::PullFirst:
+        // The pull's pages come back to the engine, which goes on with the upload after the last.
+        if (auto *engine = dynamic_cast<QVSynchronizer *>(&pass);
+            engine && engine->processOperation(QVOperation::operationOfPull(), request && request->isBlocking()))
+            return QVUploadStep::Wait;
+        return QVUploadStep::Next;
+    }
+    return QVUploadStep::Next;
+}
+
+void QVSyncOperationUploader::storeDownloadedAudio(const QString &audioId, const QString &fileName)
+{
+    QVDataCatcher::sharedInstance().onDownloadAudio(audioId, fileName);
+}
+
+void QVSyncOperationUploader::storeDownloadedAvatar(const QVOperation &operation, const QByteArray &data)
+{
+    QVDataCatcher::sharedInstance().onDownloadAvatar(operation, data);
+}
+
+bool QVSyncOperationUploader::storeFound(qint32 itemType, const nlohmann::json &objects)
+{
+    bool updated = false;
+    if (itemType == ItemTypeTask)
+        QVDataCatcher::sharedInstance().onDownloadTasks(&objects, updated, false);
+    else if (itemType == ItemTypeProject)
+        QVDataCatcher::sharedInstance().onDownloadProjects(&objects, updated);
+    return updated;
+}

@@ -1,0 +1,545 @@
+#include "QVSyncReply.h"
+
+#include "Audio.h"
+#include "Box.h"
+#include "Contact.h"
+#include "Context.h"
+#include "Filter.h"
+#include "Goal.h"
+#include "GuideTip.h"
+#include "Notice.h"
+#include "Project.h"
+#include "QVDatabase.h"
+#include "QVErrorLog.h"
+#include "QVHttpRequestOperation.h"
+#include "QVKeys.h"
+#include "QVLog.h"
+#include "QVOperationTransaction.h"
+#include "QVPropertyList.h"
+#include "QVReportLog.h"
+#include "QVSyncRequest.h"
+#include "QVSyncUploader.h"
+#include "QVTypeChecked.h"
+#include "QVUserAccount.h"
+#include "SubTask.h"
+#include "Tag.h"
+#include "Task.h"
+#include "TaskComment.h"
+
+#include <functional>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const char *const kFunction = "-[QVSynchronizer handleFailure:shouldStopUpload:]";
+
+nlohmann::json parsed(const QByteArray &reply)
+{
+    nlohmann::json value = nlohmann::json::parse(reply.toStdString(), nullptr, false);
+    return value.is_discarded() ? nlohmann::json(nullptr) : value;
+}
+
+QString codeOf(const nlohmann::json &reply)
+{
+    return stringForKey(reply, "code");
+}
+
+const nlohmann::json &dataOf(const nlohmann::json &reply)
+{
+    static const nlohmann::json none;
+    const nlohmann::json *data = dictionaryForKey(reply, "data");
+    return data ? *data : none;
+}
+
+bool isWriteBack(qint32 opType)
+{
+    switch (opType) {
+    case OpTypeCreate: case OpTypeUpdate: case OpTypeRead: case OpTypeReject: case OpTypeAccept:
+    case OpTypeArchive: case OpTypeTrash: case OpTypeUntrash: case OpTypeComplete: case OpTypeUncomplete:
+    case OpTypeHide:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The local object's dictionary for the "Error not resolved" report.
+QString objectRepresentation(const QVOperation &op)
+{
+    QString data;
+    if (const auto db = QVDatabase::current()) {
+        QVObjectPtr object;
+        switch (op.itemType()) {
+        case ItemTypeBox: object = db->dbBox().findById(op.uuid()); break;
+        case ItemTypeFilter: object = db->dbFilter().findById(op.uuid()); break;
+        case ItemTypeTag: object = db->dbTag().findById(op.uuid()); break;
+        case ItemTypeContext: object = db->dbContext().findById(op.uuid()); break;
+        case ItemTypeProject: object = db->dbProject().findById(op.uuid()); break;
+        case ItemTypeTask: object = db->dbTask().findById(op.uuid(), op.extraId()); break;
+        case ItemTypeComment: object = db->dbComment().findById(op.uuid()); break;
+        case ItemTypeDailyReview: object = db->dbDailyReview().findByDateString(op.uuid()); break;
+        default: break;
+        }
+        if (object)
+            data = QString::fromStdString(object->toDictionary().dump());
+    }
+    return QStringLiteral("op:%1, data:%2").arg(op.description(), data);
+}
+
+// Gives an object of a named kind the service's uuid: the row, the pending operations and the
+// references of other rows, in one transaction.
+bool rekey(const QString &oldId, const QString &newId, const std::function<bool(const QVDatabase &)> &rows)
+{
+    if (newId.isEmpty() || oldId == newId)
+        return true;   // nothing to move; a repeat ends at the resend cap
+    const auto db = QVDatabase::current();
+    if (!QVLogProcessError(db != nullptr))
+        return false;
+    QVOperationTransaction transaction;
+    bool bRetCode = transaction.isActive() && rows(*db) && QVOperation::updateOpLogUUID(oldId, newId);
+    bRetCode = bRetCode ? transaction.commit() : (transaction.rollback(), false);
+    return QVLogCheckError(bRetCode);
+}
+
+template <class T>
+std::shared_ptr<T> serverObject(const QByteArray &reply)
+{
+    return QVObject::fromDictionary<T>(dataOf(parsed(reply)));
+}
+
+QString failureKey(const QVOperation &op)
+{
+    return QStringLiteral("%1|%2|%3|%4").arg(QString::number(op.itemType()), QString::number(op.opType()), op.uuid(),
+                                             op.extraId());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the cursor
+
+quint64 QVSyncReply::localMaxUSN() const
+{
+    if (m_pass)
+        return m_pass->localMaxUsn();
+    const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
+    return syncInfo ? syncInfo->unsignedIntegerForKey(QVKeyLocalMaxUSN) : 0;
+}
+
+quint64 QVSyncReply::raiseLocalMaxUSNAfterUpload(quint64 usn)
+{
+    const quint64 cursor = localMaxUSN();
+    if (cursor == std::numeric_limits<quint64>::max() || usn != cursor + 1)
+        return cursor;
+    if (m_pass)
+        return m_pass->updateLocalUSNWithResponseUSN(usn);
+    const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
+    if (!syncInfo)
+        return cursor;
+    syncInfo->setUnsignedInteger(usn, QVKeyLocalMaxUSN);
+    QVLogCheckError(syncInfo->synchronize());
+    return usn;
+}
+
+// ---------------------------------------------------------------- success
+
+QVSyncReplyOutcome QVSyncReply::handleSuccess(const QVOperation &op, const QByteArray &reply)
+{
+    QVSyncReplyOutcome outcome;
+    const nlohmann::json body = parsed(reply);
+    const quint64 usn = unsignedLongLongForKey(body, "usn").value_or(0);
+
+    // The operation leaves the log together with the write-back of the service's number (or the
+    // delete of the row), so that no interruption leaves the row without the number it was given.
+    const auto removeWith = [&op](const std::function<bool()> &write) {
+        QVOperationTransaction transaction;
+        bool bRetCode = transaction.isActive() && QVOperation::removeOpLog(op) && write();
+        bRetCode = bRetCode ? transaction.commit() : (transaction.rollback(), false);
+        if (!bRetCode)
+            QVOperation::removeOpLog(op);
+        return bRetCode;
+    };
+    if (isWriteBack(op.opType())) {
+        bool written = false;
+        if (op.itemType() == ItemTypeAvatar) {
+            QVOperation::removeOpLog(op);
+            written = QVUserAccount::updateUserUSN(usn);
+            QVLogInfo(QStringLiteral("Successfully uploaded avatar"));
+        } else if (const auto db = QVDatabase::current()) {
+            written = removeWith([&] { return db->updateUSN(usn, op.itemType(), op.uuid(), op.extraId()); });
+        } else {
+            QVOperation::removeOpLog(op);
+        }
+        if (written)
+            raiseLocalMaxUSNAfterUpload(usn);
+        return outcome;
+    }
+    if (op.opType() != OpTypeDelete)
+        QVOperation::removeOpLog(op);
+    switch (op.opType()) {
+    case OpTypeDelete:
+        removeWith([&op] { return destroyItemOfOperation(op); });
+        raiseLocalMaxUSNAfterUpload(usn);
+        break;
+    case OpTypeDownload:
+        if (op.itemType() == ItemTypeAudio) {
+            if (m_store)
+                m_store->storeDownloadedAudio(op.uuid(), QVSyncAudioTempFileName);
+            raiseLocalMaxUSNAfterUpload(usn);
+        } else if (op.itemType() == ItemTypeAvatar) {
+            if (m_store)
+                m_store->storeDownloadedAvatar(op, reply);
+            raiseLocalMaxUSNAfterUpload(usn);
+        } else if (op.itemType() == ItemTypeAccount) {
+            QVUserAccount &account = QVUserAccount::currentAccount();
+            if (account.updateWithDictionary(body))
+                account.save();
+        }
+        break;
+    case OpTypeFind:
+        if (m_store) {
+            const nlohmann::json *found = arrayForKey(body, "data");
+            const bool updated = found && m_store->storeFound(op.itemType(), *found);
+            if (op.itemType() == ItemTypeTask)
+                outcome.tasksUpdated = updated;
+            else if (op.itemType() == ItemTypeProject)
+                outcome.projectsUpdated = updated;
+        }
+        break;
+    case OpTypeNone:
+        break;
+    default:
+        QVLogAssert(QStringLiteral("un-handled operation"));
+        break;
+    }
+    return outcome;
+}
+
+// ---------------------------------------------------------------- failure
+
+bool QVSyncReply::mayResend(const QVOperation &op)
+{
+    return ++m_failures[failureKey(op)] <= QVSyncMaxResends;
+}
+
+QVSyncReplyOutcome QVSyncReply::handleFailure(const QVOperation &op, int status, const QByteArray &reply)
+{
+    QVSyncReplyOutcome outcome;
+    const QString replyText = status != 0 ? QString::fromUtf8(reply) : QString();
+    const nlohmann::json body = status != 0 ? parsed(reply) : nlohmann::json();
+    const QString code = codeOf(body);
+
+    const bool answered = QVHttpRequestOperation::isAcceptableStatus(status);
+    if (op.itemType() == ItemTypeAvatar) {
+        if (status != 404)
+            QVLogWarning(QStringLiteral("op:%1, status:%2, response:%3").arg(op.description(), QString::number(status), replyText));
+        if (op.opType() == OpTypeDownload) {
+            QVOperation::removeOpLog(op);
+            return outcome;
+        }
+        if (!answered) {
+            outcome.action = QVSyncReplyOutcome::Action::EndPass;
+            outcome.statusCode = status;
+            return outcome;
+        }
+        // An upload the service refuses stays queued, a bounded number of times.
+        if (mayResend(op))
+            return outcome;
+        return notResolved(op, status, code);
+    }
+    QVLogError(QStringLiteral("op:%1, status:%2, response:%3").arg(op.description(), QString::number(status), replyText));
+
+    if (status == 409) {
+        if (code == QLatin1String("E906")) {
+            const std::optional<quint64> serverUsn = unsignedLongLongForKey(dataOf(body), "usn");
+            if (!serverUsn)
+                return notResolved(op, status, code);
+            if (!mayResend(op))
+                return notResolved(op, status, code);
+            if (*serverUsn > localMaxUSN()) {
+                outcome.action = QVSyncReplyOutcome::Action::PullFirst;
+                return outcome;
+            }
+            const auto db = QVDatabase::current();
+            if (db && db->updateUSN(*serverUsn, op.itemType(), op.uuid(), op.extraId()))
+                return outcome;
+            return notResolved(op, status, code);
+        }
+        if (code == QLatin1String("E903")) {
+            if (op.opType() != OpTypeCreate)
+                return notResolved(op, status, code);
+            QVOperation::removeOpLog(op);
+            QVReportLog(QStringLiteral("http"),
+                        QStringLiteral("%1, %2, %3, Duplicated CREATE OP").arg(QString::fromLatin1(kFunction), QString::number(status), code),
+                        op.description());
+            return outcome;
+        }
+        if (resolveConflict(op, code, reply) && mayResend(op))
+            return outcome;
+        return notResolved(op, status, code);
+    }
+    if (status == 404) {
+        if (code == QLatin1String("E080") && op.itemType() == ItemTypeTask) {
+            const auto db = QVDatabase::current();
+            const TaskPtr task = db ? db->dbTask().findById(op.uuid(), op.extraId()) : nullptr;
+            if (task && mayResend(op))
+                return recreateTask(op, *task);
+        }
+        QVOperation::removeOpLog(op);
+        QVReportLog(QStringLiteral("http"), QStringLiteral("%1: 404 Error").arg(QString::fromLatin1(kFunction)), op.description());
+        return notResolved(op, status, code);
+    }
+    if (status == 400) {
+        bool resolved = false;
+        if (const auto db = QVDatabase::current()) {
+            if (op.itemType() == ItemTypeTask) {
+                if (const TaskPtr task = db->dbTask().findById(op.uuid(), op.extraId()))
+                    resolved = resolveTaskDataError(*task, reply);
+            } else if (op.itemType() == ItemTypeComment) {
+                if (const TaskCommentPtr comment = db->dbComment().findById(op.uuid()))
+                    resolved = resolveCommentDataError(*comment, reply);
+            }
+        }
+        if (resolved && mayResend(op))
+            return outcome;
+        QVOperation::removeOpLogWithItemId(op.uuid(), op.extraId());
+        if (resolved)
+            logException(op, status, code, outcome);   // repaired, yet refused again and again
+        return outcome;
+    }
+    outcome.action = QVSyncReplyOutcome::Action::EndPass;
+    outcome.statusCode = status;
+    return outcome;
+}
+
+QVSyncReplyOutcome QVSyncReply::recreateTask(const QVOperation &op, const Task &task)
+{
+    // The create goes first: the failed operation is queued again after it.
+    QVReportLog(QStringLiteral("app"),
+                QStringLiteral("%1: recreate operation log for creating task").arg(QString::fromLatin1(kFunction)),
+                task.description());
+    QVOperationTransaction transaction;
+    bool bRetCode = transaction.isActive() && QVOperation::appendOpOfTask(task, OpTypeCreate);
+    if (bRetCode && op.opType() != OpTypeCreate) {
+        QVOperation again(op.opType(), op.itemType(), op.uuid(), op.extraId(),
+                          QVDate::fromTimeIntervalSince1970(QVDate::now().timeIntervalSince1970() + 0.001));
+        again.setRelatedData(op.relatedData());
+        bRetCode = QVOperation::removeOpLog(op) && QVOperation::appendOpLog(again, false);
+    }
+    bRetCode = bRetCode ? transaction.commit() : (transaction.rollback(), false);
+    QVLogCheckError(bRetCode);
+    return {};
+}
+
+QVSyncReplyOutcome QVSyncReply::notResolved(const QVOperation &op, int status, const QString &code)
+{
+    QVSyncReplyOutcome outcome;
+    QVOperation::removeOpLog(op);
+    logException(op, status, code, outcome);
+    QVReportLog(QStringLiteral("http"), QStringLiteral("%1, Error not resolved").arg(QString::fromLatin1(kFunction)),
+                objectRepresentation(op));
+    return outcome;
+}
+
+void QVSyncReply::logException(const QVOperation &op, int status, const QString &code, QVSyncReplyOutcome &outcome)
+{
+    if (!m_logSyncException || (m_pass && !m_pass->logSyncException()) || status == 0 || op.opType() == OpTypeNone)
+        return;
+    const qint32 itemCode = errorItemCode(op.itemType());
+    if (itemCode == 0)
+        return;
+    if (QVErrorLog::logItem(op.uuid(), op.extraId(), itemCode, code))
+        outcome.hasExceptionLog = true;
+}
+
+qint32 QVSyncReply::errorItemCode(qint32 itemType)
+{
+    switch (itemType) {
+    case ItemTypeBox: return 1;
+    case ItemTypeTask: return 2;
+    case ItemTypeProject: return 3;
+    case ItemTypeContext: return 4;
+    case ItemTypeTag: return 5;
+    case ItemTypeComment: return 6;
+    case ItemTypeContact: return 7;
+    case ItemTypeSubTask: return 9;
+    case ItemTypeNotice: return 10;
+    case ItemTypeDailyReview: return 11;
+    case ItemTypeFilter: return 12;
+    case ItemTypeGoal: return 13;
+    case ItemTypeAccount: return 14;
+    case ItemTypeAvatar: return 15;
+    case ItemTypeGuideTip: return 16;
+    case ItemTypeAudio: return 17;
+    case ItemTypePull: return 18;
+    default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------- conflicts
+
+bool QVSyncReply::resolveConflict(const QVOperation &op, const QString &code, const QByteArray &reply)
+{
+    const auto db = QVDatabase::current();
+    if (!db)
+        return false;
+    switch (op.itemType()) {
+    case ItemTypeTag:
+        if (const TagPtr tag = db->dbTag().findById(op.uuid()))
+            return resolveTagConflict(*tag, reply);
+        return false;
+    case ItemTypeContext:
+        if (const ContextPtr context = db->dbContext().findById(op.uuid()))
+            return resolveContextConflict(*context, reply);
+        return false;
+    case ItemTypeProject:
+        if (const ProjectPtr project = db->dbProject().findById(op.uuid()))
+            return resolveProjectConflict(*project, reply);
+        return false;
+    case ItemTypeGoal:
+        if (const GoalPtr goal = db->dbGoal().findById(op.uuid()))
+            return resolveGoalConflict(*goal, reply);
+        return false;
+    default:
+        Q_UNUSED(code);
+        return false;
+    }
+}
+
+bool QVSyncReply::resolveTagConflict(Tag &tag, const QByteArray &reply)
+{
+    const QString code = codeOf(parsed(reply));
+    if (code != QLatin1String("E888")) {
+        QVLogError(QStringLiteral("%1:%2").arg(QStringLiteral("unknown 'Tag' confict code"), code));
+        return false;
+    }
+    const TagPtr remote = serverObject<Tag>(reply);
+    if (remote && remote->title() == tag.title()) {
+        const QString oldId = tag.uuid();
+        if (!rekey(oldId, remote->uuid(), [&](const QVDatabase &db) { return db.dbTag().updateId(oldId, remote->uuid()); }))
+            return false;
+        if (!remote->uuid().isEmpty())
+            tag.setUuid(remote->uuid());
+    }
+    return true;
+}
+
+namespace {
+template <class T>
+bool resolveNamedConflict(T &local, const QByteArray &reply, const QStringList &codes, const char *unknown,
+                          const std::function<bool(const QVDatabase &, const QString &, const QString &)> &rows)
+{
+    const QString code = codeOf(parsed(reply));
+    if (!codes.contains(code)) {
+        QVLogError(QStringLiteral("%1:%2").arg(QString::fromLatin1(unknown), code));
+        return false;
+    }
+    const auto remote = serverObject<T>(reply);
+    if (!remote || remote->uuid().isEmpty())
+        return false;
+    if (remote->title().trimmed() != local.title().trimmed())
+        QVLogAssert(QStringLiteral("Title not equal, why conflict?"));
+    const QString oldId = local.uuid();
+    const QString newId = remote->uuid();
+    if (!rekey(oldId, newId, [&](const QVDatabase &db) { return rows(db, oldId, newId); }))
+        return false;
+    local.setUuid(newId);
+    return true;
+}
+} // namespace
+
+bool QVSyncReply::resolveContextConflict(Context &context, const QByteArray &reply)
+{
+    return resolveNamedConflict(context, reply, {QStringLiteral("E888")}, "unknown 'Context' confict code",
+                                [](const QVDatabase &db, const QString &oldId, const QString &newId) {
+                                    return db.dbContext().updateId(oldId, newId) && db.dbTask().updateContextId(oldId, newId)
+                                           && db.dbProject().updateContextId(oldId, newId);
+                                });
+}
+
+bool QVSyncReply::resolveProjectConflict(Project &project, const QByteArray &reply)
+{
+    return resolveNamedConflict(project, reply, {QStringLiteral("E888"), QStringLiteral("E02003"), QStringLiteral("E02004")},
+                                "unknown 'Project' confict code",
+                                [](const QVDatabase &db, const QString &oldId, const QString &newId) {
+                                    return db.dbProject().updateId(oldId, newId) && db.dbTask().updateProjectId(oldId, newId);
+                                });
+}
+
+bool QVSyncReply::resolveGoalConflict(Goal &goal, const QByteArray &reply)
+{
+    return resolveNamedConflict(goal, reply, {QStringLiteral("E888"), QStringLiteral("E13003")}, "unknown 'Goal' confict code",
+                                [](const QVDatabase &db, const QString &oldId, const QString &newId) {
+                                    return db.dbGoal().updateId(oldId, newId) && db.dbTask().updateGoalId(oldId, newId)
+                                           && db.dbProject().updateGoalId(oldId, newId);
+                                });
+}
+
+bool QVSyncReply::resolveTaskDataError(Task &task, const QByteArray &reply)
+{
+    const QString code = codeOf(parsed(reply));
+    if (code == QLatin1String("E08027")) {
+        task.setProject(nullptr);
+    } else if (code == QLatin1String("E08028")) {
+        task.setContextTitle(QString());
+        task.setContextId(QString());
+    } else {
+        return false;
+    }
+    const auto db = QVDatabase::current();
+    return db && db->dbTask().save(std::make_shared<Task>(task), false);
+}
+
+bool QVSyncReply::resolveCommentDataError(TaskComment &comment, const QByteArray &reply)
+{
+    Q_UNUSED(comment);
+    const QString code = codeOf(parsed(reply));
+    static const QStringList known = {QStringLiteral("E12001"), QStringLiteral("E12002"), QStringLiteral("E12003"),
+                                      QStringLiteral("E12004")};
+    if (!known.contains(code))
+        QVLogError(QStringLiteral("%1:%2").arg(QStringLiteral("unknown 'Comment' confict code"), code));
+    return false;
+}
+
+// ---------------------------------------------------------------- deleting
+
+bool QVSyncReply::destroyItem(qint32 itemType, const QString &uuid, const QString &extraId)
+{
+    if (!QVLogProcessError(!uuid.isNull()))
+        return false;
+    const auto db = QVDatabase::current();
+    if (!QVLogProcessError(db != nullptr))
+        return false;
+    bool bRetCode = false;
+    const auto destroyFound = [](const auto &table, const auto &object) { return object && table.destroy(object); };
+    switch (itemType) {
+    case ItemTypeBox: bRetCode = destroyFound(db->dbBox(), db->dbBox().findById(uuid)); break;
+    case ItemTypeFilter: bRetCode = destroyFound(db->dbFilter(), db->dbFilter().findById(uuid)); break;
+    case ItemTypeTag: bRetCode = destroyFound(db->dbTag(), db->dbTag().findById(uuid)); break;
+    case ItemTypeContext: bRetCode = destroyFound(db->dbContext(), db->dbContext().findById(uuid)); break;
+    case ItemTypeGoal: bRetCode = destroyFound(db->dbGoal(), db->dbGoal().findById(uuid)); break;
+    case ItemTypeSubTask: bRetCode = destroyFound(db->dbSubTask(), db->dbSubTask().findById(uuid)); break;
+    case ItemTypeContact: bRetCode = destroyFound(db->dbContact(), db->dbContact().findById(uuid)); break;
+    case ItemTypeProject: bRetCode = destroyFound(db->dbProject(), db->dbProject().findById(uuid)); break;
+    case ItemTypeNotice: bRetCode = destroyFound(db->dbNotice(), db->dbNotice().findById(uuid)); break;
+    case ItemTypeAudio: bRetCode = destroyFound(db->dbAudio(), db->dbAudio().findById(uuid)); break;
+    case ItemTypeGuideTip: bRetCode = destroyFound(db->dbGuideTip(), db->dbGuideTip().findById(uuid)); break;
+    case ItemTypeTask: bRetCode = destroyFound(db->dbTask(), db->dbTask().findById(uuid, extraId)); break;
+    case ItemTypeAvatar: bRetCode = db->dbUserAvatar().destroyWithUserId(uuid); break;
+    case ItemTypeDailyReview:
+        QVLogAssert(QStringLiteral("DailyReview shall not be destroyed"));
+        return false;
+    default:
+        QVReportLog(QStringLiteral("app"),
+                    QStringLiteral("destroyItem, Unknown QVOperation type:%1").arg(QVOperation::itemType2Str(itemType)),
+                    QString());
+        return false;
+    }
+    return QVLogProcessError(bRetCode);
+}
+
+bool QVSyncReply::destroyItemOfOperation(const QVOperation &operation)
+{
+    return QVLogCheckError(destroyItem(operation.itemType(), operation.uuid(), operation.extraId()));
+}

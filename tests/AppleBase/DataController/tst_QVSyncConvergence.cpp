@@ -1,0 +1,157 @@
+#include "../Database/DatabaseTestFixture.h"
+#include "LocalServiceFixture.h"
+
+#include "Context.h"
+#include "Project.h"
+#include "QVBizContext.h"
+#include "QVBizProject.h"
+#include "QVBizTask.h"
+#include "QVBizTaskState.h"
+#include "QVPropertyList.h"
+#include "QVSyncOperationUploader.h"
+#include "QVSynchronizer.h"
+#include "RepeaterV4.h"
+#include "Task.h"
+
+#include <QSignalSpy>
+#include <QUuid>
+
+using namespace DatabaseTest;
+using namespace LocalServiceTest;
+
+// Two computers of one account, each with its own user folder, syncing with one service in turns:
+// what either changes reaches the other after a pass of each.
+class TestQVSyncConvergence : public QObject
+{
+    Q_OBJECT
+
+    LocalService m_service;
+    QString m_folders[2];
+
+    // Makes computer `index` the current one: its folder, its database, its sync information.
+    void use(int index)
+    {
+        QVERIFY(QDir::setCurrent(m_folders[index]));
+        QVERIFY(InitDB());
+        QVPropertyList::sharedInstanceReset();
+    }
+    QString databaseOf(int index) const { return QDir(m_folders[index]).filePath(QStringLiteral("Quorva.sqlite")); }
+    // What both computers must agree on: live tasks, projects and contexts with their names and
+    // references, and whether a task is in the Trash.
+    QStringList contentOf(int index) const
+    {
+        const QString path = databaseOf(index);
+        return queryPlain(path, QStringLiteral("select 'task', zuuid, ifnull(ztitle, ''), ifnull(zproject_id, ''), "
+                                               "ifnull(zcontext_id, ''), ztrashed is not null, ifnull(zrepeater, '') != '' from ZTASK "
+                                               "where zdeleted is null and ifnull(zrepeatno, '') = '' order by zuuid"))
+               + queryPlain(path, QStringLiteral("select 'project', zuuid, zname from ZPROJECT where zdeleted is null "
+                                                 "order by zuuid"))
+               + queryPlain(path, QStringLiteral("select 'context', zuuid, zname from ZCONTEXT where zdeleted is null "
+                                                 "order by zuuid"));
+    }
+    QStringList pendingOf(int index) const
+    {
+        return queryPlain(databaseOf(index), QStringLiteral("select zitemtype, zitemid from ZOperationLogs"));
+    }
+    void sync(int index, QVSynchronizer &synchronizer)
+    {
+        use(index);
+        QSignalSpy done(&synchronizer, &QVSynchronizer::syncDone);
+        synchronizer.startSyncOperations();
+        QVERIFY(done.wait(60000));
+        QCOMPARE(done.first().first().toLongLong(), 200);
+        QCOMPARE(pendingOf(index), QStringList());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_service.start()); }
+
+    void init()
+    {
+        restartLog();
+        resetClientState();
+        const QString email = QStringLiteral("c-%1@example.org").arg(QUuid::createUuid().toString(QUuid::Id128));
+        QVERIFY(m_service.store().createAccount(email, password, QString::fromLatin1(SyncService::international)));
+        storeAccount(email, password);
+        for (QString &folder : m_folders) {
+            folder = newFolderPath();
+            QVERIFY(QDir().mkpath(folder));
+        }
+    }
+    void cleanup() { UnInitQuorvaLog(); }
+
+    void editsOnEitherComputer_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::newRow("the first computer starts") << 0;
+        QTest::newRow("the second computer starts") << 1;
+    }
+    void editsOnEitherComputer()
+    {
+        QFETCH(int, first);
+        const int second = 1 - first;
+        QVSynchronizer synchronizer;
+        synchronizer.setUploader(std::make_shared<QVSyncOperationUploader>());
+
+        // The first computer makes a project, a context and a task in both.
+        use(first);
+        auto project = std::make_shared<Project>();
+        project->setTitle(QStringLiteral("House"));
+        QVERIFY(QVBizProject::sharedInstance().saveProject(project));
+        auto context = std::make_shared<Context>();
+        context->setTitle(QStringLiteral("@home"));
+        QVERIFY(QVBizContext::sharedInstance().saveContext(context));
+        auto task = std::make_shared<Task>();
+        task->setTitle(QStringLiteral("Paint the door"));
+        task->setProjectId(project->uuid());
+        task->setContextId(context->uuid());
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        sync(first, synchronizer);
+        sync(second, synchronizer);
+        QCOMPARE(contentOf(second), contentOf(first));
+        QCOMPARE(contentOf(second).filter(QStringLiteral("Paint the door")).size(), 1);
+
+        // The second computer renames the task and adds one; the first trashes the task and
+        // deletes the context before it has seen those changes.
+        use(second);
+        TaskPtr seen = QVDatabase::current()->dbTask().findById(task->uuid(), QString());
+        QVERIFY(seen);
+        seen->setTitle(QStringLiteral("Paint the front door"));
+        QVERIFY(QVBizTask::sharedInstance().save(seen));
+        auto added = std::make_shared<Task>();
+        added->setTitle(QStringLiteral("Buy brushes"));
+        QVERIFY(QVBizTask::sharedInstance().save(added));
+        auto repeating = std::make_shared<Task>();
+        repeating->setTitle(QStringLiteral("Water the plants"));
+        repeating->setStoredStartAt(QVDate::now());
+        repeating->setRepeater(RepeaterV4::fromJsonString(QStringLiteral(R"({"mode":"daily","daily":{"cycle":2}})")));
+        QVERIFY(QVBizTask::sharedInstance().save(repeating));
+        sync(second, synchronizer);
+
+        use(first);
+        ContextPtr local = QVDatabase::current()->dbContext().findById(context->uuid());
+        QVERIFY(local);
+        QVERIFY(QVBizContext::sharedInstance().deleteContext(local));
+        sync(first, synchronizer);
+        use(first);
+        TaskPtr toTrash = QVDatabase::current()->dbTask().findById(added->uuid(), QString());
+        QVERIFY(toTrash);
+        QVERIFY(QVBizTaskState::sharedInstance().trash(toTrash));
+        sync(first, synchronizer);
+        sync(second, synchronizer);
+        // A pass more on the first brings what the service made of the deletion back.
+        sync(first, synchronizer);
+
+        const QStringList agreed = contentOf(first);
+        QCOMPARE(contentOf(second), agreed);
+        QCOMPARE(agreed.filter(QStringLiteral("Paint the front door")).size(), 1);
+        QCOMPARE(agreed.filter(QStringLiteral("Buy brushes")).size(), 1);
+        QVERIFY(agreed.filter(QStringLiteral("Buy brushes")).first().endsWith(QStringLiteral("|1|0")));
+        QCOMPARE(agreed.filter(QStringLiteral("Water the plants")).size(), 1);
+        QVERIFY(agreed.filter(QStringLiteral("Water the plants")).first().endsWith(QStringLiteral("|0|1")));
+        QCOMPARE(agreed.filter(QStringLiteral("@home")), QStringList());
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVSyncConvergence)
+#include "tst_QVSyncConvergence.moc"

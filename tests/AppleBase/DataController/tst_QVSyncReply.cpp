@@ -1,0 +1,303 @@
+#include "../Database/DatabaseTestFixture.h"
+#include "SyncTestObjects.h"
+
+#include "QVKeys.h"
+#include "QVPropertyList.h"
+#include "QVSyncReply.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace DatabaseTest;
+using namespace SyncTest;
+
+Q_DECLARE_METATYPE(QVSyncReplyOutcome::Action)
+
+namespace {
+using Action = QVSyncReplyOutcome::Action;
+}
+
+class TestQVSyncReply : public QObject
+{
+    Q_OBJECT
+
+    QString m_path;
+
+    QStringList queued() const { return queuedOperations(m_path); }
+
+    QStringList errorRecords() const
+    {
+        return queryPlain(m_path, QStringLiteral("select ZItemType, ZItemId, ifnull(ZErrorCode, '') from zerror "
+                                                 "where ZItemType != 0 order by z_pk"));
+    }
+
+    static void setCursor(quint64 usn)
+    {
+        const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
+        syncInfo->setUnsignedInteger(usn, QVKeyLocalMaxUSN);
+        QVERIFY(syncInfo->synchronize());
+    }
+
+    // Queues the operations and gives the first one as the log holds it.
+    static QVOperation stored(const QStringList &operations)
+    {
+        if (!QVOperation::appendOpLog(operationOf(operations.first()), false))
+            return {};
+        const QVOperation first = QVOperation::getTopOperation().value_or(QVOperation());
+        queue(operations.mid(1));
+        return first;
+    }
+
+    static void queue(const QStringList &operations)
+    {
+        for (const QString &text : operations)
+            QVERIFY(QVOperation::appendOpLog(operationOf(text), false));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        restartLog();
+        m_path = openFreshDatabase();
+        QVERIFY(!m_path.isEmpty());
+        QVPropertyList::sharedInstanceReset();
+        QVERIFY(storeObjects());
+        setCursor(100);
+        QVDate::setFixedNow(at(30));
+    }
+
+    void cleanup()
+    {
+        QVDate::setFixedNow(QVDate());
+        QVPropertyList::sharedInstanceReset();
+        UnInitQuorvaLog();
+    }
+
+    // Every error reply the upload acts on, with the repair it makes: what stays queued, the sync
+    // error records, and a look at the rows the repair changes.
+    void failure_data()
+    {
+        QTest::addColumn<QStringList>("recorded");   // the first one failed
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QStringList>("queuedAfter");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QString>("check");          // a query of the changed rows
+        QTest::addColumn<QStringList>("checkRows");
+
+        const QStringList none;
+        QTest::newRow("E906, newer on the service: pull first, keep it")
+            << QStringList{"50/100/T1/~"} << 409 << R"({"code":"E906","data":{"usn":120}})" << Action::PullFirst
+            << QStringList{"50/100/T1/~"} << none << "select zusn from ztask where zuuid='T1' and zrepeatno is null"
+            << QStringList{"7"};
+        QTest::newRow("E906, older than the cursor: its number written back, kept")
+            << QStringList{"50/100/T1/~"} << 409 << R"({"code":"E906","data":{"usn":90}})" << Action::Next
+            << QStringList{"50/100/T1/~"} << none
+            << "select zusn from ztask where zuuid='T1' and (zrepeatno is null or zrepeatno='')" << QStringList{"90"};
+        QTest::newRow("E906 without a number: dropped with a record")
+            << QStringList{"50/100/T1/~", "40/100/P1/~"} << 409 << R"({"code":"E906"})" << Action::Next
+            << QStringList{"40/100/P1/~"} << QStringList{"2|T1|E906"} << "" << none;
+        QTest::newRow("E903 on a create: a duplicate, dropped without record")
+            << QStringList{"50/1/T1/~"} << 409 << R"({"code":"E903"})" << Action::Next << none << none << "" << none;
+        QTest::newRow("E903 on an update: not resolved")
+            << QStringList{"50/100/T1/~"} << 409 << R"({"code":"E903"})" << Action::Next << none
+            << QStringList{"2|T1|E903"} << "" << none;
+        QTest::newRow("E888 tag of the same title: takes the service's uuid")
+            << QStringList{"10/1/G1/~", "10/200/G1/~"} << 409 << R"({"code":"E888","data":{"uuid":"G9","name":"home"}})"
+            << Action::Next << QStringList{"10/1/G9/~", "10/200/G9/~"} << none
+            << "select zuuid from ztag order by zuuid" << QStringList{"G9"};
+        QTest::newRow("E888 tag of another title: kept unchanged")
+            << QStringList{"10/1/G1/~"} << 409 << R"({"code":"E888","data":{"uuid":"G9","name":"Home"}})" << Action::Next
+            << QStringList{"10/1/G1/~"} << none << "select zuuid from ztag" << QStringList{"G1"};
+        QTest::newRow("tag with another code: not resolved")
+            << QStringList{"10/1/G1/~"} << 409 << R"({"code":"E999"})" << Action::Next << none
+            << QStringList{"5|G1|E999"} << "" << none;
+        QTest::newRow("E888 context differing by trailing spaces: re-keyed with its tasks and projects")
+            << QStringList{"20/1/C1/~"} << 409 << R"({"code":"E888","data":{"uuid":"C9","name":"Office \n"}})"
+            << Action::Next << QStringList{"20/1/C9/~"} << none
+            << "select zcontext_id from ztask where zuuid='T3' union all select zuuid from zcontext"
+            << QStringList{"C9", "C9"};
+        QTest::newRow("E02003 project: re-keyed with its tasks")
+            << QStringList{"40/1/P1/~", "50/1/T1/~"} << 409 << R"({"code":"E02003","data":{"uuid":"P9","name":"Work"}})"
+            << Action::Next << QStringList{"40/1/P9/~", "50/1/T1/~"} << none
+            << "select zproject_id from ztask where zuuid='T3' union all select zuuid from zproject" << QStringList{"P9", "P9"};
+        QTest::newRow("E13003 goal: re-keyed")
+            << QStringList{"25/1/O1/~"} << 409 << R"({"code":"E13003","data":{"uuid":"O9","name":"Fit"}})" << Action::Next
+            << QStringList{"25/1/O9/~"} << none << "select zuuid from zgoal" << QStringList{"O9"};
+        QTest::newRow("E888 goal without the service's object: not resolved")
+            << QStringList{"25/1/O1/~"} << 409 << R"({"code":"E888","data":"O9"})" << Action::Next << none
+            << QStringList{"13|O1|E888"} << "select zuuid from zgoal" << QStringList{"O1"};
+        QTest::newRow("conflict of a kind without repair: not resolved")
+            << QStringList{"27/1/S1/~"} << 409 << R"({"code":"E888"})" << Action::Next << none
+            << QStringList{"9|S1|E888"} << "" << none;
+        QTest::newRow("E080 of a local task: the create goes first, then the failed operation")
+            << QStringList{"50/600/T1/~"} << 404 << R"({"code":"E080"})" << Action::Next
+            << QStringList{"50/1/T1/~", "50/600/T1/~"} << none << "" << none;
+        QTest::newRow("E080 of a task gone locally: dropped with a record")
+            << QStringList{"50/600/T8/~"} << 404 << R"({"code":"E080"})" << Action::Next << none
+            << QStringList{"2|T8|E080"} << "" << none;
+        QTest::newRow("other 404: dropped with a record")
+            << QStringList{"20/100/C1/~"} << 404 << R"({"code":"E404"})" << Action::Next << none
+            << QStringList{"4|C1|E404"} << "" << none;
+        QTest::newRow("E08027: the task leaves its project, kept")
+            << QStringList{"50/100/T1/~"} << 400 << R"({"code":"E08027"})" << Action::Next << QStringList{"50/100/T1/~"}
+            << none << "select ifnull(zproject_id,'') from ztask where zuuid='T1' and ifnull(zrepeatno,'')=''"
+            << QStringList{""};
+        QTest::newRow("E08028: the task leaves its context, kept")
+            << QStringList{"50/100/T1/~"} << 400 << R"({"code":"E08028"})" << Action::Next << QStringList{"50/100/T1/~"}
+            << none
+            << "select ifnull(zcontext_id,'') || ifnull(zcontext_name,'') from ztask where zuuid='T1' and ifnull(zrepeatno,'')=''"
+            << QStringList{""};
+        QTest::newRow("comment error: every operation of the comment dropped")
+            << QStringList{"70/1/M1/~", "70/701/M1/~", "50/100/T1/~"} << 400 << R"({"code":"E12002"})" << Action::Next
+            << QStringList{"50/100/T1/~"} << none << "" << none;
+        QTest::newRow("400 of a subtask: every operation of the subtask dropped")
+            << QStringList{"27/1/S1/~", "27/600/S1/~"} << 400 << R"({"code":"E400"})" << Action::Next << none << none
+            << "" << none;
+        QTest::newRow("401 ends the pass, kept")
+            << QStringList{"50/100/T1/~"} << 401 << R"({"code":"E1001"})" << Action::EndPass
+            << QStringList{"50/100/T1/~"} << none << "" << none;
+        QTest::newRow("no reply ends the pass, kept")
+            << QStringList{"50/100/T1/~"} << 0 << "" << Action::EndPass << QStringList{"50/100/T1/~"} << none << "" << none;
+        QTest::newRow("503 ends the pass, kept")
+            << QStringList{"40/100/P1/~"} << 503 << "<html>" << Action::EndPass << QStringList{"40/100/P1/~"} << none
+            << "" << none;
+        QTest::newRow("avatar upload refused: kept") << QStringList{"300/100/u1/~"} << 403 << "{}" << Action::Next
+                                                     << QStringList{"300/100/u1/~"} << none << "" << none;
+        QTest::newRow("avatar download not found: dropped")
+            << QStringList{"300/800/u1/~"} << 404 << "{}" << Action::Next << none << none << "" << none;
+        QTest::newRow("reply that is not JSON: not resolved")
+            << QStringList{"10/1/G1/~"} << 409 << "\xff{\"code\":" << Action::Next << none << QStringList{"5|G1|"} << ""
+            << none;
+    }
+
+    void failure()
+    {
+        QFETCH(QStringList, recorded);
+        QFETCH(int, status);
+        QFETCH(QString, reply);
+        QFETCH(Action, action);
+        QFETCH(QStringList, queuedAfter);
+        QFETCH(QStringList, records);
+        QFETCH(QString, check);
+        QFETCH(QStringList, checkRows);
+        const QVOperation failed = stored(recorded);
+        QVSyncReply handler;
+        const QVSyncReplyOutcome outcome = handler.handleFailure(failed, status, reply.toLatin1());
+        QCOMPARE(outcome.action, action);
+        if (action == Action::EndPass)
+            QCOMPARE(outcome.statusCode, qint64(status));
+        QCOMPARE(queued(), queuedAfter);
+        QCOMPARE(errorRecords(), records);
+        QCOMPARE(outcome.hasExceptionLog, !records.isEmpty());
+        if (!check.isEmpty())
+            QCOMPARE(queryPlain(m_path, check), checkRows);
+    }
+
+    void noRecordsWhenSwitchedOff()
+    {
+        const QVOperation failed = stored({"50/100/T1/~"});
+        QVSyncReply handler;
+        handler.setLogSyncException(false);
+        const QVSyncReplyOutcome outcome = handler.handleFailure(failed, 409, R"({"code":"E903"})");
+        QVERIFY(!outcome.hasExceptionLog);
+        QCOMPARE(errorRecords(), QStringList());
+        QCOMPARE(queued(), QStringList());
+    }
+
+    // A reply the service keeps giving: the pass answers each time as the handler says (sending
+    // the next queued operation, which fails the same way, or succeeds for a create the handler
+    // queued) and must come to an empty log with a record of the dropped operation.
+    void repeatedRefusalEnds_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("E906 with an older number") << "50/100/T1/~" << 409 << R"({"code":"E906","data":{"usn":90}})"
+                                                   << QStringList{"2|T1|E906"};
+        QTest::newRow("E906 with a newer number the pull never reaches")
+            << "50/100/T1/~" << 409 << R"({"code":"E906","data":{"usn":500}})" << QStringList{"2|T1|E906"};
+        QTest::newRow("tag of another title") << "10/1/G1/~" << 409 << R"({"code":"E888","data":{"uuid":"G9","name":"x"}})"
+                                              << QStringList{"5|G1|E888"};
+        QTest::newRow("context conflict naming the same uuid")
+            << "20/1/C1/~" << 409 << R"({"code":"E888","data":{"uuid":"C1","name":"Office"}})" << QStringList{"4|C1|E888"};
+        QTest::newRow("E080 although the create went through") << "50/600/T1/~" << 404 << R"({"code":"E080"})"
+                                                               << QStringList{"2|T1|E080"};
+        QTest::newRow("avatar upload refused") << "300/100/u1/~" << 413 << "{}" << QStringList{"15|u1|"};
+        QTest::newRow("task data error repaired but refused again") << "50/100/T1/~" << 400 << R"({"code":"E08028"})"
+                                                                    << QStringList{"2|T1|E08028"};
+    }
+
+    void repeatedRefusalEnds()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, status);
+        QFETCH(QString, reply);
+        QFETCH(QStringList, records);
+        queue({operation});
+        QVSyncReply handler;
+        int sent = 0;
+        while (const std::optional<QVOperation> top = QVOperation::getTopOperation()) {
+            QVERIFY2(++sent <= 20, "the operation is sent without end");
+            if (top->opType() == OpTypeCreate && operation != labelOf(*top))
+                handler.handleSuccess(*top, R"({"usn":101})");
+            else
+                handler.handleFailure(*top, status, reply.toLatin1());
+        }
+        QVERIFY(sent > QVSyncReply::QVSyncMaxResends);
+        QCOMPARE(errorRecords(), records);
+        handler.beginPass();   // a new pass tries again
+        const QVOperation again = stored({operation});
+        QVERIFY(handler.handleFailure(again, status, reply.toLatin1()).action != Action::EndPass);
+        QVERIFY(queued().contains(operation));
+    }
+
+    // The cursor follows an upload only when nobody else changed anything in between.
+    void cursorAfterUpload_data()
+    {
+        QTest::addColumn<quint64>("usn");
+        QTest::addColumn<quint64>("cursor");
+        QTest::newRow("the next number") << quint64(101) << quint64(101);
+        QTest::newRow("past other devices' changes") << quint64(105) << quint64(100);
+        QTest::newRow("below the cursor") << quint64(50) << quint64(100);
+        QTest::newRow("the cursor itself") << quint64(100) << quint64(100);
+    }
+
+    void cursorAfterUpload()
+    {
+        QFETCH(quint64, usn);
+        QFETCH(quint64, cursor);
+        const QVOperation sent = stored({"40/100/P1/~"});
+        QVSyncReply handler;
+        const QVSyncReplyOutcome outcome =
+            handler.handleSuccess(sent, QByteArray::fromStdString(nlohmann::json{{"usn", usn}}.dump()));
+        QCOMPARE(outcome.action, Action::Next);
+        QCOMPARE(queued(), QStringList());
+        QCOMPARE(queryPlain(m_path, "select zusn from zproject where zuuid='P1'"), QStringList{QString::number(usn)});
+        QVPropertyList::sharedInstanceReset();   // read back from the file
+        QCOMPARE(QVSyncReply().localMaxUSN(), cursor);
+    }
+
+    void deleteRemovesTheRowOnlyOnSuccess()
+    {
+        const QVOperation sent = stored({"20/200/C1/~"});
+        QVSyncReply handler;
+        handler.handleFailure(sent, 0, QByteArray());
+        QCOMPARE(queryPlain(m_path, "select count(*) from zcontext where zuuid='C1'"), QStringList{"1"});
+        handler.handleSuccess(sent, R"({"usn":101})");
+        QCOMPARE(queryPlain(m_path, "select count(*) from zcontext where zuuid='C1'"), QStringList{"0"});
+        QCOMPARE(queued(), QStringList());
+        QCOMPARE(handler.localMaxUSN(), quint64(101));
+    }
+
+    void dailyReviewsAreNeverDestroyed()
+    {
+        QVERIFY(!QVSyncReply::destroyItem(ItemTypeDailyReview, QStringLiteral("2026-12-01"), QString()));
+        QVERIFY(!QVSyncReply::destroyItem(ItemTypeTask, QString(), QString()));
+        QVERIFY(!QVSyncReply::destroyItem(ItemTypeAll, QStringLiteral("x"), QString()));
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVSyncReply)
+#include "tst_QVSyncReply.moc"
