@@ -29,6 +29,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -178,6 +180,14 @@ int main(int argc, char **argv)
         delegate.applicationDidFinishLaunching();
     }
     result = app.exec();
+    // A pass still in flight is stopped and let finish, so that no reply arrives while the
+    // process comes down.
+    delegate.stopConventionalSyncTimer();
+    const QDeadlineTimer deadline(10000);
+    while (synchronizer.isRunning() && !deadline.hasExpired()) {
+        synchronizer.requestStop();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    }
 
     QVShellSync::install(nullptr);
     UnInitQuorvaLog();

@@ -41,8 +41,11 @@ private:
                        QStringLiteral("localhost:") + m_otherPort, QStringLiteral("--server-ca"), m_certificate,
                        QStringLiteral("--sign-in"), email, QStringLiteral("--password-file"), passwordFile,
                        QStringLiteral("--exit-when-signed-in")});
-        if (!program.waitForFinished(120000))
-            return {QStringLiteral("did not finish"), -1};
+        if (!program.waitForFinished(120000)) {
+            program.kill();
+            program.waitForFinished(10000);
+            return {QStringLiteral("did not finish: ") + QString::fromUtf8(program.readAll()), -1};
+        }
         return {QString::fromUtf8(program.readAll()), program.exitCode()};
     }
 
