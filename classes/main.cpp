@@ -1,33 +1,52 @@
-// Quorva's entry point. Until the desktop interface stands, the program opens its log, reads its
-// settings and prints its version, data folder, log state and last signed-in user. Asked to, it
+// Quorva's entry point: the desktop program. One program runs per user; a second start hands its
+// arguments to the running one, which brings its window to front, and leaves. The program opens
+// the last signed-in user's folder and shows the main window, or the login window. Asked to, it
 // points itself at a sync service (--api-host, --api-host-mainlandchina, --server-ca, kept as
-// settings) and signs in headless (--sign-in with --password-file): it stores the account in the
-// user's folder and the password in the keychain, and says so.
+// settings) and signs in through the login window's hand-over (--sign-in with --password-file).
+// Without a display it says so and exits with status 2.
+#include "AppDelegate.h"
+#include "LoginWindowController.h"
+#include "MainWindowController.h"
+#include "QVMainWindow.h"
+#include "QVMenuActions.h"
+#include "QVSynchronizer.h"
+#include "QVSynchronizerShellSync.h"
+#include "QVDesktopWindows.h"
+#include "QVSingleInstance.h"
+#include "QVShellSync.h"
+
 #include "QVAlertUtilsPresenter.h"
 #include "QVAuthentication.h"
 #include "QVHttpClient.h"
 #include "QVHttpSettings.h"
 #include "QVKeys.h"
 #include "QVLog.h"
-#include "QVPropertyList.h"
 #include "QVServerRegion.h"
 #include "QVServices.h"
 #include "QVStandardPaths.h"
 #include "QVUserAccount.h"
 #include "QVUserDefaults.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLineEdit>
 #include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 QString resultText(int code)
 {
     switch (code) {
-    case QVAuthentication::SignedIn: return QStringLiteral("signed in");
+    case QVAuthentication::SignedIn: return QStringLiteral("signed in, but the account could not be set up");
     case QVAuthentication::Refused: return QStringLiteral("the service refused the e-mail or password");
     case QVAuthentication::RefusedE1001: return QStringLiteral("wrong e-mail or password");
     case QVAuthentication::NoReply: return QStringLiteral("no usable reply from the service");
@@ -35,47 +54,33 @@ QString resultText(int code)
     }
 }
 
-// Signs in as the shell does: a region switch on 301 (and once on a refusal), then the user's
-// folder made current, the account saved and remembered as the last signed-in user.
-int signIn(const QString &email, const QString &password, QTextStream &out)
+// A display to open windows on: X11 or Wayland, or a platform chosen explicitly.
+bool hasDisplay(int argc, char **argv)
 {
-    int code = QVAuthentication::authenticateUser(email, password);
-    if (code == 301 || code == QVAuthentication::RefusedE1001) {
-        QVServerRegion::switchServer();
-        code = QVAuthentication::authenticateUser(email, password);
-    }
-    if (code != QVAuthentication::SignedIn) {
-        out << "Sign-in as " << email << " failed: " << resultText(code) << ".\n";
-        return 1;
-    }
-    QVUserAccount &account = QVUserAccount::currentAccount();
-    const QString folder = QDir(QVStandardPaths::quorvaDirectory()).filePath(account.userId());
-    if (!QVUserAccount::isSafeUserId(account.userId()) || !QDir().mkpath(folder) || !QDir::setCurrent(folder)) {
-        QVUserAccount::cleanAccountData();
-        out << "Signed in, but the user's folder could not be made.\n";
-        return 1;
-    }
-    QVPropertyList::sharedInstanceReset();
-    if (!account.save() || !QVUserAccount::updateLastLoginUser()) {
-        QVUserAccount::cleanAccountData();
-        out << "Signed in, but the account could not be saved in " << folder << ".\n";
-        return 1;
-    }
-    QVServerRegion::saveSeverOption();
-    out << "Signed in as " << account.email() << " (user id " << account.userId() << ", " << QVServerRegion::serverName()
-        << ").\n"
-        << "  account saved in " << QDir(folder).filePath(QStringLiteral("account.xml")) << "\n"
-        << "  password " << (QVUserAccount::hasLoggedIn() ? "stored in the keychain" : "NOT stored: no keychain could keep it")
-        << "\n";
-    return QVUserAccount::hasLoggedIn() ? 0 : 1;
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0)
+            return true;
+    return false;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quorva"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVA_VERSION));
+    if (!hasDisplay(argc, argv)) {
+        std::fputs("Quorva is a desktop program and found no display (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                   "Start it inside a desktop session.\n",
+                   stderr);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorva"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORVA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quorva"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/quorva.svg")));
+    QApplication::setQuitOnLastWindowClosed(false);
     QVInstallServices();
     static QVAlertUtilsPresenter alertPresenter;
     QVAlertPresenter::install(&alertPresenter);
@@ -90,12 +95,26 @@ int main(int argc, char **argv)
     const QCommandLineOption serverCA(QStringLiteral("server-ca"),
                                       QStringLiteral("PEM file of certificates trusted for the service besides the system's."),
                                       QStringLiteral("file"));
-    const QCommandLineOption signInOption(QStringLiteral("sign-in"), QStringLiteral("Signs in headless with this e-mail."),
+    const QCommandLineOption signInOption(QStringLiteral("sign-in"), QStringLiteral("Signs in with this e-mail."),
                                           QStringLiteral("e-mail"));
     const QCommandLineOption passwordFile(QStringLiteral("password-file"),
                                           QStringLiteral("File whose first line is the password for --sign-in."), QStringLiteral("file"));
-    parser.addOptions({apiHost, apiHostMainland, serverCA, signInOption, passwordFile});
+    const QCommandLineOption exitWhenSignedIn(QStringLiteral("exit-when-signed-in"),
+                                              QStringLiteral("Quits once --sign-in succeeded (status 0) or failed (status 1)."));
+    parser.addOptions({apiHost, apiHostMainland, serverCA, signInOption, passwordFile, exitWhenSignedIn});
+    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("quorva://launch, as the starter opens it."), QStringLiteral("[url]"));
     parser.process(app);
+
+    QTextStream out(stdout);
+    QVSingleInstance instance;
+    if (!instance.claim()) {
+        if (instance.sendToRunningInstance(app.arguments().mid(1))) {
+            out << "Quorva is running already: its window was brought to front.\n";
+            return 0;
+        }
+        out << "Quorva is running already but did not answer.\n";
+        return 1;
+    }
 
     QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
     if (parser.isSet(apiHost))
@@ -106,35 +125,72 @@ int main(int argc, char **argv)
         defaults.setObject(QFileInfo(parser.value(serverCA)).absoluteFilePath(), QVKeyServerCAFile);
     defaults.synchronize();
 
-    const bool logOpened = InitQuorvaLog();
+    InitQuorvaLog();
     QVLogInfo(QStringLiteral("Quorva %1 starting").arg(QStringLiteral(QUORVA_VERSION)));
 
-    const QString lastUser = defaults.stringForKey(QVKeyLastLoginID);
-    QTextStream out(stdout);
-    out << "Quorva " << QUORVA_VERSION << "\n"
-        << "  data folder: " << QVStandardPaths::quorvaDirectory() << "\n"
-        << "  log file:    " << (logOpened ? "open" : "console only") << "\n"
-        << "  last user:   " << (lastUser.isEmpty() ? QStringLiteral("none") : lastUser) << "\n";
-    out.flush();
+    QVSynchronizerShellSync synchronizer(QVSynchronizer::sharedInstance());
+    QVShellSync::install(&synchronizer);
+    QVDesktopWindows windows;
+    windows.setMainWindowFactory([] { return MainWindowController::makeMainWindow(); });
+    AppDelegate delegate(synchronizer, windows);
+    windows.setDelegate(&delegate);
+    QObject::connect(&QVMenuActions::shared(), &QVMenuActions::loginWindowRequested, &delegate,
+                     [&delegate] { delegate.applicationShouldHandleReopen(); });
+    windows.setLoginClosedHandler([] { QApplication::quit(); });
+    QObject::connect(&instance, &QVSingleInstance::activationRequested, &delegate,
+                     [&delegate](const QStringList &) { delegate.applicationShouldHandleReopen(); });
 
     int result = 0;
     if (parser.isSet(signInOption)) {
         QFile file(parser.value(passwordFile));
         if (!parser.isSet(passwordFile) || !file.open(QIODevice::ReadOnly)) {
             out << "--sign-in needs a readable --password-file.\n";
-            result = 2;
-        } else {
-            QByteArray line = file.readLine();
-            while (line.endsWith('\n') || line.endsWith('\r'))
-                line.chop(1);
-            out << "Signing in to https://" << QVServerRegion::serverAddress() << " ...\n";
-            out.flush();
-            result = signIn(parser.value(signInOption), QString::fromUtf8(line), out);
+            return 2;
         }
+        QByteArray line = file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        const QString email = parser.value(signInOption);
+        const bool exitAfter = parser.isSet(exitWhenSignedIn);
+        out << "Signing in to https://" << QVServerRegion::serverAddress() << " ...\n";
         out.flush();
-        QVHttpClient::reset();
+        LoginWindowController *login = windows.loginWindowController();
+        QObject::connect(login, &LoginWindowController::attemptFinished, &app, [&, email, exitAfter](bool ok, int status) {
+            if (ok) {
+                QVUserAccount &account = QVUserAccount::currentAccount();
+                out << "Signed in as " << account.email() << " (user id " << account.userId() << ", "
+                    << QVServerRegion::serverName() << ").\n"
+                    << "  account saved in " << QDir::current().filePath(QStringLiteral("account.xml")) << "\n"
+                    << "  password "
+                    << (QVUserAccount::hasLoggedIn() ? "stored in the keychain" : "NOT stored: no keychain could keep it")
+                    << "\n";
+            } else {
+                out << "Sign-in as " << email << " failed: " << resultText(status) << ".\n";
+            }
+            out.flush();
+            if (exitAfter)
+                QTimer::singleShot(0, &app, [ok] { QApplication::exit(ok && QVUserAccount::hasLoggedIn() ? 0 : 1); });
+        });
+        login->accountTextField()->setText(email);
+        login->passwordField()->setText(QString::fromUtf8(line));
+        if (!exitAfter)
+            windows.presentLoginWindow(email);
+        login->loginButtonPressed();
+    } else {
+        delegate.applicationDidFinishLaunching();
+    }
+    result = app.exec();
+    // A pass still in flight is stopped and let finish, so that no reply arrives while the
+    // process comes down.
+    delegate.stopConventionalSyncTimer();
+    const QDeadlineTimer deadline(10000);
+    while (synchronizer.isRunning() && !deadline.hasExpired()) {
+        synchronizer.requestStop();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
     }
 
+    QVShellSync::install(nullptr);
     UnInitQuorvaLog();
+    QVHttpClient::reset();
     return result;
 }

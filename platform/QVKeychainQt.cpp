@@ -9,6 +9,7 @@
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QStringList>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -150,6 +151,16 @@ bool QVKeychainQt::runJob(QKeychain::Job *job, QString *errorText, const std::fu
     if (!QCoreApplication::instance()) {
         delete job;
         return fail(Error::Unavailable, QStringLiteral("the keychain needs a running application"), errorText);
+    }
+    // QtKeychain's jobs answer on the main thread's event loop: a call from another thread (the
+    // sign-in's worker) runs there and waits. The main thread must not be waiting for the caller.
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        job->moveToThread(QCoreApplication::instance()->thread());
+        bool result = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { result = runJob(job, errorText, onSuccess); },
+            Qt::BlockingQueuedConnection);
+        return result;
     }
 
     const QDeadlineTimer deadline(kJobTimeoutMilliseconds);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Quorva program and the local sync service (Release, in
 # build/), starts the service on 127.0.0.1 with a certificate it makes at start, creates or reuses
-# the local account, and runs the program signed in to it. The service stops with the program.
+# the local account, and opens the program's main window signed in to it (through the login
+# window's hand-over). The service stops with the program. Needs a desktop session (a display).
 #
 # The local account's password is generated once and kept in a file only its owner may read,
 # under the user's data folder; it is never printed. Without a desktop session (no D-Bus session
@@ -9,6 +10,11 @@
 # secret kept beside it, so that it has a keychain to store the password in.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Quorva is a desktop program and found no display (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+  echo "Run this command inside a desktop session." >&2
+  exit 2
+fi
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" build Release program
 

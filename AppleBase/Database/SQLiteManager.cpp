@@ -147,6 +147,12 @@ SQLite::Database *SQLiteManager::db()
     return m_dbInstance.get();
 }
 
+void SQLiteManager::closeDatabase()
+{
+    m_databaseFilepath.clear();
+    closeConnection();
+}
+
 void SQLiteManager::closeConnection()
 {
     std::shared_ptr<QVStatementCache> cache;

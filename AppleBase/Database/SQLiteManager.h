@@ -61,6 +61,8 @@ public:
     // The open connection for databaseFilepath, or nullptr when no path is recorded or the file
     // cannot be opened.
     SQLite::Database *db();
+    // Forgets the path and closes the connection (sign-out, or before another user's store opens).
+    void closeDatabase();
 
     // Column maintenance on the shared connection. Names are pasted into the statement text.
     quint32 rowCountInTable(const QString &table);   // every row, soft-deleted ones too; 0 on failure

@@ -8,10 +8,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-// The program signs in headless against the local sync service, as the run command starts them:
-// the service makes its certificate and account, the program stores the account in its user
-// folder and the password in the session's keyring. Runs inside a private D-Bus session with
-// its own unlocked keyring.
+// The program signs in through its login window's hand-over against the local sync service, as
+// the run command starts them (here on the offscreen platform, quitting once signed in): the
+// service makes its certificate and account, the program stores the account in its user folder
+// and the password in the session's keyring. Runs inside a private D-Bus session with its own
+// unlocked keyring.
 class TestQuorvaHeadlessSignIn : public QObject
 {
     Q_OBJECT
@@ -38,9 +39,13 @@ private:
         program.start(buildPath(QStringLiteral("../Quorva")),
                       {QStringLiteral("--api-host"), QStringLiteral("localhost:") + m_port, QStringLiteral("--api-host-mainlandchina"),
                        QStringLiteral("localhost:") + m_otherPort, QStringLiteral("--server-ca"), m_certificate,
-                       QStringLiteral("--sign-in"), email, QStringLiteral("--password-file"), passwordFile});
-        if (!program.waitForFinished(120000))
-            return {QStringLiteral("did not finish"), -1};
+                       QStringLiteral("--sign-in"), email, QStringLiteral("--password-file"), passwordFile,
+                       QStringLiteral("--exit-when-signed-in")});
+        if (!program.waitForFinished(120000)) {
+            program.kill();
+            program.waitForFinished(10000);
+            return {QStringLiteral("did not finish: ") + QString::fromUtf8(program.readAll()), -1};
+        }
         return {QString::fromUtf8(program.readAll()), program.exitCode()};
     }
 

@@ -1,0 +1,473 @@
+#include "AppDelegate.h"
+
+#include "QVShellWindows.h"
+#include "QVDockBadge.h"
+
+#include "KWAlertView.h"
+#include "Project.h"
+#include "QVBizProject.h"
+#include "QVDatabase.h"
+#include "QVEditMessagePost.h"
+#include "QVGlobalData.h"
+#include "QVKeys.h"
+#include "QVLocalizedString.h"
+#include "QVLog.h"
+#include "QVNotificationCenter.h"
+#include "QVOperation.h"
+#include "QVPropertyList.h"
+#include "QVReportLog.h"
+#include "QVServerRegion.h"
+#include "QVStandardPaths.h"
+#include "QVStringFormat.h"
+#include "QVUserAccount.h"
+#include "QVUtils.h"
+#include "QVV2LocalDataMigrate.h"
+#include "SQLiteManager.h"
+#include "Task.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QFileInfo>
+#include <utility>
+
+namespace {
+AppDelegate *g_shared = nullptr;
+constexpr int kSyncCheckMilliseconds = 180 * 1000;
+const QString kDatabaseFileName = QStringLiteral("Quorva.sqlite");
+}
+
+AppDelegate::AppDelegate(QVShellSync &sync, QVShellWindows &windows, QObject *parent)
+    : QObject(parent), m_sync(sync), m_windows(windows)
+{
+    g_shared = this;
+    m_syncTimer.setInterval(kSyncCheckMilliseconds);
+    connect(&m_syncTimer, &QTimer::timeout, this, &AppDelegate::checkConventionalSync);
+    m_sync.setResultHandler([this](const QVShellSyncResult &result) { handleSyncResult(result); });
+    connect(&QVNotificationCenter::defaultCenter(), &QVNotificationCenter::notified, this,
+            [this](const QString &name, const QVariantMap &) {
+                if (name == QVNotificationNameQVOperationAppend)
+                    didAppendOperation();
+            });
+    QVEditMessagePost::setAppDelegate(this);
+    // Becoming active moves the due tasks of Inbox, Next and Someday to Today (once a day).
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                applicationDidBecomeActive();
+        });
+    }
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    if (isSignedIn())
+        QVUtils::moveDueTasksToToday();
+}
+
+AppDelegate::~AppDelegate()
+{
+    m_sync.setResultHandler({});
+    if (QVEditMessagePost::getAppDelegate() == this)
+        QVEditMessagePost::setAppDelegate(nullptr);
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+AppDelegate *AppDelegate::sharedQuorvaApp()
+{
+    return g_shared;
+}
+
+// ---- Start-up and the user's folder ----
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    QString userId = QVUserAccount::lastLoginUserId();
+    if (!userId.isEmpty() && !QVUserAccount::isSafeUserId(userId)) {
+        QVLogWarning(QStringLiteral("The stored last user id is not a safe folder name; no user is signed in"));
+        userId.clear();
+    }
+    if (!userId.isEmpty()) {
+        const bool bRetCode = setWorkingDirectory(userId);
+        if (!QVLogProcessError(bRetCode))
+            return;
+        QVUserAccount::currentAccount().load();
+    }
+    if (isSignedIn()) {
+        initApp();
+        showMainWindow();
+        QTimer::singleShot(m_firstSyncDelay, this, &AppDelegate::syncDataAfterOpenApp);
+    } else {
+        presentLoginWindow(QVV2LocalDataMigrate::upgradingUserEmail());
+    }
+}
+
+bool AppDelegate::setWorkingDirectory(const QString &userId, bool *created)
+{
+    if (created)
+        *created = false;
+    const bool safe = QVUserAccount::isSafeUserId(userId);
+    if (!QVLogProcessError(safe))
+        return false;
+    const QString folder = QDir(QVStandardPaths::quorvaDirectory()).filePath(userId);
+    bool bRetCode = QFileInfo(folder).isDir() || QDir().mkpath(folder);
+    if (bRetCode)
+        bRetCode = QDir::setCurrent(folder);
+    if (bRetCode) {
+        const bool fresh = !QFileInfo::exists(QDir(folder).filePath(kDatabaseFileName));
+        bRetCode = InitDB();
+        if (!bRetCode)
+            QVLogAssert(QStringLiteral("Failed"));
+        else if (created)
+            *created = fresh;
+    }
+    QVPropertyList::sharedInstanceReset();
+    if (!QVLogProcessError(bRetCode))
+        return false;
+    return true;
+}
+
+void AppDelegate::initApp()
+{
+    m_signedIn = true;
+    QVGlobalData::sharedInstance().reloadData();
+    startConventionalSyncTimer();
+}
+
+void AppDelegate::showMainWindow()
+{
+    m_windows.showMainWindow();
+    refreshDockBadge();
+}
+
+void AppDelegate::presentLoginWindow(const QString &email)
+{
+    if (m_windows.isLoginWindowVisible())
+        return;
+    m_windows.presentLoginWindow(email);
+}
+
+void AppDelegate::applicationShouldHandleReopen()
+{
+    if (isSignedIn())
+        showMainWindow();
+    else
+        presentLoginWindow(QString());
+}
+
+bool AppDelegate::isSignedIn() const
+{
+    return QVDatabase::current() != nullptr && QVUserAccount::hasLoggedIn();
+}
+
+// ---- Sign-in and sign-out ----
+
+void AppDelegate::closeStore()
+{
+    QVDatabase::replaceCurrent(nullptr);
+    // A pass asked to stop may still be inside a statement: then the connection is only
+    // forgotten (later calls get none) and closes when the next store opens.
+    if (m_sync.isRunning())
+        SQLiteManager::sharedInstance().setDatabaseFilepath(QString());
+    else
+        SQLiteManager::sharedInstance().closeDatabase();
+    QVPropertyList::sharedInstanceReset();
+}
+
+void AppDelegate::wipeFailedSignIn(bool storeCreated)
+{
+    if (storeCreated) {
+        // The store and stores were made for this attempt: nothing of another sign-in is in them.
+        QVUserAccount::cleanAccountData();
+    } else {
+        // A store that existed before holds a user's data and pending changes: keep it, forget
+        // only the sign-in itself.
+        const QString email = QVUserAccount::currentAccount().email();
+        if (!email.isEmpty())
+            QVUserAccount::keychainDeleteAccount(email);
+        QVUserAccount::clearLastLoginUser();
+        QVUserAccount::resetCurrentAccount();
+    }
+    closeStore();
+}
+
+bool AppDelegate::onLoginSuccess(int *statusCode)
+{
+    if (statusCode)
+        *statusCode = 200;
+    // Whatever store is open belongs to an earlier sign-in: it is closed before anything else.
+    closeStore();
+    const QString userId = QVUserAccount::currentAccount().userId();
+    if (!QVLogProcessError(!userId.isEmpty())) {
+        wipeFailedSignIn(false);
+        return false;
+    }
+    bool created = false;
+    bool bRetCode = setWorkingDirectory(userId, &created);
+    if (!QVLogProcessError(bRetCode)) {
+        wipeFailedSignIn(false);
+        return false;
+    }
+    bRetCode = QVUserAccount::currentAccount().save();
+    if (!QVLogProcessError(bRetCode)) {
+        wipeFailedSignIn(created);
+        return false;
+    }
+    QVUserAccount::updateLastLoginUser();
+    QVServerRegion::saveSeverOption();
+    if (m_sync.everDownloadData()) {
+        sync();
+        return true;
+    }
+    int status = 0;
+    bRetCode = m_sync.downloadInitialData(&status);
+    if (statusCode)
+        *statusCode = status;
+    if (!QVLogProcessError(bRetCode)) {
+        wipeFailedSignIn(created);
+        return false;
+    }
+    return true;
+}
+
+void AppDelegate::afterLogin()
+{
+    initApp();
+    if (!QVV2LocalDataMigrate::isUpgraded()) {
+        const QString userId = QVUserAccount::currentAccount().userId();
+        if (!userId.isEmpty() && userId == QVV2LocalDataMigrate::upgradingUserId()) {
+            QVV2LocalDataMigrate::migrateSettings();
+            if (QVV2LocalDataMigrate::migrateModifiedDataToV4()) {
+                QVV2LocalDataMigrate::setUpgraded();
+            } else {
+                m_windows.alertWithMessage(QVLocalizedString("client_upgrade_failed_tip"));
+                QVReportLog(QStringLiteral("app"), QStringLiteral("Upgrade exist user data from v2 failed"), QString());
+            }
+        }
+        QVGlobalData::sharedInstance().reloadData();
+    }
+    m_windows.closeLoginWindow();
+    showMainWindow();
+    QVOperation avatar;
+    avatar.setOpType(800);
+    avatar.setItemType(300);
+    avatar.setUuid(QVUserAccount::currentAccount().userId());
+    QVOperation::appendOpLog(avatar);
+    syncData();
+}
+
+void AppDelegate::logoutUser(bool keepEmail)
+{
+    if (m_loggingOut)
+        return;
+    if (!m_signedIn) {
+        // Signed out already: only the login window is due.
+        presentLoginWindow(keepEmail ? QVUserAccount::currentAccount().email() : QString());
+        return;
+    }
+    m_loggingOut = true;
+    m_signedIn = false;
+    ++m_session;   // a result still on its way belongs to the session that ends here
+    if (m_sync.isRunning())
+        m_sync.requestStop();
+    stopConventionalSyncTimer();
+    QString email;
+    if (keepEmail)
+        email = QVUserAccount::currentAccount().email();
+    else
+        QVServerRegion::setServerName(QStringLiteral("international_server"));
+    QVUserAccount::setNotLoggedIn();
+    closeStore();
+    m_windows.closeMainWindow();
+    QVDockBadge::publish(QString());
+    m_userSync = false;
+    m_chainAfterSwitch = false;
+    presentLoginWindow(email);
+    m_loggingOut = false;
+}
+
+// ---- Syncs ----
+
+void AppDelegate::didAppendOperation()
+{
+    syncData();
+}
+
+void AppDelegate::syncData()
+{
+    if (!isSignedIn()) {
+        m_userSync = false;
+        m_chainAfterSwitch = false;
+        logoutUser(true);
+        return;
+    }
+    if (m_sync.isRunning())
+        return;   // userSync keeps its value: a user request makes the running pass's failure visible
+    m_passSession = m_session;
+    m_passFollowsSwitch = std::exchange(m_chainAfterSwitch, false);
+    m_passUserStarted = m_userSync;
+    m_sync.start();
+    if (m_sync.isRunning() && m_userSync)
+        m_windows.startSpin();
+    m_userSync = false;
+}
+
+void AppDelegate::sync()
+{
+    m_userSync = true;
+    syncData();
+}
+
+void AppDelegate::syncDataAfterOpenApp()
+{
+    m_windows.startSpin();
+    syncData();
+}
+
+void AppDelegate::startConventionalSyncTimer()
+{
+    if (!m_syncTimer.isActive())
+        m_syncTimer.start();
+}
+
+void AppDelegate::stopConventionalSyncTimer()
+{
+    m_syncTimer.stop();
+}
+
+void AppDelegate::checkConventionalSync()
+{
+    if (!m_sync.isRunning())
+        QMetaObject::invokeMethod(this, &AppDelegate::syncData, Qt::QueuedConnection);
+}
+
+void AppDelegate::handleSyncResult(const QVShellSyncResult &result)
+{
+    if (m_passSession != m_session || !isSignedIn()) {
+        QVLogInfo(QStringLiteral("Dropped the result (status %1) of a sync of an earlier session")
+                      .arg(result.statusCode));
+        return;
+    }
+    m_windows.stopSpin();
+    // Failures are shown for a pass the user asked for, at its start or while it ran.
+    const bool userSync = std::exchange(m_userSync, false) || std::exchange(m_passUserStarted, false);
+    switch (result.statusCode) {
+    case 200:
+        refreshDockBadge();
+        m_windows.applicationDidSyncData(result);
+        startConventionalSyncTimer();
+        QVLogInfo(QStringLiteral("Sync Done!"));
+        break;
+    case 301:
+        m_windows.applicationDidSyncData(result);
+        QVLogError(QStringLiteral("Sync Failed:%1").arg(result.statusCode));
+        if (m_passFollowsSwitch) {
+            // Redirected again right after a switch: the regions disagree; wait for the next trigger.
+            QVLogWarning(QStringLiteral("Redirected again after a region switch; staying on %1")
+                             .arg(QVServerRegion::serverName()));
+        } else {
+            QVServerRegion::switchServer();
+            QVServerRegion::saveSeverOption();
+            m_chainAfterSwitch = true;
+            syncData();
+        }
+        break;
+    case 401:
+        m_windows.applicationDidSyncData(result);
+        QVLogError(QStringLiteral("Sync Failed:%1").arg(result.statusCode));
+        logoutUser(true);
+        return;   // the store is closed: nothing more to do for this session
+    case 426:
+        m_windows.alertWithMessage(QVLocalizedString("deprecated_version"));
+        m_windows.applicationDidSyncData(result);
+        QVLogError(QStringLiteral("Sync Failed:%1").arg(result.statusCode));
+        break;
+    default:
+        if (userSync)
+            m_windows.alertWithMessage(QVLocalizedString(result.statusCode == 0 ? "network_timeout" : "sync_failed"));
+        m_windows.applicationDidSyncData(result);
+        QVLogError(QStringLiteral("Sync Failed:%1").arg(result.statusCode));
+        break;
+    }
+    updateLastCheckProjectStatus(result);
+    const QString zoneMessage = QVUtils::checkTimeZoneConsistent();
+    if (!zoneMessage.isEmpty())
+        m_windows.alertWithMessage(zoneMessage);
+}
+
+void AppDelegate::updateLastCheckProjectStatus(const QVShellSyncResult &result)
+{
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    const std::shared_ptr<QVPropertyList> settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
+    if (!db || !settings)
+        return;
+    const bool changed = result.tasksUpdated || result.projectsUpdated;
+    const QVDate last = settings->dateForKey(QVKeyLastProjectActivateCheckDate);
+    if (last.isValid() && last.isToday() && !changed)
+        return;
+    for (const ProjectPtr &project : db->dbProject().findInactiveWithStartTimeArrived()) {
+        project->setStatus(QVProjectStatusActive);
+        QVBizProject::sharedInstance().saveProject(project);
+    }
+    try2NoticeActiveProjects();
+    settings->setDate(QVDate::today(), QVKeyLastProjectActivateCheckDate);
+    settings->synchronize();
+}
+
+QString AppDelegate::activationOfferMessage(const Project &project, const QList<std::shared_ptr<Task>> &tasks)
+{
+    QString message = QVStringWithFormat(QVLocalizedString("alert_msg_active_proj_by_task_not_in_today"),
+                                         {project.title()});
+    const bool tomorrowHidden = QVGlobalData::sharedInstance().isTomorrowHidden();
+    for (const TaskPtr &task : tasks) {
+        QString title = task->title();
+        if (title.size() > 19)
+            title = title.left(15) + QStringLiteral("...");
+        message += title;
+        if (task->hasAssignment())
+            message += QStringLiteral("(%1)").arg(QVLocalizedString(boxTypeEnumToStr(task->getBoxType(tomorrowHidden))));
+        message += QLatin1Char('\n');
+    }
+    if (!tasks.isEmpty())
+        message += QLatin1Char('\n');
+    return message;
+}
+
+void AppDelegate::try2NoticeActiveProjects()
+{
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (!db)
+        return;
+    for (const ProjectPtr &project : db->dbProject().findInactiveWithNotice()) {
+        const QList<TaskPtr> tasks = db->dbTask().findStartOrEndAtTodayInProject(project->uuid());
+        if (tasks.isEmpty() || !project->activeNotice())
+            continue;
+        const QString message = activationOfferMessage(*project, tasks);
+        project->setActiveNotice(false);
+        QVBizProject::sharedInstance().saveProject(project);
+        m_windows.suggestActivation(project, message, this);
+    }
+}
+
+void AppDelegate::alertViewClickedButtonAtIndex(KWAlertView *alertView, qint64 buttonIndex)
+{
+    if (!alertView || alertView->tag() != 5)
+        return;
+    activateOfferedProject(alertView->userData().toMap().value(QStringLiteral("project")).value<ProjectPtr>(), buttonIndex);
+}
+
+void AppDelegate::activateOfferedProject(const std::shared_ptr<Project> &project, qint64 buttonIndex)
+{
+    if (buttonIndex != KWAlertView::firstButtonIndex || !project || !isSignedIn())
+        return;
+    project->setStatus(QVProjectStatusActive);
+    if (project->startAt().isValid() && project->startAt().isTodayOrBefore())
+        project->setStartAt(QVDate());
+    QVBizProject::sharedInstance().activateProject(project);
+}
+
+void AppDelegate::refreshDockBadge()
+{
+    if (isSignedIn())
+        QVDockBadge::refresh();
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "KWAlertViewDelegate.h"
+#include "QVAppDelegateInterface.h"
+#include "QVShellSync.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class Project;
+class Task;
+class QVShellWindows;
+
+// The root object of the running program: opens the signed-in user's folder and store at launch,
+// hands over from the login window to the signed-in state and back, decides when to sync and acts
+// on each outcome, and keeps the launcher badge. One instance, reached through sharedQuorvaApp().
+//
+// "Signed in" means: the account has an e-mail with a stored password AND the user's store is
+// open. Every entry point that writes checks it; without it the login window is shown instead.
+class AppDelegate : public QObject, public QVAppDelegateInterface, public KWAlertViewDelegate
+{
+    Q_OBJECT
+public:
+    AppDelegate(QVShellSync &sync, QVShellWindows &windows, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The instance made last (null when none lives).
+    static AppDelegate *sharedQuorvaApp();
+
+    // ---- Start-up and the user's folder ----
+    // Opens the last user's folder and shows the main window (signed in) or the login window.
+    // Neither appears when the stored user's folder or store cannot be opened.
+    void applicationDidFinishLaunching();
+    // Makes <data folder>/<user id> (an unsafe id is refused) the current directory and opens its
+    // store. `created` tells whether the store file was made by this call.
+    bool setWorkingDirectory(const QString &userId, bool *created = nullptr);
+    void initApp();
+    void showMainWindow();
+    void presentLoginWindow(const QString &email);
+    // A dock reopen or a second start: the main window when signed in, else the login window.
+    void applicationShouldHandleReopen();
+    // The program became the active one: due tasks move to Today (signed in only).
+    void applicationDidBecomeActive();
+    bool isSignedIn() const;
+
+    // ---- Sign-in and sign-out ----
+    // First half of the hand-over, once the service accepted the account: the user's folder, the
+    // account, the first download (or a sync for a returning user). False after a failure, with
+    // only what this attempt made wiped. `statusCode` gets the download's status.
+    bool onLoginSuccess(int *statusCode = nullptr);
+    // Second half: the signed-in state, the main window, a sync.
+    void afterLogin();
+    // Signs out; keepEmail prefills the login window (and keeps the region). Idempotent; a call
+    // made while signing out is ignored.
+    void logoutUser(bool keepEmail);
+
+    // ---- Syncs ----
+    void syncData();
+    void sync();   // user-started
+    void syncDataAfterOpenApp();
+    void startConventionalSyncTimer();
+    void stopConventionalSyncTimer();
+    bool isSyncTimerActive() const { return m_syncTimer.isActive(); }
+    int syncTimerInterval() const { return m_syncTimer.interval(); }
+    void checkConventionalSync();
+    bool isUserSync() const { return m_userSync; }
+    // Acts on a pass's result; results of an earlier session are dropped.
+    void handleSyncResult(const QVShellSyncResult &result);
+    void updateLastCheckProjectStatus(const QVShellSyncResult &result);
+    void try2NoticeActiveProjects();
+    // The activation offer's text for a project and its tasks of today.
+    static QString activationOfferMessage(const Project &project, const QList<std::shared_ptr<Task>> &tasks);
+
+    void refreshDockBadge();
+
+    // QVAppDelegateInterface: reminders arrive with the reminders manager; nothing to do yet.
+    void scheduleSingleTaskReminders(const std::shared_ptr<Task> &task) override { Q_UNUSED(task); }
+    void updateSingleTaskReminders(const std::shared_ptr<Task> &task) override { Q_UNUSED(task); }
+    void cancelSingleTaskReminders(const std::shared_ptr<Task> &task) override { Q_UNUSED(task); }
+    // KWAlertViewDelegate: the activation offer's answer.
+    void alertViewClickedButtonAtIndex(KWAlertView *alertView, qint64 buttonIndex) override;
+    void activateOfferedProject(const std::shared_ptr<Project> &project, qint64 buttonIndex);
+
+    // The delay of the first sync after launch and the period of the check (tests shorten them).
+    void setFirstSyncDelay(int milliseconds) { m_firstSyncDelay = milliseconds; }
+
+private:
+    void closeStore();
+    void wipeFailedSignIn(bool storeCreated);
+    void didAppendOperation();
+
+    QVShellSync &m_sync;
+    QVShellWindows &m_windows;
+    QTimer m_syncTimer;
+    int m_firstSyncDelay = 1000;
+    bool m_userSync = false;
+    bool m_passUserStarted = false;   // the running pass was asked for by the user
+    bool m_signedIn = false;          // the signed-in state was started and not yet ended
+    bool m_loggingOut = false;
+    quint64 m_session = 1;         // raised by every sign-out
+    quint64 m_passSession = 0;     // the session of the pass started last
+    bool m_chainAfterSwitch = false;   // the next start follows a region switch
+    bool m_passFollowsSwitch = false;  // the running pass follows a region switch
+};

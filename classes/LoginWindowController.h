@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+// The window a user who is not signed in sees: e-mail and password, the two server regions, the
+// sign-in button, a message line and a spinner, links to the service's register and
+// forgot-password pages. Signing in runs the blocking request on a worker thread while the window
+// stays inert with its spinner turning; a 301 (or a first refusal with code E1001) retries once
+// in the other region, and a failed retry switches the region back. Then it hands over to the
+// application: first half (folder, account, first download), then the second (main window).
+class LoginWindowController : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int InternationalHeight = 349;
+    static constexpr int MainlandChinaHeight = 263;
+    static constexpr int WindowWidth = 380;
+
+    using Authenticator = std::function<int(const QString &email, const QString &password)>;
+    using FirstHalf = std::function<bool(int *statusCode)>;
+    using SecondHalf = std::function<void()>;
+
+    explicit LoginWindowController(QWidget *parent = nullptr);
+    ~LoginWindowController() override;
+
+    // The sign-in request (by default the service's, run on a worker thread) and the hand-over.
+    void setAuthenticator(Authenticator authenticator) { m_authenticate = std::move(authenticator); }
+    void setHandOver(FirstHalf first, SecondHalf second)
+    {
+        m_firstHalf = std::move(first);
+        m_secondHalf = std::move(second);
+    }
+    // Called when the window is closed by the user (the program quits).
+    void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
+
+    // Prepares the window for showing: the e-mail prefilled (focus on the password) or empty.
+    void updateWithAccount(const QString &email);
+    bool hasVisibleWindow() const { return isVisible(); }
+
+    // Actions.
+    void loginButtonPressed();
+    void didClickInternationalRadioButton();
+    void didClickChinaRadioButton();
+    void didClickRegisterButton();
+    void didClickForgetPassButton();
+    void openIdButtonPressed();
+
+    // The web address of a page of the selected region's web application.
+    static QString webPageAddress(const QString &path);
+
+    // For tests and the window's own checks.
+    QLineEdit *accountTextField() const { return m_account; }
+    QLineEdit *passwordField() const { return m_password; }
+    QPushButton *loginButton() const { return m_loginButton; }
+    QPushButton *openIDButton() const { return m_openIDButton; }
+    QRadioButton *internationalRadioButton() const { return m_international; }
+    QRadioButton *chinaRadioButton() const { return m_china; }
+    QLabel *syncInfoTextField() const { return m_message; }
+    QProgressBar *progressIndicator() const { return m_spinner; }
+    bool isAuthenticating() const { return m_busy; }
+    bool accountMarkerOn() const;
+    bool passwordMarkerOn() const;
+
+Q_SIGNALS:
+    // The attempt ended: signed in, or back to idle with a message; the status that decided it.
+    void attemptFinished(bool signedIn, int statusCode);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void controlTextDidChange();
+    void enableLoginBtn();
+    void disableLoginBtn();
+    void setInputsEnabled(bool enabled);
+    void prepareForGlobalLogin(bool animate);
+    void prepareForChineseLogin(bool animate);
+    void resizeKeepingTop(int height, bool animate);
+    void chooseRegion(bool mainlandChina);
+    void layOut();
+    void signIn();
+    void didAuthenticate(int status);
+    void didFinishAuthenticate();
+    void handleLoginExceptionWithErrorCode(int code);
+    void updateSignInInfo(const QString &text, bool isWarning);
+    void markAccount(bool on);
+
+    Authenticator m_authenticate;
+    FirstHalf m_firstHalf;
+    SecondHalf m_secondHalf;
+    std::function<void()> m_closeHandler;
+
+    QLabel *m_title = nullptr;
+    QLineEdit *m_account = nullptr;
+    QLineEdit *m_password = nullptr;
+    QToolButton *m_accountBtn = nullptr;
+    QToolButton *m_pwdBtn = nullptr;
+    QPushButton *m_loginButton = nullptr;
+    QPushButton *m_openIDButton = nullptr;
+    QRadioButton *m_international = nullptr;
+    QRadioButton *m_china = nullptr;
+    QLabel *m_message = nullptr;
+    QProgressBar *m_spinner = nullptr;
+    QPushButton *m_register = nullptr;
+    QPushButton *m_forget = nullptr;
+
+    bool m_busy = false;
+    bool m_retried = false;      // this attempt switched region once
+    bool m_checkedServers = false;
+    QString m_email;
+    QString m_passwordText;
+    QPointer<QThread> m_worker;
+};

@@ -1,0 +1,131 @@
+#include "QVDesktopWindows.h"
+
+#include "AppDelegate.h"
+#include "LoginWindowController.h"
+#include "MainWindowController.h"
+#include "QVMainWindow.h"
+
+#include "QVAlertUtils.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMetaObject>
+
+QVDesktopWindows::QVDesktopWindows() = default;
+
+QVDesktopWindows::~QVDesktopWindows()
+{
+    delete m_mainWindow;
+    delete m_login;
+}
+
+void QVDesktopWindows::present(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+LoginWindowController *QVDesktopWindows::loginWindowController()
+{
+    if (!m_login) {
+        m_login = new LoginWindowController;
+        m_login->setHandOver(
+            [this](int *status) { return m_delegate && m_delegate->onLoginSuccess(status); },
+            // The second half closes this window: it runs after the window's own handling ends.
+            [this] {
+                QMetaObject::invokeMethod(
+                    qApp, [this] { if (m_delegate) m_delegate->afterLogin(); }, Qt::QueuedConnection);
+            });
+        m_login->setCloseHandler([this] {
+            if (m_loginClosed)
+                m_loginClosed();
+        });
+    }
+    return m_login;
+}
+
+void QVDesktopWindows::showMainWindow()
+{
+    if (!m_mainWindow) {
+        if (m_mainWindowFactory) {
+            m_mainWindow = m_mainWindowFactory();
+        } else {
+            auto *window = new QMainWindow;
+            window->setWindowTitle(QStringLiteral("Quorva"));
+            window->setCentralWidget(new QLabel(window));
+            window->resize(960, 640);
+            m_mainWindow = window;
+        }
+    }
+    present(m_mainWindow);
+    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
+        controller->mainWindowDidPresent();
+}
+
+void QVDesktopWindows::closeMainWindow()
+{
+    if (!m_mainWindow)
+        return;
+    QWidget *window = m_mainWindow;
+    m_mainWindow = nullptr;
+    window->close();
+    window->deleteLater();
+}
+
+void QVDesktopWindows::startSpin()
+{
+    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
+        controller->startSpin();
+}
+
+void QVDesktopWindows::stopSpin()
+{
+    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
+        controller->stopSpin();
+}
+
+void QVDesktopWindows::applicationDidSyncData(const QVShellSyncResult &result)
+{
+    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
+        controller->applicationDidSyncData(result);
+}
+
+void QVDesktopWindows::presentLoginWindow(const QString &email)
+{
+    LoginWindowController *login = loginWindowController();
+    login->updateWithAccount(email);
+    present(login);
+}
+
+bool QVDesktopWindows::isLoginWindowVisible() const
+{
+    return m_login && m_login->hasVisibleWindow();
+}
+
+void QVDesktopWindows::closeLoginWindow()
+{
+    if (!m_login)
+        return;
+    LoginWindowController *login = m_login;
+    m_login = nullptr;
+    login->setCloseHandler({});
+    login->hide();
+    login->deleteLater();
+}
+
+void QVDesktopWindows::alertWithMessage(const QString &message)
+{
+    QVAlertUtils::alertWithMessage(message);
+}
+
+void QVDesktopWindows::suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
+                                         KWAlertViewDelegate *delegate)
+{
+    QVAlertUtils::suggestActiveProjectWhenTaskStartInToday(project, message, delegate);
+}

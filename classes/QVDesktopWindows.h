@@ -1,0 +1,57 @@
+#pragma once
+
+#include "QVShellWindows.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class AppDelegate;
+class LoginWindowController;
+
+// The real windows of the program: the login window (made on first need, released after a
+// successful sign-in) and the main window (made by the installed factory when none exists,
+// released at sign-out). Alerts go through the kit's alert helpers.
+class QVDesktopWindows final : public QVShellWindows
+{
+public:
+    using MainWindowFactory = std::function<QWidget *()>;
+
+    QVDesktopWindows();
+    ~QVDesktopWindows() override;
+
+    // The delegate the login window hands over to.
+    void setDelegate(AppDelegate *delegate) { m_delegate = delegate; }
+    // Makes the main window (the program installs MainWindowController::makeMainWindow); without
+    // one, a plain window titled "Quorva".
+    void setMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
+    // Called when the user closes the login window.
+    void setLoginClosedHandler(std::function<void()> handler) { m_loginClosed = std::move(handler); }
+
+    QWidget *mainWindow() const { return m_mainWindow; }
+    // The login window, made on first use.
+    LoginWindowController *loginWindowController();
+
+    void showMainWindow() override;
+    void closeMainWindow() override;
+    bool hasMainWindow() const override { return m_mainWindow != nullptr; }
+    void startSpin() override;
+    void stopSpin() override;
+    void applicationDidSyncData(const QVShellSyncResult &result) override;
+    void presentLoginWindow(const QString &email) override;
+    bool isLoginWindowVisible() const override;
+    void closeLoginWindow() override;
+    void alertWithMessage(const QString &message) override;
+    void suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
+                           KWAlertViewDelegate *delegate) override;
+
+    // Brings a window to front and gives it the keyboard.
+    static void present(QWidget *window);
+
+private:
+    AppDelegate *m_delegate = nullptr;
+    MainWindowFactory m_mainWindowFactory;
+    std::function<void()> m_loginClosed;
+    QPointer<QWidget> m_mainWindow;
+    QPointer<LoginWindowController> m_login;
+};

@@ -1,0 +1,90 @@
+#include "QVMenuActions.h"
+
+#include "AppDelegate.h"
+#include "KWWindow.h"
+#include "QVDatabase.h"
+#include "QVLocalizedString.h"
+#include "QVChangeBroadcast.h"
+#include "QVShellSync.h"
+#include "QVUserAccount.h"
+#include "SmartAddWindowController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QWidget>
+
+QVMenuActions::QVMenuActions(QObject *parent)
+    : QObject(parent)
+    , m_quickAddAction(new QAction(QVLocalizedString("sa_window_title"), this))
+    , m_syncAction(new QAction(QVLocalizedString("sync"), this))
+{
+    m_syncAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(m_quickAddAction, &QAction::triggered, this, &QVMenuActions::showSmartAdd);
+    connect(m_syncAction, &QAction::triggered, this, &QVMenuActions::sync);
+    m_sessionCheck = [] {
+        if (const AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+            return delegate->isSignedIn();
+        return QVUserAccount::hasLoggedIn() && QVDatabase::current() != nullptr;
+    };
+}
+
+QVMenuActions &QVMenuActions::shared()
+{
+    static QPointer<QVMenuActions> actions;
+    if (!actions)
+        actions = new QVMenuActions(QCoreApplication::instance());
+    return *actions;
+}
+
+void QVMenuActions::requestLogin()
+{
+    Q_EMIT loginWindowRequested();
+    if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+        delegate->applicationShouldHandleReopen();
+}
+
+QVMenuActions::~QVMenuActions() = default;
+
+void QVMenuActions::setSessionCheck(std::function<bool()> check)
+{
+    m_sessionCheck = std::move(check);
+    if (m_smartAdd)
+        m_smartAdd->setSessionCheck(m_sessionCheck);
+}
+
+bool QVMenuActions::sessionIsOpen() const
+{
+    return m_sessionCheck && m_sessionCheck();
+}
+
+void QVMenuActions::showSmartAdd()
+{
+    if (!sessionIsOpen()) {
+        requestLogin();
+        return;
+    }
+    if (!m_smartAdd) {
+        m_smartAdd = std::make_unique<SmartAddWindowController>(true);
+        m_smartAdd->setSessionCheck(m_sessionCheck);
+        connect(m_smartAdd.get(), &SmartAddWindowController::loginRequired, this, &QVMenuActions::requestLogin);
+        connect(m_smartAdd.get(), &SmartAddWindowController::taskAdded, this,
+                [](const std::shared_ptr<Task> &task) { QVChangeBroadcast::shared().smartAddDidAddTask(task); });
+        Q_EMIT smartAddControllerCreated(m_smartAdd.get());
+    }
+    QWidget *window = m_smartAdd->window();
+    if (window->isVisible() && window->isActiveWindow())
+        return;
+    KWWindow::presentWindowToActiveSpace(window);
+}
+
+void QVMenuActions::sync()
+{
+    if (!sessionIsOpen()) {
+        requestLogin();
+        return;
+    }
+    if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+        delegate->sync();
+    else
+        QVShellSync::shared().start();
+}

@@ -1,0 +1,92 @@
+#include "QVPathBar.h"
+
+#include "KWColor.h"
+#include "KWNavigationController.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+QVPathBar::QVPathBar(QWidget *parent)
+    : QWidget(parent)
+{
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(8, 0, 8, 0);
+    m_layout->setSpacing(2);
+    m_layout->addStretch(1);
+    setFixedHeight(24);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, KWColor::colorFromRGB(0xF2F4F6));
+    setPalette(pal);
+}
+
+QString QVPathBar::titleAt(qsizetype index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items.at(index).button->text() : QString();
+}
+
+KWViewController *QVPathBar::pageAt(qsizetype index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items.at(index).page.data() : nullptr;
+}
+
+qsizetype QVPathBar::indexOfPage(const KWViewController *page) const
+{
+    if (!page)
+        return -1;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).page.data() == page)
+            return i;
+    }
+    return -1;
+}
+
+void QVPathBar::addItem(const QString &title, KWViewController *page)
+{
+    Item item;
+    if (!m_items.isEmpty()) {
+        auto *arrow = new QLabel(QStringLiteral("\u203A"), this);
+        arrow->setStyleSheet(QStringLiteral("color: #888888;"));
+        item.separator = arrow;
+        m_layout->insertWidget(m_layout->count() - 1, arrow);
+        arrow->show();
+    }
+    item.button = new QToolButton(this);
+    item.button->setAutoRaise(true);
+    item.button->setText(title);
+    item.button->setCursor(Qt::PointingHandCursor);
+    item.page = page;
+    m_layout->insertWidget(m_layout->count() - 1, item.button);
+    item.button->show();
+    QToolButton *button = item.button;
+    connect(button, &QToolButton::clicked, this, [this, button] {
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            if (m_items.at(i).button == button) {
+                clickItem(i);
+                return;
+            }
+        }
+    });
+    m_items.append(item);
+}
+
+void QVPathBar::removeItemsFrom(qsizetype index)
+{
+    if (index < 0)
+        index = 0;
+    while (m_items.size() > index) {
+        Item item = m_items.takeLast();
+        delete item.separator;
+        // A click may be what removes the items: the button goes once its signal has returned.
+        item.button->hide();
+        item.button->deleteLater();
+    }
+}
+
+void QVPathBar::clickItem(qsizetype index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    Q_EMIT componentClicked(m_items.at(index).page.data());
+}

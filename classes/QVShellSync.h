@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// What the application shell needs of one sync pass's outcome.
+struct QVShellSyncResult
+{
+    int statusCode = 0;   // HTTP status of the last reply; 0 when none came
+    bool tasksUpdated = false;
+    bool projectsUpdated = false;
+};
+
+// The shell's one road to the synchroniser: start a pass, ask whether one runs, and hear its
+// result on the main thread. The synchroniser reports "not running" before it delivers a result
+// and holds no lock while the result is handled. Also carries the sign-in's blocking first
+// download and the stop request of sign-out.
+class QVShellSync
+{
+public:
+    using ResultHandler = std::function<void(const QVShellSyncResult &)>;
+
+    virtual ~QVShellSync() = default;
+
+    // Starts an asynchronous pass (pull, then upload) unless one is running.
+    virtual void start() = 0;
+    virtual bool isRunning() const = 0;
+    // Asks a running pass to stop; does not wait for it.
+    virtual void requestStop() {}
+    // True when a first download took place for the signed-in user.
+    virtual bool everDownloadData() const = 0;
+    // The first full download after sign-in; blocks the calling thread. `statusCode` gets the
+    // last reply's status.
+    virtual bool downloadInitialData(int *statusCode) = 0;
+
+    // Where results go (main thread). Replaces the previous receiver.
+    void setResultHandler(ResultHandler handler) { m_handler = std::move(handler); }
+
+    // The synchroniser of this program, set at start-up; never null.
+    static QVShellSync &shared();
+    // Installs the shared pass (not owned; nullptr brings back the built-in stand-in).
+    static void install(QVShellSync *pass);
+
+protected:
+    void deliver(const QVShellSyncResult &result)
+    {
+        if (m_handler)
+            m_handler(result);
+    }
+
+private:
+    ResultHandler m_handler;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "QVShellSync.h"
+
+#include <QString>
+#include <memory>
+
+class Project;
+class KWAlertViewDelegate;
+
+// What the application delegate asks of the top-level windows. The desktop program answers with
+// real windows (QVDesktopWindows); tests record the calls.
+class QVShellWindows
+{
+public:
+    virtual ~QVShellWindows() = default;
+
+    // Makes the main window when there is none, brings it to front and tells it it was presented.
+    virtual void showMainWindow() = 0;
+    // Closes and releases the main window (sign-out).
+    virtual void closeMainWindow() = 0;
+    virtual bool hasMainWindow() const = 0;
+    virtual void startSpin() {}
+    virtual void stopSpin() {}
+    virtual void applicationDidSyncData(const QVShellSyncResult &result) { Q_UNUSED(result); }
+
+    // Shows the login window, the e-mail prefilled (null for none); the caller has checked that it
+    // is not visible already.
+    virtual void presentLoginWindow(const QString &email) = 0;
+    virtual bool isLoginWindowVisible() const = 0;
+    // Closes and releases the login window (after a successful sign-in).
+    virtual void closeLoginWindow() = 0;
+
+    // Alerts: a plain message, and the offer to activate a project (tag 5, "activate" answers 1000).
+    virtual void alertWithMessage(const QString &message) = 0;
+    virtual void suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
+                                   KWAlertViewDelegate *delegate) = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "KWViewController.h"
+#include "QVObject.h"
+
+#include <QRect>
+#include <QtGlobal>
+
+#include <memory>
+
+class QWidget;
+class Task;
+
+// Where the shell gets the pages, editors and plan windows that other parts of the interface
+// provide: the list page of a sidebar item, the task pane pushed above it, the edit window of an
+// item, and the daily plan, review and performance windows. Start-up installs one; until the
+// pages and windows exist, every call makes nothing (an empty pointer), and the shell then shows
+// its blank page or opens no window. Main thread only.
+class QVWindowContentFactory
+{
+public:
+    virtual ~QVWindowContentFactory() = default;
+
+    // The list page of a sidebar item (a box, project, context, goal, filter), sized to `frame`.
+    virtual KWViewControllerPtr makeListPage(const QVObjectPtr &item, const QRect &frame);
+    // The detail pane of a task, pushed above `parentPage`, showing it inside `owner`.
+    virtual KWViewControllerPtr makeTaskPane(const std::shared_ptr<Task> &task, const QRect &frame,
+                                             KWViewController *parentPage, const QVObjectPtr &owner);
+    // The edit window of an item, transient for `parent`.
+    virtual QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent);
+    enum class PlanWindow { DailyPlan, DailyReview, DailyPerformance, PlanReviewSetup };
+    virtual QWidget *makePlanWindow(PlanWindow kind, QWidget *parent);
+
+    // Not owned; nullptr puts the factory that makes nothing back.
+    static void install(QVWindowContentFactory *factory);
+    static QVWindowContentFactory &current();
+};

@@ -1,0 +1,405 @@
+#include "SmartAddWindowController.h"
+
+#include "Context.h"
+#include "Project.h"
+#include "QVBizContext.h"
+#include "QVBizProject.h"
+#include "QVBizTag.h"
+#include "QVBizTask.h"
+#include "QVDatabase.h"
+#include "QVEnums.h"
+#include "QVGlobalData.h"
+#include "QVLengthLimits.h"
+#include "QVLocalizedKeys.h"
+#include "QVLocalizedString.h"
+#include "QVLog.h"
+#include "QVSmartParser.h"
+#include "QVStringHelpers.h"
+#include "QVUserAccount.h"
+#include "Tag.h"
+#include "Task.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int windowWidth = 760;
+constexpr int collapsedHeight = 96;
+
+QTableWidget *helpTable(const QStringList &left, const QStringList &right, QWidget *parent)
+{
+    auto *table = new QTableWidget(int(right.size()), 2, parent);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setShowGrid(false);
+    // One line a row; a text too long for its column ends in an ellipsis and shows whole as a tip.
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    for (int row = 0; row < right.size(); ++row) {
+        auto *marker = new QTableWidgetItem(left.value(row));
+        marker->setToolTip(left.value(row));
+        table->setItem(row, 0, marker);
+        auto *tip = new QTableWidgetItem(right.value(row));
+        tip->setToolTip(right.value(row));
+        table->setItem(row, 1, tip);
+    }
+    return table;
+}
+} // namespace
+
+SmartAddWindowController::SmartAddWindowController(bool withWindow, QObject *parent)
+    : QObject(parent)
+{
+    m_sessionCheck = [] { return QVUserAccount::hasLoggedIn() && QVDatabase::current() != nullptr; };
+    if (withWindow)
+        buildWindow();
+}
+
+SmartAddWindowController::~SmartAddWindowController()
+{
+    delete m_window.data();
+}
+
+void SmartAddWindowController::buildWindow()
+{
+    m_window = new QWidget(nullptr, Qt::Window);
+    m_window->setWindowTitle(QVLocalizedString(lskey_sa_window_title));
+    m_window->setObjectName(QStringLiteral("SmartAddWindow"));
+
+    auto *column = new QVBoxLayout(m_window);
+    column->setContentsMargins(14, 14, 14, 10);
+    column->setSpacing(6);
+    auto *row = new QHBoxLayout;
+    m_inputTextField = new QLineEdit(m_window);
+    m_inputTextField->setMaxLength(100000);
+    m_inputTextField->installEventFilter(this);
+    row->addWidget(m_inputTextField, 1);
+    m_helpButton = new QPushButton(QStringLiteral("?"), m_window);
+    m_helpButton->setFixedSize(24, 24);
+    m_helpButton->setCheckable(false);
+    m_helpButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_helpButton, &QPushButton::clicked, this, &SmartAddWindowController::helpButtonPressed);
+    row->addWidget(m_helpButton);
+    column->addLayout(row);
+
+    m_saveInfoLabel = new QLabel(m_window);
+    m_saveInfoLabel->setMinimumHeight(18);
+    m_saveInfoLabel->setStyleSheet(QStringLiteral("color: #3C6E9F;"));
+    m_saveInfoLabel->hide();
+    auto *labelRow = new QWidget(m_window);
+    labelRow->setFixedHeight(20);
+    auto *labelLayout = new QHBoxLayout(labelRow);
+    labelLayout->setContentsMargins(2, 0, 0, 0);
+    labelLayout->addWidget(m_saveInfoLabel);
+    m_saveInfoLabel->setParent(labelRow);
+    column->addWidget(labelRow);
+    column->addStretch(1);
+
+    // The help panel: the markers and the date forms.
+    m_helpPanel = new QWidget(m_window);
+    m_helpPanel->setFixedHeight(helpPanelHeight - column->spacing());
+    auto *help = new QGridLayout(m_helpPanel);
+    help->setContentsMargins(0, 0, 0, 0);
+    QStringList shortCuts, shortCutsTips;
+    const char *const markers[][2] = {{"sa_shortcut_time", "sa_tip_time"},
+                                      {"sa_shortcut_project", "sa_tip_project"},
+                                      {"sa_shortcut_new_project", "sa_tip_new_project"},
+                                      {"sa_shortcut_context", "sa_tip_context"},
+                                      {"sa_shortcut_priority", "sa_tip_priority"},
+                                      {"sa_shortcut_tag", "sa_tip_tag"}};
+    for (const auto &marker : markers) {
+        shortCuts.append(QVLocalizedString(marker[0]));
+        shortCutsTips.append(QVLocalizedString(marker[1]));
+    }
+    const QStringList dateFormats = {QVLocalizedString("sa_format_start_time"),
+                                     QVLocalizedString("sa_format_deadline_time"),
+                                     QVLocalizedString("sa_format_start_and_deadline")};
+    const QStringList dateFormatsTips = {QStringLiteral("mmdd yyyymmdd"), QStringLiteral("-mmdd -yyyymmdd"),
+                                         QStringLiteral("mmdd-mmdd yyyymmdd-yyyymmdd")};
+    help->addWidget(new QLabel(QVLocalizedString("sa_shortcut_label"), m_helpPanel), 0, 0);
+    help->addWidget(new QLabel(QVLocalizedString("sa_date_format_label"), m_helpPanel), 0, 1);
+    m_shortCutsTable = helpTable(shortCuts, shortCutsTips, m_helpPanel);
+    m_dateFormatsTable = helpTable(dateFormats, dateFormatsTips, m_helpPanel);
+    help->addWidget(m_shortCutsTable, 1, 0);
+    auto *dates = new QVBoxLayout;
+    dates->addWidget(m_dateFormatsTable, 1);
+    dates->addWidget(new QLabel(QVLocalizedString("sa_sample_label") + QStringLiteral(": ")
+                                    + QStringLiteral("Call Bob @phone #Home ^tomorrow !!"),
+                                m_helpPanel));
+    help->addLayout(dates, 1, 1);
+    help->setColumnStretch(0, 10);
+    help->setColumnStretch(1, 9);
+    m_helpPanel->hide();
+    column->addWidget(m_helpPanel);
+
+    m_window->setFixedSize(windowWidth, collapsedHeight);
+}
+
+bool SmartAddWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_inputTextField && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return insertNewline(key->modifiers().testFlag(Qt::ShiftModifier));
+        // Escape puts the window away; the line stays for the next showing.
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            closeWindow();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool SmartAddWindowController::insertNewline(bool shiftHeld)
+{
+    const QString text = m_inputTextField ? m_inputTextField->text() : QString();
+    m_saveFailed = false;
+    if (!text.isEmpty())
+        addNewTaskWithString(text);
+    // A line that could not be stored stays in sight with its message.
+    if (shiftHeld && !m_saveFailed)
+        runLater(closeDelayMilliseconds, [this] { closeWindow(); });
+    return true;
+}
+
+bool SmartAddWindowController::addNewTaskWithString(const QString &text)
+{
+    if (!m_sessionCheck || !m_sessionCheck()) {
+        QVLogWarning(QStringLiteral("Quick add without a signed-in user and an open store: the line is kept"));
+        Q_EMIT loginRequired();
+        return false;
+    }
+    const TaskPtr task = getTaskFromInput(text);
+    if (!task)
+        return false;
+    if (!QVBizTask::sharedInstance().save(task)) {
+        QVLogError(QStringLiteral("Quick add could not store the task; the line is kept"));
+        m_saveInfo = QVLocalizedString(lskey_smartadd_save_failed);
+        m_saveFailed = true;
+        showSaveInfoLabel();
+        return false;
+    }
+    Q_EMIT taskAdded(task);
+    if (m_inputTextField)
+        m_inputTextField->clear();
+    showSaveInfoLabel();
+    return true;
+}
+
+QString SmartAddWindowController::projectIdForName(const QString &name, const TaskPtr &task, bool *conflict)
+{
+    *conflict = false;
+    // Every stored project of that name; the open ones are scanned in the order of the project
+    // list (status, then position, then newest first), so that the last one found decides.
+    const QList<ProjectPtr> named = QVDatabase::current()->dbProject().findByName(name);
+    QList<ProjectPtr> open;
+    for (const ProjectPtr &project : named) {
+        if (project->completed().isNull() && project->archived().isNull() && project->trashed().isNull())
+            open.append(project);
+    }
+    std::stable_sort(open.begin(), open.end(), [](const ProjectPtr &a, const ProjectPtr &b) {
+        const QString statusA = projectStatusEnumToStr(QVProjectStatus(a->status()));
+        const QString statusB = projectStatusEnumToStr(QVProjectStatus(b->status()));
+        if (statusA != statusB)
+            return statusA < statusB;
+        if (a->position() != b->position())
+            return a->position() < b->position();
+        const double createdA = a->created().isValid() ? a->created().timeIntervalSince1970() : -1e300;
+        const double createdB = b->created().isValid() ? b->created().timeIntervalSince1970() : -1e300;
+        return createdA > createdB;
+    });
+    QString candidate;
+    for (const ProjectPtr &project : open) {
+        if (project->title() != name)
+            continue;
+        candidate = project->uuid();
+        if (!project->isActive()) {
+            m_saveInfo = QVLocalizedString(lskey_smartadd_success_to_formatter) + QStringLiteral(" ")
+                + project->title();
+        }
+        if (QVDate::isBefore(project->endAt(), task->startAt()) || QVDate::isAfter(project->startAt(), task->startAt())) {
+            *conflict = true;
+            return QString();
+        }
+    }
+    if (!isEmptyString(candidate))
+        return candidate;
+    for (const ProjectPtr &project : named) {
+        if (project->archived().isValid() || project->trashed().isValid())
+            continue;
+        if (project->completed().isValid())
+            return QString();   // only a completed project of that name: the task gets none
+        break;
+    }
+    auto project = std::make_shared<Project>();
+    project->setTitle(name);
+    if (!QVBizProject::sharedInstance().saveProject(project)) {
+        QVLogError(QStringLiteral("Quick add could not store the new project; the task gets none"));
+        return QString();
+    }
+    return project->uuid();
+}
+
+TaskPtr SmartAddWindowController::getTaskFromInput(const QString &text)
+{
+    if (!QVDatabase::current()) {
+        QVLogWarning(QStringLiteral("Quick add without an open store"));
+        return nullptr;
+    }
+    const QVSmartTaskData data = QVSmartParser::parse(text);
+    const QString title = stringByTrimWhiteSpaceAndNewLine(data.title);
+    if (isEmptyString(title))
+        return nullptr;
+
+    auto task = std::make_shared<Task>();
+    task->setAttribute(attributeInbox);
+    task->setRepeatNo(QString());
+    if (title.size() <= titleLengthLimit) {
+        task->setTitle(title);
+    } else {
+        task->setTitle(stringByCuttingToLength(title, cutTitleLength));
+        task->setNotes(stringByCuttingToLength(title, lengthLimitTaskDescription()));
+    }
+    task->setStartAt(data.startAt);
+    task->setEndAt(data.endAt);
+    task->setAllday(data.allDay);
+
+    m_saveInfo = QVLocalizedString(lskey_smartadd_success_inbox);
+    task->setAttribute(attributeInbox);
+    if (task->startAt().isValid()) {
+        task->setAttribute(attributePlan);
+        if (QVDate::isBefore(task->startAt(), QVDate::tomorrow()))
+            m_saveInfo = QVLocalizedString(lskey_smartadd_success_today);
+        else if (task->startAt().isTomorrow() && !QVGlobalData::sharedInstance().isTomorrowHidden())
+            m_saveInfo = QVLocalizedString(lskey_smartadd_success_tomorrow);
+        else
+            m_saveInfo = QVLocalizedString(lskey_smartadd_success_scheduled);
+    } else if (task->endAt().isValid() && task->endAt().isTodayOrBefore()) {
+        task->setStartAt(task->endAt());
+        task->setAttribute(attributePlan);
+        m_saveInfo = QVLocalizedString(lskey_smartadd_success_today);
+    }
+
+    if (!isEmptyString(data.projectName)) {
+        if (task->startAt().isNull())
+            m_saveInfo = QVLocalizedString(lskey_smartadd_success_next);
+        bool conflict = false;
+        const QString projectId = projectIdForName(data.projectName, task, &conflict);
+        if (conflict) {
+            m_saveInfo = QVLocalizedString(lskey_alert_msg_task_time_not_right);
+            showSaveInfoLabel();
+            return nullptr;
+        }
+        if (isEmptyString(projectId))
+            task->setProject(nullptr);
+        else
+            task->setProjectId(projectId);
+        if (!isEmptyString(task->projectId()) && task->attribute() == attributeInbox)
+            task->setAttribute(attributeNext);
+        // A task left without a project stays in the inbox: the label says so.
+        if (task->attribute() == attributeInbox)
+            m_saveInfo = QVLocalizedString(lskey_smartadd_success_inbox);
+    }
+
+    if (!isEmptyString(data.contextName)) {
+        const QString contextId = QVDatabase::current()->dbContext().findIdByName(data.contextName);
+        if (!isEmptyString(contextId)) {
+            task->setContextId(contextId);
+            task->setContextTitle(data.contextName);
+        } else {
+            auto context = std::make_shared<Context>();
+            context->setTitle(data.contextName);
+            if (QVBizContext::sharedInstance().saveContext(context)) {
+                task->setContextId(context->uuid());
+                task->setContextTitle(data.contextName);
+            }
+        }
+    }
+
+    task->setPriority(data.priority);
+    if (!data.tags.isEmpty()) {
+        task->setTags(data.tags);
+        saveNewTags(data.tags);
+    }
+    return task;
+}
+
+void SmartAddWindowController::saveNewTags(const QStringList &names)
+{
+    const QStringList &known = QVGlobalData::sharedInstance().tagsName();
+    QSet<QString> made;
+    for (const QString &name : names) {
+        if (known.contains(name) || made.contains(name))
+            continue;
+        made.insert(name);
+        auto tag = std::make_shared<Tag>();
+        tag->setTitle(stringByCuttingToLength(stringByTrimWhiteSpaceAndNewLine(name), tagTitleLimit));
+        if (!QVBizTag::sharedInstance().saveTag(tag))
+            QVLogError(QStringLiteral("Quick add could not store the new tag %1").arg(tag->title()));
+    }
+}
+
+void SmartAddWindowController::showSaveInfoLabel()
+{
+    if (m_saveInfoLabel) {
+        m_saveInfoLabel->setText(m_saveInfo);
+        m_saveInfoLabel->show();
+    }
+    // A pending hide is kept: the first one ends the display.
+    runLater(labelHideMilliseconds, [this] { hideSaveInfoLabel(); });
+}
+
+void SmartAddWindowController::hideSaveInfoLabel()
+{
+    if (m_saveInfoLabel) {
+        m_saveInfoLabel->hide();
+        m_saveInfoLabel->setText(QString());
+    }
+}
+
+void SmartAddWindowController::closeWindow()
+{
+    if (m_window)
+        m_window->close();
+}
+
+void SmartAddWindowController::helpButtonPressed()
+{
+    if (!m_window)
+        return;
+    const QRect frame = m_window->geometry();
+    const int height = frame.height() + (m_isShowHelp ? -helpPanelHeight : helpPanelHeight);
+    m_isShowHelp = !m_isShowHelp;
+    m_helpPanel->setVisible(m_isShowHelp);
+    // The top edge stays where it is; the window grows or shrinks downwards.
+    m_window->setFixedSize(frame.width(), height);
+    m_window->setGeometry(frame.x(), frame.y(), frame.width(), height);
+}
+
+void SmartAddWindowController::runLater(int milliseconds, std::function<void()> call)
+{
+    if (m_delayedCall) {
+        QPointer<SmartAddWindowController> self(this);
+        m_delayedCall(milliseconds, [self, call] {
+            if (self)
+                call();
+        });
+        return;
+    }
+    QTimer::singleShot(milliseconds, this, std::move(call));
+}

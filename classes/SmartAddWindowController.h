@@ -1,0 +1,102 @@
+#pragma once
+
+#include "QVObject.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+class Task;
+
+// The quick-add window: one typed line becomes a stored task. The line goes through the
+// quick-add parser; the project, context and tags it names are found or created; the task is
+// stored through the task rules and announced (taskAdded); a label says where it went, for
+// 1.2 s. Return adds and keeps the window open for the next line, Shift+Return adds and closes
+// it 0.3 s later. A help panel below lists the markers and the date forms.
+//
+// Built without a window it serves callers that add a line without one. Before anything is
+// stored it checks that a user is signed in with an open store (setSessionCheck); otherwise the
+// line stays and loginRequired is emitted. Main thread only.
+class SmartAddWindowController : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int labelHideMilliseconds = 1200;
+    static constexpr int closeDelayMilliseconds = 300;
+    static constexpr int helpPanelHeight = 185;
+    static constexpr int titleLengthLimit = 254;      // a longer title is cut, the whole kept as notes
+    static constexpr int cutTitleLength = 50;
+    static constexpr int tagTitleLimit = 30;
+    static constexpr int attributeInbox = 1;
+    static constexpr int attributeNext = 2;
+    static constexpr int attributePlan = 3;
+
+    explicit SmartAddWindowController(bool withWindow = true, QObject *parent = nullptr);
+    ~SmartAddWindowController() override;
+
+    QWidget *window() const { return m_window.data(); }
+    QLineEdit *inputTextField() const { return m_inputTextField; }
+    QLabel *saveInfoLabel() const { return m_saveInfoLabel; }
+    QPushButton *helpButton() const { return m_helpButton; }
+    QTableWidget *shortCutsTable() const { return m_shortCutsTable; }
+    QTableWidget *dateFormatsTable() const { return m_dateFormatsTable; }
+    QString saveInfo() const { return m_saveInfo; }
+    bool isShowHelp() const { return m_isShowHelp; }
+
+    // Builds, stores and announces one task; true when a task was stored. The field is emptied
+    // only then; on a failed save the line stays and the label shows the failure.
+    bool addNewTaskWithString(const QString &text);
+    // The task of a line, not yet stored (null: nothing to add, or a date conflict with the named
+    // project, which the label then shows). Finds or creates the project, context and tags.
+    std::shared_ptr<Task> getTaskFromInput(const QString &text);
+    // Creates the tags whose names are not known yet (titles trimmed, cut to 30 characters).
+    void saveNewTags(const QStringList &names);
+
+    void showSaveInfoLabel();
+    void hideSaveInfoLabel();
+    void closeWindow();
+    void helpButtonPressed();
+    // Return in the input field, with or without Shift: always handled.
+    bool insertNewline(bool shiftHeld);
+
+    // Whether a user is signed in with an open store (the default asks the account and the
+    // database). Tests and the application delegate may replace it.
+    void setSessionCheck(std::function<bool()> check) { m_sessionCheck = std::move(check); }
+    // How the delayed calls (hiding the label, closing the window) are run: a single-shot timer
+    // unless replaced (tests run them when they choose).
+    using DelayedCall = std::function<void(int milliseconds, std::function<void()> call)>;
+    void setDelayedCall(DelayedCall delayedCall) { m_delayedCall = std::move(delayedCall); }
+
+Q_SIGNALS:
+    void taskAdded(const std::shared_ptr<Task> &task);
+    void loginRequired();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+    void runLater(int milliseconds, std::function<void()> call);
+    QString projectIdForName(const QString &name, const std::shared_ptr<Task> &task, bool *conflict);
+
+    QPointer<QWidget> m_window;
+    QLineEdit *m_inputTextField = nullptr;
+    QLabel *m_saveInfoLabel = nullptr;
+    QPushButton *m_helpButton = nullptr;
+    QTableWidget *m_shortCutsTable = nullptr;
+    QTableWidget *m_dateFormatsTable = nullptr;
+    QWidget *m_helpPanel = nullptr;
+    QString m_saveInfo;
+    bool m_isShowHelp = false;
+    bool m_saveFailed = false;
+    std::function<bool()> m_sessionCheck;
+    DelayedCall m_delayedCall;
+};

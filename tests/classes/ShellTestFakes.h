@@ -1,0 +1,99 @@
+#pragma once
+
+// Fakes of the application delegate's neighbours: a sync pass the test finishes by hand, and
+// windows that record what they were asked.
+
+#include "QVShellWindows.h"
+#include "QVShellSync.h"
+
+#include "Project.h"
+
+#include <QStringList>
+
+namespace ShellTest {
+
+class FakeShellSync final : public QVShellSync
+{
+public:
+    void start() override
+    {
+        calls << QStringLiteral("start");
+        running = true;
+    }
+    bool isRunning() const override { return running; }
+    void requestStop() override { calls << QStringLiteral("stop"); }
+    bool everDownloadData() const override { return everDownloaded; }
+    bool downloadInitialData(int *statusCode) override
+    {
+        calls << QStringLiteral("download");
+        if (statusCode)
+            *statusCode = downloadStatus;
+        return downloadStatus == 200;
+    }
+    // Ends the running pass: not running first, then the result.
+    void finish(int status, bool tasksUpdated = false, bool projectsUpdated = false)
+    {
+        running = false;
+        deliver(QVShellSyncResult{status, tasksUpdated, projectsUpdated});
+    }
+    qsizetype starts() const { return calls.count(QStringLiteral("start")); }
+
+    QStringList calls;
+    bool running = false;
+    bool everDownloaded = false;
+    int downloadStatus = 200;
+};
+
+class RecordingWindows final : public QVShellWindows
+{
+public:
+    void showMainWindow() override
+    {
+        calls << QStringLiteral("main");
+        mainOpen = true;
+    }
+    void closeMainWindow() override
+    {
+        if (mainOpen)
+            calls << QStringLiteral("close main");
+        mainOpen = false;
+    }
+    bool hasMainWindow() const override { return mainOpen; }
+    void startSpin() override { spinning = true; }
+    void stopSpin() override { spinning = false; }
+    void applicationDidSyncData(const QVShellSyncResult &result) override
+    {
+        calls << QStringLiteral("synced %1").arg(result.statusCode);
+    }
+    void presentLoginWindow(const QString &email) override
+    {
+        calls << QStringLiteral("login %1").arg(email);
+        loginOpen = true;
+    }
+    bool isLoginWindowVisible() const override { return loginOpen; }
+    void closeLoginWindow() override { loginOpen = false; }
+    void alertWithMessage(const QString &message) override { alerts << message; }
+    void suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
+                           KWAlertViewDelegate *delegate) override
+    {
+        Q_UNUSED(delegate);
+        alerts << QStringLiteral("offer %1: %2").arg(project->title(), message);
+    }
+    // The calls that open or close a window, in order.
+    QStringList windowCalls() const
+    {
+        QStringList out;
+        for (const QString &call : calls)
+            if (!call.startsWith(QLatin1String("synced")))
+                out << call;
+        return out;
+    }
+
+    QStringList calls;
+    QStringList alerts;
+    bool mainOpen = false;
+    bool loginOpen = false;
+    bool spinning = false;
+};
+
+} // namespace ShellTest

@@ -1,0 +1,111 @@
+#pragma once
+
+// Helpers shared by the tests of the shell's windows: a fresh user database with a few named
+// projects, contexts and boxes, delayed calls run when the test chooses,
+// and window pictures saved for a look (to QUORVA_SHELL_PNG_DIR when set, else into the test
+// home, which is removed).
+
+#include "../AppleBase/Database/DatabaseTestFixture.h"
+
+#include "Box.h"
+#include "Context.h"
+#include "Project.h"
+#include "QVDBBox.h"
+#include "QVDBContext.h"
+#include "QVDBProject.h"
+#include "QVDBTag.h"
+#include "QVGlobalData.h"
+#include "Tag.h"
+
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+namespace ShellTest {
+
+using namespace DatabaseTest;
+
+inline QVDate localDate(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return QVDate::fromTimeIntervalSince1970(QuorvaTest::localSeconds(year, month, day, hour, minute));
+}
+
+inline QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// A project stored as the server would send it, with the given state.
+inline ProjectPtr storeProject(const QString &title, qint32 status, const QVDate &start = QVDate(),
+                               const std::function<void(Project &)> &adjust = nullptr)
+{
+    auto project = std::make_shared<Project>();
+    project->setUuid(newUuid());
+    project->setTitle(title);
+    project->setStatus(status);
+    project->setStartAt(start);
+    if (adjust)
+        adjust(*project);
+    return QVDatabase::current()->dbProject().save(project, true) ? project : nullptr;
+}
+
+inline ContextPtr storeContext(const QString &title)
+{
+    auto context = std::make_shared<Context>();
+    context->setUuid(newUuid());
+    context->setTitle(title);
+    return QVDatabase::current()->dbContext().save(context, true) ? context : nullptr;
+}
+
+inline bool storeBoxes(const QList<QVBoxType> &types)
+{
+    for (QVBoxType type : types) {
+        auto box = std::make_shared<Box>();
+        box->setUuid(newUuid());
+        box->setType(type);
+        if (!QVDatabase::current()->dbBox().save(box, true))
+            return false;
+    }
+    return true;
+}
+
+// Delayed calls kept in order, run by the test.
+struct DelayedCalls
+{
+    struct Call
+    {
+        int milliseconds;
+        std::function<void()> call;
+    };
+    QList<Call> calls;
+
+    std::function<void(int, std::function<void()>)> recorder()
+    {
+        return [this](int milliseconds, std::function<void()> call) { calls.append({milliseconds, std::move(call)}); };
+    }
+    QList<int> delays() const
+    {
+        QList<int> result;
+        for (const Call &call : calls)
+            result.append(call.milliseconds);
+        return result;
+    }
+    void runFirst()
+    {
+        if (!calls.isEmpty())
+            calls.takeFirst().call();
+    }
+};
+
+// Saves a picture of the window for a look by eye; true when the file was written.
+inline bool grabToPng(QWidget *window, const QString &name)
+{
+    QString folder = qEnvironmentVariable("QUORVA_SHELL_PNG_DIR");
+    if (folder.isEmpty())
+        folder = QuorvaTest::homeDirectory();
+    QDir().mkpath(folder);
+    return window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace ShellTest

@@ -1,0 +1,587 @@
+// The application delegate against fakes of the synchroniser and the windows: launch paths, the
+// sign-in hand-over and its wipe, sign-out, sync scheduling and outcomes, project activation and
+// the launcher badge, over small stores in the test's home.
+
+#include "AppDelegate.h"
+#include "QVDockBadge.h"
+#include "ShellTestFakes.h"
+
+#include "QuorvaTest.h"
+#include "QuorvaTestLog.h"
+
+#include "Project.h"
+#include "QVDatabase.h"
+#include "QVKeychain.h"
+#include "QVKeychainMemory.h"
+#include "QVKeys.h"
+#include "QVLocalizedString.h"
+#include "QVLog.h"
+#include "QVNotificationCenter.h"
+#include "QVOperation.h"
+#include "QVPropertyList.h"
+#include "QVServerRegion.h"
+#include "QVSettings.h"
+#include "QVStandardPaths.h"
+#include "QVStringHelpers.h"
+#include "QVUserAccount.h"
+#include "QVUserDefaults.h"
+#include "SQLiteManager.h"
+#include "Task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace ShellTest;
+
+namespace {
+
+const QString kPassword = QStringLiteral("secret");
+
+QString userFolder(const QString &userId)
+{
+    return QDir(QVStandardPaths::quorvaDirectory()).filePath(userId);
+}
+
+// As at the start of a process: no store, no account, no stored sign-in, no user folders.
+void resetWorld()
+{
+    QVDatabase::replaceCurrent(nullptr);
+    SQLiteManager::sharedInstance().closeDatabase();
+    QDir::setCurrent(QuorvaTest::homeDirectory());
+    QVPropertyList::sharedInstanceReset();
+    QVUserAccount::clearLastLoginUser();
+    QVUserAccount::resetCurrentAccount();
+    QVKeychain::setInstance(std::make_unique<QVKeychainMemory>());
+    QVServerRegion::forget();
+    QVServerRegion::setServerName(QStringLiteral("international_server"));
+    const QDir data(QVStandardPaths::quorvaDirectory());
+    for (const QString &name : data.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
+        if (name.startsWith(QLatin1String("user")))
+            QDir(data.filePath(name)).removeRecursively(), QFile::remove(data.filePath(name));
+}
+
+// What the service's acceptance leaves: the account filled and the password kept.
+void acceptAccount(const QString &userId)
+{
+    QVUserAccount &account = QVUserAccount::currentAccount();
+    account.setUserId(userId);
+    account.setEmail(userId + QStringLiteral("@example.org"));
+    QVERIFY(QVUserAccount::keychainSaveAccount(account.email(), kPassword));
+}
+
+TaskPtr task(const QString &title, qint32 attribute, const QVDate &start, const QVDate &due)
+{
+    auto t = std::make_shared<Task>();
+    t->setUuid(createUUID());
+    t->setTitle(title);
+    t->setAttribute(attribute);
+    t->setStartAt(start);
+    t->setEndAt(due);
+    return t;
+}
+
+qint64 rowCount(const QString &table)
+{
+    return SQLiteManager::countWithSql(QStringLiteral("select count(*) from ") + table);
+}
+
+// Opens a user's store file on its own and counts rows of a table.
+qint64 rowsInStoreOf(const QString &userId, const QString &table)
+{
+    const QString path = QDir(userFolder(userId)).filePath(QStringLiteral("Quorva.sqlite"));
+    if (!QFile::exists(path))
+        return -1;
+    const QString before = SQLiteManager::sharedInstance().databaseFilepath();
+    SQLiteManager::sharedInstance().setDatabaseFilepath(path);
+    const qint64 n = rowCount(table);
+    SQLiteManager::sharedInstance().setDatabaseFilepath(before);
+    return n;
+}
+
+} // namespace
+
+class tst_AppDelegate : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeShellSync> m_sync;
+    std::unique_ptr<RecordingWindows> m_windows;
+    std::unique_ptr<AppDelegate> m_app;
+
+    // A user signed in through the hand-over, main window shown, no pass running.
+    void signIn(const QString &userId)
+    {
+        acceptAccount(userId);
+        QVERIFY(m_app->onLoginSuccess());
+        m_app->afterLogin();
+        QVERIFY(m_app->isSignedIn());
+        if (m_sync->running)
+            m_sync->finish(200);
+        m_sync->calls.clear();
+        m_windows->calls.clear();
+        m_windows->alerts.clear();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(InitQuorvaLog() || QFile::exists(QuorvaTest::logFilePath()));
+        QVDate::setFixedNow(QVDate::fromTimeIntervalSince1970(QuorvaTest::localSeconds(2026, 12, 14, 10, 0)));
+    }
+    void cleanupTestCase()
+    {
+        QVDate::setFixedNow({});
+        resetWorld();
+        UnInitQuorvaLog();
+    }
+    void init()
+    {
+        resetWorld();
+        m_sync = std::make_unique<FakeShellSync>();
+        m_windows = std::make_unique<RecordingWindows>();
+        m_app = std::make_unique<AppDelegate>(*m_sync, *m_windows);
+        m_app->setFirstSyncDelay(0);
+    }
+    void cleanup()
+    {
+        m_app.reset();
+        m_windows.reset();
+        m_sync.reset();
+    }
+
+    // ---- Launch ----
+
+    void launch_data()
+    {
+        QTest::addColumn<QString>("storedId");
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<bool>("blockFolder");
+        QTest::addColumn<QStringList>("windows");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("no stored user") << QString() << false << false << QStringList{QStringLiteral("login ")} << QString();
+        QTest::newRow("signed in") << QStringLiteral("user1") << true << false << QStringList{QStringLiteral("main")}
+                                   << QString();
+        QTest::newRow("signed out before") << QStringLiteral("user1") << false << false
+                                           << QStringList{QStringLiteral("login ")} << QString();
+        QTest::newRow("folder cannot be made") << QStringLiteral("user1") << true << true << QStringList{}
+                                               << QStringLiteral("QVLogProcessError(bRetCode)");
+        QTest::newRow("unsafe id") << QStringLiteral("../user1") << true << false << QStringList{QStringLiteral("login ")}
+                                   << QStringLiteral("unsafe last login user id");
+    }
+    void launch()
+    {
+        QFETCH(QString, storedId);
+        QFETCH(bool, password);
+        QFETCH(bool, blockFolder);
+        QFETCH(QStringList, windows);
+        QFETCH(QString, logged);
+        if (!storedId.isEmpty()) {
+            // A user who signed in before: account saved in the folder, last user remembered.
+            const QString safeId = QStringLiteral("user1");
+            acceptAccount(safeId);
+            QVERIFY(m_app->setWorkingDirectory(safeId));
+            QVERIFY(QVUserAccount::currentAccount().save());
+            QVERIFY(QVUserAccount::updateLastLoginUser());
+            QVUserDefaults::standardUserDefaults().setObject(storedId, QVKeyLastLoginID);
+            if (!password)
+                QVUserAccount::keychainDeleteAccount(QVUserAccount::currentAccount().email());
+            QVDatabase::replaceCurrent(nullptr);
+            QVUserAccount::resetCurrentAccount();
+            QDir::setCurrent(QuorvaTest::homeDirectory());
+            if (blockFolder) {
+                QVERIFY(QDir(userFolder(safeId)).removeRecursively());
+                QFile blocker(userFolder(safeId));
+                QVERIFY(blocker.open(QIODevice::WriteOnly));
+            }
+        }
+        QuorvaTest::LogMark mark;
+        m_app->applicationDidFinishLaunching();
+        QCOMPARE(m_windows->windowCalls(), windows);
+        if (!logged.isEmpty())
+            QVERIFY2(mark.newText().contains(logged), qPrintable(mark.newText()));
+        const bool signedIn = windows == QStringList{QStringLiteral("main")};
+        QCOMPARE(m_app->isSyncTimerActive(), signedIn);
+        // The first sync follows the launch from the event loop, with the spinner turning.
+        QTRY_COMPARE(m_sync->starts(), signedIn ? 1 : 0);
+        QCOMPARE(m_windows->spinning, signedIn);
+    }
+
+    void reopenShowsTheSignedInWindow()
+    {
+        m_app->applicationShouldHandleReopen();
+        QCOMPARE(m_windows->windowCalls(), QStringList{QStringLiteral("login ")});
+        m_app->applicationShouldHandleReopen();   // visible already: not refilled
+        QCOMPARE(m_windows->windowCalls().size(), 1);
+        signIn(QStringLiteral("user1"));
+        m_app->applicationShouldHandleReopen();
+        QCOMPARE(m_windows->windowCalls(), QStringList{QStringLiteral("main")});
+    }
+
+    // ---- Sign-in ----
+
+    void returningUserSyncsInsteadOfDownloading()
+    {
+        m_sync->everDownloaded = true;
+        acceptAccount(QStringLiteral("user1"));
+        QVERIFY(m_app->onLoginSuccess());
+        QCOMPARE(m_sync->calls, QStringList{QStringLiteral("start")});
+        QCOMPARE(QVUserAccount::lastLoginUserId(), QStringLiteral("user1"));
+        m_sync->finish(500);
+        QCOMPARE(m_windows->alerts, QStringList{QVLocalizedString("sync_failed")});   // user-started
+    }
+
+    void afterLoginShowsMainWindowAndQueuesTheAvatar()
+    {
+        acceptAccount(QStringLiteral("user1"));
+        m_windows->presentLoginWindow(QString());
+        QVERIFY(m_app->onLoginSuccess());
+        QCOMPARE(m_sync->calls, QStringList{QStringLiteral("download")});
+        m_app->afterLogin();
+        QVERIFY(!m_windows->loginOpen);
+        QVERIFY(m_windows->mainOpen);
+        QCOMPARE(m_sync->starts(), 1);
+        QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from ZOperationLogs where zoptype=800 and "
+                                                            "zitemtype=300 and zitemid=?"),
+                                             {QStringLiteral("user1")}),
+                 1);
+    }
+
+    // A failed hand-over wipes only what its own attempt made.
+    void failedSignInWipe_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("store");
+        for (const char *failure : {"folder", "save", "download"})
+            for (const char *store : {"fresh", "pending operations", "other user"}) {
+                if (QByteArray(failure) == "folder" && QByteArray(store) == "pending operations")
+                    continue;   // a folder that holds a store can be entered
+                QTest::addRow("%s, %s", failure, store) << QString::fromLatin1(failure) << QString::fromLatin1(store);
+            }
+    }
+    void failedSignInWipe()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, store);
+        const QString other = QStringLiteral("user0");
+        const QString user = QStringLiteral("user1");
+        if (store == QLatin1String("other user")) {
+            signIn(other);
+            QVERIFY(QVDatabase::current()->dbTask().save(task(QStringLiteral("kept"), 2, {}, {})));
+        }
+        if (store == QLatin1String("pending operations")) {
+            // This user's store from an earlier session, with a change still to upload.
+            QVERIFY(m_app->setWorkingDirectory(user));
+            QVERIFY(QVDatabase::current()->dbTask().save(task(QStringLiteral("pending"), 2, {}, {})));
+            QVOperation op;
+            op.setOpType(1);
+            op.setItemType(50);
+            op.setUuid(QStringLiteral("t-1"));
+            QVERIFY(QVOperation::appendOpLog(op, false));
+            QVDatabase::replaceCurrent(nullptr);
+            QDir::setCurrent(QuorvaTest::homeDirectory());
+        }
+        const qint64 otherTasks = rowsInStoreOf(other, QStringLiteral("ZTask"));
+        acceptAccount(user);
+        if (failure == QLatin1String("folder")) {
+            QFile blocker(userFolder(user));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else if (failure == QLatin1String("save")) {
+            QVERIFY(QDir().mkpath(QDir(userFolder(user)).filePath(QStringLiteral("account.xml"))));
+        } else {
+            m_sync->downloadStatus = 500;
+        }
+        QuorvaTest::LogMark mark;
+        int status = 0;
+        QVERIFY(!m_app->onLoginSuccess(&status));
+        QVERIFY2(mark.newText().contains(QLatin1String("QVLogProcessError(bRetCode)")), qPrintable(mark.newText()));
+        QCOMPARE(status, failure == QLatin1String("download") ? 500 : 200);
+        // Nobody is signed in, no store is open and the attempt's password is gone.
+        QVERIFY(!m_app->isSignedIn());
+        QVERIFY(!QVDatabase::current());
+        QVERIFY(QVUserAccount::lastLoginUserId().isEmpty());
+        QVERIFY(QVUserAccount::keychainGetPassword(user + QStringLiteral("@example.org")).isEmpty());
+        // Another user's data and this user's pending changes survive.
+        QCOMPARE(rowsInStoreOf(other, QStringLiteral("ZTask")), otherTasks);
+        if (store == QLatin1String("other user"))
+            QCOMPARE(otherTasks, 1);
+        if (store == QLatin1String("pending operations")) {
+            QCOMPARE(rowsInStoreOf(user, QStringLiteral("ZOperationLogs")), 1);
+            QCOMPARE(rowsInStoreOf(user, QStringLiteral("ZTask")), 1);
+        }
+    }
+
+    // ---- Sign-out ----
+
+    void signOutTwiceAndALateResult()
+    {
+        signIn(QStringLiteral("user1"));
+        m_app->sync();
+        QVERIFY(m_sync->running);
+        QVDockBadge::publish(QStringLiteral("3"));
+        m_app->logoutUser(true);
+        m_app->logoutUser(true);
+        QCOMPARE(m_windows->windowCalls(),
+                 (QStringList{QStringLiteral("close main"), QStringLiteral("login user1@example.org")}));
+        QCOMPARE(m_sync->calls.count(QStringLiteral("stop")), 1);
+        QVERIFY(!m_app->isSignedIn());
+        QVERIFY(!QVDatabase::current());
+        QVERIFY(!m_app->isSyncTimerActive());
+        QCOMPARE(QVDockBadge::lastLabel(), QString());
+        // The pass asked to stop ends later: its result belongs to the ended session.
+        QuorvaTest::LogMark mark;
+        m_sync->finish(200);
+        QVERIFY(mark.newText().contains(QLatin1String("Dropped the result")));
+        QVERIFY(!m_app->isSyncTimerActive());
+        QCOMPARE(QVDockBadge::lastLabel(), QString());
+        QVERIFY(m_windows->alerts.isEmpty());
+    }
+
+    void signOutFromPreferencesResetsTheRegion()
+    {
+        signIn(QStringLiteral("user1"));
+        QVServerRegion::setServerName(QStringLiteral("mainlandchina_server"));
+        m_app->logoutUser(false);
+        QCOMPARE(QVServerRegion::serverName(), QStringLiteral("international_server"));
+        QCOMPARE(m_windows->windowCalls().last(), QStringLiteral("login "));
+    }
+
+    void appendWithoutSignedInUserShowsLogin()
+    {
+        // The kept quick-add window of a signed-out user appends nothing anywhere: the store is
+        // closed, and the sync request brings the login window.
+        signIn(QStringLiteral("user1"));
+        m_app->logoutUser(true);
+        m_windows->loginOpen = false;
+        m_windows->calls.clear();
+        m_app->syncData();
+        QCOMPARE(m_windows->windowCalls(), QStringList{QStringLiteral("login user1@example.org")});
+        QCOMPARE(m_sync->starts(), 0);
+    }
+
+    // ---- Sync scheduling ----
+
+    void appendsDuringASyncStartOnePass()
+    {
+        signIn(QStringLiteral("user1"));
+        QVOperation op;
+        op.setOpType(1);
+        op.setItemType(50);
+        op.setUuid(QStringLiteral("a"));
+        QVERIFY(QVOperation::appendOpLog(op));
+        op.setUuid(QStringLiteral("b"));
+        QVERIFY(QVOperation::appendOpLog(op));
+        QCOMPARE(m_sync->starts(), 1);
+        // The periodic check while the pass runs does nothing; once it ended, it starts one.
+        m_app->checkConventionalSync();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_sync->starts(), 1);
+        m_sync->finish(200);
+        m_app->checkConventionalSync();
+        QCOMPARE(m_sync->starts(), 1);   // queued, not run inside the timer's call
+        QTRY_COMPARE(m_sync->starts(), 2);
+        QCOMPARE(m_app->syncTimerInterval(), 180 * 1000);
+    }
+
+    void userRequestDuringABackgroundSyncShowsItsFailure()
+    {
+        signIn(QStringLiteral("user1"));
+        m_app->syncData();
+        m_app->sync();   // Command+R while the background pass runs
+        QCOMPARE(m_sync->starts(), 1);
+        m_sync->finish(0);
+        QCOMPARE(m_windows->alerts, QStringList{QVLocalizedString("network_timeout")});
+    }
+
+    void syncOutcome_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("userStarted");
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<bool>("signedOut");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("200") << 200 << true << QString() << false << QStringLiteral("Sync Done!");
+        QTest::newRow("0, user") << 0 << true << QStringLiteral("network_timeout") << false << QStringLiteral("Sync Failed:0");
+        QTest::newRow("0, background") << 0 << false << QString() << false << QStringLiteral("Sync Failed:0");
+        QTest::newRow("500, user") << 500 << true << QStringLiteral("sync_failed") << false << QStringLiteral("Sync Failed:500");
+        QTest::newRow("500, background") << 500 << false << QString() << false << QStringLiteral("Sync Failed:500");
+        QTest::newRow("401") << 401 << false << QString() << true << QStringLiteral("Sync Failed:401");
+        QTest::newRow("426") << 426 << false << QStringLiteral("deprecated_version") << false
+                             << QStringLiteral("Sync Failed:426");
+    }
+    void syncOutcome()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, userStarted);
+        QFETCH(QString, alert);
+        QFETCH(bool, signedOut);
+        QFETCH(QString, logged);
+        signIn(QStringLiteral("user1"));
+        m_app->stopConventionalSyncTimer();
+        if (userStarted)
+            m_app->sync();
+        else
+            m_app->syncData();
+        QCOMPARE(m_windows->spinning, userStarted);
+        QuorvaTest::LogMark mark;
+        m_sync->finish(status);
+        QVERIFY(!m_windows->spinning);
+        QCOMPARE(m_windows->alerts, alert.isEmpty() ? QStringList{} : QStringList{QVLocalizedString(alert)});
+        QVERIFY2(mark.newText().contains(logged), qPrintable(mark.newText()));
+        QCOMPARE(m_windows->calls.first(), QStringLiteral("synced %1").arg(status));
+        QCOMPARE(!m_app->isSignedIn(), signedOut);
+        if (signedOut)
+            QCOMPARE(m_windows->windowCalls().last(), QStringLiteral("login user1@example.org"));
+        QCOMPARE(m_app->isSyncTimerActive(), status == 200);
+        QVERIFY(!m_app->isUserSync());
+    }
+
+    void redirectSwitchesRegionOncePerTrigger()
+    {
+        signIn(QStringLiteral("user1"));
+        m_app->syncData();
+        m_sync->finish(301);
+        QCOMPARE(QVServerRegion::serverName(), QStringLiteral("mainlandchina_server"));
+        QCOMPARE(QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo)->stringForKey(QVKeyServerSelected),
+                 QStringLiteral("mainlandchina_server"));
+        QCOMPARE(m_sync->starts(), 2);   // at once in the other region
+        m_sync->finish(301);             // redirected back: no ping-pong
+        QCOMPARE(QVServerRegion::serverName(), QStringLiteral("mainlandchina_server"));
+        QCOMPARE(m_sync->starts(), 2);
+        m_app->syncData();               // a new trigger may switch again
+        m_sync->finish(301);
+        QCOMPARE(QVServerRegion::serverName(), QStringLiteral("international_server"));
+        QCOMPARE(m_sync->starts(), 4);
+    }
+
+    // ---- Project activation ----
+
+    void projectActivationOncePerDay()
+    {
+        signIn(QStringLiteral("user1"));
+        const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+        auto due = std::make_shared<Project>();   // start arrived: activated without a question
+        due->setUuid(createUUID());
+        due->setTitle(QStringLiteral("Started"));
+        due->setStatus(QVProjectStatusInactive);
+        due->setStartAt(QVDate::today().addIntervalHour(-24));
+        QVERIFY(db->dbProject().save(due, false));
+        auto offered = std::make_shared<Project>();   // a task of today: offered once
+        offered->setUuid(createUUID());
+        offered->setTitle(QStringLiteral("Garden"));
+        offered->setStatus(QVProjectStatusInactive);
+        QVERIFY(db->dbProject().save(offered, false));
+        TaskPtr today = task(QStringLiteral("Water the roses"), 3, QVDate::today(), {});
+        today->setProjectId(offered->uuid());
+        QVERIFY(db->dbTask().save(today));
+
+        // The sign-in's own sync checked today already; this one brought projects.
+        m_app->syncData();
+        m_sync->finish(200, false, true);
+        QCOMPARE(db->dbProject().findById(due->uuid())->status(), qint32(QVProjectStatusActive));
+        QCOMPARE(m_windows->alerts.size(), 1);
+        QVERIFY(m_windows->alerts.first().startsWith(QStringLiteral("offer Garden: ")));
+        QVERIFY(m_windows->alerts.first().contains(QStringLiteral("Water the roses\n\n")));
+
+        // Set inactive again: a sync that changed nothing does not check again today ...
+        due->setStatus(QVProjectStatusInactive);
+        QVERIFY(db->dbProject().save(due, false));
+        m_app->syncData();
+        m_sync->finish(200);
+        QCOMPARE(db->dbProject().findById(due->uuid())->status(), qint32(QVProjectStatusInactive));
+        // ... one that changed projects does; the declined offer is not repeated.
+        m_app->syncData();
+        m_sync->finish(200, false, true);
+        QCOMPARE(db->dbProject().findById(due->uuid())->status(), qint32(QVProjectStatusActive));
+        QCOMPARE(m_windows->alerts.size(), 1);
+
+        // Accepting the offer activates the project and clears a start that has come.
+        offered->setStartAt(QVDate::today());
+        m_app->activateOfferedProject(offered, 1000);
+        const ProjectPtr stored = db->dbProject().findById(offered->uuid());
+        QCOMPARE(stored->status(), qint32(QVProjectStatusActive));
+        QVERIFY(!stored->startAt().isValid());
+    }
+
+    void offerCutsLongTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("19 characters") << QStringLiteral("abcdefghijklmnopqrs") << QStringLiteral("abcdefghijklmnopqrs");
+        QTest::newRow("20 characters") << QStringLiteral("abcdefghijklmnopqrst") << QStringLiteral("abcdefghijklmno...");
+        QTest::newRow("short") << QStringLiteral("Call") << QStringLiteral("Call");
+    }
+    void offerCutsLongTitles()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        Project project;
+        project.setTitle(QStringLiteral("P"));
+        const QString message = AppDelegate::activationOfferMessage(project, {task(title, 3, {}, {})});
+        QVERIFY2(message.endsWith(QLatin1Char('\n') + shown + QStringLiteral("\n\n")) || message.endsWith(shown + QStringLiteral("\n\n")),
+                 qPrintable(message));
+        QVERIFY(!message.contains(title) || title == shown);
+    }
+
+    // ---- Badge ----
+
+    void badge_data()
+    {
+        QTest::addColumn<qint64>("mask");
+        QTest::addColumn<qint64>("dueSoonIndex");
+        QTest::addColumn<QString>("label");
+        // The store: Inbox 2; Today 3, of them 2 due by tonight (one of those overdue); another
+        // overdue task; one due in 30 h. Overdue 2; due within 24 h 3, within 48 h 4.
+        QTest::newRow("default, Today") << qint64(4) << qint64(0) << QStringLiteral("3");
+        QTest::newRow("Inbox") << qint64(2) << qint64(0) << QStringLiteral("2");
+        QTest::newRow("Inbox and Today") << qint64(6) << qint64(0) << QStringLiteral("5");
+        QTest::newRow("Today and overdue") << qint64(12) << qint64(0) << QStringLiteral("3");
+        QTest::newRow("overdue") << qint64(8) << qint64(0) << QStringLiteral("2");
+        QTest::newRow("due soon, 48 h") << qint64(16) << qint64(1) << QStringLiteral("4");
+        QTest::newRow("overdue and due soon, 24 h") << qint64(24) << qint64(0) << QStringLiteral("3");
+        QTest::newRow("Today and due soon, 48 h") << qint64(20) << qint64(1) << QStringLiteral("5");
+        QTest::newRow("due soon, index past the table") << qint64(16) << qint64(6) << QStringLiteral("2");
+        QTest::newRow("nothing chosen") << qint64(0) << qint64(0) << QString();
+        QTest::newRow("other bits only") << qint64(1 | 32) << qint64(0) << QString();
+    }
+    void badge()
+    {
+        QFETCH(qint64, mask);
+        QFETCH(qint64, dueSoonIndex);
+        QFETCH(QString, label);
+        signIn(QStringLiteral("user1"));
+        const QVDate now = QVDate::now();
+        const QVDate today = QVDate::today();
+        const QVDate yesterday = today.addIntervalHour(-24);
+        for (const TaskPtr &t : {task(QStringLiteral("today"), 3, today, {}),
+                                 task(QStringLiteral("today due tonight"), 3, today, today.addIntervalHour(18)),
+                                 task(QStringLiteral("today overdue"), 3, today, yesterday),
+                                 task(QStringLiteral("next overdue"), 2, {}, yesterday),
+                                 task(QStringLiteral("next in 30 h"), 2, {}, now.addIntervalHour(30)),
+                                 task(QStringLiteral("inbox"), 1, {}, {}),
+                                 task(QStringLiteral("inbox in 200 h"), 1, {}, now.addIntervalHour(200))})
+            QVERIFY(QVDatabase::current()->dbTask().save(t));
+        QVSettings::setAppBadgeOption(mask);
+        QVSettings::setDueSoonOption(qint32(dueSoonIndex));
+        m_app->refreshDockBadge();
+        QCOMPARE(QVDockBadge::lastLabel(), label);
+    }
+
+    void badgeLabelNeverShowsZeroOrLess_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("negative") << qint64(-2) << QString();
+        QTest::newRow("zero") << qint64(0) << QString();
+        QTest::newRow("one") << qint64(1) << QStringLiteral("1");
+    }
+    void badgeLabelNeverShowsZeroOrLess()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, label);
+        QCOMPARE(QVDockBadge::label(count), label);
+    }
+};
+
+QUORVA_TEST_MAIN(tst_AppDelegate)
+#include "tst_AppDelegate.moc"

@@ -1,0 +1,302 @@
+// The login window: the sign-in button rule, the two heights with the top edge kept, the message
+// for each final status after the region fallback, the hand-over's failures, and a sign-in against
+// the local sync service from the region that does not hold the account.
+
+#include "LoginWindowController.h"
+#include "AppDelegate.h"
+#include "ShellTestFakes.h"
+
+#include "../AppleBase/DataController/LocalServiceFixture.h"
+
+#include "QuorvaTest.h"
+
+#include "QVAuthentication.h"
+#include "QVDatabase.h"
+#include "QVKeys.h"
+#include "QVLocalizedString.h"
+#include "QVPropertyList.h"
+#include "QVServerRegion.h"
+#include "SQLiteManager.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutex>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+const QString kInternational = QStringLiteral("international_server");
+const QString kChina = QStringLiteral("mainlandchina_server");
+
+// Answers by region, in the order asked: "i" international, "c" mainland China.
+struct ScriptedService
+{
+    QMutex lock;
+    QHash<QString, QList<int>> answers;
+    QStringList calls;   // "<region> <user> <password>"
+
+    int authenticate(const QString &region, const QString &user, const QString &password)
+    {
+        QMutexLocker locker(&lock);
+        calls << QStringLiteral("%1 %2 %3").arg(region, user, password);
+        QList<int> &queue = answers[region];
+        return queue.isEmpty() ? 0 : queue.takeFirst();
+    }
+};
+} // namespace
+
+class tst_LoginWindowController : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LoginWindowController> m_window;
+    ScriptedService m_service;
+    int m_handOvers = 0;
+    int m_firstHalfStatus = 200;
+    bool m_firstHalfResult = true;
+
+    void makeWindow()
+    {
+        m_window = std::make_unique<LoginWindowController>();
+        m_window->setAuthenticator([this](const QString &user, const QString &password) {
+            // The region was chosen on the main thread before the request started.
+            const QString region = QVServerRegion::isCurrentServerMainlandChina() ? QStringLiteral("c") : QStringLiteral("i");
+            return m_service.authenticate(region, user, password);
+        });
+        m_window->setHandOver(
+            [this](int *status) {
+                *status = m_firstHalfStatus;
+                return m_firstHalfResult;
+            },
+            [this] { ++m_handOvers; });
+    }
+
+    // Fills the fields, presses the button and waits for the attempt's end.
+    QList<QVariant> signIn(const QString &user, const QString &password)
+    {
+        QSignalSpy finished(m_window.get(), &LoginWindowController::attemptFinished);
+        m_window->accountTextField()->setText(user);
+        m_window->passwordField()->setText(password);
+        m_window->loginButtonPressed();
+        if (!m_window->isAuthenticating())
+            return {};
+        [&] { QVERIFY(finished.wait(20000)); }();
+        return finished.isEmpty() ? QList<QVariant>{} : finished.takeFirst();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        LocalServiceTest::resetClientState();
+        QVServerRegion::setServerName(kInternational);
+        m_service.answers.clear();
+        m_service.calls.clear();
+        m_handOvers = 0;
+        m_firstHalfStatus = 200;
+        m_firstHalfResult = true;
+        makeWindow();
+    }
+    void cleanup() { m_window.reset(); }
+
+    void buttonRule_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("both") << QStringLiteral("a@b.c") << QStringLiteral("pw") << true;
+        QTest::newRow("blank e-mail") << QStringLiteral(" \t ") << QStringLiteral("pw") << false;
+        QTest::newRow("blank password") << QStringLiteral("a@b.c") << QStringLiteral("  ") << false;
+        QTest::newRow("blanks around both") << QStringLiteral(" a ") << QStringLiteral("\tpw ") << true;
+        QTest::newRow("empty") << QString() << QString() << false;
+    }
+    void buttonRule()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, enabled);
+        m_window->accountTextField()->setText(user);
+        m_window->passwordField()->setText(password);
+        QCOMPARE(m_window->loginButton()->isEnabled(), enabled);
+        // Return in a field never starts a request with a blank field.
+        QTest::keyClick(m_window->passwordField(), Qt::Key_Return);
+        QCOMPARE(m_window->isAuthenticating(), enabled);
+        if (enabled)
+            QTRY_VERIFY(!m_window->isAuthenticating());
+        else
+            QVERIFY(m_service.calls.isEmpty());
+    }
+
+    void passwordIsSentTrimmed()
+    {
+        m_service.answers[QStringLiteral("i")] = {200};
+        signIn(QStringLiteral(" a@b.c "), QStringLiteral("  pass word \t"));
+        QCOMPARE(m_service.calls, QStringList{QStringLiteral("i a@b.c pass word")});
+    }
+
+    void heightsKeepTheTopEdge()
+    {
+        m_window->updateWithAccount(QString());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(m_window->height(), LoginWindowController::InternationalHeight);
+        QVERIFY(m_window->openIDButton()->isVisible());
+        const int top = m_window->geometry().top();
+        m_window->chinaRadioButton()->click();
+        QCOMPARE(QVServerRegion::serverName(), kChina);
+        QTRY_COMPARE(m_window->height(), LoginWindowController::MainlandChinaHeight);
+        QCOMPARE(m_window->geometry().top(), top);
+        QVERIFY(!m_window->openIDButton()->isVisible());
+        QVERIFY(!m_window->internationalRadioButton()->isChecked());
+        // The chosen region again changes nothing.
+        m_window->chinaRadioButton()->click();
+        QCOMPARE(m_window->height(), LoginWindowController::MainlandChinaHeight);
+        m_window->internationalRadioButton()->click();
+        QTRY_COMPARE(m_window->height(), LoginWindowController::InternationalHeight);
+        QCOMPARE(m_window->geometry().top(), top);
+        QCOMPARE(QVServerRegion::serverName(), kInternational);
+    }
+
+    void prefilledEmailMarksThePassword()
+    {
+        QVServerRegion::setServerName(kChina);
+        m_window->updateWithAccount(QStringLiteral("a@b.c"));
+        QCOMPARE(m_window->accountTextField()->text(), QStringLiteral("a@b.c"));
+        QVERIFY(m_window->passwordMarkerOn());
+        QVERIFY(!m_window->accountMarkerOn());
+        QVERIFY(m_window->chinaRadioButton()->isChecked());
+        QCOMPARE(m_window->height(), LoginWindowController::MainlandChinaHeight);
+        m_window->updateWithAccount(QString());
+        QVERIFY(m_window->accountMarkerOn());
+    }
+
+    // The final status after the fallback decides the message; a failed retry puts the region back.
+    void finalStatus_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QList<int>>("international");
+        QTest::addColumn<QList<int>>("china");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("regionAfter");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("200") << kInternational << QList<int>{200} << QList<int>{} << true << QString() << kInternational << 1;
+        QTest::newRow("301, then 200 in the other region")
+            << kChina << QList<int>{200} << QList<int>{301} << true << QString() << kInternational << 2;
+        QTest::newRow("E1001 in both") << kInternational << QList<int>{4011001} << QList<int>{4011001} << false
+                                       << QStringLiteral("error_message_401") << kInternational << 2;
+        QTest::newRow("E1001, then 200") << kInternational << QList<int>{4011001} << QList<int>{200} << true << QString()
+                                         << kChina << 2;
+        QTest::newRow("301 in both: one retry") << kInternational << QList<int>{301} << QList<int>{301} << false
+                                                << QStringLiteral("error") << kInternational << 2;
+        QTest::newRow("no reply") << kInternational << QList<int>{0} << QList<int>{} << false
+                                  << QStringLiteral("error_message_network_error_try_later") << kInternational << 1;
+        QTest::newRow("401") << kInternational << QList<int>{401} << QList<int>{} << false
+                             << QStringLiteral("error_message_401") << kInternational << 1;
+        QTest::newRow("503") << kInternational << QList<int>{503} << QList<int>{} << false
+                             << QStringLiteral("load_data_failed") << kInternational << 1;
+        QTest::newRow("418") << kChina << QList<int>{} << QList<int>{418} << false << QStringLiteral("error") << kChina << 1;
+    }
+    void finalStatus()
+    {
+        QFETCH(QString, start);
+        QFETCH(QList<int>, international);
+        QFETCH(QList<int>, china);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, message);
+        QFETCH(QString, regionAfter);
+        QFETCH(int, requests);
+        QVServerRegion::setServerName(start);
+        m_service.answers[QStringLiteral("i")] = international;
+        m_service.answers[QStringLiteral("c")] = china;
+        const QList<QVariant> result = signIn(QStringLiteral("a@b.c"), QStringLiteral("pw"));
+        QCOMPARE(result.value(0).toBool(), signedIn);
+        QCOMPARE(m_service.calls.size(), requests);
+        QCOMPARE(QVServerRegion::serverName(), regionAfter);
+        QCOMPARE(m_handOvers, signedIn ? 1 : 0);
+        QCOMPARE(m_window->syncInfoTextField()->text(), message.isEmpty() ? QString() : QVLocalizedString(message));
+        // Idle again: inputs active, spinner hidden.
+        QVERIFY(!m_window->isAuthenticating());
+        QVERIFY(m_window->accountTextField()->isEnabled());
+        QVERIFY(m_window->progressIndicator()->isHidden());
+        if (signedIn)
+            QVERIFY(m_window->passwordField()->text().isEmpty());
+    }
+
+    void handOverFailure_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("download failed") << 500 << QStringLiteral("load_data_failed");
+        QTest::newRow("client too old") << 426 << QString();
+    }
+    void handOverFailure()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        m_firstHalfResult = false;
+        m_firstHalfStatus = status;
+        m_service.answers[QStringLiteral("i")] = {200};
+        const QList<QVariant> result = signIn(QStringLiteral("a@b.c"), QStringLiteral("pw"));
+        QCOMPARE(result.value(0).toBool(), false);
+        QCOMPARE(result.value(1).toInt(), status);
+        QCOMPARE(m_window->syncInfoTextField()->text(), message.isEmpty() ? QString() : QVLocalizedString(message));
+        QCOMPARE(m_handOvers, 0);
+        // Back to idle, the 426 alert included.
+        QVERIFY(!m_window->isAuthenticating());
+        QVERIFY(m_window->loginButton()->isEnabled());
+        QVERIFY(m_window->progressIndicator()->isHidden());
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget != m_window.get())
+                widget->close();
+    }
+
+    // The real request against the local service, through the hand-over of the delegate.
+    void localServiceFromTheOtherRegion()
+    {
+        LocalServiceTest::LocalService service;
+        QVERIFY(service.start());
+        LocalServiceTest::resetClientState();
+        QVServerRegion::setServerName(kChina);   // the account lives in the international region
+        ShellTest::FakeShellSync sync;
+        ShellTest::RecordingWindows windows;
+        AppDelegate app(sync, windows);
+        m_window->setAuthenticator(&QVAuthentication::authenticateUser);
+        m_window->setHandOver([&app](int *status) { return app.onLoginSuccess(status); }, [&app] { app.afterLogin(); });
+
+        const QList<QVariant> wrong = signIn(LocalServiceTest::email, QStringLiteral("not it"));
+        QCOMPARE(wrong.value(0).toBool(), false);
+        QCOMPARE(m_window->syncInfoTextField()->text(), QVLocalizedString("error_message_401"));
+        QCOMPARE(QVServerRegion::serverName(), kChina);   // the user's choice, put back
+
+        const QList<QVariant> right = signIn(LocalServiceTest::email, LocalServiceTest::password);
+        QCOMPARE(right.value(0).toBool(), true);
+        QVERIFY(app.isSignedIn());
+        QCOMPARE(sync.calls, (QStringList{QStringLiteral("download"), QStringLiteral("start")}));
+        QVERIFY(windows.mainOpen);
+        // The region that answered is the one kept for the user.
+        QCOMPARE(QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo)->stringForKey(QVKeyServerSelected),
+                 kInternational);
+
+        // Signing out and in again: a returning user syncs instead of downloading.
+        sync.finish(200);
+        app.logoutUser(true);
+        QVERIFY(!app.isSignedIn());
+        sync.calls.clear();
+        sync.everDownloaded = true;
+        const QList<QVariant> again = signIn(LocalServiceTest::email, LocalServiceTest::password);
+        QCOMPARE(again.value(0).toBool(), true);
+        QCOMPARE(sync.calls.first(), QStringLiteral("start"));
+        QVERIFY(!sync.calls.contains(QStringLiteral("download")));
+
+        app.logoutUser(false);
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+        QDir::setCurrent(QuorvaTest::homeDirectory());
+    }
+};
+
+QUORVA_TEST_MAIN(tst_LoginWindowController)
+#include "tst_LoginWindowController_widgets.moc"

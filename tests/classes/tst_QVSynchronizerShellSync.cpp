@@ -1,0 +1,96 @@
+// The shell's sync road over the sync engine, against the local sync service: a pass's result
+// reaches the handler once the engine no longer syncs, a start during a pass starts nothing, and
+// the first download answers its status.
+
+#include "../AppleBase/Database/DatabaseTestFixture.h"
+#include "../AppleBase/DataController/LocalServiceFixture.h"
+
+#include "QVKeys.h"
+#include "QVPropertyList.h"
+#include "QVSynchronizer.h"
+#include "QVSynchronizerShellSync.h"
+
+#include <QUuid>
+#include <nlohmann/json.hpp>
+
+using namespace DatabaseTest;
+using namespace LocalServiceTest;
+
+class TestQVSynchronizerShellSync : public QObject
+{
+    Q_OBJECT
+
+    LocalService m_service;
+    QString m_accountId;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_service.start()); }
+
+    void init()
+    {
+        resetClientState();
+        m_service.service().clearForced();
+        QVERIFY(!openFreshDatabase().isEmpty());
+        QVPropertyList::sharedInstanceReset();
+        const QString email = QStringLiteral("u-%1@example.org").arg(QUuid::createUuid().toString(QUuid::Id128));
+        QVERIFY(m_service.store().createAccount(email, password, QString::fromLatin1(SyncService::international)));
+        m_accountId = m_service.store().account(email)->uuid;
+        storeAccount(email, password);
+    }
+
+    void cleanup() { QVDatabase::replaceCurrent(nullptr); }
+
+    void passResult_data()
+    {
+        QTest::addColumn<int>("forced");   // 0: the service answers
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("tasksUpdated");
+        QTest::newRow("tasks pulled") << 0 << 200 << true;
+        QTest::newRow("newer client needed") << 426 << 426 << false;
+        QTest::newRow("signed out by the service") << 401 << 401 << false;
+    }
+
+    void passResult()
+    {
+        QFETCH(int, forced);
+        QFETCH(int, status);
+        QFETCH(bool, tasksUpdated);
+        m_service.store().addObjects(m_accountId, QStringLiteral("tasks"),
+                                     {nlohmann::json{{"uuid", "t-1"}, {"title", "pulled"}}});
+        if (forced)
+            m_service.service().force(QStringLiteral("/api/4/pull"), forced);
+        QVSynchronizer engine;
+        QVSynchronizerShellSync sync(engine);
+        QList<QVShellSyncResult> results;
+        bool runningWhenDelivered = true;
+        sync.setResultHandler([&](const QVShellSyncResult &result) {
+            runningWhenDelivered = sync.isRunning();
+            results.append(result);
+        });
+        QSignalSpy states(&engine, &QVSynchronizer::syncStateChanged);
+        sync.start();
+        QVERIFY(sync.isRunning());
+        sync.start();   // a pass runs: nothing more starts
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 60000);
+        QCOMPARE(results.first().statusCode, status);
+        QCOMPARE(results.first().tasksUpdated, tasksUpdated);
+        QVERIFY(!runningWhenDelivered);
+        QCOMPARE(states.size(), 2);   // one pass: running, then finished
+    }
+
+    void firstDownload()
+    {
+        m_service.store().addObjects(m_accountId, QStringLiteral("tasks"),
+                                     {nlohmann::json{{"uuid", "t-2"}, {"title", "downloaded"}}});
+        QVSynchronizer engine;
+        QVSynchronizerShellSync sync(engine);
+        QVERIFY(!sync.everDownloadData());
+        int status = 0;
+        QVERIFY(sync.downloadInitialData(&status));
+        QCOMPARE(status, 200);
+        QVERIFY(sync.everDownloadData());
+    }
+};
+
+QUORVA_TEST_MAIN(TestQVSynchronizerShellSync)
+#include "tst_QVSynchronizerShellSync.moc"

@@ -1,0 +1,127 @@
+// The shell's windows on a real X server: the login window in both regions and the main window
+// are grabbed to PNG files (in the test's home, and in QUORVA_SHELL_PNG_DIR when it names a
+// folder, to be looked at), and a second start brings the running program's window to front.
+
+#include "AppDelegate.h"
+#include "LoginWindowController.h"
+#include "MainWindowController.h"
+#include "QVMainWindow.h"
+#include "QVDesktopWindows.h"
+#include "QVSingleInstance.h"
+#include "ShellTestFakes.h"
+
+#include "QuorvaTest.h"
+
+#include "QVDatabase.h"
+#include "QVKeychain.h"
+#include "QVKeychainMemory.h"
+#include "QVLog.h"
+#include "QVServerRegion.h"
+#include "QVUserAccount.h"
+#include "SQLiteManager.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+
+namespace {
+void savePicture(QWidget *window, const QString &name)
+{
+    const QImage image = window->grab().toImage();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(QDir(QuorvaTest::homeDirectory()).filePath(name)));
+    const QString folder = qEnvironmentVariable("QUORVA_SHELL_PNG_DIR");
+    if (!folder.isEmpty())
+        QVERIFY(image.save(QDir(folder).filePath(name)));
+}
+} // namespace
+
+class tst_ShellWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVKeychain::setInstance(std::make_unique<QVKeychainMemory>());
+        InitQuorvaLog();
+    }
+    void cleanupTestCase()
+    {
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+        QDir::setCurrent(QuorvaTest::homeDirectory());
+        UnInitQuorvaLog();
+    }
+
+    void loginWindowInBothRegions()
+    {
+        ShellTest::FakeShellSync sync;
+        QVDesktopWindows windows;
+        AppDelegate app(sync, windows);
+        windows.setDelegate(&app);
+        QVServerRegion::setServerName(QStringLiteral("international_server"));
+        app.presentLoginWindow(QStringLiteral("someone@example.org"));
+        LoginWindowController *login = windows.loginWindowController();
+        QVERIFY(QTest::qWaitForWindowExposed(login));
+        QCOMPARE(login->height(), LoginWindowController::InternationalHeight);
+        QTRY_VERIFY(login->passwordField()->hasFocus());
+        savePicture(login, QStringLiteral("login-international.png"));
+        const int top = login->geometry().top();
+        login->chinaRadioButton()->click();
+        QTRY_COMPARE(login->height(), LoginWindowController::MainlandChinaHeight);
+        QCOMPARE(login->geometry().top(), top);
+        savePicture(login, QStringLiteral("login-mainlandchina.png"));
+        login->internationalRadioButton()->click();
+        QTRY_COMPARE(login->height(), LoginWindowController::InternationalHeight);
+    }
+
+    void secondStartRaisesTheRunningWindow()
+    {
+        ShellTest::FakeShellSync sync;
+        QVDesktopWindows windows;
+        windows.setMainWindowFactory([] { return MainWindowController::makeMainWindow(); });
+        AppDelegate app(sync, windows);
+        windows.setDelegate(&app);
+        QVUserAccount &account = QVUserAccount::currentAccount();
+        account.setUserId(QStringLiteral("user1"));
+        account.setEmail(QStringLiteral("user1@example.org"));
+        QVERIFY(QVUserAccount::keychainSaveAccount(account.email(), QStringLiteral("pw")));
+        QVERIFY(app.onLoginSuccess());
+        app.afterLogin();
+        QWidget *main = windows.mainWindow();
+        QVERIFY(main);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        savePicture(main, QStringLiteral("main.png"));
+
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another program"));
+        other.resize(300, 200);
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+
+        const QString key = QStringLiteral("quorva-x11-test-%1").arg(QCoreApplication::applicationPid());
+        QVSingleInstance running(key);
+        QVERIFY(running.claim());
+        connect(&running, &QVSingleInstance::activationRequested, &app, [&app] { app.applicationShouldHandleReopen(); });
+        std::atomic<bool> delivered = false;
+        QThread *second = QThread::create([&] { delivered = QVSingleInstance(key).sendToRunningInstance({}); });
+        second->start();
+        QTRY_VERIFY(second->isFinished());
+        delete second;
+        QVERIFY(delivered);
+        QTRY_VERIFY(main->isActiveWindow());
+        QCOMPARE(windows.mainWindow(), main);   // the same window, not a new one
+
+        app.logoutUser(false);
+        windows.closeLoginWindow();
+    }
+};
+
+QUORVA_TEST_MAIN(tst_ShellWindows)
+#include "tst_ShellWindows_x11.moc"
