@@ -249,8 +249,8 @@ void AppDelegate::afterLogin()
     m_windows.closeLoginWindow();
     showMainWindow();
     QVOperation avatar;
-    avatar.setOpType(800);
-    avatar.setItemType(300);
+    avatar.setOpType(OpTypeDownload);
+    avatar.setItemType(ItemTypeAvatar);
     avatar.setUuid(QVUserAccount::currentAccount().userId());
     QVOperation::appendOpLog(avatar);
     syncData();
