@@ -13,7 +13,6 @@
 #include "QVLengthLimits.h"
 #include "QVLog.h"
 #include "QVOperation.h"
-#include "QVOperationTransaction.h"
 #include "QVRuleServices.h"
 #include "QVRuleStore.h"
 #include "QVStringHelpers.h"
@@ -342,13 +341,8 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
     task->setUpdated(now);
     resetPositionOfTask(task, stored);
 
-    // The row and its operation are stored together or not at all.
-    {
-        QVOperationTransaction transaction;
-        bRetCode = transaction.isActive() && db->dbTask().save(task, false)
-                   && QVOperation::appendOpOfTask(*task, opType);
-        bRetCode = bRetCode ? transaction.commit() : (transaction.rollback(), false);
-    }
+    bRetCode = QVStoreWithOperation([&] { return db->dbTask().save(task, false); },
+                                    [&] { return QVOperation::appendOpOfTask(*task, opType); });
     if (!QVLogProcessError(bRetCode)) {
         stamps.restore();
         if (madeUuid)

@@ -26,6 +26,22 @@ inline QVDate localDate(int year, int month, int day, int hour = 0, int minute =
     return QVDate::fromTimeIntervalSince1970(QuorvaTest::localSeconds(year, month, day, hour, minute));
 }
 
+// What every rule test runs in: the log restarted, UTC, the clock fixed at 14 Dec 2026 10:30 and
+// a fresh store as the current database. Answers the store's path (empty when it could not open).
+inline QString openRuleStore()
+{
+    restartLog();
+    QuorvaTest::setLocalTimeZone("UTC");
+    QVDate::setFixedNow(localDate(2026, 12, 14, 10, 30));
+    return openFreshDatabase();
+}
+
+inline void closeRuleStore()
+{
+    QVDate::setFixedNow(QVDate());
+    UnInitQuorvaLog();
+}
+
 inline GoalPtr storedGoal(const QString &title)
 {
     auto goal = std::make_shared<Goal>();

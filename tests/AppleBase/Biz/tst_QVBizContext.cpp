@@ -37,18 +37,11 @@ class TestQVBizContext : public QObject
 private Q_SLOTS:
     void init()
     {
-        restartLog();
-        QuorvaTest::setLocalTimeZone("UTC");
-        QVDate::setFixedNow(localDate(2026, 12, 14, 10, 30));
-        m_path = openFreshDatabase();
+        m_path = openRuleStore();
         QVERIFY(!m_path.isEmpty());
     }
 
-    void cleanup()
-    {
-        QVDate::setFixedNow(QVDate());
-        UnInitQuorvaLog();
-    }
+    void cleanup() { closeRuleStore(); }
 
     void save()
     {

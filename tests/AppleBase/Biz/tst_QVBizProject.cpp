@@ -142,10 +142,7 @@ class TestQVBizProject : public QObject
 private Q_SLOTS:
     void init()
     {
-        restartLog();
-        QuorvaTest::setLocalTimeZone("UTC");
-        QVDate::setFixedNow(localDate(2026, 12, 14, 10, 30));
-        m_path = openFreshDatabase();
+        m_path = openRuleStore();
         QVERIFY(!m_path.isEmpty());
         QVPropertyList::sharedInstanceReset();
     }
@@ -153,8 +150,7 @@ private Q_SLOTS:
     void cleanup()
     {
         QVPropertyList::sharedInstanceReset();
-        QVDate::setFixedNow(QVDate());
-        UnInitQuorvaLog();
+        closeRuleStore();
     }
 
     void validation_data()

@@ -154,18 +154,11 @@ class TestQVBizTaskState : public QObject
 private Q_SLOTS:
     void init()
     {
-        restartLog();
-        QuorvaTest::setLocalTimeZone("UTC");
-        QVDate::setFixedNow(localDate(2026, 12, 14, 10, 30));
-        m_path = openFreshDatabase();
+        m_path = openRuleStore();
         QVERIFY(!m_path.isEmpty());
     }
 
-    void cleanup()
-    {
-        QVDate::setFixedNow(QVDate());
-        UnInitQuorvaLog();
-    }
+    void cleanup() { closeRuleStore(); }
 
     void plainOperations_data()
     {
