@@ -33,7 +33,7 @@
 #include "Tag.h"
 #include "Task.h"
 
-#include "../BenchmarkFigures.h"
+#include "../BenchmarkSQLite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,16 +46,9 @@
 #include <algorithm>
 #include <vector>
 
+using namespace Benchmark;
+
 namespace {
-
-QTextStream out(stdout);
-
-[[noreturn]] void fail(const QString &what)
-{
-    out << "failed: " << what << "\n";
-    out.flush();
-    std::exit(1);
-}
 
 template <class Item>
 std::shared_ptr<Item> named(const QString &title, qint64 index, const QVDate &now)
@@ -136,15 +129,10 @@ void fillDatabase(int tasks, const QVDate &now)
 // Steps "select * from" each table and reads every column; answers how many values it read.
 qint64 readTablesBare(const QString &path)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("cannot open the database"));
+    const BareConnection connection(path);
     qint64 values = 0;
     for (const char *table : {"zcontact", "zbox", "zfilter", "zproject", "zcontext", "ztag", "zgoal"}) {
-        sqlite3_stmt *statement = nullptr;
-        const QByteArray sql = QByteArray("select * from ") + table;
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
-            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_stmt *statement = connection.prepare(QByteArray("select * from ") + table);
         const int columns = sqlite3_column_count(statement);
         while (sqlite3_step(statement) == SQLITE_ROW) {
             for (int i = 0; i < columns; ++i) {
@@ -160,7 +148,6 @@ qint64 readTablesBare(const QString &path)
         }
         sqlite3_finalize(statement);
     }
-    sqlite3_close(db);
     return values;
 }
 
@@ -172,7 +159,7 @@ int main(int argc, char *argv[])
     const int tasks = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     if (tasks < 0 || rounds <= 0) {
-        out << "usage: quorva-lists-benchmark [tasks] [rounds]\n";
+        out() << "usage: quorva-lists-benchmark [tasks] [rounds]\n";
         return 2;
     }
     QVInstallServices();
@@ -192,19 +179,19 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         data.reloadData();
-        reloads.push_back(double(timer.nsecsElapsed()) / 1e6);
+        reloads.push_back(milliseconds(timer));
         checksum += data.projectsName().size() + data.contextsName().size() + data.tagsName().size() +
                     data.goalsName().size() + data.filters().size() + data.contacts().size() +
                     data.dynamicBoxes().size();
 
         timer.restart();
         checksum += readTablesBare(path);
-        bare.push_back(double(timer.nsecsElapsed()) / 1e6);
+        bare.push_back(milliseconds(timer));
     }
     const RatioFigures ratios = ratioFigures(reloads, bare);
-    out << QStringLiteral("%1 tasks, %2 rounds (checksum %3)\n")
+    out() << QStringLiteral("%1 tasks, %2 rounds (checksum %3)\n")
                .arg(QString::number(tasks), QString::number(rounds), QString::number(checksum));
-    out << QStringLiteral("full reload: %1 ms; bare read of the same tables: %2 ms; ratio %3 (min %4, max %5)\n")
+    out() << QStringLiteral("full reload: %1 ms; bare read of the same tables: %2 ms; ratio %3 (min %4, max %5)\n")
                .arg(QString::number(median(reloads), 'f', 2), QString::number(median(bare), 'f', 2),
                     QString::number(ratios.median, 'f', 2),
                     QString::number(ratios.min, 'f', 2),
