@@ -7,6 +7,15 @@
 
 namespace {
 
+// A count of minutes typed as a number; none when it is not finite or no 64-bit count holds it
+// (a run of digits long enough to overflow is no date).
+std::optional<qint64> wholeMinutes(double minutes)
+{
+    if (!std::isfinite(minutes) || std::fabs(minutes) >= 9.0e18)
+        return std::nullopt;
+    return static_cast<qint64>(minutes);
+}
+
 constexpr auto kCaseless = QRegularExpression::CaseInsensitiveOption;
 
 QRegularExpression caseless(const QString &pattern)
@@ -217,21 +226,23 @@ std::optional<QVParserResult> QVSmartDateParser::resultFromFromNow(const QString
     if (!number.hasMatch())
         return std::nullopt;
     const float x = number.captured(0).toFloat();
-    qint64 offset = 0;
+    std::optional<qint64> offset = 0;
     qint64 perUnit = 0;
     for (const auto &[unit, minutes] : m_units) {
         if (unit.match(phrase).hasMatch()) {
             perUnit = minutes;
-            offset = static_cast<qint64>(x * static_cast<float>(minutes));
+            offset = wholeMinutes(double(x * static_cast<float>(minutes)));
             break;
         }
     }
     if (offset == 0)
-        offset = x > 5 ? static_cast<qint64>(x) : static_cast<qint64>(60 * x);
+        offset = wholeMinutes(x > 5 ? double(x) : double(60 * x));
+    if (!offset)
+        return std::nullopt;
     // Whole days go by the calendar, so a clock change keeps the wall-clock time.
     const QVDate now = QVDate::now();
-    const QVDate date = perUnit >= 1440 ? addingCalendarDays(now, offset / 1440).addingSeconds((offset % 1440) * 60.0)
-                                        : now.addingSeconds(offset * 60.0);
+    const QVDate date = perUnit >= 1440 ? addingCalendarDays(now, *offset / 1440).addingSeconds((*offset % 1440) * 60.0)
+                                        : now.addingSeconds(double(*offset) * 60.0);
     return makeResult(15, date, phrase);
 }
 
@@ -249,8 +260,10 @@ std::optional<QVParserResult> QVSmartDateParser::resultFromHourMinuteFromNow(con
     }
     if (hours < 0 || minutes < 0)
         return std::nullopt;
-    const auto offset = static_cast<qint64>(hours * 60 + minutes);
-    return makeResult(15, QVDate::now().addingSeconds(offset * 60.0), phrase);
+    const std::optional<qint64> offset = wholeMinutes(double(hours * 60 + minutes));
+    if (!offset)
+        return std::nullopt;
+    return makeResult(15, QVDate::now().addingSeconds(double(*offset) * 60.0), phrase);
 }
 
 std::optional<QVParserResult> QVSmartDateParser::resultFromYearMonthDay(const QString &phrase, bool &refused) const

@@ -130,6 +130,8 @@ private Q_SLOTS:
         QTest::newRow("thirtieth of february") << "thirtieth of feb ";
         QTest::newRow("date without separator") << "12/25";
         QTest::newRow("a number word alone") << "twelve ";
+        QTest::newRow("weeks beyond any count") << "2 1" + QString(70, QLatin1Char('4')) + "weeks from now ";
+        QTest::newRow("hours beyond any count") << QString(60, QLatin1Char('9')) + " hours 5 min from now ";
     }
 
     void noDate()
