@@ -243,9 +243,21 @@ QString uuidOf(const T &object)
 // A downloaded object whose sequence number is not above the stored row's, while that row still
 // has pending changes, is our own upload coming back before the cursor passed it (or an older
 // copy): it is left out, so the edits made after that upload stay and reach the service.
-bool isNoNewerThanStored(const QVObject &incoming, const QVObject *stored)
+// True when a downloaded copy must not replace a stored row that still has pending changes:
+// - the row holds a server version (sequence number not 0) and the copy is no newer than it, so
+//   the copy is our own upload coming back or older still;
+// - the row was never acknowledged (0), yet the server holds it: our create reached the server but
+//   its answer was lost. A copy last changed no later than the row is that create (or an earlier
+//   edit of ours) coming back, and the pending edits are newer; they go out again, and the
+//   duplicated create and the sequence-number conflict that follow are repaired by the upload.
+bool keepsPendingRow(const QVObject &incoming, const QVObject *stored)
 {
-    return stored && stored->serialNo() != 0 && incoming.serialNo() <= stored->serialNo();
+    if (!stored)
+        return false;
+    if (stored->serialNo() != 0)
+        return incoming.serialNo() <= stored->serialNo();
+    return incoming.updated().isValid() && stored->updated().isValid()
+           && incoming.updated().timeIntervalSince1970() <= stored->updated().timeIntervalSince1970();
 }
 
 template <class T, class Table>
@@ -253,7 +265,7 @@ std::function<bool(const std::shared_ptr<T> &, bool)> storeWith(const Table &tab
                                                                 std::function<bool(const std::shared_ptr<T> &)> removal)
 {
     return [&table, removal](const std::shared_ptr<T> &object, bool hasPending) {
-        if (hasPending && isNoNewerThanStored(*object, table.findById(object->uuid()).get()))
+        if (hasPending && keepsPendingRow(*object, table.findById(object->uuid()).get()))
             return true;
         if (hasPending && !QVLogProcessErrorContinue(removal(object)))
             return false;
@@ -463,7 +475,7 @@ bool QVDataCatcher::onDownloadTasks(const json *list, bool &updated, bool fromCh
     texts.emptyOpensTransaction = true;
     const auto apply = [db, fromCheckout](const TaskPtr &task, bool hasPending) {
         if (hasPending
-            && isNoNewerThanStored(*task, db->dbTask().findByIdWithoutFilter(task->uuid(), task->repeatNo()).get()))
+            && keepsPendingRow(*task, db->dbTask().findByIdWithoutFilter(task->uuid(), task->repeatNo()).get()))
             return true;
         if (hasPending && !QVLogProcessErrorContinue(QVOperation::removeOpLogOfTask(*task)))
             return false;

@@ -1,13 +1,12 @@
-// quorva-sync-killtest [--kill-points N] [--seed S] [--converged-only]
+// quorva-sync-killtest [--kill-points N] [--seed S]
 //
 // Runs the local sync service in-process and a client as a child process of its own (this program
 // with --client). Each round the client records a few changes (new tasks, edits of earlier ones,
 // each stored with its pending operation) and uploads its operation log; the parent kills it with
 // SIGKILL after a random delay, anywhere in that work. After the last kill point the client runs
 // once more to the end, and the parent checks that the log is empty and that the service holds
-// every task with the title of its last stored change ("lost" counts those it does not hold;
-// --converged-only accepts them and checks only that client and service agree with nothing
-// pending). Exit status 0 when it does.
+// every task with the title of its last stored change ("lost" counts those it does not hold) and
+// that client and service agree. Exit status 0 when it does.
 //
 // The client runs whole passes of the sync engine (pull, then upload). Each change it has stored
 // (with its pending operation) is printed on its output at once, so the parent knows the title
@@ -171,7 +170,7 @@ bool runChild(const QStringList &arguments, int killAfterMs, const QString &home
     return true;
 }
 
-int runParent(int killPoints, quint32 seed, bool convergedOnly)
+int runParent(int killPoints, quint32 seed)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -259,7 +258,7 @@ int runParent(int killPoints, quint32 seed, bool convergedOnly)
     }
     std::printf("kill points: %d, clients killed: %d, changes checked: %d, lost: %d, diverged: %d, pending: %d\n",
                 killPoints, kills, checked, lost, missing, pendingCount);
-    return (lost == 0 || convergedOnly) && missing == 0 && pendingCount == 0 && checked > 0 ? 0 : 1;
+    return lost == 0 && missing == 0 && pendingCount == 0 && checked > 0 ? 0 : 1;
 }
 
 } // namespace
@@ -274,15 +273,13 @@ int main(int argc, char **argv)
     const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Service host:port."), QStringLiteral("host"));
     const QCommandLineOption ca(QStringLiteral("ca"), QStringLiteral("Certificate to trust."), QStringLiteral("file"));
     const QCommandLineOption round(QStringLiteral("round"), QStringLiteral("Round number."), QStringLiteral("n"));
-    const QCommandLineOption convergedOnly(QStringLiteral("converged-only"),
-                                           QStringLiteral("Check only that client and service converge with nothing pending."));
     const QCommandLineOption changes(QStringLiteral("changes"), QStringLiteral("Changes to record."), QStringLiteral("n"));
     parser.addHelpOption();
-    parser.addOptions({killPoints, seed, client, host, ca, round, changes, convergedOnly});
+    parser.addOptions({killPoints, seed, client, host, ca, round, changes});
     parser.process(app);
     if (parser.isSet(client))
         return runClient(parser, client, host, ca, round, changes);
     const quint32 seedValue = parser.isSet(seed) ? parser.value(seed).toUInt() : QRandomGenerator::system()->generate();
     std::printf("seed: %u\n", seedValue);
-    return runParent(std::max(1, parser.value(killPoints).toInt()), seedValue, parser.isSet(convergedOnly));
+    return runParent(std::max(1, parser.value(killPoints).toInt()), seedValue);
 }

@@ -80,18 +80,25 @@ private Q_SLOTS:
 
     // A stored row with pending edits against a downloaded copy of it: only a copy newer than the
     // row's sequence number wins; our own upload coming back (same number) or an older copy leaves
-    // the edit and its operation in place.
+    // the edit and its operation in place. A row never acknowledged (0) whose create the server
+    // nevertheless holds (the answer was lost) keeps its later edit against that create coming
+    // back, and gives way to a copy changed after it.
     void pendingEditAgainstDownloadedCopy_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("storedUsn");
         QTest::addColumn<int>("incomingUsn");
+        QTest::addColumn<int>("incomingChangedAfter");   // seconds after the stored row's last change
         QTest::addColumn<bool>("serverWins");
         for (const char *kind : {"task", "project"}) {
-            QTest::addRow("%s: own upload back", kind) << QString::fromLatin1(kind) << 7 << 7 << false;
-            QTest::addRow("%s: older copy", kind) << QString::fromLatin1(kind) << 7 << 5 << false;
-            QTest::addRow("%s: newer change", kind) << QString::fromLatin1(kind) << 7 << 8 << true;
-            QTest::addRow("%s: row never synced", kind) << QString::fromLatin1(kind) << 0 << 7 << true;
+            const QString k = QString::fromLatin1(kind);
+            QTest::addRow("%s: own upload back", kind) << k << 7 << 7 << 0 << false;
+            QTest::addRow("%s: older copy", kind) << k << 7 << 5 << -60 << false;
+            QTest::addRow("%s: newer change", kind) << k << 7 << 8 << 60 << true;
+            QTest::addRow("%s: newer number, earlier clock", kind) << k << 7 << 8 << -60 << true;
+            QTest::addRow("%s: unacknowledged create back", kind) << k << 0 << 7 << 0 << false;
+            QTest::addRow("%s: unacknowledged, edited since", kind) << k << 0 << 7 << -60 << false;
+            QTest::addRow("%s: unacknowledged, changed elsewhere later", kind) << k << 0 << 7 << 60 << true;
         }
     }
     void pendingEditAgainstDownloadedCopy()
@@ -99,14 +106,19 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(int, storedUsn);
         QFETCH(int, incomingUsn);
+        QFETCH(int, incomingChangedAfter);
         QFETCH(bool, serverWins);
         const bool isTask = kind == QStringLiteral("task");
-        json incoming = {{"uuid", "x1"}, {"usn", incomingUsn}};
+        const QVDate storedChange = QVDate::dateWithMilliSecondsTimeIntervalSince1970(1797000000000);
+        json incoming = {{"uuid", "x1"},
+                         {"usn", incomingUsn},
+                         {"updated", storedChange.addingSeconds(incomingChangedAfter).milliSecondsTimeIntervalSince1970()}};
         if (isTask) {
             auto task = std::make_shared<Task>();
             task->setUuid(QStringLiteral("x1"));
             task->setTitle(QStringLiteral("local"));
             task->setSerialNo(quint64(storedUsn));
+            task->setUpdated(storedChange);
             QVERIFY(QVDatabase::current()->dbTask().save(task, true));
             QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeUpdate));
             incoming["title"] = "server";
@@ -115,6 +127,7 @@ private Q_SLOTS:
             project->setUuid(QStringLiteral("x1"));
             project->setTitle(QStringLiteral("local"));
             project->setSerialNo(quint64(storedUsn));
+            project->setUpdated(storedChange);
             QVERIFY(QVDatabase::current()->dbProject().save(project, true));
             QVERIFY(QVOperation::appendOpOfProject(*project, OpTypeUpdate));
             incoming["name"] = "server";
@@ -135,7 +148,7 @@ private Q_SLOTS:
     // storage failure, while the other objects of the page are stored.
     void failedStoreKeepsPendingOperation()
     {
-        for (const QString uuid : {QStringLiteral("good"), QStringLiteral("bad")}) {
+        for (const QString &uuid : {QStringLiteral("good"), QStringLiteral("bad")}) {
             auto task = std::make_shared<Task>();
             task->setUuid(uuid);
             task->setTitle(QStringLiteral("local"));

@@ -9,6 +9,7 @@
 #include "QVBizTaskState.h"
 #include "QVPropertyList.h"
 #include "QVSyncOperationUploader.h"
+#include "QVSyncRequest.h"
 #include "QVSynchronizer.h"
 #include "RepeaterV4.h"
 #include "Task.h"
@@ -150,6 +151,41 @@ private Q_SLOTS:
         QCOMPARE(agreed.filter(QStringLiteral("Water the plants")).size(), 1);
         QVERIFY(agreed.filter(QStringLiteral("Water the plants")).first().endsWith(QStringLiteral("|0|1")));
         QCOMPARE(agreed.filter(QStringLiteral("@home")), QStringList());
+    }
+
+    // The service took a new task's upload but its answer never arrived (the program was killed
+    // in between): the row has no sequence number and the create is still queued. An edit made
+    // after that goes out on the next pass, not replaced by the pulled copy of the create.
+    void editAfterLostAnswerOfCreate()
+    {
+        QVSynchronizer synchronizer;
+        synchronizer.setUploader(std::make_shared<QVSyncOperationUploader>());
+        use(0);
+        auto task = std::make_shared<Task>();
+        task->setTitle(QStringLiteral("Call the plumber"));
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        const std::optional<QVOperation> create = QVOperation::getTopOperation();
+        QVERIFY(create);
+        const std::optional<QVSyncRequest> request = QVSyncRequestOf(*create, false);
+        QVERIFY(request);
+        QUrl url(QStringLiteral("https://localhost"));
+        url.setPath(request->path);
+        const QByteArray authorization = "Basic " + (QVUserAccount::currentAccount().email() + QLatin1Char(':') + password).toUtf8().toBase64();
+        QCOMPARE(m_service.service()
+                     .answer(QString::fromLatin1(SyncService::international), request->method.toLatin1(), url,
+                             authorization, "application/json", request->bodyJson)
+                     .status,
+                 200);
+
+        QVDate::setFixedNow(QVDate::now().addingSeconds(60));
+        task->setTitle(QStringLiteral("Call the plumber at nine"));
+        const bool saved = QVBizTask::sharedInstance().save(task);
+        QVDate::setFixedNow(QVDate());
+        QVERIFY(saved);
+        sync(0, synchronizer);
+        sync(1, synchronizer);
+        QCOMPARE(contentOf(1), contentOf(0));
+        QCOMPARE(contentOf(1).filter(QStringLiteral("Call the plumber at nine")).size(), 1);
     }
 };
 

@@ -4,10 +4,8 @@
 #include <QtTest>
 
 // The kill test of the sync passes, with a few kill points: a client killed anywhere in a pass
-// ends up in agreement with the service, with nothing pending (the tool is run by hand with 50 or
-// more). It checks convergence only: when a kill falls after the service took a new object but
-// before the client recorded the answer, a later local edit of that object is still replaced by
-// the pulled copy (the tool's full check counts those as "lost").
+// loses no stored change and ends up in agreement with the service, with nothing pending (the
+// tool is run by hand with 50 or more).
 class TestSyncKillTest : public QObject
 {
     Q_OBJECT
@@ -29,12 +27,11 @@ private Q_SLOTS:
         QProcess tool;
         tool.setProcessChannelMode(QProcess::MergedChannels);
         tool.start(QStringLiteral(QUORVA_SYNC_KILLTEST), {QStringLiteral("--kill-points"), QStringLiteral("6"),
-                                                          QStringLiteral("--seed"), seed,
-                                                          QStringLiteral("--converged-only")});
+                                                          QStringLiteral("--seed"), seed});
         QVERIFY(tool.waitForFinished(240000));
         const QByteArray output = tool.readAll();
         QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0, output.right(2000).constData());
-        QVERIFY2(output.contains("diverged: 0, pending: 0"), output.right(2000).constData());
+        QVERIFY2(output.contains("lost: 0, diverged: 0, pending: 0"), output.right(2000).constData());
 #endif
     }
 };
