@@ -26,6 +26,7 @@
 #include "Task.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <utility>
@@ -157,7 +158,7 @@ void AppDelegate::applicationShouldHandleReopen()
 
 bool AppDelegate::isSignedIn() const
 {
-    return QVDatabase::current() != nullptr && QVUserAccount::hasLoggedIn();
+    return !m_downloading && QVDatabase::current() != nullptr && QVUserAccount::hasLoggedIn();
 }
 
 // ---- Sign-in and sign-out ----
@@ -191,43 +192,50 @@ void AppDelegate::wipeFailedSignIn(bool storeCreated)
     closeStore();
 }
 
-bool AppDelegate::onLoginSuccess(int *statusCode)
+void AppDelegate::onLoginSuccess(SignInDone done)
 {
-    if (statusCode)
-        *statusCode = 200;
+    // The outcome always arrives later on the main thread, as the download's does.
+    const auto answer = [this, done](bool signedIn, int statusCode) {
+        QMetaObject::invokeMethod(
+            this, [done, signedIn, statusCode] { if (done) done(signedIn, statusCode); }, Qt::QueuedConnection);
+    };
     // Whatever store is open belongs to an earlier sign-in: it is closed before anything else.
     closeStore();
     const QString userId = QVUserAccount::currentAccount().userId();
     if (!QVLogProcessError(!userId.isEmpty())) {
         wipeFailedSignIn(false);
-        return false;
+        return answer(false, 200);
     }
     bool created = false;
     bool bRetCode = setWorkingDirectory(userId, &created);
     if (!QVLogProcessError(bRetCode)) {
         wipeFailedSignIn(false);
-        return false;
+        return answer(false, 200);
     }
     bRetCode = QVUserAccount::currentAccount().save();
     if (!QVLogProcessError(bRetCode)) {
         wipeFailedSignIn(created);
-        return false;
+        return answer(false, 200);
     }
     QVUserAccount::updateLastLoginUser();
     QVServerRegion::saveSeverOption();
     if (m_sync.everDownloadData()) {
         sync();
-        return true;
+        return answer(true, 200);
     }
-    int status = 0;
-    bRetCode = m_sync.downloadInitialData(&status);
-    if (statusCode)
-        *statusCode = status;
-    if (!QVLogProcessError(bRetCode)) {
-        wipeFailedSignIn(created);
-        return false;
-    }
-    return true;
+    // Until the download ends the store is the download's: nothing counts as signed in.
+    m_downloading = true;
+    m_sync.downloadInitialData([self = QPointer<AppDelegate>(this), done, created](bool downloaded, int statusCode) {
+        if (!self)
+            return;
+        AppDelegate *const app = self.data();
+        app->m_downloading = false;
+        const bool bRetCode = downloaded;
+        if (!QVLogProcessError(bRetCode))
+            app->wipeFailedSignIn(created);
+        if (done)
+            done(downloaded, statusCode);
+    });
 }
 
 void AppDelegate::afterLogin()

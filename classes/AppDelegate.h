@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class Project;
@@ -19,7 +20,8 @@ class QVShellWindows;
 // on each outcome, and keeps the launcher badge. One instance, reached through sharedQuorvaApp().
 //
 // "Signed in" means: the account has an e-mail with a stored password AND the user's store is
-// open. Every entry point that writes checks it; without it the login window is shown instead.
+// open AND no first download is filling it. Every entry point that writes checks it; without it
+// the login window is shown instead.
 class AppDelegate : public QObject, public QVAppDelegateInterface, public KWAlertViewDelegate
 {
     Q_OBJECT
@@ -48,9 +50,11 @@ public:
 
     // ---- Sign-in and sign-out ----
     // First half of the hand-over, once the service accepted the account: the user's folder, the
-    // account, the first download (or a sync for a returning user). False after a failure, with
-    // only what this attempt made wiped. `statusCode` gets the download's status.
-    bool onLoginSuccess(int *statusCode = nullptr);
+    // account, the first download (or a sync for a returning user). The download runs off the
+    // main thread; `done` runs later on the main thread, never from inside this call, with
+    // false after a failure (only what this attempt made wiped) and the download's status.
+    using SignInDone = std::function<void(bool signedIn, int statusCode)>;
+    void onLoginSuccess(SignInDone done);
     // Second half: the signed-in state, the main window, a sync.
     void afterLogin();
     // Signs out; keepEmail prefills the login window (and keeps the region). Idempotent; a call
@@ -100,6 +104,7 @@ private:
     bool m_passUserStarted = false;   // the running pass was asked for by the user
     bool m_signedIn = false;          // the signed-in state was started and not yet ended
     bool m_loggingOut = false;
+    bool m_downloading = false;       // the first download of a sign-in runs (off the main thread)
     quint64 m_session = 1;         // raised by every sign-out
     quint64 m_passSession = 0;     // the session of the pass started last
     bool m_chainAfterSwitch = false;   // the next start follows a region switch

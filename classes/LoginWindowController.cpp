@@ -368,7 +368,6 @@ void LoginWindowController::didAuthenticate(int status)
     m_checkedServers = false;
     if (status == QVAuthentication::SignedIn) {
         updateSignInInfo(QVShellSync::shared().everDownloadData() ? QString() : QVLocalizedString("downloading_data"), false);
-        // The message is drawn before the hand-over's long first download starts.
         QMetaObject::invokeMethod(this, &LoginWindowController::didFinishAuthenticate, Qt::QueuedConnection);
         return;
     }
@@ -381,8 +380,18 @@ void LoginWindowController::didAuthenticate(int status)
 
 void LoginWindowController::didFinishAuthenticate()
 {
-    int status = 200;
-    const bool ok = m_firstHalf ? m_firstHalf(&status) : false;
+    if (!m_firstHalf) {
+        didFinishHandOver(false, 200);
+        return;
+    }
+    m_firstHalf([window = QPointer<LoginWindowController>(this)](bool signedIn, int statusCode) {
+        if (window)
+            window->didFinishHandOver(signedIn, statusCode);
+    });
+}
+
+void LoginWindowController::didFinishHandOver(bool ok, int status)
+{
     updateSignInInfo(QString(), false);
     if (ok) {
         m_busy = false;

@@ -17,7 +17,8 @@ class QToolButton;
 // forgot-password pages. Signing in runs the blocking request on a worker thread while the window
 // stays inert with its spinner turning; a 301 (or a first refusal with code E1001) retries once
 // in the other region, and a failed retry switches the region back. Then it hands over to the
-// application: first half (folder, account, first download), then the second (main window).
+// application: first half (folder, account, first download, which runs off the main thread while
+// the spinner goes on turning), then the second (main window).
 class LoginWindowController : public QWidget
 {
     Q_OBJECT
@@ -27,7 +28,10 @@ public:
     static constexpr int WindowWidth = 380;
 
     using Authenticator = std::function<int(const QString &email, const QString &password)>;
-    using FirstHalf = std::function<bool(int *statusCode)>;
+    // The first half reports its outcome through the callback it is given, later, on the main
+    // thread: signed in or not, and the status that decided it.
+    using FirstHalfDone = std::function<void(bool signedIn, int statusCode)>;
+    using FirstHalf = std::function<void(FirstHalfDone done)>;
     using SecondHalf = std::function<void()>;
 
     explicit LoginWindowController(QWidget *parent = nullptr);
@@ -93,6 +97,7 @@ private:
     void signIn();
     void didAuthenticate(int status);
     void didFinishAuthenticate();
+    void didFinishHandOver(bool signedIn, int statusCode);
     void handleLoginExceptionWithErrorCode(int code);
     void updateSignInInfo(const QString &text, bool isWarning);
     void markAccount(bool on);

@@ -36,7 +36,12 @@ LoginWindowController *QVDesktopWindows::loginWindowController()
     if (!m_login) {
         m_login = new LoginWindowController;
         m_login->setHandOver(
-            [this](int *status) { return m_delegate && m_delegate->onLoginSuccess(status); },
+            [this](LoginWindowController::FirstHalfDone done) {
+                if (m_delegate)
+                    m_delegate->onLoginSuccess(std::move(done));
+                else if (done)
+                    done(false, 200);
+            },
             // The second half closes this window: it runs after the window's own handling ends.
             [this] {
                 QMetaObject::invokeMethod(

@@ -25,12 +25,11 @@ public:
         const auto store = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
         return store && store->unsignedIntegerForKey(QVKeyLocalMaxUSN) != 0;
     }
-    bool downloadInitialData(int *statusCode) override
+    void downloadInitialData(DownloadDone done) override
     {
         QVLogWarning(QStringLiteral("No synchroniser in this build: nothing downloaded"));
-        if (statusCode)
-            *statusCode = 200;
-        return true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done] { if (done) done(true, 200); }, Qt::QueuedConnection);
     }
 };
 

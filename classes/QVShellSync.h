@@ -13,8 +13,8 @@ struct QVShellSyncResult
 
 // The shell's one road to the synchroniser: start a pass, ask whether one runs, and hear its
 // result on the main thread. The synchroniser reports "not running" before it delivers a result
-// and holds no lock while the result is handled. Also carries the sign-in's blocking first
-// download and the stop request of sign-out.
+// and holds no lock while the result is handled. Also carries the sign-in's first download and
+// the stop request of sign-out.
 class QVShellSync
 {
 public:
@@ -29,9 +29,15 @@ public:
     virtual void requestStop() {}
     // True when a first download took place for the signed-in user.
     virtual bool everDownloadData() const = 0;
-    // The first full download after sign-in; blocks the calling thread. `statusCode` gets the
-    // last reply's status.
-    virtual bool downloadInitialData(int *statusCode) = 0;
+    // `downloaded`: the first download succeeded; `statusCode`: the status of its last reply.
+    using DownloadDone = std::function<void(bool downloaded, int statusCode)>;
+    // The first full download after sign-in, off the main thread so that the windows stay live;
+    // `done` runs on the main thread when it has ended, never from inside this call. Until then
+    // the main thread leaves the store alone. A pass still running (asked to stop at sign-out)
+    // ends before the download starts. A stop request ends the download before its next page.
+    virtual void downloadInitialData(DownloadDone done) = 0;
+    // Stops a running first download and waits for its thread (at exit).
+    virtual void finishDownload() {}
 
     // Where results go (main thread). Replaces the previous receiver.
     void setResultHandler(ResultHandler handler) { m_handler = std::move(handler); }

@@ -180,14 +180,16 @@ int main(int argc, char **argv)
         delegate.applicationDidFinishLaunching();
     }
     result = app.exec();
-    // A pass still in flight is stopped and let finish, so that no reply arrives while the
-    // process comes down.
+    // A pass or first download still in flight is stopped and let finish, so that no reply
+    // arrives while the process comes down.
     delegate.stopConventionalSyncTimer();
     const QDeadlineTimer deadline(10000);
     while (synchronizer.isRunning() && !deadline.hasExpired()) {
         synchronizer.requestStop();
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
     }
+    // A first download still inside a page request ends with it; its thread is waited for.
+    synchronizer.finishDownload();
 
     QVShellSync::install(nullptr);
     UnInitQuorvaLog();

@@ -59,22 +59,42 @@ void QVEditMessagePost::postGoal(const std::shared_ptr<Goal> &goal, EditType edi
         target->actorDidEditGoal(sender, goal, editType);
 }
 
+namespace {
+// The reminder calls reach the delegate on the main thread; from another thread (the first
+// download after sign-in stores tasks on one) they are queued there, and the delegate is looked
+// up when they run.
+template <class Call>
+void callDelegateOnMainThread(Call call)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        if (QVAppDelegateInterface *delegate = QVEditMessagePost::getAppDelegate())
+            call(*delegate);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [call] {
+            if (QVAppDelegateInterface *delegate = QVEditMessagePost::getAppDelegate())
+                call(*delegate);
+        },
+        Qt::QueuedConnection);
+}
+} // namespace
+
 void QVEditMessagePost::postScheduleRemindersOfTask(const std::shared_ptr<Task> &task)
 {
-    if (QVAppDelegateInterface *delegate = getAppDelegate())
-        delegate->scheduleSingleTaskReminders(task);
+    callDelegateOnMainThread([task](QVAppDelegateInterface &delegate) { delegate.scheduleSingleTaskReminders(task); });
 }
 
 void QVEditMessagePost::postUpdateRemindersOfTask(const std::shared_ptr<Task> &task)
 {
-    if (QVAppDelegateInterface *delegate = getAppDelegate())
-        delegate->updateSingleTaskReminders(task);
+    callDelegateOnMainThread([task](QVAppDelegateInterface &delegate) { delegate.updateSingleTaskReminders(task); });
 }
 
 void QVEditMessagePost::postCancelRemindersOfTask(const std::shared_ptr<Task> &task)
 {
-    if (QVAppDelegateInterface *delegate = getAppDelegate())
-        delegate->cancelSingleTaskReminders(task);
+    callDelegateOnMainThread([task](QVAppDelegateInterface &delegate) { delegate.cancelSingleTaskReminders(task); });
 }
 
 void QVEditMessagePost::postSyncDone(const QVSyncResult &result)

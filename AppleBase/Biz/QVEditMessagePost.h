@@ -21,7 +21,8 @@ inline const QString QVKeyNotificationUserInfoEditType = QStringLiteral("QVKeyNo
 // through the notification QVNotificationNameDidEditObject. Class operations only.
 //
 // Every post runs synchronously on the calling thread (the main thread in practice), except
-// postSyncDone, which always runs its receiver on the main thread.
+// postSyncDone, which always runs its receiver on the main thread, and the reminder posts, which
+// from another thread are queued to the main thread.
 class QVEditMessagePost
 {
 public:

@@ -388,6 +388,11 @@ bool QVSynchronizer::checkout()
     QVSyncResult page;
     quint64 previous = localMaxUsn();
     for (;;) {
+        if (forceStopSyncFlag()) {
+            QVLogInfo(QStringLiteral("Force Quit"));
+            page = QVSyncResult::syncResultWithCode(0);
+            break;
+        }
         page = pullOfCheckout();
         if (page.statusCode != 200)
             break;
@@ -409,6 +414,7 @@ bool QVSynchronizer::checkout()
     else
         QVLogProcessError(success);
     gLastSyncID.store(gCurrentSyncID.load());
+    setForceStopSyncFlag(false);
     setSyncing(false);
     setSyncState(success ? 2 : 3);
     return success;

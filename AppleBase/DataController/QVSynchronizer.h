@@ -28,7 +28,8 @@
 // again; 401: sign out; 426: newer client needed) or with a status below 0 (QVSyncStatus…) when a
 // page cannot be read or stored or does not move the cursor.
 //
-// The first full download after sign-in (checkout) runs blocking on the caller's thread.
+// The first full download after sign-in (checkout) runs blocking on the caller's thread (the
+// application runs it on a worker thread of its own).
 class QVSynchronizer : public QObject, public QVHttpClientDelegate, public QVSyncPass
 {
     Q_OBJECT
@@ -85,7 +86,9 @@ public:
     // Whether data was downloaded before (a cursor above 0).
     bool everDownloadData() const;
     // Runs the checkout: pages of "/api/4/checkout" until the cursor reaches the server's
-    // maximum; true when the last page was a 200. Blocks the calling thread.
+    // maximum; true when the last page was a 200. Blocks the calling thread, which may be a worker
+    // while the main thread leaves the store, the sync information and this engine alone. A stop
+    // request ends it before the next page, as a failure without a reply (status 0).
     bool downloadInitialData() { return checkout(); }
     bool checkout();
     // Fetches and stores one checkout page; its record holds the page's status and "max_usn".

@@ -18,7 +18,8 @@ constexpr QVPropertyListType QVPropertyListTypeSyncInfo = 2;   // "syncinfo.xml"
 // user's folder, which is the process's current directory. There is one store per type, made and
 // loaded from its file on first use; changes stay in memory until synchronize(). The stores know
 // no keys of their own: their users name them. Main thread only, except that the first creation
-// of each store is safe against concurrent callers.
+// of each store is safe against concurrent callers, and that the first download after sign-in
+// uses the sync information from its worker thread while the main thread leaves it alone.
 //
 // Files: a missing or empty (0-byte) file is an empty store. A file that exists but does not
 // read as a property list with a dictionary at its root is left untouched: the store then holds

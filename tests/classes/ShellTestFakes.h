@@ -6,9 +6,14 @@
 #include "QVShellWindows.h"
 #include "QVShellSync.h"
 
+#include "AppDelegate.h"
 #include "Project.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <QStringList>
+#include <QTimer>
 
 namespace ShellTest {
 
@@ -23,12 +28,13 @@ public:
     bool isRunning() const override { return running; }
     void requestStop() override { calls << QStringLiteral("stop"); }
     bool everDownloadData() const override { return everDownloaded; }
-    bool downloadInitialData(int *statusCode) override
+    // The download ends at the next turn of the event loop with downloadStatus.
+    void downloadInitialData(DownloadDone done) override
     {
         calls << QStringLiteral("download");
-        if (statusCode)
-            *statusCode = downloadStatus;
-        return downloadStatus == 200;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done, status = downloadStatus] { done(status == 200, status); },
+            Qt::QueuedConnection);
     }
     // Ends the running pass: not running first, then the result.
     void finish(int status, bool tasksUpdated = false, bool projectsUpdated = false)
@@ -43,6 +49,27 @@ public:
     bool everDownloaded = false;
     int downloadStatus = 200;
 };
+
+// Runs the first half of the sign-in hand-over and waits for its outcome, which arrives later on
+// the main thread. False when it failed or did not arrive within a minute.
+inline bool handOverFirstHalf(AppDelegate &app, int *statusCode = nullptr)
+{
+    QEventLoop loop;
+    bool ended = false;
+    bool signedIn = false;
+    app.onLoginSuccess([&](bool ok, int status) {
+        ended = true;
+        signedIn = ok;
+        if (statusCode)
+            *statusCode = status;
+        loop.quit();
+    });
+    if (!ended) {
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return ended && signedIn;
+}
 
 class RecordingWindows final : public QVShellWindows
 {

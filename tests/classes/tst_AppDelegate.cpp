@@ -113,7 +113,7 @@ class tst_AppDelegate : public QObject
     void signIn(const QString &userId)
     {
         acceptAccount(userId);
-        QVERIFY(m_app->onLoginSuccess());
+        QVERIFY(handOverFirstHalf(*m_app));
         m_app->afterLogin();
         QVERIFY(m_app->isSignedIn());
         if (m_sync->running)
@@ -224,18 +224,42 @@ private Q_SLOTS:
     {
         m_sync->everDownloaded = true;
         acceptAccount(QStringLiteral("user1"));
-        QVERIFY(m_app->onLoginSuccess());
+        QVERIFY(handOverFirstHalf(*m_app));
         QCOMPARE(m_sync->calls, QStringList{QStringLiteral("start")});
         QCOMPARE(QVUserAccount::lastLoginUserId(), QStringLiteral("user1"));
         m_sync->finish(500);
         QCOMPARE(m_windows->alerts, QStringList{QVLocalizedString("sync_failed")});   // user-started
     }
 
+    // The first download fills the store off the main thread: until it ends nothing counts as
+    // signed in, so a reopen or a quick add finds the login window and no write reaches the store.
+    void notSignedInWhileTheFirstDownloadRuns()
+    {
+        acceptAccount(QStringLiteral("user1"));
+        m_windows->presentLoginWindow(QString());
+        m_windows->calls.clear();
+        QEventLoop loop;
+        bool signedIn = false;
+        m_app->onLoginSuccess([&](bool ok, int) {
+            signedIn = ok;
+            loop.quit();
+        });
+        QCOMPARE(m_sync->calls, QStringList{QStringLiteral("download")});
+        QVERIFY(!m_app->isSignedIn());
+        m_app->applicationShouldHandleReopen();   // the login window stays; no main window
+        QCOMPARE(m_windows->windowCalls(), QStringList());
+        QVERIFY(m_windows->loginOpen);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();   // the fake download ends at the loop's next turn
+        QVERIFY(signedIn);
+        QVERIFY(m_app->isSignedIn());
+    }
+
     void afterLoginShowsMainWindowAndQueuesTheAvatar()
     {
         acceptAccount(QStringLiteral("user1"));
         m_windows->presentLoginWindow(QString());
-        QVERIFY(m_app->onLoginSuccess());
+        QVERIFY(handOverFirstHalf(*m_app));
         QCOMPARE(m_sync->calls, QStringList{QStringLiteral("download")});
         m_app->afterLogin();
         QVERIFY(!m_windows->loginOpen);
@@ -293,7 +317,7 @@ private Q_SLOTS:
         }
         QuorvaTest::LogMark mark;
         int status = 0;
-        QVERIFY(!m_app->onLoginSuccess(&status));
+        QVERIFY(!handOverFirstHalf(*m_app, &status));
         QVERIFY2(mark.newText().contains(QLatin1String("QVLogProcessError(bRetCode)")), qPrintable(mark.newText()));
         QCOMPARE(status, failure == QLatin1String("download") ? 500 : 200);
         // Nobody is signed in, no store is open and the attempt's password is gone.

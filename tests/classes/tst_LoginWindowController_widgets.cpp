@@ -57,6 +57,8 @@ class tst_LoginWindowController : public QObject
     int m_handOvers = 0;
     int m_firstHalfStatus = 200;
     bool m_firstHalfResult = true;
+    bool m_holdFirstHalf = false;   // keep the first half's callback for the test to answer
+    LoginWindowController::FirstHalfDone m_heldFirstHalf;
 
     void makeWindow()
     {
@@ -67,9 +69,15 @@ class tst_LoginWindowController : public QObject
             return m_service.authenticate(region, user, password);
         });
         m_window->setHandOver(
-            [this](int *status) {
-                *status = m_firstHalfStatus;
-                return m_firstHalfResult;
+            [this](LoginWindowController::FirstHalfDone done) {
+                if (m_holdFirstHalf) {
+                    m_heldFirstHalf = std::move(done);
+                    Q_EMIT firstHalfHeld();
+                    return;
+                }
+                // Like the application's, the outcome comes at a later turn of the event loop.
+                QMetaObject::invokeMethod(
+                    this, [this, done] { done(m_firstHalfResult, m_firstHalfStatus); }, Qt::QueuedConnection);
             },
             [this] { ++m_handOvers; });
     }
@@ -87,6 +95,9 @@ class tst_LoginWindowController : public QObject
         return finished.isEmpty() ? QList<QVariant>{} : finished.takeFirst();
     }
 
+Q_SIGNALS:
+    void firstHalfHeld();
+
 private Q_SLOTS:
     void init()
     {
@@ -97,6 +108,8 @@ private Q_SLOTS:
         m_handOvers = 0;
         m_firstHalfStatus = 200;
         m_firstHalfResult = true;
+        m_holdFirstHalf = false;
+        m_heldFirstHalf = {};
         makeWindow();
     }
     void cleanup() { m_window.reset(); }
@@ -225,6 +238,31 @@ private Q_SLOTS:
             QVERIFY(m_window->passwordField()->text().isEmpty());
     }
 
+    // The first download runs while the window waits: inert, spinner shown and the event loop
+    // free, until the outcome arrives.
+    void inertUntilTheFirstHalfEnds()
+    {
+        m_holdFirstHalf = true;
+        m_service.answers[QStringLiteral("i")] = {200};
+        QSignalSpy held(this, &tst_LoginWindowController::firstHalfHeld);
+        QSignalSpy finished(m_window.get(), &LoginWindowController::attemptFinished);
+        m_window->accountTextField()->setText(QStringLiteral("a@b.c"));
+        m_window->passwordField()->setText(QStringLiteral("pw"));
+        m_window->loginButtonPressed();
+        QVERIFY(held.wait(20000));
+        QVERIFY(m_window->isAuthenticating());
+        QVERIFY(!m_window->loginButton()->isEnabled());
+        QVERIFY(!m_window->progressIndicator()->isHidden());
+        QCOMPARE(m_window->syncInfoTextField()->text(), QVLocalizedString("downloading_data"));
+        m_window->loginButtonPressed();   // ignored while busy
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 0);
+        std::exchange(m_heldFirstHalf, {})(true, 200);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!m_window->isAuthenticating());
+        QCOMPARE(m_handOvers, 1);
+    }
+
     void handOverFailure_data()
     {
         QTest::addColumn<int>("status");
@@ -264,7 +302,8 @@ private Q_SLOTS:
         ShellTest::RecordingWindows windows;
         AppDelegate app(sync, windows);
         m_window->setAuthenticator(&QVAuthentication::authenticateUser);
-        m_window->setHandOver([&app](int *status) { return app.onLoginSuccess(status); }, [&app] { app.afterLogin(); });
+        m_window->setHandOver([&app](LoginWindowController::FirstHalfDone done) { app.onLoginSuccess(std::move(done)); },
+                              [&app] { app.afterLogin(); });
 
         const QList<QVariant> wrong = signIn(LocalServiceTest::email, QStringLiteral("not it"));
         QCOMPARE(wrong.value(0).toBool(), false);

@@ -1,6 +1,6 @@
 // The shell's sync road over the sync engine, against the local sync service: a pass's result
 // reaches the handler once the engine no longer syncs, a start during a pass starts nothing, and
-// the first download answers its status.
+// the first download runs after a running pass, off the main thread, and answers on it.
 
 #include "../AppleBase/Database/DatabaseTestFixture.h"
 #include "../AppleBase/DataController/LocalServiceFixture.h"
@@ -10,6 +10,9 @@
 #include "QVSynchronizer.h"
 #include "QVSynchronizerShellSync.h"
 
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
@@ -85,10 +88,40 @@ private Q_SLOTS:
         QVSynchronizer engine;
         QVSynchronizerShellSync sync(engine);
         QVERIFY(!sync.everDownloadData());
-        int status = 0;
-        QVERIFY(sync.downloadInitialData(&status));
-        QCOMPARE(status, 200);
+        QStringList events;
+        QEventLoop loop;
+        sync.setResultHandler([&](const QVShellSyncResult &result) { events << QStringLiteral("pass %1").arg(result.statusCode); });
+        // A pass still running (one of a previous sign-in) ends before the download starts.
+        sync.start();
+        QVERIFY(sync.isRunning());
+        sync.downloadInitialData([&](bool downloaded, int status) {
+            events << QStringLiteral("download %1 %2").arg(downloaded).arg(status);
+            events << (QThread::currentThread() == QCoreApplication::instance()->thread() ? QStringLiteral("main thread")
+                                                                                            : QStringLiteral("other thread"));
+            events << (sync.isRunning() ? QStringLiteral("running") : QStringLiteral("ended"));
+            loop.quit();
+        });
+        QVERIFY(events.isEmpty());
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(events, (QStringList{QStringLiteral("pass 200"), QStringLiteral("download 1 200"),
+                                      QStringLiteral("main thread"), QStringLiteral("ended")}));
         QVERIFY(sync.everDownloadData());
+        QCOMPARE(QVDatabase::current()->dbTask().findById(QStringLiteral("t-2"), QString())->title(),
+                 QStringLiteral("downloaded"));
+    }
+
+    // At exit: a running download is asked to stop and its thread waited for.
+    void finishDownloadWaitsForTheThread()
+    {
+        QVSynchronizer engine;
+        QVSynchronizerShellSync sync(engine);
+        sync.downloadInitialData([](bool, int) {});
+        QVERIFY(sync.isRunning());
+        sync.finishDownload();
+        QVERIFY(!sync.isRunning());
+        QVERIFY(!engine.isSyncing());
+        QVERIFY(!engine.forceStopSyncFlag());
     }
 };
 

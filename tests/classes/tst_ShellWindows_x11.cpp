@@ -91,7 +91,7 @@ private Q_SLOTS:
         account.setUserId(QStringLiteral("user1"));
         account.setEmail(QStringLiteral("user1@example.org"));
         QVERIFY(QVUserAccount::keychainSaveAccount(account.email(), QStringLiteral("pw")));
-        QVERIFY(app.onLoginSuccess());
+        QVERIFY(ShellTest::handOverFirstHalf(app));
         app.afterLogin();
         QWidget *main = windows.mainWindow();
         QVERIFY(main);

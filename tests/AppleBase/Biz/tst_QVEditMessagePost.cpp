@@ -70,6 +70,7 @@ class RecordingAppDelegate : public QVAppDelegateInterface
 public:
     QStringList reminderCalls;
     const void *lastTask = nullptr;
+    QThread *reminderThread = nullptr;
     std::atomic<const void *> syncResult{nullptr};
     std::atomic<QThread *> syncThread{nullptr};
     std::atomic<bool> syncFinished{false};
@@ -78,16 +79,19 @@ public:
     {
         reminderCalls.append(QStringLiteral("schedule"));
         lastTask = task.get();
+        reminderThread = QThread::currentThread();
     }
     void updateSingleTaskReminders(const std::shared_ptr<Task> &task) override
     {
         reminderCalls.append(QStringLiteral("update"));
         lastTask = task.get();
+        reminderThread = QThread::currentThread();
     }
     void cancelSingleTaskReminders(const std::shared_ptr<Task> &task) override
     {
         reminderCalls.append(QStringLiteral("cancel"));
         lastTask = task.get();
+        reminderThread = QThread::currentThread();
     }
     void onSyncDone(const QVSyncResult &result) override
     {
@@ -188,6 +192,23 @@ private Q_SLOTS:
         QVEditMessagePost::postUpdateRemindersOfTask(task);
         QVEditMessagePost::postCancelRemindersOfTask(task);
         QCOMPARE(app.reminderCalls, (QStringList{"schedule", "update", "cancel"}));
+        QCOMPARE(app.lastTask, static_cast<const void *>(task.get()));
+    }
+
+    // Tasks stored by the first download on its worker thread: their reminder posts are queued to
+    // the main thread, where the application's reminders live.
+    void reminderPostsFromAWorkerRunOnTheMainThread()
+    {
+        RecordingAppDelegate app;
+        QVEditMessagePost::setAppDelegate(&app);
+        const auto task = standIn<Task>(0);
+        std::unique_ptr<QThread> worker(QThread::create([task] { QVEditMessagePost::postUpdateRemindersOfTask(task); }));
+        worker->start();
+        QVERIFY(worker->wait(2000));
+        QCOMPARE(app.reminderCalls, QStringList());
+        QCoreApplication::processEvents();
+        QCOMPARE(app.reminderCalls, QStringList{QStringLiteral("update")});
+        QCOMPARE(app.reminderThread, QThread::currentThread());
         QCOMPARE(app.lastTask, static_cast<const void *>(task.get()));
     }
 

@@ -404,6 +404,8 @@ private Q_SLOTS:
         QTest::newRow("401") << 401 << QByteArray(R"({"code":"E1001"})") << qint64(401);
         QTest::newRow("truncated") << 200 << QByteArray(R"({"goals":[],"usn":)") << QVSyncStatusBadReply;
         QTest::newRow("stalled") << 200 << QByteArray(R"({"goals":[],"usn":0,"max_usn":5000})") << QVSyncStatusPullStalled;
+        // Asked to stop (the program quits): no further page is asked for.
+        QTest::newRow("stopped") << 0 << QByteArray() << qint64(0);
     }
     void firstDownloadFailures()
     {
@@ -414,9 +416,13 @@ private Q_SLOTS:
         // The first page comes; the second is broken.
         QVSynchronizer sync;
         QVERIFY(sync.pullOfCheckout().statusCode == 200);
-        m_service.service().respond(QStringLiteral("/api/4/checkout"), SyncService::Reply{status, body, "application/json"},
-                                    QByteArray(), -1);
+        if (status == 0)
+            sync.setForceStopSyncFlag(true);
+        else
+            m_service.service().respond(QStringLiteral("/api/4/checkout"), SyncService::Reply{status, body, "application/json"},
+                                        QByteArray(), -1);
         QVERIFY(!sync.checkout());
+        QVERIFY(!sync.forceStopSyncFlag());
         QCOMPARE(sync.syncState(), 3);
         QCOMPARE(sync.syncResult().statusCode, expected);
         QCOMPARE(cursor(), quint64(1024));
