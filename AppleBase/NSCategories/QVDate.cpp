@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -53,11 +54,20 @@ QVDate QVDate::fromDateTime(const QDateTime &dateTime)
     return fromTimeIntervalSince1970(dateTime.toMSecsSinceEpoch() / 1000.0);
 }
 
+namespace {
+// Whether a count of milliseconds fits a 64-bit number (and so a QDateTime).
+bool fitsMilliseconds(double milliseconds)
+{
+    return std::isfinite(milliseconds) && std::fabs(milliseconds) < 9.2e18;
+}
+} // namespace
+
 QDateTime QVDate::toDateTime() const
 {
-    if (!m_set)
+    const double milliseconds = std::floor(m_seconds * 1000.0);
+    if (!m_set || !fitsMilliseconds(milliseconds))
         return {};
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(m_seconds * 1000.0)), Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(qint64(milliseconds), Qt::LocalTime);
 }
 
 QVDate QVDate::addingSeconds(double seconds) const
@@ -69,7 +79,12 @@ QVDate QVDate::addingSeconds(double seconds) const
 
 qint64 QVDate::milliSecondsTimeIntervalSince1970() const
 {
-    return qint64(std::trunc(m_seconds * 1000.0));
+    const double milliseconds = std::trunc(m_seconds * 1000.0);
+    if (fitsMilliseconds(milliseconds))
+        return qint64(milliseconds);
+    if (std::isnan(milliseconds))
+        return 0;
+    return milliseconds < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }
 
 QVDate QVDate::dateWithMilliSecondsTimeIntervalSince1970(qint64 milliseconds)

@@ -53,12 +53,14 @@ public:
     bool isNull() const { return !m_set; }
     bool isValid() const { return m_set; }
     double timeIntervalSince1970() const { return m_seconds; }   // 0 for none
-    QDateTime toDateTime() const;                                // local time; invalid for none
+    // Local time; invalid for none and for a date too far off for a QDateTime (beyond about
+    // 292 million years), which has no calendar fields either.
+    QDateTime toDateTime() const;
 
     QVDate addingSeconds(double seconds) const;                  // none stays none
 
     // Wire milliseconds without any daylight-saving shift: seconds × 1000.0, truncated toward
-    // zero, and back as value / 1000.0 seconds.
+    // zero (held at the 64-bit limits), and back as value / 1000.0 seconds.
     qint64 milliSecondsTimeIntervalSince1970() const;
     static QVDate dateWithMilliSecondsTimeIntervalSince1970(qint64 milliseconds);
 

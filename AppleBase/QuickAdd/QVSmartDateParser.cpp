@@ -108,6 +108,14 @@ QVParserResult makeResult(qint32 dateType, const QVDate &date, const QString &ph
     return result;
 }
 
+// The result of a "… from now" phrase; none when the date lies too far off for any calendar.
+std::optional<QVParserResult> fromNowResult(const QVDate &date, const QString &phrase)
+{
+    if (!date.toDateTime().isValid())
+        return std::nullopt;
+    return makeResult(15, date, phrase);
+}
+
 } // namespace
 
 const QVSmartDateParser &QVSmartDateParser::sharedInstance()
@@ -243,7 +251,7 @@ std::optional<QVParserResult> QVSmartDateParser::resultFromFromNow(const QString
     const QVDate now = QVDate::now();
     const QVDate date = perUnit >= 1440 ? addingCalendarDays(now, *offset / 1440).addingSeconds((*offset % 1440) * 60.0)
                                         : now.addingSeconds(double(*offset) * 60.0);
-    return makeResult(15, date, phrase);
+    return fromNowResult(date, phrase);
 }
 
 std::optional<QVParserResult> QVSmartDateParser::resultFromHourMinuteFromNow(const QString &phrase) const
@@ -263,7 +271,7 @@ std::optional<QVParserResult> QVSmartDateParser::resultFromHourMinuteFromNow(con
     const std::optional<qint64> offset = wholeMinutes(double(hours * 60 + minutes));
     if (!offset)
         return std::nullopt;
-    return makeResult(15, QVDate::now().addingSeconds(double(*offset) * 60.0), phrase);
+    return fromNowResult(QVDate::now().addingSeconds(double(*offset) * 60.0), phrase);
 }
 
 std::optional<QVParserResult> QVSmartDateParser::resultFromYearMonthDay(const QString &phrase, bool &refused) const

@@ -5,6 +5,7 @@
 #include "QVStringFormat.h"
 
 #include <QDateTime>
+#include <limits>
 
 namespace {
 
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void cleanup();
 
     void existingApi();
+    void tooFarOffForACalendar();
     void fields_data();
     void fields();
     void monthLength_data();
@@ -109,6 +111,19 @@ void tst_QVDate::existingApi()
     QCOMPARE(date.description(), QStringLiteral("2024-06-16 10:00:00 +0000"));
     QVDate::setFixedNow(date);
     QCOMPARE(QVDate::now(), date);
+}
+
+// A date too far off for a QDateTime (a huge "… from now" count) has no calendar fields and
+// never converts undefined: none for the calendar, the 64-bit limits on the wire.
+void tst_QVDate::tooFarOffForACalendar()
+{
+    const QVDate future = QVDate::fromTimeIntervalSince1970(2.7e19);
+    QVERIFY(future.isValid());
+    QVERIFY(!future.toDateTime().isValid());
+    QCOMPARE(future.milliSecondsTimeIntervalSince1970(), std::numeric_limits<qint64>::max());
+    QCOMPARE(QVDate::fromTimeIntervalSince1970(-2.7e19).milliSecondsTimeIntervalSince1970(),
+             std::numeric_limits<qint64>::min());
+    QVERIFY(QVDate::fromTimeIntervalSince1970(9.0e15).toDateTime().isValid());   // still a date
 }
 
 void tst_QVDate::fields_data()

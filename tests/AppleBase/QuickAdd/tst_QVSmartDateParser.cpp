@@ -132,6 +132,8 @@ private Q_SLOTS:
         QTest::newRow("a number word alone") << "twelve ";
         QTest::newRow("weeks beyond any count") << "2 1" + QString(70, QLatin1Char('4')) + "weeks from now ";
         QTest::newRow("hours beyond any count") << QString(60, QLatin1Char('9')) + " hours 5 min from now ";
+        QTest::newRow("minutes beyond any calendar") << "444444444444444444minutes from now ";
+        QTest::newRow("days beyond any calendar") << "4444444444444 days from now ";
     }
 
     void noDate()
