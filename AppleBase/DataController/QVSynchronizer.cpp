@@ -1,6 +1,7 @@
 #include "QVSynchronizer.h"
 
 #include "QVDataCatcher.h"
+#include "QVDatabase.h"
 #include "QVEditMessagePost.h"
 #include "QVErrorLog.h"
 #include "QVGlobalData.h"
@@ -151,6 +152,7 @@ void QVSynchronizer::startSyncOperations()
     }
     // One record for the whole pass: every page adds its flags to it.
     m_result.reset();
+    m_passStore = QVDatabase::current();
     if (m_uploader)
         m_uploader->beginPass(*this);
     if (!processOperation(QVOperation::operationOfPull(), false))
@@ -263,6 +265,13 @@ void QVSynchronizer::handleReply(const QVHttpRequestOperationPtr &request)
     }
     const bool blocking = request->isBlocking();
     m_result.statusCode = request->statusCode();
+    if (QVDatabase::current() != m_passStore.lock()) {
+        QVLogWarning(QStringLiteral("The store changed during the pass: the reply of %1 is not applied")
+                         .arg(operation.description()));
+        if (!blocking)
+            finishSynchronize();
+        return;
+    }
 
     if (operation.opType() == OpTypePull) {
         if (request->statusCode() != 200) {

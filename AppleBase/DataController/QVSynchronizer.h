@@ -13,6 +13,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+class QVDatabase;
+
 // The one sync engine of the process. A pass pulls the server's changes page by page from the
 // local maximum sequence number (the cursor, QVKeyLocalMaxUSN in the sync-information store) and
 // has QVDataCatcher store them; then it has the installed uploader send the operation log one
@@ -133,4 +135,7 @@ private:
     std::atomic<int> m_state{0};
     bool m_logSyncException = false;
     QVSyncResult m_result;
+    // The store the running pass began with: a reply that arrives after another store was opened
+    // (a sign-out and a new sign-in meanwhile) belongs to no open store and is not applied.
+    std::weak_ptr<QVDatabase> m_passStore;
 };

@@ -311,6 +311,24 @@ private Q_SLOTS:
         QCOMPARE(QVSynchronizer::lastSyncID(), QVSynchronizer::currentSyncID());
     }
 
+    // Signed out, and another store opened (a new sign-in) while the pull's reply was on its way:
+    // the reply is applied neither to the new store nor to its cursor.
+    void replyAfterTheStoreChangedIsNotApplied()
+    {
+        seed("tasks", 10);
+        QVSynchronizer sync;
+        QSignalSpy done(&sync, &QVSynchronizer::syncDone);
+        sync.startSyncOperations();
+        const QString other = openFreshDatabase();
+        QVERIFY(!other.isEmpty());
+        QVPropertyList::sharedInstanceReset();
+        QVERIFY(done.wait(60000));
+        QCOMPARE(queryPlain(other, QStringLiteral("select count(*) from ZTASK")), QStringList{"0"});
+        QCOMPARE(cursor(), quint64(0));
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"0"});
+        QVERIFY(!sync.isSyncing());
+    }
+
     // The account lives in the other region: the service answers 301, the application switches
     // region and syncs again, and the second pass reaches the right service.
     void movedRegionSwitchesAndRetries()
