@@ -1,5 +1,6 @@
 #include "QVEditMessagePost.h"
 
+#include "KWMainThread.h"
 #include "QVAppDelegateInterface.h"
 #include "QVLog.h"
 #include "QVNotificationCenter.h"
@@ -66,19 +67,10 @@ namespace {
 template <class Call>
 void callDelegateOnMainThread(Call call)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    KWRunOnMainThread([call] {
         if (QVAppDelegateInterface *delegate = QVEditMessagePost::getAppDelegate())
             call(*delegate);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        app,
-        [call] {
-            if (QVAppDelegateInterface *delegate = QVEditMessagePost::getAppDelegate())
-                call(*delegate);
-        },
-        Qt::QueuedConnection);
+    });
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "QVDNSBreaker.h"
 
+#include "KWMainThread.h"
 #include "QVHttpSettings.h"
 #include "QVUserDefaults.h"
 
@@ -58,11 +59,7 @@ void QVDNSBreaker::persist(const QVariantMap &map)
         defaults.setObject(map, QVKeyIPCache);
         defaults.synchronize();
     };
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        write();
-    else
-        QMetaObject::invokeMethod(app, write, Qt::QueuedConnection);
+    KWRunOnMainThread(write);
 }
 
 bool QVDNSBreaker::isIPValid(const QString &address) const

@@ -240,9 +240,6 @@ QString uuidOf(const T &object)
 // The common store of most kinds: drop the pending operations, then destroy a deleted object or
 // store it as the server's.
 //
-// A downloaded object whose sequence number is not above the stored row's, while that row still
-// has pending changes, is our own upload coming back before the cursor passed it (or an older
-// copy): it is left out, so the edits made after that upload stay and reach the service.
 // True when a downloaded copy must not replace a stored row that still has pending changes:
 // - the row holds a server version (sequence number not 0) and the copy is no newer than it, so
 //   the copy is our own upload coming back or older still;

@@ -1,7 +1,6 @@
 #include "QVNotificationCenter.h"
 
-#include <QCoreApplication>
-#include <QThread>
+#include "KWMainThread.h"
 
 QVNotificationCenter &QVNotificationCenter::defaultCenter()
 {
@@ -18,11 +17,5 @@ void QVNotificationCenter::post(const QString &name, const QVariantMap &userInfo
 
 void QVNotificationCenter::postOnMainThread(const QString &name, const QVariantMap &userInfo)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        post(name, userInfo);
-        return;
-    }
-    QMetaObject::invokeMethod(app, [name, userInfo] { QVNotificationCenter::defaultCenter().post(name, userInfo); },
-                              Qt::QueuedConnection);
+    KWRunOnMainThread([name, userInfo] { QVNotificationCenter::defaultCenter().post(name, userInfo); });
 }
