@@ -1,5 +1,7 @@
 #include "LoginWindowController.h"
 
+#include "KWColor.h"
+#include "KWFont.h"
 #include "QVAlertUtils.h"
 #include "QVAuthentication.h"
 #include "QVLocalizedKeys.h"
@@ -11,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +47,38 @@ QString trimBlanks(const QString &text)
 }
 } // namespace
 
+LoginMessageLine::LoginMessageLine(QWidget *parent)
+    : QLabel(parent)
+{
+    setMessage(QString(), false);
+}
+
+void LoginMessageLine::setMessage(const QString &text, bool isWarning)
+{
+    m_warning = isWarning;
+    m_attributes.font = KWFont12();
+    m_attributes.foregroundColor = KWColorFromRGB(isWarning ? 0xE51111 : 0x000000);
+    m_attributes.shadow = KWShadow{KWColorWhite(), QPointF(0, -1)};
+    KWParagraphStyle paragraph;
+    paragraph.alignment = Qt::AlignRight;
+    paragraph.lineBreakMode = KWLineBreakMode::ByTruncatingTail;
+    m_attributes.paragraphStyle = paragraph;
+    setFont(*m_attributes.font);
+    setText(text);
+    update();
+}
+
+QString LoginMessageLine::shownText() const
+{
+    return QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, width());
+}
+
+void LoginMessageLine::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_attributes.draw(painter, QRectF(rect()), text());
+}
+
 LoginWindowController::LoginWindowController(QWidget *parent)
     : QWidget(parent, Qt::Window), m_authenticate(&QVAuthentication::authenticateUser)
 {
@@ -52,10 +87,7 @@ LoginWindowController::LoginWindowController(QWidget *parent)
     setFixedWidth(WindowWidth);
 
     m_title = new QLabel(QStringLiteral("Quorva"), this);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSize(20);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
+    m_title->setFont(KWFont::boldSystemFontOfSize(20));
     m_title->setAlignment(Qt::AlignCenter);
 
     auto marker = [this](const QString &name) {
@@ -71,8 +103,7 @@ LoginWindowController::LoginWindowController(QWidget *parent)
     m_accountBtn = marker(QStringLiteral("accountBtn"));
     m_pwdBtn = marker(QStringLiteral("pwdBtn"));
 
-    QFont fieldFont = font();
-    fieldFont.setPointSize(14);
+    const QFont fieldFont = KWFont14();
     m_account = new QLineEdit(this);
     m_account->setObjectName(QStringLiteral("accountTextField"));
     m_account->setFont(fieldFont);
@@ -94,12 +125,8 @@ LoginWindowController::LoginWindowController(QWidget *parent)
     m_loginButton->setEnabled(false);
     connect(m_loginButton, &QPushButton::clicked, this, &LoginWindowController::loginButtonPressed);
 
-    m_message = new QLabel(this);
+    m_message = new LoginMessageLine(this);
     m_message->setObjectName(QStringLiteral("syncInfoTextField"));
-    m_message->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont messageFont = font();
-    messageFont.setPointSize(12);
-    m_message->setFont(messageFont);
 
     m_spinner = new QProgressBar(this);
     m_spinner->setObjectName(QStringLiteral("progressIndicator"));
@@ -318,8 +345,7 @@ void LoginWindowController::enableLoginBtn()
 
 void LoginWindowController::updateSignInInfo(const QString &text, bool isWarning)
 {
-    m_message->setStyleSheet(isWarning ? QStringLiteral("color: #E51111;") : QStringLiteral("color: #000000;"));
-    m_message->setText(text);
+    m_message->setMessage(text, isWarning);
 }
 
 void LoginWindowController::loginButtonPressed()

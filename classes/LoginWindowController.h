@@ -1,16 +1,42 @@
 #pragma once
 
+#include "KWTextAttributes.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
-class QLabel;
+#include <QLabel>
+
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+
+// The login window's one-line message (progress or error) in the system font of 12, red for a
+// warning and black otherwise, over a white shadow: right-aligned, and cut at its end with an
+// ellipsis where it is wider than the line. text() keeps the whole message.
+class LoginMessageLine : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit LoginMessageLine(QWidget *parent = nullptr);
+
+    void setMessage(const QString &text, bool isWarning);
+    bool isWarning() const { return m_warning; }
+    const KWTextAttributes &attributes() const { return m_attributes; }
+    // The text as drawn at the present width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    KWTextAttributes m_attributes;
+    bool m_warning = false;
+};
 
 // The window a user who is not signed in sees: e-mail and password, the two server regions, the
 // sign-in button, a message line and a spinner, links to the service's register and
@@ -25,7 +51,8 @@ class LoginWindowController : public QWidget
 public:
     static constexpr int InternationalHeight = 349;
     static constexpr int MainlandChinaHeight = 263;
-    static constexpr int WindowWidth = 380;
+    // Wide enough for the longest message line (a sign-in refusal) in the 12-pixel system font.
+    static constexpr int WindowWidth = 432;
 
     using Authenticator = std::function<int(const QString &email, const QString &password)>;
     // The first half reports its outcome through the callback it is given, later, on the main
@@ -69,7 +96,7 @@ public:
     QPushButton *openIDButton() const { return m_openIDButton; }
     QRadioButton *internationalRadioButton() const { return m_international; }
     QRadioButton *chinaRadioButton() const { return m_china; }
-    QLabel *syncInfoTextField() const { return m_message; }
+    LoginMessageLine *syncInfoTextField() const { return m_message; }
     QProgressBar *progressIndicator() const { return m_spinner; }
     bool isAuthenticating() const { return m_busy; }
     bool accountMarkerOn() const;
@@ -116,7 +143,7 @@ private:
     QPushButton *m_openIDButton = nullptr;
     QRadioButton *m_international = nullptr;
     QRadioButton *m_china = nullptr;
-    QLabel *m_message = nullptr;
+    LoginMessageLine *m_message = nullptr;
     QProgressBar *m_spinner = nullptr;
     QPushButton *m_register = nullptr;
     QPushButton *m_forget = nullptr;

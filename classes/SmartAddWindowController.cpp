@@ -1,6 +1,7 @@
 #include "SmartAddWindowController.h"
 
 #include "Context.h"
+#include "KWFont.h"
 #include "Project.h"
 #include "QVBizContext.h"
 #include "QVBizProject.h"
@@ -19,6 +20,7 @@
 #include "Tag.h"
 #include "Task.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,33 +34,59 @@
 #include <QVBoxLayout>
 
 namespace {
+// The window's layout, in pixels: the field row at the top, the help panel right under it when
+// shown, the result line under both.
 constexpr int windowWidth = 760;
-constexpr int collapsedHeight = 96;
+constexpr int topMargin = 14;
+constexpr int sideMargin = 14;
+constexpr int bottomMargin = 10;
+constexpr int rowGap = 6;
+constexpr int fieldHeight = 30;
+constexpr int labelRowHeight = 20;
+constexpr int collapsedHeight = topMargin + fieldHeight + rowGap + labelRowHeight + bottomMargin;
 
+// A help table: one line a row, every text whole (the columns take the width of their longest
+// text, the window widens if need be), no selection, no scrolling.
 QTableWidget *helpTable(const QStringList &left, const QStringList &right, QWidget *parent)
 {
     auto *table = new QTableWidget(int(right.size()), 2, parent);
+    table->setFont(KWFont12());
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setFocusPolicy(Qt::NoFocus);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->horizontalHeader()->hide();
     table->verticalHeader()->hide();
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
     table->setShowGrid(false);
-    // One line a row; a text too long for its column ends in an ellipsis and shows whole as a tip.
     table->setWordWrap(false);
-    table->setTextElideMode(Qt::ElideRight);
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(QFontMetrics(table->font()).height() + 6);
     for (int row = 0; row < right.size(); ++row) {
-        auto *marker = new QTableWidgetItem(left.value(row));
-        marker->setToolTip(left.value(row));
-        table->setItem(row, 0, marker);
-        auto *tip = new QTableWidgetItem(right.value(row));
-        tip->setToolTip(right.value(row));
-        table->setItem(row, 1, tip);
+        table->setItem(row, 0, new QTableWidgetItem(left.value(row)));
+        table->setItem(row, 1, new QTableWidgetItem(right.value(row)));
     }
+    // The first column as wide as its longest text, the second takes the rest.
+    QHeaderView *header = table->horizontalHeader();
+    header->setMinimumSectionSize(1);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, static_cast<QAbstractItemView *>(table)->sizeHintForColumn(0));
+    header->setStretchLastSection(true);
     return table;
+}
+
+// The width a help table needs to show every row on one line.
+int oneLineWidth(const QAbstractItemView *table)
+{
+    return table->sizeHintForColumn(0) + table->sizeHintForColumn(1);
+}
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(KWFont::boldSystemFontOfSize(12));
+    return label;
 }
 } // namespace
 
@@ -82,39 +110,32 @@ void SmartAddWindowController::buildWindow()
     m_window->setObjectName(QStringLiteral("SmartAddWindow"));
 
     auto *column = new QVBoxLayout(m_window);
-    column->setContentsMargins(14, 14, 14, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(sideMargin, topMargin, sideMargin, bottomMargin);
+    column->setSpacing(rowGap);
     auto *row = new QHBoxLayout;
     m_inputTextField = new QLineEdit(m_window);
+    m_inputTextField->setFont(KWFont14());
+    m_inputTextField->setFixedHeight(fieldHeight);
     m_inputTextField->setMaxLength(100000);
     m_inputTextField->installEventFilter(this);
     row->addWidget(m_inputTextField, 1);
     m_helpButton = new QPushButton(QStringLiteral("?"), m_window);
-    m_helpButton->setFixedSize(24, 24);
+    m_helpButton->setFont(KWFont::boldSystemFontOfSize(14));
+    m_helpButton->setFixedSize(fieldHeight, fieldHeight);
     m_helpButton->setCheckable(false);
     m_helpButton->setFocusPolicy(Qt::NoFocus);
     connect(m_helpButton, &QPushButton::clicked, this, &SmartAddWindowController::helpButtonPressed);
     row->addWidget(m_helpButton);
     column->addLayout(row);
 
-    m_saveInfoLabel = new QLabel(m_window);
-    m_saveInfoLabel->setMinimumHeight(18);
-    m_saveInfoLabel->setStyleSheet(QStringLiteral("color: #3C6E9F;"));
-    m_saveInfoLabel->hide();
-    auto *labelRow = new QWidget(m_window);
-    labelRow->setFixedHeight(20);
-    auto *labelLayout = new QHBoxLayout(labelRow);
-    labelLayout->setContentsMargins(2, 0, 0, 0);
-    labelLayout->addWidget(m_saveInfoLabel);
-    m_saveInfoLabel->setParent(labelRow);
-    column->addWidget(labelRow);
-    column->addStretch(1);
-
-    // The help panel: the markers and the date forms.
+    // The help panel: the markers and the date forms, side by side, each column as wide as its
+    // texts need.
     m_helpPanel = new QWidget(m_window);
-    m_helpPanel->setFixedHeight(helpPanelHeight - column->spacing());
+    m_helpPanel->setFixedHeight(helpPanelHeight - rowGap);
     auto *help = new QGridLayout(m_helpPanel);
     help->setContentsMargins(0, 0, 0, 0);
+    help->setHorizontalSpacing(16);
+    help->setVerticalSpacing(4);
     QStringList shortCuts, shortCutsTips;
     const char *const markers[][2] = {{"sa_shortcut_time", "sa_tip_time"},
                                       {"sa_shortcut_project", "sa_tip_project"},
@@ -131,23 +152,46 @@ void SmartAddWindowController::buildWindow()
                                      QVLocalizedString("sa_format_start_and_deadline")};
     const QStringList dateFormatsTips = {QStringLiteral("mmdd yyyymmdd"), QStringLiteral("-mmdd -yyyymmdd"),
                                          QStringLiteral("mmdd-mmdd yyyymmdd-yyyymmdd")};
-    help->addWidget(new QLabel(QVLocalizedString("sa_shortcut_label"), m_helpPanel), 0, 0);
-    help->addWidget(new QLabel(QVLocalizedString("sa_date_format_label"), m_helpPanel), 0, 1);
+    help->addWidget(caption(QVLocalizedString("sa_shortcut_label"), m_helpPanel), 0, 0);
+    help->addWidget(caption(QVLocalizedString("sa_date_format_label"), m_helpPanel), 0, 1);
     m_shortCutsTable = helpTable(shortCuts, shortCutsTips, m_helpPanel);
     m_dateFormatsTable = helpTable(dateFormats, dateFormatsTips, m_helpPanel);
     help->addWidget(m_shortCutsTable, 1, 0);
     auto *dates = new QVBoxLayout;
+    dates->setSpacing(4);
     dates->addWidget(m_dateFormatsTable, 1);
-    dates->addWidget(new QLabel(QVLocalizedString("sa_sample_label") + QStringLiteral(": ")
-                                    + QStringLiteral("Call Bob @phone #Home ^tomorrow !!"),
-                                m_helpPanel));
+    auto *sample = new QLabel(QVLocalizedString("sa_sample_label") + QStringLiteral(": ")
+                                  + QStringLiteral("Call Bob @phone #Home ^tomorrow !!"),
+                              m_helpPanel);
+    sample->setFont(KWFont12());
+    dates->addWidget(sample);
     help->addLayout(dates, 1, 1);
-    help->setColumnStretch(0, 10);
-    help->setColumnStretch(1, 9);
+    help->setRowStretch(1, 1);
+    const int markersWidth = oneLineWidth(m_shortCutsTable);
+    const int datesWidth = oneLineWidth(m_dateFormatsTable);
+    help->setColumnMinimumWidth(0, markersWidth);
+    help->setColumnMinimumWidth(1, datesWidth);
+    help->setColumnStretch(0, markersWidth);
+    help->setColumnStretch(1, datesWidth);
     m_helpPanel->hide();
     column->addWidget(m_helpPanel);
 
-    m_window->setFixedSize(windowWidth, collapsedHeight);
+    m_saveInfoLabel = new QLabel(m_window);
+    m_saveInfoLabel->setFont(KWFont12());
+    m_saveInfoLabel->setStyleSheet(QStringLiteral("color: #3C6E9F;"));
+    m_saveInfoLabel->hide();
+    auto *labelRow = new QWidget(m_window);
+    labelRow->setFixedHeight(labelRowHeight);
+    auto *labelLayout = new QHBoxLayout(labelRow);
+    labelLayout->setContentsMargins(2, 0, 0, 0);
+    labelLayout->addWidget(m_saveInfoLabel);
+    m_saveInfoLabel->setParent(labelRow);
+    column->addWidget(labelRow);
+    column->addStretch(1);
+
+    // Wider than usual where the help texts need it.
+    const int helpWidth = 2 * sideMargin + markersWidth + help->horizontalSpacing() + datesWidth;
+    m_window->setFixedSize(qMax(windowWidth, helpWidth), collapsedHeight);
 }
 
 bool SmartAddWindowController::eventFilter(QObject *watched, QEvent *event)

@@ -20,7 +20,7 @@ class Task;
 // quick-add parser; the project, context and tags it names are found or created; the task is
 // stored through the task rules and announced (taskAdded); a label says where it went, for
 // 1.2 s. Return adds and keeps the window open for the next line, Shift+Return adds and closes
-// it 0.3 s later. A help panel below lists the markers and the date forms.
+// it 0.3 s later. A help panel right under the field lists the markers and the date forms.
 //
 // Built without a window it serves callers that add a line without one. Before anything is
 // stored it checks that a user is signed in with an open store (setSessionCheck); otherwise the
@@ -48,6 +48,7 @@ public:
     QPushButton *helpButton() const { return m_helpButton; }
     QTableWidget *shortCutsTable() const { return m_shortCutsTable; }
     QTableWidget *dateFormatsTable() const { return m_dateFormatsTable; }
+    QWidget *helpPanel() const { return m_helpPanel; }
     QString saveInfo() const { return m_saveInfo; }
     bool isShowHelp() const { return m_isShowHelp; }
 

@@ -2,24 +2,28 @@
 
 #include <QFontDatabase>
 
-QFont KWFont::systemFontOfSize(qreal pointSize)
+#include <limits>
+
+QFont KWFont::systemFontOfSize(qreal pixelSize)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (pointSize > 0)   // Qt refuses other sizes; the system size stays
-        font.setPointSizeF(pointSize);
+    // Qt refuses sizes below one pixel, and a whole number must hold the size: otherwise the
+    // system size stays.
+    if (pixelSize >= 0.5 && pixelSize < qreal(std::numeric_limits<int>::max()))
+        font.setPixelSize(qRound(pixelSize));
     return font;
 }
 
-QFont KWFont::boldSystemFontOfSize(qreal pointSize)
+QFont KWFont::boldSystemFontOfSize(qreal pixelSize)
 {
-    QFont font = systemFontOfSize(pointSize);
+    QFont font = systemFontOfSize(pixelSize);
     font.setBold(true);
     return font;
 }
 
-QFont KWFontWithSize(float pointSize)
+QFont KWFontWithSize(float pixelSize)
 {
-    return KWFont::systemFontOfSize(qreal(pointSize));
+    return KWFont::systemFontOfSize(qreal(pixelSize));
 }
 
 QFont KWFont11()

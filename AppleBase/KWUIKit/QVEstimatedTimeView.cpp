@@ -7,8 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <cmath>
-
 QVEstimatedTimeView::QVEstimatedTimeView(const QRect &frame, QWidget *parent)
     : QWidget(parent)
 {
@@ -26,25 +24,7 @@ void QVEstimatedTimeView::setTextAttributes(const std::optional<KWTextAttributes
     m_hourInputView->setValueDictionary(attributes);
     m_minuteInputView->setValueDictionary(attributes);
     m_textAttributes = attributes.value_or(QVNumberInputView::defaultTextAttributes());
-    fitInputWidths();
     update();
-}
-
-// Where the font draws digits wider than the fields' 20 points, a field grows to show its largest
-// number whole (and the row is laid out again); it never shrinks below 20.
-void QVEstimatedTimeView::fitInputWidths()
-{
-    bool changed = false;
-    for (QVNumberInputView *field : {m_hourInputView, m_minuteInputView}) {
-        const QString widest = QString::number(field->maxNumber());
-        const int width = qMax(20, int(std::ceil(field->valueDictionary().size(widest).width())) + 2);
-        if (width != field->width()) {
-            field->resize(width, field->height());
-            changed = true;
-        }
-    }
-    if (changed)
-        arrangeSubviews();
 }
 
 void QVEstimatedTimeView::setHour(qint64 hour)
@@ -67,14 +47,12 @@ void QVEstimatedTimeView::setMaxHour(qint64 maxHour)
 {
     m_maxHour = maxHour;
     m_hourInputView->setMaxNumber(quint64(qMax<qint64>(maxHour, 0)));
-    fitInputWidths();
 }
 
 void QVEstimatedTimeView::setMaxMinute(qint64 maxMinute)
 {
     m_maxMinute = maxMinute;
     m_minuteInputView->setMaxNumber(quint64(qMax<qint64>(maxMinute, 0)));
-    fitInputWidths();
 }
 
 void QVEstimatedTimeView::setDrawBackgroundColor(bool flag)

@@ -25,9 +25,9 @@ public:
     }
 };
 
-// A duration typed as hours and minutes: "[hours] h [minutes] min", two digit fields each followed
-// by its unit. Left and Right move between the fields, Return commits (the focus leaves), Tab
-// leaves through the window's focus chain.
+// A duration typed as hours and minutes: "[hours] h [minutes] min", two digit fields of 20 x 18
+// each followed by its unit. Left and Right move between the fields, Return commits (the focus
+// leaves), Tab leaves through the window's focus chain.
 class QVEstimatedTimeView : public QWidget, private QVNumberInputViewDelegate
 {
     Q_OBJECT
@@ -43,8 +43,7 @@ public:
 
     qint64 hour() const { return m_hour; }
     qint64 minute() const { return m_minute; }
-    // Kept here as given; the digit field ignores a value above its maximum. The digit fields are
-    // 20 wide, or as wide as their largest number needs in the present font.
+    // Kept here as given; the digit field ignores a value above its maximum.
     void setHour(qint64 hour);
     void setMinute(qint64 minute);
     qint64 maxHour() const { return m_maxHour; }
@@ -84,7 +83,6 @@ private:
     void numberInputViewResignFirstResponder(QVNumberInputView *view) override;
     void numberInputViewChangeToValue(QVNumberInputView *view, qint64 value) override;
     void resignAndTell();
-    void fitInputWidths();
 
     QVNumberInputView *m_hourInputView = nullptr;
     QVNumberInputView *m_minuteInputView = nullptr;

@@ -1,9 +1,9 @@
 #include "QVStringHelpers.h"
 
+#include "KWFont.h"
 #include "QVLog.h"
 
 #include <QCryptographicHash>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTextCursor>
@@ -182,9 +182,7 @@ double heightWithWidth(const QString &text, double width, int fontSize, bool wit
     if (!QVLogCheckError(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr))
         return 0;   // fonts need the GUI application
 
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (fontSize > 0)
-        font.setPointSize(fontSize);
+    const QFont font = KWFont::systemFontOfSize(fontSize);
 
     QTextDocument document;
     document.setDocumentMargin(0);

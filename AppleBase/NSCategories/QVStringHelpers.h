@@ -62,7 +62,7 @@ QString stringByUrlEncoding(const QString &text);
 // paragraph style, when given, for all of it.
 QVAttributedString attributedString(const QString &text, const QTextCharFormat &attributes,
                                     const std::optional<QTextBlockFormat> &paragraphStyle = std::nullopt);
-// The height of the text laid out at `width`, wrapped, in the system font of `fontSize` points,
+// The height of the text laid out at `width`, wrapped, in the system font of `fontSize` pixels,
 // with 5 points between lines when `withLineSpacing` is set; 0 for an empty text. Needs the GUI
 // application (fonts).
 double heightWithWidth(const QString &text, double width, int fontSize, bool withLineSpacing);

@@ -5,6 +5,7 @@
 #include "LoginWindowController.h"
 #include "AppDelegate.h"
 #include "ShellTestFakes.h"
+#include "ShellTestFixture.h"
 
 #include "../AppleBase/DataController/LocalServiceFixture.h"
 
@@ -18,6 +19,7 @@
 #include "QVServerRegion.h"
 #include "SQLiteManager.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
@@ -236,6 +238,48 @@ private Q_SLOTS:
         QVERIFY(m_window->progressIndicator()->isHidden());
         if (signedIn)
             QVERIFY(m_window->passwordField()->text().isEmpty());
+    }
+
+    // A failure's message is shown whole on its line, in the 12-pixel system font, right-aligned
+    // under the sign-in button.
+    void messageLineFits_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("no reply") << 0;
+        QTest::newRow("401") << 401;
+        QTest::newRow("503") << 503;
+        QTest::newRow("418") << 418;
+    }
+    void messageLineFits()
+    {
+        QFETCH(int, status);
+        m_service.answers[QStringLiteral("i")] = {status};
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(signIn(QStringLiteral("a@b.c"), QStringLiteral("pw")).value(1).toInt(), status);
+        LoginMessageLine *line = m_window->syncInfoTextField();
+        QVERIFY(line->isWarning());
+        QCOMPARE(line->font().pixelSize(), 12);
+        const qreal textWidth = QFontMetricsF(line->font()).horizontalAdvance(line->text());
+        QVERIFY2(textWidth <= line->width(), qPrintable(QStringLiteral("%1 > %2").arg(textWidth).arg(line->width())));
+        QCOMPARE(line->shownText(), line->text());
+        QVERIFY(m_window->rect().contains(line->geometry()));
+        QCOMPARE(line->geometry().right(), m_window->loginButton()->geometry().right());
+        if (status == 401)
+            QVERIFY(ShellTest::grabToPng(m_window.get(), QStringLiteral("login-error")));
+    }
+
+    // A message too long for its line loses its end, never its start.
+    void longMessageLosesItsEnd()
+    {
+        LoginMessageLine *line = m_window->syncInfoTextField();
+        const QString text = QStringLiteral("Begins here ") + QString(200, QLatin1Char('x')) + QStringLiteral(" ends here");
+        line->setMessage(text, true);
+        QCOMPARE(line->text(), text);
+        const QString shown = line->shownText();
+        QVERIFY(shown.startsWith(QStringLiteral("Begins here")));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetricsF(line->font()).horizontalAdvance(shown) <= line->width());
     }
 
     // The first download runs while the window waits: inert, spinner shown and the event loop

@@ -11,6 +11,7 @@
 #include "SmartAddWindowController.h"
 #include "Task.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -367,6 +368,18 @@ private Q_SLOTS:
         QCOMPARE(controller->shortCutsTable()->selectionMode(), QAbstractItemView::NoSelection);
         controller->inputTextField()->setText(QStringLiteral("Call Bob @phone #Home ^tomorrow !!"));
         QVERIFY(grabToPng(window, QStringLiteral("quick-add-help")));
+        // The panel lies right under the field, and shows every row whole on one line.
+        const QWidget *panel = controller->helpPanel();
+        QCOMPARE(panel->y(), controller->inputTextField()->geometry().bottom() + 1 + 6);
+        QVERIFY(window->rect().contains(panel->geometry()));
+        for (const QAbstractItemView *view : {controller->shortCutsTable(), controller->dateFormatsTable()}) {
+            const auto *table = static_cast<const QTableWidget *>(view);
+            for (int column = 0; column < table->columnCount(); ++column)
+                QVERIFY2(view->sizeHintForColumn(column) <= table->columnWidth(column),
+                         qPrintable(QStringLiteral("%1 > %2").arg(view->sizeHintForColumn(column)).arg(table->columnWidth(column))));
+            QVERIFY(table->verticalHeader()->length() <= table->viewport()->height());
+            QVERIFY(window->rect().contains(table->mapTo(window, table->rect().bottomRight())));
+        }
 
         controller->helpButton()->click();
         QVERIFY(!controller->isShowHelp());

@@ -123,30 +123,33 @@ private Q_SLOTS:
     void fonts_data()
     {
         QTest::addColumn<QFont>("font");
-        QTest::addColumn<qreal>("pointSize");
+        QTest::addColumn<int>("pixelSize");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("12.5") << KWFontWithSize(12.5f) << qreal(12.5) << false;
-        QTest::newRow("11") << KWFont11() << qreal(11) << false;
-        QTest::newRow("12") << KWFont12() << qreal(12) << false;
-        QTest::newRow("bold 12") << KWFontBold12() << qreal(12) << true;
-        QTest::newRow("13") << KWFont13() << qreal(13) << false;
-        QTest::newRow("14") << KWFont14() << qreal(14) << false;
-        QTest::newRow("bold 14") << KWFontBold14() << qreal(14) << true;
-        QTest::newRow("15") << KWFont15() << qreal(15) << false;
-        QTest::newRow("16") << KWFont16() << qreal(16) << false;
-        QTest::newRow("bold 16") << KWFontBold16() << qreal(16) << true;
-        QTest::newRow("17") << KWFont17() << qreal(17) << false;
-        QTest::newRow("18") << KWFont18() << qreal(18) << false;
-        QTest::newRow("bold 18") << KWFontBold18() << qreal(18) << true;
-        QTest::newRow("bold 13 by class") << KWFont::boldSystemFontOfSize(13) << qreal(13) << true;
+        // Pixel sizes are whole: a fractional size goes to the nearest.
+        QTest::newRow("12.5") << KWFontWithSize(12.5f) << 13 << false;
+        QTest::newRow("12.4") << KWFontWithSize(12.4f) << 12 << false;
+        QTest::newRow("11") << KWFont11() << 11 << false;
+        QTest::newRow("12") << KWFont12() << 12 << false;
+        QTest::newRow("bold 12") << KWFontBold12() << 12 << true;
+        QTest::newRow("13") << KWFont13() << 13 << false;
+        QTest::newRow("14") << KWFont14() << 14 << false;
+        QTest::newRow("bold 14") << KWFontBold14() << 14 << true;
+        QTest::newRow("15") << KWFont15() << 15 << false;
+        QTest::newRow("16") << KWFont16() << 16 << false;
+        QTest::newRow("bold 16") << KWFontBold16() << 16 << true;
+        QTest::newRow("17") << KWFont17() << 17 << false;
+        QTest::newRow("18") << KWFont18() << 18 << false;
+        QTest::newRow("bold 18") << KWFontBold18() << 18 << true;
+        QTest::newRow("bold 13 by class") << KWFont::boldSystemFontOfSize(13) << 13 << true;
     }
 
     void fonts()
     {
         QFETCH(QFont, font);
-        QFETCH(qreal, pointSize);
+        QFETCH(int, pixelSize);
         QFETCH(bool, bold);
-        QCOMPARE(font.pointSizeF(), pointSize);
+        QCOMPARE(font.pixelSize(), pixelSize);
+        QCOMPARE(font.pointSizeF(), -1.0);   // no point size: the size does not follow the screen's dpi
         QCOMPARE(font.bold(), bold);
         QCOMPARE(font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     }
@@ -154,8 +157,11 @@ private Q_SLOTS:
     void unusableSizeKeepsTheSystemSize()
     {
         const qreal systemSize = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
-        QCOMPARE(KWFontWithSize(0).pointSizeF(), systemSize);
-        QCOMPARE(KWFontWithSize(-3).pointSizeF(), systemSize);
+        for (const float size : {0.0f, 0.4f, -3.0f, std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(), 1e12f}) {
+            QCOMPARE(KWFontWithSize(size).pointSizeF(), systemSize);
+            QCOMPARE(KWFontWithSize(size), QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+        }
     }
 };
 

@@ -3,6 +3,7 @@
 #include "KWButton.h"
 #include "KWColor.h"
 #include "KWDisabledTextColorButtonCell.h"
+#include "KWFont.h"
 #include "KWImage.h"
 #include "KWImageButton.h"
 #include "KWPasteboard.h"
@@ -84,7 +85,7 @@ private Q_SLOTS:
     {
         KWPopUpButton button;
         KWTextAttributes attributes;
-        attributes.font = QFont(QStringLiteral("DejaVu Sans"), 12);
+        attributes.font = KWFont12();
         button.setAttributedTitle(QStringLiteral("9:00 AM"), attributes);
         button.sizeToFit();
         const qreal measured = attributes.size(QStringLiteral("9:00 AM")).width();
@@ -172,7 +173,7 @@ private Q_SLOTS:
         button.setImage(withImage ? square(16, Qt::red) : QPixmap());
         QCOMPARE(button.imageCell()->imageFrame(), imageFrame);
         KWTextAttributes attributes;
-        attributes.font = QFont(QStringLiteral("DejaVu Sans"), 12);
+        attributes.font = KWFont12();
         button.setAttributedTitle(QStringLiteral("Process"), attributes);
         QCOMPARE(button.imageCell()->titleFrame().x(), titleX);
         QCOMPARE(button.imageCell()->titleFrame().width(), 200 - titleWidthMargin);

@@ -112,7 +112,7 @@ private Q_SLOTS:
         QFETCH(Expected, expected);
         QCOMPARE(attributes.font.has_value(), expected.fontSize > 0);
         if (attributes.font) {
-            QCOMPARE(attributes.font->pointSizeF(), expected.fontSize);
+            QCOMPARE(qreal(attributes.font->pixelSize()), expected.fontSize);
             QCOMPARE(attributes.font->bold(), expected.bold);
         }
         QCOMPARE(attributes.foregroundColor, expected.color);
@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         const KWTextAttributes attributes = QVMacAttributesHelper::collectionWhiteboardViewTextAttribute();
         QVERIFY(attributes.font);
-        QCOMPARE(attributes.font->pointSizeF(), 16.0);
+        QCOMPARE(attributes.font->pixelSize(), 16);
         QCOMPARE(attributes.paragraphStyle->lineSpacing, 8.0);
     }
 
@@ -196,7 +196,8 @@ private Q_SLOTS:
         QFETCH(int, direction);
         QCOMPARE(KWFlip::offset(offset).y(), qreal(direction));
         KWTextAttributes attributes;
-        attributes.font = QFont(QStringLiteral("DejaVu Sans"), 20);
+        attributes.font = QFont(QStringLiteral("DejaVu Sans"));
+        attributes.font->setPixelSize(20);
         attributes.foregroundColor = KWColorFromRGB(0x000000);
         attributes.shadow = KWShadow{KWColorFromRGB(0xFF0000), offset};
         QImage image(40, 40, QImage::Format_ARGB32);

@@ -58,13 +58,13 @@ class TestQVTimeInfo : public QObject
 
     std::unique_ptr<UserFolderTest::UserFolder> m_folder;
 
-    // Checks the 12-point font over the whole text, the start colour over its first `startLength`
+    // Checks the 12-pixel font over the whole text, the start colour over its first `startLength`
     // characters and the due colour over the rest.
     static void verifyColors(const QVAttributedString &info, int startLength, quint64 startColor, quint64 dueColor)
     {
         for (int i = 0; i < info.length(); ++i) {
             const QTextCharFormat format = info.formatAt(i);
-            QCOMPARE(format.font().pointSizeF(), 12.0);
+            QCOMPARE(format.font().pixelSize(), 12);
             QCOMPARE(rgbOf(format), i < startLength ? startColor : dueColor);
         }
     }
@@ -379,7 +379,7 @@ private Q_SLOTS:
         const QVAttributedString info = QVUtils::formatTimeInfoOfProject(project, box);
         QCOMPARE(info.text(), text);
         for (int i = 0; i < info.length(); ++i) {
-            QCOMPARE(info.formatAt(i).font().pointSizeF(), 12.0);
+            QCOMPARE(info.formatAt(i).font().pixelSize(), 12);
             QCOMPARE(rgbOf(info.formatAt(i)), i >= info.length() - dueLength ? kDue : kAhead);
         }
     }
