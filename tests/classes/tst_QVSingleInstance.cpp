@@ -83,12 +83,21 @@ private Q_SLOTS:
         QCOMPARE(activations.first().first().toStringList(), QStringList{QStringLiteral("quorva://launch")});
     }
 
-    // Starts that write and leave at once, while the receiver runs an event loop of its own (as a
-    // keychain look-up does): each start is heard once, the connections close and are freed, and
-    // the running side survives the sockets going away under it.
-    void startsThatLeaveAtOnceWhileTheReceiverRunsAnEventLoop()
+    void startsWhileTheReceiverRunsAnEventLoop_data()
     {
-        const QString key = testKey("b");
+        QTest::addColumn<bool>("awaitAnswer");
+        QTest::newRow("second starts awaiting the answer") << true;
+        QTest::newRow("clients that write and leave at once") << false;
+    }
+
+    // Starts while the receiver runs an event loop of its own (as a keychain look-up does), in
+    // which the connection sees its peer leave and is deleted: each start is heard once, the
+    // connections are freed, and the running side survives and still answers.
+    void startsWhileTheReceiverRunsAnEventLoop()
+    {
+        QFETCH(bool, awaitAnswer);
+        static int round = 0;
+        const QString key = testKey("b") + QString::number(++round);
         QVSingleInstance running(key);
         QVERIFY(running.claim());
         QStringList heard;
@@ -102,20 +111,24 @@ private Q_SLOTS:
                     loop.quit();
             });
             poll.start(1);
-            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            QTimer::singleShot(2000, &loop, &QEventLoop::quit);
             loop.exec();
         });
 
-        for (const char *argument : {"one", "two", "three"}) {
+        const QStringList sent{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
+        for (const QString &argument : sent) {
+            if (awaitAnswer) {
+                QVERIFY(sendFromThread(key, {argument}));
+                continue;
+            }
             QLocalSocket client;
             client.connectToServer(running.socketPath());
             QVERIFY(client.waitForConnected(5000));
-            client.write(message({QString::fromLatin1(argument)}));
+            client.write(message({argument}));
             QVERIFY(client.waitForBytesWritten(5000));
             client.abort();
         }
-        QTRY_COMPARE(heard.size(), 3);
-        QCOMPARE(heard, (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+        QTRY_COMPARE(heard, sent);
         QTRY_VERIFY(running.findChildren<QLocalSocket *>().isEmpty());
         // Still answering afterwards.
         QVERIFY(sendFromThread(key, {QStringLiteral("four")}));

@@ -34,7 +34,7 @@ QString buildDirectory()
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).canonicalPath();
 }
 
-// Runs a short command; its standard output (trimmed), or a null string when it failed.
+// Runs a short command; its standard output (trimmed) and, asked for, its exit status.
 QString command(const QString &program, const QStringList &arguments, int *status = nullptr)
 {
     QProcess process;
@@ -45,9 +45,8 @@ QString command(const QString &program, const QStringList &arguments, int *statu
         return QString();
     }
     if (status)
-        *status = process.exitCode();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QString();
+        *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    // A window that goes away while xdotool reads it fails the command, but what it found stands.
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
