@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "KWWindow.h"
 #include "QVDatabase.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVChangeBroadcast.h"
 #include "QVShellSync.h"
@@ -17,8 +18,8 @@ QVMenuActions::QVMenuActions(QObject *parent)
     : QObject(parent)
     , m_quickAddAction(new QAction(QVLocalizedString("sa_window_title"), this))
     , m_syncAction(new QAction(QVLocalizedString("sync"), this))
-    , m_signOutAction(new QAction(QVLocalizedString("logout"), this))
-    , m_quitAction(new QAction(QVLocalizedString("quit_app"), this))
+    , m_signOutAction(new QAction(QVLocalizedString(lskey_logout), this))
+    , m_quitAction(new QAction(QVLocalizedString(lskey_quit_app), this))
 {
     m_syncAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
