@@ -100,9 +100,25 @@ private Q_SLOTS:
         const QString key = testKey("b") + QString::number(++round);
         QVSingleInstance running(key);
         QVERIFY(running.claim());
+        // Counts the running side's socket signals that have returned: each start must be heard
+        // only after the signal that carried it (this slot comes after the instance's own).
+        int readsEnded = 0;
+        auto *server = running.findChild<QLocalServer *>();
+        QVERIFY(server);
+        connect(server, &QLocalServer::newConnection, this, [&] {
+            for (QLocalSocket *socket : running.findChildren<QLocalSocket *>()) {
+                if (socket->property("counted").toBool())
+                    continue;
+                socket->setProperty("counted", true);
+                connect(socket, &QLocalSocket::readyRead, this, [&readsEnded] { ++readsEnded; });
+            }
+        });
         QStringList heard;
+        bool heardInsideTheSocketSignal = false;
         connect(&running, &QVSingleInstance::activationRequested, this, [&](const QStringList &arguments) {
             heard += arguments;
+            if (readsEnded < heard.size())
+                heardInsideTheSocketSignal = true;
             // The loop ends once every connection of the running side is gone.
             QEventLoop loop;
             QTimer poll;
@@ -129,6 +145,7 @@ private Q_SLOTS:
             client.abort();
         }
         QTRY_COMPARE(heard, sent);
+        QVERIFY(!heardInsideTheSocketSignal);
         QTRY_VERIFY(running.findChildren<QLocalSocket *>().isEmpty());
         // Still answering afterwards.
         QVERIFY(sendFromThread(key, {QStringLiteral("four")}));
