@@ -254,10 +254,14 @@ QVMainWindow *MainWindowController::makeMainWindow()
     QMenu *menu = menuBar->addMenu(QStringLiteral("&Quorva"));
     menu->addAction(actions.quickAddAction());
     menu->addAction(actions.syncAction());
+    menu->addSeparator();
+    menu->addAction(actions.signOutAction());
+    menu->addAction(actions.quitAction());
     menuBar->adjustSize();
     menuBar->move(6, (QVTitleBar::barHeight - menuBar->height()) / 2);
     window->addAction(actions.quickAddAction());
     window->addAction(actions.syncAction());
+    window->addAction(actions.quitAction());
     connect(window, &QVMainWindow::firstShown, controller, &MainWindowController::mainWindowDidPresent);
     return window;
 }

@@ -60,6 +60,13 @@ void QVDesktopWindows::showMainWindow()
     if (!m_mainWindow) {
         if (m_mainWindowFactory) {
             m_mainWindow = m_mainWindowFactory();
+            if (auto *window = qobject_cast<QVMainWindow *>(m_mainWindow)) {
+                // Sign-out forgets the window before it closes it: then this is not the user's close.
+                QObject::connect(window, &QVMainWindow::windowWillClose, window, [this, window] {
+                    if (m_mainWindow == window && m_mainWindowClosed)
+                        m_mainWindowClosed();
+                });
+            }
         } else {
             auto *window = new QMainWindow;
             window->setWindowTitle(QStringLiteral("Quorva"));

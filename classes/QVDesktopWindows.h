@@ -27,6 +27,9 @@ public:
     void setMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
     // Called when the user closes the login window.
     void setLoginClosedHandler(std::function<void()> handler) { m_loginClosed = std::move(handler); }
+    // Called when the user (or the window manager) closes the main window; not when sign-out
+    // closes it.
+    void setMainWindowClosedHandler(std::function<void()> handler) { m_mainWindowClosed = std::move(handler); }
 
     QWidget *mainWindow() const { return m_mainWindow; }
     // The login window, made on first use.
@@ -52,6 +55,7 @@ private:
     AppDelegate *m_delegate = nullptr;
     MainWindowFactory m_mainWindowFactory;
     std::function<void()> m_loginClosed;
+    std::function<void()> m_mainWindowClosed;
     QPointer<QWidget> m_mainWindow;
     QPointer<LoginWindowController> m_login;
 };

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "KWWindow.h"
 #include "QVDatabase.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVChangeBroadcast.h"
 #include "QVShellSync.h"
@@ -17,8 +18,14 @@ QVMenuActions::QVMenuActions(QObject *parent)
     : QObject(parent)
     , m_quickAddAction(new QAction(QVLocalizedString("sa_window_title"), this))
     , m_syncAction(new QAction(QVLocalizedString("sync"), this))
+    , m_signOutAction(new QAction(QVLocalizedString(lskey_logout), this))
+    , m_quitAction(new QAction(QVLocalizedString(lskey_quit_app), this))
 {
     m_syncAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quitAction->setMenuRole(QAction::QuitRole);
+    connect(m_signOutAction, &QAction::triggered, this, &QVMenuActions::signOut);
+    connect(m_quitAction, &QAction::triggered, this, &QVMenuActions::quit);
     connect(m_quickAddAction, &QAction::triggered, this, &QVMenuActions::showSmartAdd);
     connect(m_syncAction, &QAction::triggered, this, &QVMenuActions::sync);
     m_sessionCheck = [] {
@@ -87,4 +94,20 @@ void QVMenuActions::sync()
         delegate->sync();
     else
         QVShellSync::shared().start();
+}
+
+void QVMenuActions::signOut()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+                delegate->logoutUser(false);
+        },
+        Qt::QueuedConnection);
+}
+
+void QVMenuActions::quit()
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }

@@ -6,10 +6,12 @@
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
-// One running program per user: the first start holds a lock file and listens on a local socket;
-// a later start hands its arguments to it and leaves. The running one hears them as
-// activationRequested (a plain start, or "quorva://launch" from the starter).
+// One running program per user: the first start holds a lock file and listens on a local socket,
+// both in the user's private runtime folder; a later start hands its arguments to it and leaves.
+// The running one hears them as activationRequested (a plain start, or "quorva://launch" from the
+// starter), always from the event loop, never from inside the socket's own signals.
 class QVSingleInstance : public QObject
 {
     Q_OBJECT
@@ -24,13 +26,25 @@ public:
     // Hands the arguments to the running program; true once it took them.
     bool sendToRunningInstance(const QStringList &arguments, int timeoutMilliseconds = 5000);
 
+    // The absolute path of the socket: in the private folder, never a bare name that would land
+    // in a shared temporary folder. Empty when no private folder can be had.
+    QString socketPath() const;
+
     static QString defaultKey();
+    // The folder of the lock and the socket: XDG_RUNTIME_DIR when it is a folder of this user
+    // that nobody else may enter; otherwise a folder of ours under the user's cache folder, made
+    // private (0700). Empty when neither can be had.
+    static QString privateFolder();
+
+    // A message longer than this is not an argument list of ours: the connection is dropped.
+    static constexpr qint64 maximumMessageBytes = 64 * 1024;
 
 Q_SIGNALS:
     void activationRequested(const QStringList &arguments);
 
 private:
-    void readConnection();
+    void acceptConnections();
+    void readArguments(QLocalSocket *socket);
 
     QString m_key;
     std::unique_ptr<QLockFile> m_lock;

@@ -137,6 +137,9 @@ int main(int argc, char **argv)
     QObject::connect(&QVMenuActions::shared(), &QVMenuActions::loginWindowRequested, &delegate,
                      [&delegate] { delegate.applicationShouldHandleReopen(); });
     windows.setLoginClosedHandler([] { QApplication::quit(); });
+    // Nothing (no tray item) could bring a closed main window back: closing it ends the program.
+    windows.setMainWindowClosedHandler(
+        [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); });
     QObject::connect(&instance, &QVSingleInstance::activationRequested, &delegate,
                      [&delegate](const QStringList &) { delegate.applicationShouldHandleReopen(); });
 

@@ -13,6 +13,8 @@ PACKAGES=(
   libbenchmark-dev openssl fonts-dejavu-core qt6-httpserver-dev qt6-websockets-dev
   clang libclang-rt-14-dev
   xvfb xauth qt6-qpa-plugins libqt6svg6
+  xdg-utils desktop-file-utils libglib2.0-bin
+  openbox xdotool x11-utils
 )
 
 missing=()

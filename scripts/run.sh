@@ -15,8 +15,14 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Run this command inside a desktop session." >&2
   exit 2
 fi
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" build Release program
+# QUORVA_BUILD_DIR runs the programs of a build made already (the tests use theirs): nothing is
+# installed or built then.
+build=${QUORVA_BUILD_DIR:-}
+if [ -z "$build" ]; then
+  bash "$root/scripts/install-deps.sh"
+  bash "$root/scripts/build.sh" build Release program
+  build="$root/build"
+fi
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/QuorvaMac/local-service"
 mkdir -p "$data"
@@ -32,7 +38,7 @@ secret "$password_file"
 email="$(id -un)@quorva.localhost"
 
 # The service prints its ports and certificate, then "ready".
-coproc SERVICE { exec "$root/build/tools/sync-service/quorva-sync-service" --data-dir "$data" \
+coproc SERVICE { exec "$build/tools/sync-service/quorva-sync-service" --data-dir "$data" \
   --create-account "$email" --password-file "$password_file" 2>&1; }
 service_pid=$SERVICE_PID
 trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT
@@ -53,7 +59,7 @@ if [ -z "$international_port" ] || [ -z "$certificate" ]; then
 fi
 echo "Local sync service on 127.0.0.1:$international_port (mainland China region: $mainland_port), account $email"
 
-program=("$root/build/Quorva" --api-host "localhost:$international_port" --api-host-mainlandchina "localhost:$mainland_port"
+program=("$build/Quorva" --api-host "localhost:$international_port" --api-host-mainlandchina "localhost:$mainland_port"
   --server-ca "$certificate" --sign-in "$email" --password-file "$password_file" "$@")
 status=0
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ ! -S "${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/bus" ]; then

@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
 # Runs one test program on the xcb platform under an X server of its own: Xvfb picks a free
 # display number and reports it through a pipe (-displayfd), so test programs running side by
-# side never share a display. The server is stopped when the run ends, however the test ended.
+# side never share a display. With --window-manager first, openbox manages the windows (the
+# test starts once it is up). The server and the window manager are stopped when the run ends,
+# however the test ended.
 set -euo pipefail
+window_manager=
+if [ "${1:-}" = --window-manager ]; then
+  window_manager=1
+  shift
+fi
 tmp=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 cleanup() {
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -23,5 +35,16 @@ if ! read -r -t 20 number <"$tmp/display"; then
 fi
 export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+if [ -n "$window_manager" ]; then
+  # openbox runs its start-up command once it manages the screen.
+  mkfifo "$tmp/wm"
+  openbox --sm-disable --startup "sh -c 'echo up > \"$tmp/wm\"'" >"$tmp/openbox.log" 2>&1 &
+  wm_pid=$!
+  if ! read -r -t 20 _ <"$tmp/wm"; then
+    echo "openbox did not start:" >&2
+    cat "$tmp/openbox.log" >&2
+    exit 1
+  fi
+fi
 # Not exec: this shell stays to stop the server.
 "$@"

@@ -283,6 +283,7 @@ inline constexpr char lskey_send_auto_complete[] = "send_auto_complete";
 inline constexpr char lskey_search[] = "search";
 inline constexpr char lskey_more_search_results[] = "more_search_results";
 inline constexpr char lskey_logout[] = "logout";
+inline constexpr char lskey_quit_app[] = "quit_app";
 inline constexpr char lskey_logout_with_sync[] = "logout_with_sync";
 inline constexpr char lskey_logout_without_sync[] = "logout_without_sync";
 inline constexpr char lskey_general[] = "general";

@@ -8,7 +8,9 @@
 #include "MainWindowController.h"
 #include "QVChangeBroadcast.h"
 #include "QVItemUpdateDelegate.h"
+#include "QVDesktopWindows.h"
 #include "QVMainWindow.h"
+#include "QVMenuActions.h"
 #include "QVPathBar.h"
 #include "QVUserDefaults.h"
 #include "QVWindowContentFactory.h"
@@ -246,6 +248,26 @@ private Q_SLOTS:
 
     // The program's main window owns its controller: presenting it asks for the badge and shows
     // Today; it is the broadcast's main window until it goes. A picture of it for a look.
+    // The user closing the main window is told (the program then ends); sign-out closing it is not.
+    void closingTheMainWindow()
+    {
+        QVDesktopWindows windows;
+        windows.setMainWindowFactory([] { return MainWindowController::makeMainWindow(); });
+        int closed = 0;
+        windows.setMainWindowClosedHandler([&closed] { ++closed; });
+        windows.showMainWindow();
+        QPointer<QWidget> window = windows.mainWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->close();
+        QCOMPARE(closed, 1);
+        windows.showMainWindow();
+        QCOMPARE(windows.mainWindow(), window.data());   // the same window comes back
+        windows.closeMainWindow();
+        QCOMPARE(closed, 1);
+        QTRY_VERIFY(!window);
+    }
+
     void programWindow()
     {
         QVMainWindow *window = MainWindowController::makeMainWindow();
@@ -260,7 +282,14 @@ private Q_SLOTS:
         auto *menuBar = window->findChild<QMenuBar *>(QStringLiteral("MainMenuBar"));
         QVERIFY(menuBar);
         QCOMPARE(menuBar->actions().size(), 1);
-        QCOMPARE(menuBar->actions().first()->menu()->actions().size(), 2);
+        QList<QAction *> items = menuBar->actions().first()->menu()->actions();
+        items.removeIf([](const QAction *action) { return action->isSeparator(); });
+        QVMenuActions &actions = QVMenuActions::shared();
+        QCOMPARE(items, (QList<QAction *>{actions.quickAddAction(), actions.syncAction(), actions.signOutAction(),
+                                          actions.quitAction()}));
+        QCOMPARE(actions.signOutAction()->text(), QStringLiteral("Sign Out"));
+        QCOMPARE(actions.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QVERIFY(window->actions().contains(actions.quitAction()));   // Ctrl+Q anywhere in the window
         controller->startSpin();
         controller->rightViewNavigationCtrl()->pushViewController(std::make_shared<RecordingPage>(QStringLiteral("Task")),
                                                                   false);

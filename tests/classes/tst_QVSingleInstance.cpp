@@ -4,10 +4,65 @@
 
 #include "QuorvaTest.h"
 
+#include <QDataStream>
+#include <QEventLoop>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 #include <atomic>
+
+#include <sys/stat.h>
+
+namespace {
+QString testKey(const char *name)
+{
+    return QStringLiteral("quorva-test-%1-%2").arg(QLatin1String(name)).arg(QCoreApplication::applicationPid());
+}
+
+QByteArray message(const QStringList &arguments)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out << arguments;
+    return data;
+}
+
+// A second start as another process makes it: it waits for the answer, so it talks from a thread.
+bool sendFromThread(const QString &key, const QStringList &arguments)
+{
+    std::atomic<bool> delivered = false;
+    QThread *sender = QThread::create([&] { delivered = QVSingleInstance(key).sendToRunningInstance(arguments); });
+    sender->start();
+    // The running side answers from this thread's event loop.
+    const bool finished = QTest::qWaitFor([sender] { return sender->isFinished(); }, 10000);
+    if (!finished)
+        sender->wait();
+    delete sender;
+    return delivered;
+}
+
+class EnvironmentVariable
+{
+public:
+    explicit EnvironmentVariable(const char *name) : m_name(name), m_value(qgetenv(name)), m_set(qEnvironmentVariableIsSet(name)) {}
+    ~EnvironmentVariable()
+    {
+        if (m_set)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_value;
+    bool m_set;
+};
+} // namespace
 
 class tst_QVSingleInstance : public QObject
 {
@@ -16,37 +71,191 @@ class tst_QVSingleInstance : public QObject
 private Q_SLOTS:
     void secondStartHandsOverItsArguments()
     {
-        const QString key = QStringLiteral("quorva-test-%1").arg(QCoreApplication::applicationPid());
+        const QString key = testKey("a");
         QVSingleInstance running(key);
         QVERIFY(running.claim());
         QSignalSpy activations(&running, &QVSingleInstance::activationRequested);
 
         QVSingleInstance second(key);
         QVERIFY(!second.claim());
-        // The second start waits for the answer, so it talks from a thread of its own here.
-        std::atomic<bool> delivered = false;
-        QThread *sender = QThread::create([&] {
-            QVSingleInstance client(key);
-            delivered = client.sendToRunningInstance({QStringLiteral("quorva://launch")});
-        });
-        sender->start();
-        QVERIFY(activations.wait(10000));
-        QTRY_VERIFY(sender->isFinished());
-        delete sender;
-        QVERIFY(delivered);
+        QVERIFY(sendFromThread(key, {QStringLiteral("quorva://launch")}));
+        QTRY_COMPARE(activations.size(), 1);
         QCOMPARE(activations.first().first().toStringList(), QStringList{QStringLiteral("quorva://launch")});
+    }
+
+    void startsWhileTheReceiverRunsAnEventLoop_data()
+    {
+        QTest::addColumn<bool>("awaitAnswer");
+        QTest::newRow("second starts awaiting the answer") << true;
+        QTest::newRow("clients that write and leave at once") << false;
+    }
+
+    // Starts while the receiver runs an event loop of its own (as a keychain look-up does), in
+    // which the connection sees its peer leave and is deleted: each start is heard once, the
+    // connections are freed, and the running side survives and still answers.
+    void startsWhileTheReceiverRunsAnEventLoop()
+    {
+        QFETCH(bool, awaitAnswer);
+        static int round = 0;
+        const QString key = testKey("b") + QString::number(++round);
+        QVSingleInstance running(key);
+        QVERIFY(running.claim());
+        // Counts the running side's socket signals that have returned: each start must be heard
+        // only after the signal that carried it (this slot comes after the instance's own).
+        int readsEnded = 0;
+        auto *server = running.findChild<QLocalServer *>();
+        QVERIFY(server);
+        connect(server, &QLocalServer::newConnection, this, [&] {
+            for (QLocalSocket *socket : running.findChildren<QLocalSocket *>()) {
+                if (socket->property("counted").toBool())
+                    continue;
+                socket->setProperty("counted", true);
+                connect(socket, &QLocalSocket::readyRead, this, [&readsEnded] { ++readsEnded; });
+            }
+        });
+        QStringList heard;
+        bool heardInsideTheSocketSignal = false;
+        connect(&running, &QVSingleInstance::activationRequested, this, [&](const QStringList &arguments) {
+            heard += arguments;
+            if (readsEnded < heard.size())
+                heardInsideTheSocketSignal = true;
+            // The loop ends once every connection of the running side is gone.
+            QEventLoop loop;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (running.findChildren<QLocalSocket *>().isEmpty())
+                    loop.quit();
+            });
+            poll.start(1);
+            QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+            loop.exec();
+        });
+
+        const QStringList sent{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
+        for (const QString &argument : sent) {
+            if (awaitAnswer) {
+                QVERIFY(sendFromThread(key, {argument}));
+                continue;
+            }
+            QLocalSocket client;
+            client.connectToServer(running.socketPath());
+            QVERIFY(client.waitForConnected(5000));
+            client.write(message({argument}));
+            QVERIFY(client.waitForBytesWritten(5000));
+            client.abort();
+        }
+        QTRY_COMPARE(heard, sent);
+        QVERIFY(!heardInsideTheSocketSignal);
+        QTRY_VERIFY(running.findChildren<QLocalSocket *>().isEmpty());
+        // Still answering afterwards.
+        QVERIFY(sendFromThread(key, {QStringLiteral("four")}));
+        QTRY_COMPARE(heard.size(), 4);
+    }
+
+    // The socket is a file in the user's private folder: a socket another user made beforehand
+    // under the bare name (where a shared temporary folder holds it) never hears a start.
+    void listensOnlyInsideThePrivateFolder()
+    {
+        const QString key = testKey("c");
+        QLocalServer squatter;
+        squatter.setSocketOptions(QLocalServer::WorldAccessOption);
+        QVERIFY(squatter.listen(key));
+        QSignalSpy squatted(&squatter, &QLocalServer::newConnection);
+
+        QVSingleInstance running(key);
+        QVERIFY(running.claim());
+        const QString runtime = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).absolutePath();
+        QCOMPARE(QFileInfo(running.socketPath()).absolutePath(), runtime);
+        QVERIFY(QFileInfo(running.socketPath()).isAbsolute());
+        QCOMPARE(QFileInfo(running.socketPath()).fileName(), key + QStringLiteral(".socket"));
+        QVERIFY(QFileInfo::exists(running.socketPath()));
+        QSignalSpy activations(&running, &QVSingleInstance::activationRequested);
+
+        QVERIFY(sendFromThread(key, {QStringLiteral("quorva://launch")}));
+        QTRY_COMPARE(activations.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(squatted.size(), 0);
+        QVERIFY(!squatter.hasPendingConnections());
+    }
+
+    void privateFolder_data()
+    {
+        QTest::addColumn<QString>("runtime");   // relative to the test's home; empty: unset
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("private runtime folder") << QStringLiteral("rt-private") << 0700 << true;
+        QTest::newRow("runtime folder others may enter") << QStringLiteral("rt-open") << 0755 << false;
+        QTest::newRow("runtime folder others may write") << QStringLiteral("rt-shared") << 01777 << false;
+        QTest::newRow("no runtime folder") << QString() << 0 << false;
+        QTest::newRow("runtime folder missing") << QStringLiteral("rt-missing") << -1 << false;
+    }
+
+    void privateFolder()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(int, permissions);
+        QFETCH(bool, used);
+        const EnvironmentVariable keep("XDG_RUNTIME_DIR");
+        const QString path = QDir::home().filePath(runtime);
+        if (runtime.isEmpty()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", path.toUtf8());
+            if (permissions >= 0) {
+                QVERIFY(QDir().mkpath(path));
+                QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(permissions)) == 0);
+            }
+        }
+        const QString folder = QVSingleInstance::privateFolder();
+        QVERIFY(!folder.isEmpty());
+        if (used) {
+            QCOMPARE(folder, path);
+        } else {
+            QVERIFY2(folder.startsWith(QDir::homePath() + QStringLiteral("/.cache/")), qPrintable(folder));
+            const QFileInfo info(folder);
+            QVERIFY(info.isDir());
+            QCOMPARE(info.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        // A start through that folder works.
+        static int round = 0;
+        const QString key = testKey("d") + QString::number(++round);
+        QVSingleInstance running(key);
+        QVERIFY(running.claim());
+        QVERIFY(running.socketPath().startsWith(folder + QLatin1Char('/')));
+        QSignalSpy activations(&running, &QVSingleInstance::activationRequested);
+        QVERIFY(sendFromThread(key, {}));
+        QTRY_COMPARE(activations.size(), 1);
+    }
+
+    // A message far longer than any argument list drops the connection without an activation.
+    void oversizedMessageIsDropped()
+    {
+        const QString key = testKey("e");
+        QVSingleInstance running(key);
+        QVERIFY(running.claim());
+        QSignalSpy activations(&running, &QVSingleInstance::activationRequested);
+        QLocalSocket client;
+        client.connectToServer(running.socketPath());
+        QVERIFY(client.waitForConnected(5000));
+        QSignalSpy dropped(&client, &QLocalSocket::disconnected);
+        client.write(QByteArray(QVSingleInstance::maximumMessageBytes + 4096, 'x'));
+        QTRY_COMPARE(dropped.size(), 1);
+        QCOMPARE(activations.size(), 0);
+        QVERIFY(sendFromThread(key, {QStringLiteral("after")}));
+        QTRY_COMPARE(activations.size(), 1);
     }
 
     void lockIsFreeAgainOnceTheRunningOneEnds()
     {
-        const QString key = QStringLiteral("quorva-test-b-%1").arg(QCoreApplication::applicationPid());
+        const QString key = testKey("f");
         {
             QVSingleInstance first(key);
             QVERIFY(first.claim());
         }
         QVSingleInstance next(key);
         QVERIFY(next.claim());
-        QVSingleInstance nobody(QStringLiteral("quorva-test-none-%1").arg(QCoreApplication::applicationPid()));
+        QVSingleInstance nobody(testKey("none"));
         QVERIFY(!nobody.sendToRunningInstance({}, 500));   // nobody listens
     }
 };
