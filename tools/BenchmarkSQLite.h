@@ -141,9 +141,8 @@ inline void readStoredRows(const QString &path, const QByteArray &table, StoredR
 
 // Inserts the rows into the database at `path` with one prepared INSERT in one transaction, the
 // baseline of the store's writes; answers the milliseconds it took.
-inline double bareInsert(const QString &path, const StoredRows &rows)
+inline double bareInsert(const BareConnection &connection, const StoredRows &rows)
 {
-    BareConnection connection(path);
     QElapsedTimer timer;
     timer.start();
     connection.exec("begin exclusive transaction");
@@ -155,6 +154,12 @@ inline double bareInsert(const QString &path, const StoredRows &rows)
     sqlite3_finalize(statement);
     connection.exec("commit transaction");
     return milliseconds(timer);
+}
+
+inline double bareInsert(const QString &path, const StoredRows &rows)
+{
+    const BareConnection connection(path);
+    return bareInsert(connection, rows);
 }
 
 // The statements the store's connection runs while traced, with their values written in.

@@ -140,6 +140,13 @@ SQLite::Database *SQLiteManager::db()
         QMutexLocker lock(&m_cacheMutex);
         m_statementCache = std::make_shared<QVStatementCache>(m_dbInstance->getHandle());
     }
+    // Temporary storage in memory: above all the journal of a savepoint inside a transaction,
+    // which otherwise goes to a temporary file once past 64 KiB and then costs a write call for
+    // every page each later savepoint touches (the applier opens one per downloaded object). Run
+    // once, so not kept among the statements.
+    if (sqlite3_exec(m_dbInstance->getHandle(), "pragma temp_store = memory", nullptr, nullptr, nullptr) != SQLITE_OK)
+        QVLogWarning(QStringLiteral("temporary storage stays in files: %1")
+                         .arg(QString::fromUtf8(sqlite3_errmsg(m_dbInstance->getHandle()))));
 
     // Files made from older templates lack this column; the task table is handled first.
     databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), QVDatabaseTableTask);

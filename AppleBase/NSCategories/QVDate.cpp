@@ -17,6 +17,7 @@
 #include <unicode/unistr.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -583,10 +584,39 @@ QString QVDate::timeIntervalToFmtString(double seconds)
     return QVStringWithFormat(QVLocalizedString(QStringLiteral("obj_ahead_formatter")), {QVariant(joined)});
 }
 
+QTimeZone QVDate::localZone()
+{
+    struct Cached
+    {
+        bool known = false;
+        QByteArray tz;   // TZ when last looked up
+        QByteArray id;   // the system's zone id then
+        QTimeZone zone;
+        std::chrono::steady_clock::time_point checkedAt;
+    };
+    thread_local Cached cached;
+    const QByteArray tz = qgetenv("TZ");
+    // Without TZ, or with TZ naming /etc/localtime, the zone is the system setting, which only a
+    // look at its files shows: taken at most once a second.
+    const bool systemSetting = tz.isEmpty() || tz == ":/etc/localtime";
+    const auto now = std::chrono::steady_clock::now();
+    if (cached.known && tz == cached.tz && (!systemSetting || now - cached.checkedAt < std::chrono::seconds(1)))
+        return cached.zone;
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    if (!cached.known || id != cached.id) {
+        cached.zone = QTimeZone::systemTimeZone();
+        cached.id = id;
+    }
+    cached.tz = tz;
+    cached.checkedAt = now;
+    cached.known = true;
+    return cached.zone;
+}
+
 float QVDate::localTimeZoneOffset()
 {
     const QDateTime at = localDateTime(now());
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QTimeZone zone = localZone();
     if (zone.isValid())
         return float(zone.standardTimeOffset(at)) / 3600.0f;
     // Without zone data only the current offset is known; a daylight-saving hour is taken as one.

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QDateTime;
+class QTimeZone;
 
 // The calendar fields of a date (Gregorian, local zone). Era 1 is AD, 0 BC.
 struct QVDateComponents
@@ -152,6 +153,10 @@ public:
     // ---- Time zone ----
     // The local zone's standard offset from GMT in hours (daylight saving left out), e.g. 5.5.
     static float localTimeZoneOffset();
+    // The system's zone (TZ, else the system setting), kept per thread and looked up again only
+    // when it may have changed: at once when TZ changes, within a second when the system setting
+    // changes. A lookup reads the zone's files; dates read in bulk share one.
+    static QTimeZone localZone();
 
 private:
     double m_seconds = 0;

@@ -1,5 +1,7 @@
 #include "QVTypeChecked.h"
 
+#include "QVDate.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 #include <cmath>
@@ -27,6 +29,16 @@ qint64 truncatedToInt64(double d)
     if (t <= -9223372036854775808.0)
         return std::numeric_limits<qint64>::min();
     return qint64(t);
+}
+
+// The seconds the local zone's daylight saving adds at an instant; 0 outside it.
+int daylightShiftAt(qint64 ms)
+{
+    const QTimeZone zone = QVDate::localZone();
+    if (!zone.hasDaylightTime())
+        return 0;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    return zone.isDaylightTime(at) ? zone.daylightTimeOffset(at) : 0;
 }
 
 } // namespace
@@ -141,24 +153,18 @@ qint64 wireMilliSecondsFromDate(const QVDate &date)
 {
     if (date.isNull())
         return 0;
-    qint64 ms = date.milliSecondsTimeIntervalSince1970();
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
-    if (zone.isDaylightTime(at))
-        ms = qint64(std::trunc(double(ms) + double(zone.daylightTimeOffset(at)) * 1000.0));
-    return ms;
+    const qint64 ms = date.milliSecondsTimeIntervalSince1970();
+    const int shift = daylightShiftAt(ms);
+    return shift ? qint64(std::trunc(double(ms) + double(shift) * 1000.0)) : ms;
 }
 
 QVDate dateFromWireMilliSeconds(qint64 ms)
 {
     if (ms == 0)
         return {};
-    QVDate d = QVDate::dateWithMilliSecondsTimeIntervalSince1970(ms);
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
-    if (zone.isDaylightTime(at))
-        d = d.addingSeconds(-double(zone.daylightTimeOffset(at)));
-    return d;
+    const QVDate d = QVDate::dateWithMilliSecondsTimeIntervalSince1970(ms);
+    const int shift = daylightShiftAt(ms);
+    return shift ? d.addingSeconds(-double(shift)) : d;
 }
 
 QVDate dateForKeyInMilliSeconds(const json &dict, const char *key)

@@ -1,10 +1,10 @@
 // Times the full reload of the in-memory lists (QVGlobalData::reloadData) over a database of
 // 50,000 tasks with the projects, contexts, tags, goals, filters, contacts and boxes a heavy user
-// keeps, and prints it side by side with a baseline run in the same process: stepping
-// "select * from" each of the seven tables the reload reads through a bare SQLite connection and
-// reading every column, the least any reload of those rows does. The two take turns over the
-// rounds after one untimed round of each; the medians and the ratio are printed, so a busy machine
-// slows both alike.
+// keeps, and prints it side by side with a baseline run in the same process: the very statements
+// the reload runs (traced on the store's connection, values written in), stepped through a bare
+// SQLite connection reading every column they select as text or number, the least any reload of
+// those rows does. The two take turns over the rounds after one untimed round of each; the
+// medians and the ratio are printed, so a busy machine slows both alike.
 //
 //   quorva-lists-benchmark [tasks] [rounds]
 
@@ -126,13 +126,12 @@ void fillDatabase(int tasks, const QVDate &now)
         fail(QStringLiteral("the rows could not be stored"));
 }
 
-// Steps "select * from" each table and reads every column; answers how many values it read.
-qint64 readTablesBare(const QString &path)
+// Steps each statement and reads every column it selects; answers how many values it read.
+qint64 readBare(const BareConnection &connection, const QList<QByteArray> &statements)
 {
-    const BareConnection connection(path);
     qint64 values = 0;
-    for (const char *table : {"zcontact", "zbox", "zfilter", "zproject", "zcontext", "ztag", "zgoal"}) {
-        sqlite3_stmt *statement = connection.prepare(QByteArray("select * from ") + table);
+    for (const QByteArray &sql : statements) {
+        sqlite3_stmt *statement = connection.prepare(sql);
         const int columns = sqlite3_column_count(statement);
         while (sqlite3_step(statement) == SQLITE_ROW) {
             for (int i = 0; i < columns; ++i) {
@@ -170,9 +169,17 @@ int main(int argc, char *argv[])
     fillDatabase(tasks, QVDate::now());
 
     QVGlobalData &data = QVGlobalData::sharedInstance();
-    // One untimed round of each first: the transcriber and collator are made on first use.
+    // One untimed round of each first, traced: the transcriber and collator are made on first use,
+    // and the statements it ran are the baseline's.
+    traceStore(true);
     data.reloadData();
-    qint64 checksum = readTablesBare(path);
+    traceStore(false);
+    const QList<QByteArray> statements = traced();
+    if (statements.isEmpty())
+        fail(QStringLiteral("the reload ran no statement"));
+    // An open connection of its own, as the store keeps one.
+    const BareConnection connection(path);
+    qint64 checksum = readBare(connection, statements);
     std::vector<double> reloads;
     std::vector<double> bare;
     for (int round = 0; round < rounds; ++round) {
@@ -185,13 +192,14 @@ int main(int argc, char *argv[])
                     data.dynamicBoxes().size();
 
         timer.restart();
-        checksum += readTablesBare(path);
+        checksum += readBare(connection, statements);
         bare.push_back(milliseconds(timer));
     }
     const RatioFigures ratios = ratioFigures(reloads, bare);
-    out() << QStringLiteral("%1 tasks, %2 rounds (checksum %3)\n")
-               .arg(QString::number(tasks), QString::number(rounds), QString::number(checksum));
-    out() << QStringLiteral("full reload: %1 ms; bare read of the same tables: %2 ms; ratio %3 (min %4, max %5)\n")
+    out() << QStringLiteral("%1 tasks, %2 rounds, %3 statements a reload (checksum %4)\n")
+               .arg(QString::number(tasks), QString::number(rounds), QString::number(statements.size()),
+                    QString::number(checksum));
+    out() << QStringLiteral("full reload: %1 ms; bare run of the same statements: %2 ms; ratio %3 (min %4, max %5)\n")
                .arg(QString::number(median(reloads), 'f', 2), QString::number(median(bare), 'f', 2),
                     QString::number(ratios.median, 'f', 2),
                     QString::number(ratios.min, 'f', 2),

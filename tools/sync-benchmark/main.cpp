@@ -5,7 +5,8 @@
 //   - apply: QVDataCatcher storing those pages into a fresh user database, as in a checkout;
 //   - bare: one prepared INSERT of the stored rows into a fresh copy of the template, in one
 //     transaction.
-// Each round uses fresh databases; the medians and the apply/bare ratio are printed.
+// Each round uses fresh databases; the medians are printed, with the ratios to the bare insert of
+// the whole first download (fetch and apply) and of the apply alone.
 //
 //   quorva-sync-benchmark [task count] [rounds]
 
@@ -149,6 +150,10 @@ int main(int argc, char *argv[])
     }
     out() << QStringLiteral("%1 tasks in %2 pages, %3 rounds\n").arg(count).arg(pageCount).arg(rounds);
     out() << QStringLiteral("fetch (TLS on loopback, median): %1\n").arg(figure(median(fetches)));
+    std::vector<double> downloads;
+    for (size_t i = 0; i < fetches.size() && i < applies.size(); ++i)
+        downloads.push_back(fetches[i] + applies[i]);
+    printRatio(QStringLiteral("first download (fetch and apply) against a bare insert"), downloads, bares);
     printRatio(QStringLiteral("apply against a bare insert"), applies, bares);
     out().flush();
     return 0;

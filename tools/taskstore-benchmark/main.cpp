@@ -2,6 +2,8 @@
 // prints the ratios, so that a noisy machine slows both sides alike:
 //   - 50,000 saves with save(task, fromServer: true) in one transaction, against one prepared
 //     INSERT of the same rows in one transaction;
+//   - the first Today read after those saves, on the connection that made them, against the first
+//     read of the very same statement on the bare connection right after its insert;
 //   - the Today and Next box reads (10,000 matching rows each), against stepping the very same
 //     statement and reading every column;
 //   - the memory 50,000 loaded tasks hold, and the peak of the process.
@@ -94,6 +96,9 @@ int main(int argc, char *argv[])
     // Saves.
     std::vector<double> ourSaves;
     std::vector<double> bareSaves;
+    std::vector<double> ourFirstReads;
+    std::vector<double> bareFirstReads;
+    qsizetype firstFound = 0;
     StoredRows rows;
     QString storePath;
     {
@@ -104,13 +109,32 @@ int main(int argc, char *argv[])
         for (int round = 0; round < rounds; ++round) {
             storePath = openStore(root, QStringLiteral("store-%1").arg(round));
             ourSaves.push_back(saveAll(input));
+            // The first Today read after the saves, on the connection that made them.
+            traceStore(true);
+            traced().clear();
+            QElapsedTimer timer;
+            timer.start();
+            const qsizetype found = QVDatabase::current()->dbTask().findInToday().size();
+            ourFirstReads.push_back(milliseconds(timer));
+            traceStore(false);
+            if (traced().size() != 1)
+                fail(QStringLiteral("the Today read ran %1 statements").arg(traced().size()));
             if (round == 0)
                 readStoredRows(storePath, "ztask", rows);
-            bareSaves.push_back(bareInsert(freshTemplateCopy(root, QStringLiteral("bare-%1").arg(round)), rows));
+            const BareConnection bare(freshTemplateCopy(root, QStringLiteral("bare-%1").arg(round)));
+            bareSaves.push_back(bareInsert(bare, rows));
+            int bareRows = 0;
+            bareFirstReads.push_back(bareRead(bare, traced().first(), bareRows));
+            if (bareRows != found)
+                fail(QStringLiteral("the first Today read found %1 tasks, the bare read %2 rows")
+                         .arg(QString::number(found), QString::number(bareRows)));
+            firstFound = found;
         }
     }
     out() << QStringLiteral("%1 tasks, %2 rounds\n").arg(QString::number(count), QString::number(rounds));
     printRatio(QStringLiteral("saves in one transaction"), ourSaves, bareSaves);
+    printRatio(QStringLiteral("first Today read after the saves (%1 tasks)").arg(firstFound), ourFirstReads,
+               bareFirstReads);
 
     // Box reads on the last store.
     const QVDBTask &tasks = QVDatabase::current()->dbTask();

@@ -1,7 +1,9 @@
 #include "QuorvaTest.h"
 
+#include "QVDate.h"
 #include "QVTypeChecked.h"
 
+#include <QTimeZone>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -119,6 +121,26 @@ private Q_SLOTS:
         setDateInMilliSeconds(dict, "start_at", date);
         QCOMPARE(dict["start_at"].get<qint64>(), wire);
         QCOMPARE(dateForKeyInMilliSeconds(dict, "start_at"), date);
+    }
+
+    // The local zone is kept between reads; a zone switched afterwards is seen by the very next
+    // read, and so is a return to the system's own setting.
+    void zoneSwitchAfterAKeptZoneIsSeen()
+    {
+        const qint64 summer = 1782907200250;   // 2026-07-01 12:00:00.250 UTC
+        json dict = json::object();
+        dict["t"] = summer + 3600000;
+        const QVDate asIs = QVDate::dateWithMilliSecondsTimeIntervalSince1970(summer + 3600000);
+        const QVDate shifted = QVDate::dateWithMilliSecondsTimeIntervalSince1970(summer);
+        QuorvaTest::setLocalTimeZone("UTC");
+        QCOMPARE(dateForKeyInMilliSeconds(dict, "t"), asIs);
+        QuorvaTest::setLocalTimeZone("Europe/Berlin");
+        QCOMPARE(dateForKeyInMilliSeconds(dict, "t"), shifted);
+        QCOMPARE(QVDate::localZone().id(), QByteArray("Europe/Berlin"));
+        QuorvaTest::setLocalTimeZone("UTC");
+        QCOMPARE(dateForKeyInMilliSeconds(dict, "t"), asIs);
+        qunsetenv("TZ");
+        QCOMPARE(QVDate::localZone().id(), QTimeZone::systemTimeZone().id());
     }
 
     void timestampEdges()
