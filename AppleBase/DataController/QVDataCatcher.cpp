@@ -112,6 +112,19 @@ std::optional<QSet<QString>> pendingItemIds()
     return ok ? std::optional(ids) : std::nullopt;
 }
 
+// The repeat numbers of a task's pending operations now (empty for the task itself); none when
+// they cannot be read.
+std::optional<QSet<QString>> pendingRepeatNosOf(const QString &uuid)
+{
+    QSet<QString> numbers;
+    const QVDBReport report = QVDBReport::ofOperation(QStringLiteral("dioperation"), QStringLiteral("pendingRepeatNos"));
+    const bool ok = QVDBTableAccess::query(
+        QStringLiteral("select distinct ifnull(ZEXTRAID, '') from ZOperationLogs where ZITEMID = ? and ZITEMTYPE = ?"),
+        {uuid, qint32(ItemTypeTask)}, "resultSet != nil", report,
+        [&](const QVResultSet &row) { numbers.insert(row.stringForColumnIndex(0)); });
+    return ok ? std::optional(numbers) : std::nullopt;
+}
+
 void markStorageFailed(QVDataCatcher::Outcome *outcome)
 {
     if (outcome)
@@ -237,26 +250,30 @@ QString uuidOf(const T &object)
     return object.uuid();
 }
 
-// The common store of most kinds: drop the pending operations, then destroy a deleted object or
-// store it as the server's.
-//
-// True when a downloaded copy must not replace a stored row that still has pending changes:
-// - the row holds a server version (sequence number not 0) and the copy is no newer than it, so
-//   the copy is our own upload coming back or older still;
-// - the row was never acknowledged (0), yet the server holds it: our create reached the server but
-//   its answer was lost. A copy last changed no later than the row is that create (or an earlier
-//   edit of ours) coming back, and the pending edits are newer; they go out again, and the
-//   duplicated create and the sequence-number conflict that follow are repaired by the upload.
+// True when a downloaded copy must not replace a stored row that still has pending changes: the
+// copy is our own upload coming back or older still, and the pending edits are newer.
+// - The row holds a server version and the copy is no newer than it (by sequence number).
+// - The copy was last changed no later than the row (to the millisecond, as uploads carry it): the
+//   service took one of our uploads but its answer was lost (the program was killed in between),
+//   so the row still holds the number from before that upload (0 for a create). The copy is then
+//   an edit of ours and the later edits stay pending: they go out again, and the duplicated
+//   create and the sequence-number conflict that follow are repaired by the upload, which
+//   re-sends them with the service's number. A copy another computer changed after the row wins.
+//   A copy without a change time is no later: the service keeps none for a state record whose
+//   date was gone when it was sent (a completion sent after the task was reopened again).
 bool keepsPendingRow(const QVObject &incoming, const QVObject *stored)
 {
     if (!stored)
         return false;
-    if (stored->serialNo() != 0)
-        return incoming.serialNo() <= stored->serialNo();
-    return incoming.updated().isValid() && stored->updated().isValid()
-           && incoming.updated().timeIntervalSince1970() <= stored->updated().timeIntervalSince1970();
+    if (stored->serialNo() != 0 && incoming.serialNo() <= stored->serialNo())
+        return true;
+    return stored->updated().isValid()
+           && (!incoming.updated().isValid()
+               || incoming.updated().milliSecondsTimeIntervalSince1970() <= stored->updated().milliSecondsTimeIntervalSince1970());
 }
 
+// The common store of most kinds: drop the pending operations, then destroy a deleted object or
+// store it as the server's.
 template <class T, class Table>
 std::function<bool(const std::shared_ptr<T> &, bool)> storeWith(const Table &table,
                                                                 std::function<bool(const std::shared_ptr<T> &)> removal)
@@ -470,19 +487,31 @@ bool QVDataCatcher::onDownloadTasks(const json *list, bool &updated, bool fromCh
         return noDatabase(updated, outcome);
     StepTexts texts = textsOf("-[QVDataCatcher onDownloadTasks:updated:fromCheckout:]", "task != nil");
     texts.emptyOpensTransaction = true;
-    const auto apply = [db, fromCheckout](const TaskPtr &task, bool hasPending) {
-        if (hasPending
+    // The rows (uuid and repeat number) whose operations the repeat upkeep queued while this page
+    // is applied: instances made from a downloaded repeating task. They are no edits of the user,
+    // so the server's copy of such an instance met later in the page replaces them, operations
+    // and all, although the pending ids were read before the page.
+    QSet<std::pair<QString, QString>> queuedByUpkeep;
+    const auto apply = [db, fromCheckout, &queuedByUpkeep](const TaskPtr &task, bool hasPending) {
+        const bool upkept = queuedByUpkeep.remove({task->uuid(), task->repeatNo()});
+        if (hasPending && !upkept
             && keepsPendingRow(*task, db->dbTask().findByIdWithoutFilter(task->uuid(), task->repeatNo()).get()))
             return true;
-        if (hasPending && !QVLogProcessErrorContinue(QVOperation::removeOpLogOfTask(*task)))
+        if ((hasPending || upkept) && !QVLogProcessErrorContinue(QVOperation::removeOpLogOfTask(*task)))
             return false;
         const bool stored = task->deleted().isValid() && task->repeatNo().isEmpty() ? db->dbTask().destroy(task)
                                                                                      : db->dbTask().save(task, true);
         if (!stored)
             return false;
         if (!fromCheckout && task->hasRepeater()) {
+            const std::optional<QSet<QString>> before = pendingRepeatNosOf(task->uuid());
             const bool rebuilt = QVBizTask::sharedInstance().didSaveRepeatTask(task);
             QVLogCheckError(rebuilt);
+            const std::optional<QSet<QString>> after = pendingRepeatNosOf(task->uuid());
+            if (before && after) {
+                for (const QString &number : *after - *before)
+                    queuedByUpkeep.insert({task->uuid(), number});
+            }
         }
         QVEditMessagePost::postUpdateRemindersOfTask(task);
         return true;

@@ -58,15 +58,18 @@ const Route kCreate{OpTypeCreate, "POST", "", Body::Entity, Stamp::Now};
 const Route kUpdate{OpTypeUpdate, "PUT", "/update", Body::Entity, Stamp::Now};
 const Route kDelete{OpTypeDelete, "PUT", "/delete", Body::State, Stamp::Deleted};
 
+// Reopening and restoring carry the object's last change, not the time of the upload: the service
+// takes the timestamp as the object's change time, and an upload whose answer is lost comes back
+// in the next pull, which must not look newer than the edits made after it that are still queued.
 std::vector<Route> lifecycleRoutes()
 {
     return {kCreate,
             kUpdate,
             {OpTypeComplete, "PUT", "/complete", Body::State, Stamp::Completed},
-            {OpTypeUncomplete, "PUT", "/uncomplete", Body::State, Stamp::Now},
+            {OpTypeUncomplete, "PUT", "/uncomplete", Body::State, Stamp::Updated},
             {OpTypeArchive, "PUT", "/archive", Body::State, Stamp::Archived},
             {OpTypeTrash, "PUT", "/trash", Body::State, Stamp::Trashed},
-            {OpTypeUntrash, "PUT", "/untrash", Body::State, Stamp::Now},
+            {OpTypeUntrash, "PUT", "/untrash", Body::State, Stamp::Updated},
             {OpTypeDelete, "PUT", "/clear", Body::State, Stamp::Deleted}};
 }
 

@@ -111,6 +111,8 @@ protected:
         const SyncService::Reply reply =
             m_service->answer(m_region, methodText(request.method()), request.url(), headerOf(request, "Authorization"),
                               headerOf(request, "Content-Type"), request.body());
+        if (const SyncService::AnswerObserver &observer = m_service->answerObserver())
+            observer(methodText(request.method()), request.url().path(), reply.status);
         makeResponder(request, socket).write(reply.body, reply.contentType.constData(),
                                              QHttpServerResponder::StatusCode(reply.status));
         return true;

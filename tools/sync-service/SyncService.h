@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -59,6 +60,12 @@ public:
     // "Location" header when `location` is not empty.
     void respond(const QString &path, const Reply &reply, const QByteArray &location = QByteArray(), int times = -1);
     void clearForced();
+    // Called on the service's thread with every answer it worked out, before the answer is
+    // written: a kill test ends its client there so that the client never reads an answer the
+    // store already holds. Set it before requests arrive.
+    using AnswerObserver = std::function<void(const QByteArray &method, const QString &path, int status)>;
+    void setAnswerObserver(AnswerObserver observer) { m_answerObserver = std::move(observer); }
+    const AnswerObserver &answerObserver() const { return m_answerObserver; }
 
     // The answer to one request (what the servers send); public for the tests of the protocol.
     Reply answer(const QString &region, const QByteArray &method, const QUrl &url, const QByteArray &authorization,
@@ -79,6 +86,7 @@ private:
     QHash<QString, QAbstractHttpServer *> m_servers;
     QMutex m_forcedLock;
     QHash<QString, Forced> m_forced;
+    AnswerObserver m_answerObserver;
 };
 
 // Makes a self-signed certificate and its key (PEM files) for the host names with the openssl

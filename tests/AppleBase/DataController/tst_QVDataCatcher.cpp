@@ -9,6 +9,7 @@
 #include "Task.h"
 
 #include <QTemporaryDir>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,9 @@ using namespace DatabaseTest;
 using nlohmann::json;
 
 namespace {
+
+// A downloaded copy that carries no change time ("updated" 0 or missing).
+constexpr int kNoChangeTime = std::numeric_limits<int>::min();
 
 json taskWire(const QString &uuid, const QString &title)
 {
@@ -78,27 +82,32 @@ private Q_SLOTS:
         QVERIFY(!result.projectsUpdated);
     }
 
-    // A stored row with pending edits against a downloaded copy of it: only a copy newer than the
-    // row's sequence number wins; our own upload coming back (same number) or an older copy leaves
-    // the edit and its operation in place. A row never acknowledged (0) whose create the server
-    // nevertheless holds (the answer was lost) keeps its later edit against that create coming
-    // back, and gives way to a copy changed after it.
+    // A stored row with pending edits against a downloaded copy of it: the copy replaces the row
+    // and its operation only when it is newer by sequence number and was changed after the row.
+    // Our own upload coming back (same number) or an older copy leaves the edit in place; so does
+    // a copy that the service took from us while its answer was lost (a higher number, or a row
+    // never acknowledged at all), changed no later than the row's later edit. A copy another
+    // computer changed after the row wins.
     void pendingEditAgainstDownloadedCopy_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("storedUsn");
         QTest::addColumn<int>("incomingUsn");
-        QTest::addColumn<int>("incomingChangedAfter");   // seconds after the stored row's last change
+        QTest::addColumn<int>("incomingChangedAfter");   // milliseconds after the stored row's last change
         QTest::addColumn<bool>("serverWins");
         for (const char *kind : {"task", "project"}) {
             const QString k = QString::fromLatin1(kind);
             QTest::addRow("%s: own upload back", kind) << k << 7 << 7 << 0 << false;
-            QTest::addRow("%s: older copy", kind) << k << 7 << 5 << -60 << false;
-            QTest::addRow("%s: newer change", kind) << k << 7 << 8 << 60 << true;
-            QTest::addRow("%s: newer number, earlier clock", kind) << k << 7 << 8 << -60 << true;
+            QTest::addRow("%s: older copy", kind) << k << 7 << 5 << -60000 << false;
+            QTest::addRow("%s: older copy stamped later", kind) << k << 7 << 5 << 60000 << false;
+            QTest::addRow("%s: newer change", kind) << k << 7 << 8 << 60000 << true;
+            QTest::addRow("%s: newer change, a millisecond later", kind) << k << 7 << 8 << 1 << true;
+            QTest::addRow("%s: update's lost answer back", kind) << k << 7 << 8 << 0 << false;
+            QTest::addRow("%s: update's lost answer back, edited since", kind) << k << 7 << 8 << -60000 << false;
             QTest::addRow("%s: unacknowledged create back", kind) << k << 0 << 7 << 0 << false;
-            QTest::addRow("%s: unacknowledged, edited since", kind) << k << 0 << 7 << -60 << false;
-            QTest::addRow("%s: unacknowledged, changed elsewhere later", kind) << k << 0 << 7 << 60 << true;
+            QTest::addRow("%s: unacknowledged, edited since", kind) << k << 0 << 7 << -60000 << false;
+            QTest::addRow("%s: unacknowledged, changed elsewhere later", kind) << k << 0 << 7 << 60000 << true;
+            QTest::addRow("%s: state record's lost answer back, no change time", kind) << k << 7 << 8 << kNoChangeTime << false;
         }
     }
     void pendingEditAgainstDownloadedCopy()
@@ -109,10 +118,10 @@ private Q_SLOTS:
         QFETCH(int, incomingChangedAfter);
         QFETCH(bool, serverWins);
         const bool isTask = kind == QStringLiteral("task");
-        const QVDate storedChange = QVDate::dateWithMilliSecondsTimeIntervalSince1970(1797000000000);
-        json incoming = {{"uuid", "x1"},
-                         {"usn", incomingUsn},
-                         {"updated", storedChange.addingSeconds(incomingChangedAfter).milliSecondsTimeIntervalSince1970()}};
+        const QVDate storedChange = QVDate::dateWithMilliSecondsTimeIntervalSince1970(1797000000123);
+        json incoming = {{"uuid", "x1"}, {"usn", incomingUsn}};
+        if (incomingChangedAfter != kNoChangeTime)
+            incoming["updated"] = storedChange.milliSecondsTimeIntervalSince1970() + incomingChangedAfter;
         if (isTask) {
             auto task = std::make_shared<Task>();
             task->setUuid(QStringLiteral("x1"));

@@ -64,6 +64,25 @@ class TestQVSyncConvergence : public QObject
         QCOMPARE(pendingOf(index), QStringList());
     }
 
+    // Sends the oldest pending operation of the current computer straight to the service, which
+    // stores it; the answer never reaches the computer (as when the program is killed in
+    // between), so the operation stays queued and the row keeps its former sequence number.
+    void uploadLosingTheAnswer()
+    {
+        const std::optional<QVOperation> operation = QVOperation::getTopOperation();
+        QVERIFY(operation);
+        const std::optional<QVSyncRequest> request = QVSyncRequestOf(*operation, false);
+        QVERIFY(request);
+        QUrl url(QStringLiteral("https://localhost"));
+        url.setPath(request->path);
+        const QByteArray authorization = "Basic " + (QVUserAccount::currentAccount().email() + QLatin1Char(':') + password).toUtf8().toBase64();
+        QCOMPARE(m_service.service()
+                     .answer(QString::fromLatin1(SyncService::international), request->method.toLatin1(), url,
+                             authorization, "application/json", request->bodyJson)
+                     .status,
+                 200);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_service.start()); }
 
@@ -153,29 +172,40 @@ private Q_SLOTS:
         QCOMPARE(agreed.filter(QStringLiteral("@home")), QStringList());
     }
 
-    // The service took a new task's upload but its answer never arrived (the program was killed
-    // in between): the row has no sequence number and the create is still queued. An edit made
-    // after that goes out on the next pass, not replaced by the pulled copy of the create.
-    void editAfterLostAnswerOfCreate()
+    // The service took an upload of a task, a create or an update, but its answer never arrived:
+    // the row keeps its former sequence number (none for the create) and the operation stays
+    // queued. An edit made after that goes out on the next pass and reaches the other computer,
+    // not replaced by the pulled copy of the upload.
+    void editAfterLostAnswer_data()
     {
+        QTest::addColumn<bool>("createAcknowledged");
+        QTest::newRow("the create's answer lost") << false;
+        QTest::newRow("an update's answer lost") << true;
+    }
+    void editAfterLostAnswer()
+    {
+        QFETCH(bool, createAcknowledged);
         QVSynchronizer synchronizer;
         synchronizer.setUploader(std::make_shared<QVSyncOperationUploader>());
         use(0);
         auto task = std::make_shared<Task>();
         task->setTitle(QStringLiteral("Call the plumber"));
         QVERIFY(QVBizTask::sharedInstance().save(task));
-        const std::optional<QVOperation> create = QVOperation::getTopOperation();
-        QVERIFY(create);
-        const std::optional<QVSyncRequest> request = QVSyncRequestOf(*create, false);
-        QVERIFY(request);
-        QUrl url(QStringLiteral("https://localhost"));
-        url.setPath(request->path);
-        const QByteArray authorization = "Basic " + (QVUserAccount::currentAccount().email() + QLatin1Char(':') + password).toUtf8().toBase64();
-        QCOMPARE(m_service.service()
-                     .answer(QString::fromLatin1(SyncService::international), request->method.toLatin1(), url,
-                             authorization, "application/json", request->bodyJson)
-                     .status,
-                 200);
+        if (createAcknowledged) {
+            sync(0, synchronizer);
+            use(0);
+            task = QVDatabase::current()->dbTask().findById(task->uuid(), QString());
+            QVERIFY(task);
+            QVERIFY(task->serialNo() != 0);
+            QVDate::setFixedNow(QVDate::now().addingSeconds(30));
+            task->setTitle(QStringLiteral("Call the plumber today"));
+            const bool saved = QVBizTask::sharedInstance().save(task);
+            QVDate::setFixedNow(QVDate());
+            QVERIFY(saved);
+        }
+        uploadLosingTheAnswer();
+        if (QTest::currentTestFailed())
+            return;
 
         QVDate::setFixedNow(QVDate::now().addingSeconds(60));
         task->setTitle(QStringLiteral("Call the plumber at nine"));
@@ -186,6 +216,33 @@ private Q_SLOTS:
         sync(1, synchronizer);
         QCOMPARE(contentOf(1), contentOf(0));
         QCOMPARE(contentOf(1).filter(QStringLiteral("Call the plumber at nine")).size(), 1);
+    }
+
+    // A repeating task made on one computer comes to the other in one page with the instances its
+    // upkeep made there. The upkeep here makes the same instances while the page is applied; the
+    // server's copies met later in the page replace them with their operations, so nothing is
+    // left to upload (an upload would end the pass with the forced status).
+    void downloadedRepeatingTaskUploadsNothing()
+    {
+        QVSynchronizer synchronizer;
+        synchronizer.setUploader(std::make_shared<QVSyncOperationUploader>());
+        use(1);
+        auto repeating = std::make_shared<Task>();
+        repeating->setTitle(QStringLiteral("Water the plants"));
+        repeating->setStoredStartAt(QVDate::now());
+        repeating->setRepeater(RepeaterV4::fromJsonString(QStringLiteral(R"({"mode":"daily","daily":{"cycle":1}})")));
+        QVERIFY(QVBizTask::sharedInstance().save(repeating));
+        sync(1, synchronizer);
+        QVERIFY(queryPlain(databaseOf(1), QStringLiteral("select count(*) from ZTASK where length(zrepeatno) > 0"))
+                != QStringList{QStringLiteral("0")});
+
+        for (const QString &path : {QStringLiteral("/api/4/tasks"), QStringLiteral("/api/4/tasks/update")})
+            m_service.service().force(path, 500);
+        sync(0, synchronizer);
+        m_service.service().clearForced();
+        const QString instances = QStringLiteral("select zrepeatno, ifnull(zusn, 0) > 0 from ZTASK where length(zrepeatno) > 0 "
+                                                 "order by zrepeatno");
+        QCOMPARE(queryPlain(databaseOf(0), instances), queryPlain(databaseOf(1), instances));
     }
 };
 

@@ -50,16 +50,16 @@ private Q_SLOTS:
             << QStringLiteral(R"({"uuid":"T1","repeat_no":"20261214","timestamp":%1})").arg(wireAt(9));
         QTest::newRow("task trash") << "50/400/T1/~" << "PUT" << "/api/4/tasks/trash"
                                     << QStringLiteral(R"({"timestamp":%1})").arg(wireAt(4));
-        QTest::newRow("task untrash: now") << "50/500/T1/~" << "PUT" << "/api/4/tasks/untrash"
-                                           << QStringLiteral(R"({"timestamp":%1})").arg(t);
+        QTest::newRow("task untrash: its update time") << "50/500/T1/~" << "PUT" << "/api/4/tasks/untrash"
+                                                       << QStringLiteral(R"({"timestamp":%1})").arg(wireAt(1));
         QTest::newRow("task delete clears") << "50/200/T1/~" << "PUT" << "/api/4/tasks/clear"
                                             << QStringLiteral(R"({"timestamp":%1})").arg(wireAt(6));
         QTest::newRow("task archive") << "50/300/T1/~" << "PUT" << "/api/4/tasks/archive"
                                       << QStringLiteral(R"({"timestamp":%1})").arg(wireAt(5));
         QTest::newRow("goal complete: its completion time") << "25/600/O1/~" << "PUT" << "/api/4/goals/complete"
                                                             << QStringLiteral(R"({"uuid":"O1","usn":7,"timestamp":%1})").arg(wireAt(2));
-        QTest::newRow("goal uncomplete: now") << "25/700/O1/~" << "PUT" << "/api/4/goals/uncomplete"
-                                              << QStringLiteral(R"({"timestamp":%1})").arg(t);
+        QTest::newRow("goal uncomplete: its update time") << "25/700/O1/~" << "PUT" << "/api/4/goals/uncomplete"
+                                                          << QStringLiteral(R"({"timestamp":%1})").arg(wireAt(1));
         QTest::newRow("project update") << "40/100/P1/~" << "PUT" << "/api/4/projects/update" << R"({"uuid":"P1"})";
         QTest::newRow("subtask uncomplete: its update time") << "27/700/S1/~" << "PUT" << "/api/4/subtasks/uncomplete"
                                                              << QStringLiteral(R"({"timestamp":%1})").arg(wireAt(1));

@@ -3,9 +3,11 @@
 #include <QProcess>
 #include <QtTest>
 
-// The kill test of the sync passes, with a few kill points: a client killed anywhere in a pass
-// loses no stored change and ends up in agreement with the service, with nothing pending (the
-// tool is run by hand with 50 or more).
+// The kill test of the sync passes: a client that edits the same tasks again and again, killed
+// anywhere in a pass and right after the service took its uploads, loses no acknowledged edit and
+// ends up in agreement with the service, with nothing pending. Enough kill points that the kills
+// right after an upload meet an edit made after the lost answer (the tool is run by hand with
+// 200 or more).
 class TestSyncKillTest : public QObject
 {
     Q_OBJECT
@@ -14,8 +16,7 @@ private Q_SLOTS:
     void killedClientLosesNothing_data()
     {
         QTest::addColumn<QString>("seed");
-        QTest::newRow("seed 1") << "1";
-        QTest::newRow("seed 20261214") << "20261214";
+        QTest::newRow("seed 11") << "11";
     }
 
     void killedClientLosesNothing()
@@ -26,7 +27,7 @@ private Q_SLOTS:
         QFETCH(QString, seed);
         QProcess tool;
         tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(QStringLiteral(QUORVA_SYNC_KILLTEST), {QStringLiteral("--kill-points"), QStringLiteral("6"),
+        tool.start(QStringLiteral(QUORVA_SYNC_KILLTEST), {QStringLiteral("--kill-points"), QStringLiteral("24"),
                                                           QStringLiteral("--seed"), seed});
         QVERIFY(tool.waitForFinished(240000));
         const QByteArray output = tool.readAll();
