@@ -550,26 +550,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("reached");
         QTest::newRow("API path") << loginPath << true;
-        QTest::newRow("other host") << QStringLiteral("https://127.0.0.1:%1/x").arg(m_other.port()) << false;
-        QTest::newRow("API host, other port") << QStringLiteral("https://localhost:%1/x").arg(m_other.port()) << false;
+        QTest::newRow("other host") << QStringLiteral("https://127.0.0.1:%1/x") << false;
+        QTest::newRow("API host, other port") << QStringLiteral("https://localhost:%1/x") << false;
     }
     void serverCAIsTrustedForTheAPIHostOnly()
     {
         QFETCH(QString, path);
         QFETCH(bool, reached);
+        // A server of its own on a new port: the network manager may keep a connection made to
+        // the shared one with other trust.
+        OtherServer other;
+        QVERIFY(other.start());
+        if (path.contains(QLatin1String("%1")))
+            path = path.arg(other.port());
         QTemporaryDir dir;
         QFile both(dir.filePath(QStringLiteral("ca.pem")));
         QVERIFY(both.open(QIODevice::WriteOnly));
         QFile service(m_service.certificate());
         QVERIFY(service.open(QIODevice::ReadOnly));
-        both.write(service.readAll() + "\n" + m_other.certificate().toPem());
+        both.write(service.readAll() + "\n" + other.certificate().toPem());
         both.close();
         QVUserDefaults::standardUserDefaults().setObject(both.fileName(), QVKeyServerCAFile);
         const QVHttpRequestOperationPtr op = runQueued(path, false);
         QVERIFY(op);
         QCOMPARE(op->statusCode(), reached ? 200 : 0);
         QCOMPARE(op->noReply(), reached ? QVNoReply::None : QVNoReply::CertificateRefused);
-        QVERIFY(m_other.requests.isEmpty());
+        QVERIFY(other.requests.isEmpty());
     }
 
     void authorizationFollowsTheStoredAccount_data()

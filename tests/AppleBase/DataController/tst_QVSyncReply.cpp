@@ -212,7 +212,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, operation);
         QFETCH(int, status);
-        const QByteArray reply = R"({"code":"E500","detail":")" + QByteArray(20000, 'x') + ""}";
+        const QByteArray reply = QByteArray("{\"code\":\"E500\",\"detail\":\"") + QByteArray(20000, 'x') + "\"}";
         QuorvaTest::LogMark mark;
         QVSyncReply handler;
         handler.handleFailure(stored({operation}), status, reply);
