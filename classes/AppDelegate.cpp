@@ -418,7 +418,7 @@ QString AppDelegate::noReplyMessage(QVNoReply reason)
         const QString host = QUrl(QStringLiteral("https://") + address).host();
         if (host == QLatin1String("localhost") || QHostAddress(host).isLoopback()) {
             QVLogWarning(QStringLiteral("No local sync service answers at %1").arg(address));
-            return QVStringWithFormat(QVLocalizedString("sync_failed_local_service_not_running"), {address});
+            return QVStringWithFormat(QVLocalizedString("sync_failed_local_service_not_running_formatter"), {address});
         }
         return QVLocalizedString("sync_failed_connection_refused");
     }

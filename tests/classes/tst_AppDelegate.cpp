@@ -431,10 +431,10 @@ private Q_SLOTS:
                                  << QVLocalizedString("sync_failed_connection_refused");
         QTest::newRow("refused, loopback address")
             << int(QVNoReply::ConnectionRefused) << QStringLiteral("127.0.0.1:4431")
-            << QVLocalizedString("sync_failed_local_service_not_running").replace(QStringLiteral("%@"), QStringLiteral("127.0.0.1:4431"));
+            << QVLocalizedString("sync_failed_local_service_not_running_formatter").replace(QStringLiteral("%@"), QStringLiteral("127.0.0.1:4431"));
         QTest::newRow("refused, localhost")
             << int(QVNoReply::ConnectionRefused) << QStringLiteral("localhost:4431")
-            << QVLocalizedString("sync_failed_local_service_not_running").replace(QStringLiteral("%@"), QStringLiteral("localhost:4431"));
+            << QVLocalizedString("sync_failed_local_service_not_running_formatter").replace(QStringLiteral("%@"), QStringLiteral("localhost:4431"));
         QTest::newRow("time-out, loopback address") << int(QVNoReply::TimedOut) << QStringLiteral("127.0.0.1:4431")
                                                      << QVLocalizedString("network_timeout");
         QTest::newRow("certificate") << int(QVNoReply::CertificateRefused) << network
