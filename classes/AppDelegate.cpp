@@ -26,6 +26,8 @@
 #include "Task.h"
 
 #include <QDir>
+#include <QHostAddress>
+#include <QUrl>
 #include <QPointer>
 #include <QGuiApplication>
 #include <QFileInfo>
@@ -390,17 +392,47 @@ void AppDelegate::handleSyncResult(const QVShellSyncResult &result)
         m_windows.applicationDidSyncData(result);
         QVLogError(QStringLiteral("Sync Failed:%1").arg(result.statusCode));
         break;
-    default:
+    default: {
+        // Worked out for every failure: a local service that is not running is logged as such.
+        const QString message = result.statusCode == 0 ? noReplyMessage(result.noReply) : QVLocalizedString("sync_failed");
         if (userSync)
-            m_windows.alertWithMessage(QVLocalizedString(result.statusCode == 0 ? "network_timeout" : "sync_failed"));
+            m_windows.alertWithMessage(message);
         m_windows.applicationDidSyncData(result);
         QVLogError(QStringLiteral("Sync Failed:%1").arg(result.statusCode));
         break;
+    }
     }
     updateLastCheckProjectStatus(result);
     const QString zoneMessage = QVUtils::checkTimeZoneConsistent();
     if (!zoneMessage.isEmpty())
         m_windows.alertWithMessage(zoneMessage);
+}
+
+QString AppDelegate::noReplyMessage(QVNoReply reason)
+{
+    switch (reason) {
+    case QVNoReply::ConnectionRefused: {
+        // A refused connection to a loopback host is a local service that is not running (an
+        // address kept from an earlier run), not a network failure.
+        const QString address = QVServerRegion::serverAddress();
+        const QString host = QUrl(QStringLiteral("https://") + address).host();
+        if (host == QLatin1String("localhost") || QHostAddress(host).isLoopback()) {
+            QVLogWarning(QStringLiteral("No local sync service answers at %1").arg(address));
+            return QVStringWithFormat(QVLocalizedString("sync_failed_local_service_not_running_formatter"), {address});
+        }
+        return QVLocalizedString("sync_failed_connection_refused");
+    }
+    case QVNoReply::CertificateRefused:
+        return QVLocalizedString("sync_failed_certificate_refused");
+    case QVNoReply::NetworkFailure:
+        return QVLocalizedString("sync_failed_connection_error");
+    case QVNoReply::TooLarge:
+        return QVLocalizedString("sync_failed");
+    case QVNoReply::TimedOut:
+    case QVNoReply::None:
+        break;
+    }
+    return QVLocalizedString("network_timeout");
 }
 
 void AppDelegate::updateLastCheckProjectStatus(const QVShellSyncResult &result)

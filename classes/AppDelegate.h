@@ -74,6 +74,10 @@ public:
     // Acts on a pass's result; results of an earlier session are dropped.
     void handleSyncResult(const QVShellSyncResult &result);
     void updateLastCheckProjectStatus(const QVShellSyncResult &result);
+    // The alert text of a pass that got no reply: time-out, refused connection (a local service
+    // that is not running when the API host is a loopback one), refused certificate, or another
+    // network failure.
+    static QString noReplyMessage(QVNoReply reason);
     void try2NoticeActiveProjects();
     // The activation offer's text for a project and its tasks of today.
     static QString activationOfferMessage(const Project &project, const QList<std::shared_ptr<Task>> &tasks);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVHttpRequestOperation.h"
+
 #include <QString>
 #include <functional>
 
@@ -9,6 +11,7 @@ struct QVShellSyncResult
     int statusCode = 0;   // HTTP status of the last reply; 0 when none came
     bool tasksUpdated = false;
     bool projectsUpdated = false;
+    QVNoReply noReply = QVNoReply::None;   // with status 0: why no reply came
 };
 
 // The shell's one road to the synchroniser: start a pass, ask whether one runs, and hear its

@@ -15,7 +15,7 @@ QVSynchronizerShellSync::QVSynchronizerShellSync(QVSynchronizer &engine, QObject
     // it signals, so the handler may start the next pass at once.
     connect(&m_engine, &QVSynchronizer::syncDone, this, [this] {
         const QVSyncResult result = m_engine.syncResult();
-        deliver(QVShellSyncResult{int(result.statusCode), result.tasksUpdated, result.projectsUpdated});
+        deliver(QVShellSyncResult{int(result.statusCode), result.tasksUpdated, result.projectsUpdated, result.noReply});
         if (m_downloadAfterPass && !m_engine.isSyncing())
             startDownload(std::exchange(m_downloadAfterPass, {}));
     });

@@ -18,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QSaveFile>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -84,33 +85,52 @@ QNetworkAccessManager *mainThreadNetwork()
 }
 
 // Runs the request on `network` (in that manager's thread); `done` is called there once it ended.
-// The reply body goes into `sink` when one is given.
+// The reply body goes into `sink` when one is given. A body longer than the request's limit is
+// aborted: the request fails and keeps nothing of it.
 void perform(QNetworkAccessManager *network, const QVHttpRequestOperationPtr &op, const std::shared_ptr<QSaveFile> &sink,
              const std::function<void()> &done)
 {
+    using Ending = QVHttpRequestOperation::Ending;
     QNetworkReply *reply = op->requestBody().isEmpty()
         ? network->sendCustomRequest(op->request(), op->method())
         : network->sendCustomRequest(op->request(), op->method(), op->requestBody());
-    auto timedOut = std::make_shared<bool>(false);
+    auto ending = std::make_shared<Ending>(Ending::AsReplied);
+    auto certificateRefused = std::make_shared<bool>(false);
     auto data = std::make_shared<QByteArray>();
+    auto received = std::make_shared<qint64>(0);
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, ending] {
+        *ending = Ending::TimedOut;
         reply->abort();
     });
-    const auto take = [reply, sink, data] {
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [certificateRefused](const QList<QSslError> &) { *certificateRefused = true; });
+    const auto take = [reply, sink, data, received, ending, op] {
+        if (*ending != Ending::AsReplied)
+            return;
         const QByteArray chunk = reply->readAll();
+        *received += chunk.size();
+        if (*received > op->maxReplyBytes()) {
+            *ending = Ending::TooLarge;
+            data->clear();
+            QVLogError(QStringLiteral("the reply of %1 passed %2 bytes: aborted, nothing kept")
+                           .arg(op->url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery),
+                                QString::number(op->maxReplyBytes())));
+            reply->abort();
+            return;
+        }
         if (sink)
             sink->write(chunk);
         else
             data->append(chunk);
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, op, data, timedOut, take, done] {
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, timer, op, data, ending, certificateRefused, take, done] {
         timer->stop();
         take();
-        op->finish(reply, *data, *timedOut);
+        op->finish(reply, *data, *ending, *certificateRefused);
         reply->deleteLater();
         done();
     });
@@ -193,6 +213,13 @@ int QVHttpClient::synchronousTimeout()
     return timeoutSetting(QVKeyHttpTimeoutSynchronous, 30000);
 }
 
+qint64 QVHttpClient::maxReplyBytes()
+{
+    bool ok = false;
+    const qint64 value = QVUserDefaults::standardUserDefaults().objectForKey(QVKeyHttpMaxReplyBytes).toLongLong(&ok);
+    return ok && value > 0 ? value : qint64(32) * 1024 * 1024;
+}
+
 void QVHttpClient::udpateAuthorizationInfo()
 {
     const QString email = QVUserAccount::currentAccount().email();
@@ -259,9 +286,8 @@ QByteArray QVHttpClient::formQuery(const nlohmann::json &parameters)
     return items.join('&');
 }
 
-void QVHttpClient::applyRequestSettings(QNetworkRequest &request, bool viaAddress, int timeout) const
+void QVHttpClient::applyRequestSettings(QNetworkRequest &request, const QString &peerName, bool trustServerCA) const
 {
-    Q_UNUSED(timeout);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -269,13 +295,21 @@ void QVHttpClient::applyRequestSettings(QNetworkRequest &request, bool viaAddres
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    const QString caFile = QVUserDefaults::standardUserDefaults().stringForKey(QVKeyServerCAFile);
+    const QString caFile = trustServerCA ? QVUserDefaults::standardUserDefaults().stringForKey(QVKeyServerCAFile) : QString();
     if (!caFile.isEmpty())
         tls.addCaCertificates(caFile, QSsl::Pem);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     request.setSslConfiguration(tls);
-    if (viaAddress)
-        request.setPeerVerifyName(baseHost());
+    if (!peerName.isEmpty())
+        request.setPeerVerifyName(peerName);
+}
+
+bool QVHttpClient::isAPIEndpoint(const QUrl &url, const QString &addressHost) const
+{
+    if (url.scheme() != QLatin1String("https") || url.port(443) != m_baseURL.port(443) || url.host().isEmpty())
+        return false;
+    return url.host().compare(baseHost(), Qt::CaseInsensitive) == 0
+        || (!addressHost.isEmpty() && url.host().compare(addressHost, Qt::CaseInsensitive) == 0);
 }
 
 QVHttpRequestOperationPtr QVHttpClient::buildRequest(const QString &method, const QString &path, const QByteArray &body,
@@ -283,7 +317,7 @@ QVHttpRequestOperationPtr QVHttpClient::buildRequest(const QString &method, cons
 {
     const QString relative = path.isNull() ? QString() : path;
     QUrl base = m_baseURL;
-    bool viaAddress = false;
+    QString addressHost;
     const QString address = m_dnsBreaker->IPForHostName(baseHost());
     if (!address.isEmpty()) {
         QUrl byAddress = m_baseURL;
@@ -292,12 +326,14 @@ QVHttpRequestOperationPtr QVHttpClient::buildRequest(const QString &method, cons
             m_dnsBreaker->setIP(QString(), baseHost());
         } else {
             base = byAddress;
-            viaAddress = true;
+            addressHost = byAddress.host();
         }
     }
+    // A path of the API has neither scheme nor host. "//host/x" is relative to QUrl, yet it names
+    // another host: it is resolved against the base by name, as a link would be.
     const QUrl target(relative);
-    const bool toAPI = target.isRelative();
-    QUrl url = toAPI ? base.resolved(target) : target;
+    const bool toAPI = target.scheme().isEmpty() && target.authority().isEmpty() && !relative.startsWith(QLatin1String("//"));
+    QUrl url = toAPI ? base.resolved(target) : target.isRelative() ? m_baseURL.resolved(target) : target;
     if (!url.isValid()) {
         QVLogError(QStringLiteral("invalid request URL for path:%1").arg(relative));
         return nullptr;
@@ -308,20 +344,23 @@ QVHttpRequestOperationPtr QVHttpClient::buildRequest(const QString &method, cons
         url.setQuery(joined, QUrl::TolerantMode);
     }
 
+    // Credentials and the service's own CA go to the API host only, by name or by its cached
+    // address (where the certificate is checked against the host name), never to a host that a
+    // link names.
+    const bool toEndpoint = isAPIEndpoint(url, addressHost);
+    const bool byAddress = toEndpoint && !addressHost.isEmpty() && url.host().compare(addressHost, Qt::CaseInsensitive) == 0;
     QNetworkRequest request(url);
-    applyRequestSettings(request, toAPI && viaAddress, 0);
+    applyRequestSettings(request, byAddress ? baseHost() : QString(), toEndpoint);
     request.setRawHeader("User-Agent", m_userAgent);
     request.setRawHeader("Accept-Language", m_acceptLanguage);
-    // Credentials go to the API host only, by name or by its cached address, never to a host that
-    // a link names.
-    const bool sameAPIHost = url.scheme() == QLatin1String("https")
-        && url.host().compare(baseHost(), Qt::CaseInsensitive) == 0 && url.port(443) == m_baseURL.port(443);
     const QByteArray credentials = authorization();
-    if ((toAPI || sameAPIHost) && !credentials.isEmpty())
+    if (toEndpoint && !credentials.isEmpty())
         request.setRawHeader("Authorization", credentials);
     if (!contentType.isEmpty())
         request.setRawHeader("Content-Type", contentType);
-    return std::make_shared<QVHttpRequestOperation>(request, method.toUtf8(), body);
+    auto op = std::make_shared<QVHttpRequestOperation>(request, method.toUtf8(), body);
+    op->setMaxReplyBytes(maxReplyBytes());
+    return op;
 }
 
 QVHttpRequestOperationPtr QVHttpClient::makeURLRequest(const QString &method, const QString &path,

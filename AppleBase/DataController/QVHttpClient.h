@@ -28,8 +28,10 @@ class QVDNSBreaker;
 // waits. Redirects are never followed (a 301 reaches the caller), cookies and caches are never
 // used, and the server's certificate is always verified: on the address route against the API
 // host name. Certificates in the file of the setting QVKeyServerCAFile are trusted besides the
-// system's. The "Authorization" header goes only to the API host (by name or by its cached
-// address), never to a host that a link names.
+// system's, for the API host only. The "Authorization" header goes only to the API host (https,
+// its port, by name or by its cached address), never to a host that a link names, also when the
+// link has no scheme ("//host/x"). A reply body longer than the setting QVKeyHttpMaxReplyBytes is
+// aborted and the request fails with nothing kept.
 //
 // The operation a request carries out is an opaque QVariant, handed back in the request's user
 // information under QVKeyHttpRequestQVOperation; an invalid QVariant means none.
@@ -99,12 +101,18 @@ public:
     static int queuedTimeout();
     static int blockingTimeout();
     static int synchronousTimeout();
+    // The largest reply body in bytes, from the settings (32 MiB by default).
+    static qint64 maxReplyBytes();
 
 private:
     using Done = std::function<void(const QVHttpRequestOperationPtr &)>;
     QString baseHost() const { return m_baseURL.host(); }
     bool goesByAddress(const QVHttpRequestOperationPtr &op) const;
-    void applyRequestSettings(QNetworkRequest &request, bool viaAddress, int timeout) const;
+    // `peerName`: the name the certificate is checked against instead of the URL's host;
+    // `trustServerCA`: whether the certificates of the CA file setting count.
+    void applyRequestSettings(QNetworkRequest &request, const QString &peerName, bool trustServerCA) const;
+    // Whether a URL is the API's: https, the base's port, and the API host or its cached address.
+    bool isAPIEndpoint(const QUrl &url, const QString &addressHost) const;
     QVHttpRequestOperationPtr buildRequest(const QString &method, const QString &path, const QByteArray &body,
                                            const QByteArray &contentType, const QByteArray &query);
     void upkeep(const QVHttpRequestOperationPtr &op);

@@ -17,11 +17,37 @@ QString QVHttpRequestOperation::responseString() const
     return QString::fromUtf8(m_responseData);
 }
 
-void QVHttpRequestOperation::finish(QNetworkReply *reply, const QByteArray &data, bool timedOut)
+QString QVReplyExcerpt(const QByteArray &body)
 {
+    constexpr qsizetype limit = 300;
+    if (body.size() <= limit)
+        return QString::fromUtf8(body);
+    return QStringLiteral("%1… (%2 bytes)").arg(QString::fromUtf8(body.left(limit)), QString::number(body.size()));
+}
+
+QVNoReply QVHttpRequestOperation::noReply() const
+{
+    if (!m_finished || m_statusCode != 0 || m_error == QNetworkReply::NoError)
+        return QVNoReply::None;
+    if (m_timedOut || m_error == QNetworkReply::TimeoutError)
+        return QVNoReply::TimedOut;
+    if (m_tooLarge)
+        return QVNoReply::TooLarge;
+    if (m_error == QNetworkReply::ConnectionRefusedError)
+        return QVNoReply::ConnectionRefused;
+    if (m_certificateRefused)
+        return QVNoReply::CertificateRefused;
+    return QVNoReply::NetworkFailure;
+}
+
+void QVHttpRequestOperation::finish(QNetworkReply *reply, const QByteArray &data, Ending ending, bool certificateRefused)
+{
+    const bool timedOut = ending == Ending::TimedOut;
     m_finished = true;
     m_timedOut = timedOut;
-    m_responseData = data;
+    m_tooLarge = ending == Ending::TooLarge;
+    m_certificateRefused = certificateRefused;
+    m_responseData = m_tooLarge ? QByteArray() : data;
     m_statusCode = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
     if (reply) {
         for (const auto &pair : reply->rawHeaderPairs())
@@ -31,6 +57,11 @@ void QVHttpRequestOperation::finish(QNetworkReply *reply, const QByteArray &data
         m_statusCode = 0;
         m_error = QNetworkReply::TimeoutError;
         m_errorString = QStringLiteral("The request timed out.");
+    } else if (m_tooLarge) {
+        // Nothing of a cut reply is kept, whatever its status said.
+        m_statusCode = 0;
+        m_error = QNetworkReply::UnknownContentError;
+        m_errorString = QStringLiteral("The reply was larger than %1 bytes.").arg(m_maxReplyBytes);
     } else if (m_statusCode == 0) {
         m_error = reply && reply->error() != QNetworkReply::NoError ? reply->error() : QNetworkReply::UnknownNetworkError;
         m_errorString = reply ? reply->errorString() : QStringLiteral("No reply.");

@@ -11,12 +11,15 @@ inline const QString QVKeyAPIHostMainlandChina = QStringLiteral("QVKeyAPIHostMai
 // host; empty (the default) seeds nothing.
 inline const QString QVKeySeedAddressInternational = QStringLiteral("QVKeySeedAddressInternational");
 inline const QString QVKeySeedAddressMainlandChina = QStringLiteral("QVKeySeedAddressMainlandChina");
-// A PEM file of certificates trusted besides the system's (the local service's certificate).
+// A PEM file of certificates trusted besides the system's (the local service's certificate), for
+// the API host (and its cached address) only.
 inline const QString QVKeyServerCAFile = QStringLiteral("QVKeyServerCAFile");
 // Time-outs in milliseconds of the queued, blocking and synchronous requests.
 inline const QString QVKeyHttpTimeoutQueued = QStringLiteral("QVKeyHttpTimeoutQueued");
 inline const QString QVKeyHttpTimeoutBlocking = QStringLiteral("QVKeyHttpTimeoutBlocking");
 inline const QString QVKeyHttpTimeoutSynchronous = QStringLiteral("QVKeyHttpTimeoutSynchronous");
+// The largest reply body in bytes (a pull page, a download) the client accepts; 32 MiB when unset.
+inline const QString QVKeyHttpMaxReplyBytes = QStringLiteral("QVKeyHttpMaxReplyBytes");
 
 inline const QString QVDefaultAPIHostInternational = QStringLiteral("api.quorva.net");
 inline const QString QVDefaultAPIHostMainlandChina = QStringLiteral("api.quorva.cn");

@@ -226,7 +226,7 @@ bool QVSyncReply::mayResend(const QVOperation &op)
 QVSyncReplyOutcome QVSyncReply::handleFailure(const QVOperation &op, int status, const QByteArray &reply)
 {
     QVSyncReplyOutcome outcome;
-    const QString replyText = status != 0 ? QString::fromUtf8(reply) : QString();
+    const QString replyText = status != 0 ? QVReplyExcerpt(reply) : QString();
     const nlohmann::json body = status != 0 ? parsed(reply) : nlohmann::json();
     const QString code = codeOf(body);
 

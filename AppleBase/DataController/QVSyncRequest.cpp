@@ -319,8 +319,14 @@ std::optional<QVSyncRequest> avatarRequest(const QVOperation &op, bool wait)
         request.waitUntilDone = wait;
         return request;
     }
-    case OpTypeDownload:
-        return jsonRequest(HttpGET, QVSyncApiPath({QStringLiteral("avatars"), userId}), nullptr, false);
+    case OpTypeDownload: {
+        const QString path = QVSyncApiPath({QStringLiteral("avatars"), userId});
+        if (path.isNull()) {
+            QVLogError(QStringLiteral("avatar download for an id that is no path segment: %1").arg(op.description()));
+            return std::nullopt;
+        }
+        return jsonRequest(HttpGET, path, nullptr, false);
+    }
     case OpTypeDelete: {
         QVLogAssert(QStringLiteral("Not actually supported"));
         nlohmann::json record = nlohmann::json::object();

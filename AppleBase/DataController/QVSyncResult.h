@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVHttpRequestOperation.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -27,6 +29,8 @@ public:
     QString description() const;
 
     qint64 statusCode = 200;
+    // With status 0: why the last request got no answer.
+    QVNoReply noReply = QVNoReply::None;
     quint64 maxUsn = 0;
     bool tasksUpdated = false;
     bool projectsUpdated = false;

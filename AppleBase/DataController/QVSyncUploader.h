@@ -8,16 +8,17 @@
 #include <QtGlobal>
 
 // The relative path "/api/4/<segment>/<segment>…" with every segment percent-encoded, so that a
-// value from the server (a user id, an image id) stays one segment and never adds a query,
-// a fragment or "..".
+// value from the server (a user id, an image id) stays one segment and never adds a query or a
+// fragment. A segment that is empty, "." or ".." gives a null path: encoded or not, the URL
+// parser would read it as a step within the path ("%2E%2E" decodes to ".." and is resolved).
 inline QString QVSyncApiPath(const QStringList &segments)
 {
     QString path = QStringLiteral("/api/4");
     for (const QString &segment : segments) {
-        const QByteArray encoded = QUrl::toPercentEncoding(segment);
+        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return QString();
         path += QLatin1Char('/');
-        path += encoded == "." || encoded == ".." ? QString::fromLatin1(encoded).replace(QLatin1Char('.'), QLatin1String("%2E"))
-                                                  : QString::fromLatin1(encoded);
+        path += QString::fromLatin1(QUrl::toPercentEncoding(segment));
     }
     return path;
 }

@@ -265,6 +265,7 @@ void QVSynchronizer::handleReply(const QVHttpRequestOperationPtr &request)
     }
     const bool blocking = request->isBlocking();
     m_result.statusCode = request->statusCode();
+    m_result.noReply = request->noReply();
     if (QVDatabase::current() != m_passStore.lock()) {
         QVLogWarning(QStringLiteral("The store changed during the pass: the reply of %1 is not applied")
                          .arg(operation.description()));
@@ -277,7 +278,7 @@ void QVSynchronizer::handleReply(const QVHttpRequestOperationPtr &request)
         if (request->statusCode() != 200) {
             QVLogError(QStringLiteral("pull answered %1 (%2): the pass ends")
                            .arg(request->statusCode())
-                           .arg(request->failed() ? request->errorString() : request->responseString().left(200)));
+                           .arg(request->failed() ? request->errorString() : QVReplyExcerpt(request->responseData())));
             if (!blocking)
                 finishSynchronize();
             return;
@@ -437,6 +438,7 @@ QVSyncResult QVSynchronizer::pullOfCheckout()
         return QVSyncResult::syncResultWithCode(0);
     const QVHttpRequestOperationPtr request = client->startRequest(HttpGET, pagePath("/api/4/checkout", usn), json());
     QVSyncResult page = QVSyncResult::syncResultWithCode(request ? request->statusCode() : 0);
+    page.noReply = request ? request->noReply() : QVNoReply::None;
     if (!request || page.statusCode != 200)
         return page;
     quint64 pageUsn = 0;

@@ -37,10 +37,10 @@ public:
             Qt::QueuedConnection);
     }
     // Ends the running pass: not running first, then the result.
-    void finish(int status, bool tasksUpdated = false, bool projectsUpdated = false)
+    void finish(int status, bool tasksUpdated = false, bool projectsUpdated = false, QVNoReply noReply = QVNoReply::None)
     {
         running = false;
-        deliver(QVShellSyncResult{status, tasksUpdated, projectsUpdated});
+        deliver(QVShellSyncResult{status, tasksUpdated, projectsUpdated, noReply});
     }
     qsizetype starts() const { return calls.count(QStringLiteral("start")); }
 

@@ -13,6 +13,7 @@
 #include "QVDatabase.h"
 #include "QVKeychain.h"
 #include "QVKeychainMemory.h"
+#include "QVHttpSettings.h"
 #include "QVKeys.h"
 #include "QVLocalizedString.h"
 #include "QVLog.h"
@@ -415,6 +416,53 @@ private Q_SLOTS:
         QCOMPARE(m_sync->starts(), 1);
         m_sync->finish(0);
         QCOMPARE(m_windows->alerts, QStringList{QVLocalizedString("network_timeout")});
+    }
+
+    // A sync the user asked for that got no reply says why; a refused connection to a loopback
+    // host is a local service that is not running.
+    void unansweredSyncSaysWhy_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("apiHost");
+        QTest::addColumn<QString>("alert");
+        const QString network = QStringLiteral("api.example.org");
+        QTest::newRow("time-out") << int(QVNoReply::TimedOut) << network << QVLocalizedString("network_timeout");
+        QTest::newRow("refused") << int(QVNoReply::ConnectionRefused) << network
+                                 << QVLocalizedString("sync_failed_connection_refused");
+        QTest::newRow("refused, loopback address")
+            << int(QVNoReply::ConnectionRefused) << QStringLiteral("127.0.0.1:4431")
+            << QVLocalizedString("sync_failed_local_service_not_running_formatter").replace(QStringLiteral("%@"), QStringLiteral("127.0.0.1:4431"));
+        QTest::newRow("refused, localhost")
+            << int(QVNoReply::ConnectionRefused) << QStringLiteral("localhost:4431")
+            << QVLocalizedString("sync_failed_local_service_not_running_formatter").replace(QStringLiteral("%@"), QStringLiteral("localhost:4431"));
+        QTest::newRow("time-out, loopback address") << int(QVNoReply::TimedOut) << QStringLiteral("127.0.0.1:4431")
+                                                     << QVLocalizedString("network_timeout");
+        QTest::newRow("certificate") << int(QVNoReply::CertificateRefused) << network
+                                     << QVLocalizedString("sync_failed_certificate_refused");
+        QTest::newRow("other network failure") << int(QVNoReply::NetworkFailure) << network
+                                               << QVLocalizedString("sync_failed_connection_error");
+        QTest::newRow("reply too large") << int(QVNoReply::TooLarge) << network << QVLocalizedString("sync_failed");
+    }
+    void unansweredSyncSaysWhy()
+    {
+        QFETCH(int, reason);
+        QFETCH(QString, apiHost);
+        QFETCH(QString, alert);
+        QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+        const QVariant kept = defaults.objectForKey(QVKeyAPIHostInternational);
+        defaults.setObject(apiHost, QVKeyAPIHostInternational);
+        signIn(QStringLiteral("user1"));
+        m_app->stopConventionalSyncTimer();
+        m_app->sync();
+        QuorvaTest::LogMark mark;
+        m_sync->finish(0, false, false, QVNoReply(reason));
+        const bool local = alert.contains(apiHost);
+        QCOMPARE(mark.newText().contains(QStringLiteral("No local sync service answers at ") + apiHost), local);
+        if (kept.isValid())
+            defaults.setObject(kept, QVKeyAPIHostInternational);
+        else
+            defaults.removeObjectForKey(QVKeyAPIHostInternational);
+        QCOMPARE(m_windows->alerts, QStringList{alert});
     }
 
     void syncOutcome_data()

@@ -15,6 +15,7 @@
 #include "QVUserDefaults.h"
 
 #include <QDir>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -82,6 +83,22 @@ inline void storeAccount(const QString &accountEmail, const QString &accountPass
 {
     QVUserAccount::currentAccount().setEmail(accountEmail);
     QVUserAccount::keychainSaveAccount(accountEmail, accountPassword);
+}
+
+// A loopback port that nothing listens on (it was free a moment ago): a connection is refused.
+inline quint16 closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost))
+        return 0;
+    return server.serverPort();
+}
+
+// Points the international region at a port of 127.0.0.1 where nothing listens.
+inline void pointAtClosedPort()
+{
+    QVUserDefaults::standardUserDefaults().setObject(QStringLiteral("127.0.0.1:%1").arg(closedPort()), QVKeyAPIHostInternational);
+    QVHttpClient::reset();
 }
 
 } // namespace LocalServiceTest

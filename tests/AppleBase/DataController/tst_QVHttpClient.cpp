@@ -1,12 +1,18 @@
 #include "LocalServiceFixture.h"
+#include "QVLog.h"
 #include "QuorvaTest.h"
+#include "QuorvaTestLog.h"
 
 #include <QSignalSpy>
+#include <QSslKey>
+#include <QSslServer>
 #include <QThread>
 #include <QUrlQuery>
 #include <nlohmann/json.hpp>
 
 using namespace LocalServiceTest;
+
+Q_DECLARE_METATYPE(QVNoReply)
 
 namespace {
 // Records the delegate messages with the thread each came on.
@@ -36,6 +42,64 @@ Q_SIGNALS:
     void told();
 };
 
+// A TLS server of the test's own on loopback, with a certificate for "localhost" and "127.0.0.1"
+// made for it: it answers every request with 200 and keeps the head of each request it saw.
+class OtherServer : public QObject
+{
+public:
+    bool start()
+    {
+        if (!m_dir.isValid())
+            return false;
+        m_certificate = m_dir.filePath(QStringLiteral("other.pem"));
+        const QString keyPath = m_dir.filePath(QStringLiteral("other.key"));
+        QString error;
+        if (!makeServiceCertificate(m_certificate, keyPath, {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}, &error)) {
+            qWarning("other server: %s", qPrintable(error));
+            return false;
+        }
+        QFile key(keyPath);
+        if (!key.open(QIODevice::ReadOnly))
+            return false;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(certificate());
+        tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec, QSsl::Pem));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_server.setSslConfiguration(tls);
+        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, &OtherServer::accept);
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QString certificatePath() const { return m_certificate; }
+    QSslCertificate certificate() const { return QSslCertificate::fromPath(m_certificate).value(0); }
+
+    QList<QByteArray> requests;   // each request's head, header names in lower case
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            socket->setParent(this);
+            auto received = std::make_shared<QByteArray>();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+                received->append(socket->readAll());
+                const qsizetype end = received->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                requests.append(received->left(end).toLower());
+                received->clear();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                              "Connection: close\r\n\r\n{}");
+                socket->disconnectFromHost();
+            });
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_certificate;
+    QSslServer m_server;
+};
+
 const QString loginPath = QStringLiteral("/api/4/users/login");
 const QString avatarPath = QStringLiteral("/api/4/avatars");
 
@@ -52,6 +116,8 @@ class TestQVHttpClient : public QObject
 
 private:
     LocalService m_service;
+    OtherServer m_other;
+    QSslConfiguration m_systemTLS;
     Recorder m_recorder;
     QVKeychainMemory *m_keychain = nullptr;
 
@@ -109,6 +175,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_service.start());
+        QVERIFY(m_other.start());
+        m_systemTLS = QSslConfiguration::defaultConfiguration();
+        QuorvaTest::restartLog();
+    }
+
+    void cleanupTestCase()
+    {
+        UnInitQuorvaLog();
     }
 
     void init()
@@ -123,6 +197,33 @@ private Q_SLOTS:
     {
         QVHttpClient::reset();
         QVKeychain::setInstance(nullptr);
+        QSslConfiguration::setDefaultConfiguration(m_systemTLS);
+        QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+        defaults.setObject(m_service.hostOf(SyncService::international), QVKeyAPIHostInternational);
+        defaults.setObject(m_service.certificate(), QVKeyServerCAFile);
+        defaults.removeObjectForKey(QVKeyHttpMaxReplyBytes);
+        m_other.requests.clear();
+    }
+
+    // Runs a queued request (or a download into a folder of its own) and answers its outcome.
+    QVHttpRequestOperationPtr runQueued(const QString &path, bool download)
+    {
+        QSignalSpy told(&m_recorder, &Recorder::told);
+        if (download) {
+            QTemporaryDir folder;
+            const QString previous = QDir::currentPath();
+            QDir::setCurrent(folder.path());
+            const bool started = client()->downloadFile(path, QVariant(1), QStringLiteral("a.bin"), false);
+            const bool ended = started && told.wait(10000);
+            QDir::setCurrent(previous);
+            if (!ended)
+                return nullptr;
+        } else {
+            client()->enqueueQVOperation(QVariant(1), HttpGET, path, nlohmann::json());
+            if (!told.wait(10000))
+                return nullptr;
+        }
+        return m_recorder.messages.last().operation;
     }
 
     // ---- Status classes in every mode --------------------------------------------------------
@@ -229,6 +330,80 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 8000);
     }
 
+    // A request without an answer says why: its time ran out, the connection was refused, the
+    // certificate was not trusted.
+    void noReplyIsToldApart_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QVNoReply>("reason");
+        QTest::newRow("answer") << QStringLiteral("none") << QVNoReply::None;
+        QTest::newRow("time-out") << QStringLiteral("hang") << QVNoReply::TimedOut;
+        QTest::newRow("refused connection") << QStringLiteral("closed port") << QVNoReply::ConnectionRefused;
+        QTest::newRow("refused certificate") << QStringLiteral("no CA file") << QVNoReply::CertificateRefused;
+    }
+    void noReplyIsToldApart()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QVNoReply, reason);
+        QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+        if (cause == QLatin1String("hang")) {
+            defaults.setObject(400, QVKeyHttpTimeoutSynchronous);
+            m_service.service().hang(loginPath);
+        } else if (cause == QLatin1String("closed port")) {
+            pointAtClosedPort();
+        } else if (cause == QLatin1String("no CA file")) {
+            defaults.removeObjectForKey(QVKeyServerCAFile);
+        }
+        const QVHttpRequestOperationPtr op = client()->startRequest(HttpGET, loginPath, nlohmann::json());
+        QCOMPARE(op->noReply(), reason);
+        QCOMPARE(op->failed(), reason != QVNoReply::None);
+    }
+
+    // A reply past the size limit is aborted with an error line and nothing of it is kept: no
+    // body for the caller, no file of a download.
+    void replyPastTheLimitKeepsNothing_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("queued") << QStringLiteral("queued");
+        QTest::newRow("synchronous") << QStringLiteral("synchronous");
+        QTest::newRow("download") << QStringLiteral("download");
+    }
+    void replyPastTheLimitKeepsNothing()
+    {
+        QFETCH(QString, mode);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        const QByteArray image(4096, 'i');
+        QVERIFY(client()->enqueueUploadingQVOperation(QVariant(1), nlohmann::json(), image, avatarPath,
+                                                      QStringLiteral("image/png"), true));
+        QCOMPARE(m_recorder.messages.last().operation->statusCode(), 200);
+        const QString avatar = QStringLiteral("/api/4/avatars/%1").arg(m_service.store().account(email)->uuid);
+        QVUserDefaults::standardUserDefaults().setObject(1024, QVKeyHttpMaxReplyBytes);
+        QuorvaTest::LogMark mark;
+        QVHttpRequestOperationPtr op;
+        if (mode == QLatin1String("synchronous")) {
+            op = client()->startRequest(HttpGET, avatar, nlohmann::json());
+        } else if (mode == QLatin1String("queued")) {
+            op = runQueued(avatar, false);
+        } else {
+            QSignalSpy told(&m_recorder, &Recorder::told);
+            QVERIFY(client()->downloadFile(QStringLiteral("https://%1%2").arg(m_service.hostOf(SyncService::international), avatar),
+                                           QVariant(2), QStringLiteral("avatar.png"), false));
+            if (told.wait(10000))
+                op = m_recorder.messages.last().operation;
+        }
+        QDir::setCurrent(previous);
+        QVERIFY(op);
+        QVERIFY(op->failed());
+        QCOMPARE(op->statusCode(), 0);
+        QCOMPARE(op->noReply(), QVNoReply::TooLarge);
+        QVERIFY(op->responseData().isEmpty());
+        QVERIFY2(mark.newText().contains(QStringLiteral("passed 1024 bytes: aborted")), qPrintable(mark.newText()));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // ---- The address route -----------------------------------------------------------------
 
     void cachedAddressIsUsedWithTheHostNamesCertificate()
@@ -330,6 +505,77 @@ private Q_SLOTS:
         QCOMPARE(op->request().rawHeader("Authorization"), carried ? expected : QByteArray());
         QVERIFY(!op->request().rawHeader("User-Agent").isEmpty());
         QVERIFY(!op->request().rawHeader("Accept-Language").isEmpty());
+    }
+
+    // Paths that name another host or port: the request goes there (the other server's
+    // certificate trusted as a public one would be), without the account's credentials.
+    void credentialsStayWithTheAPIEndpoint_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("cachedAddress");
+        QTest::addColumn<bool>("download");
+        const QString other = QStringLiteral("127.0.0.1:%1").arg(m_other.port());
+        QTest::newRow("no scheme, other host") << QStringLiteral("//%1/x").arg(other) << false << false;
+        QTest::newRow("no scheme, other host, download") << QStringLiteral("//%1/x").arg(other) << false << true;
+        QTest::newRow("other host") << QStringLiteral("https://%1/x").arg(other) << false << false;
+        QTest::newRow("API host, other port") << QStringLiteral("https://localhost:%1/x").arg(m_other.port()) << false << false;
+        QTest::newRow("no scheme, API host, other port")
+            << QStringLiteral("//localhost:%1/x").arg(m_other.port()) << false << false;
+        QTest::newRow("cached address, other port") << QStringLiteral("//%1/x").arg(other) << true << false;
+    }
+    void credentialsStayWithTheAPIEndpoint()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, cachedAddress);
+        QFETCH(bool, download);
+        QSslConfiguration trusting = m_systemTLS;
+        trusting.addCaCertificate(m_other.certificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        if (cachedAddress)
+            client()->dnsBreaker()->setIP(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+        client()->udpateAuthorizationInfo();
+        QVERIFY(!client()->authorization().isEmpty());
+        const QVHttpRequestOperationPtr op = runQueued(path, download);
+        QVERIFY(op);
+        QCOMPARE(op->statusCode(), 200);
+        QCOMPARE(m_other.requests.size(), 1);
+        QVERIFY2(!m_other.requests.first().contains("\nauthorization:"), m_other.requests.first().constData());
+        QVERIFY(op->request().rawHeader("Authorization").isEmpty());
+    }
+
+    // The CA file vouches for the API host only: another host or port showing a certificate of
+    // that file is refused before any request reaches it.
+    void serverCAIsTrustedForTheAPIHostOnly_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("API path") << loginPath << true;
+        QTest::newRow("other host") << QStringLiteral("https://127.0.0.1:%1/x") << false;
+        QTest::newRow("API host, other port") << QStringLiteral("https://localhost:%1/x") << false;
+    }
+    void serverCAIsTrustedForTheAPIHostOnly()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, reached);
+        // A server of its own on a new port: the network manager may keep a connection made to
+        // the shared one with other trust.
+        OtherServer other;
+        QVERIFY(other.start());
+        if (path.contains(QLatin1String("%1")))
+            path = path.arg(other.port());
+        QTemporaryDir dir;
+        QFile both(dir.filePath(QStringLiteral("ca.pem")));
+        QVERIFY(both.open(QIODevice::WriteOnly));
+        QFile service(m_service.certificate());
+        QVERIFY(service.open(QIODevice::ReadOnly));
+        both.write(service.readAll() + "\n" + other.certificate().toPem());
+        both.close();
+        QVUserDefaults::standardUserDefaults().setObject(both.fileName(), QVKeyServerCAFile);
+        const QVHttpRequestOperationPtr op = runQueued(path, false);
+        QVERIFY(op);
+        QCOMPARE(op->statusCode(), reached ? 200 : 0);
+        QCOMPARE(op->noReply(), reached ? QVNoReply::None : QVNoReply::CertificateRefused);
+        QVERIFY(other.requests.isEmpty());
     }
 
     void authorizationFollowsTheStoredAccount_data()

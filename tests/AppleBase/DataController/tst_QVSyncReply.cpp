@@ -200,6 +200,28 @@ private Q_SLOTS:
             QCOMPARE(queryPlain(m_path, check), checkRows);
     }
 
+    // A long reply reaches the log only as its first few hundred bytes with its size.
+    void loggedReplyIsCut_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("status");
+        QTest::newRow("task, error line") << "50/100/T1/~" << 500;
+        QTest::newRow("avatar, warning line") << "300/1/u1/~" << 500;
+    }
+    void loggedReplyIsCut()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, status);
+        const QByteArray reply = QByteArray("{\"code\":\"E500\",\"detail\":\"") + QByteArray(20000, 'x') + "\"}";
+        QuorvaTest::LogMark mark;
+        QVSyncReply handler;
+        handler.handleFailure(stored({operation}), status, reply);
+        const QString logged = mark.newText();
+        QVERIFY2(logged.contains(QStringLiteral("{\"code\":\"E500\"")), qPrintable(logged));
+        QVERIFY2(logged.contains(QStringLiteral("(%1 bytes)").arg(reply.size())), qPrintable(logged.left(2000)));
+        QVERIFY(logged.count(QLatin1Char('x')) < 400);
+    }
+
     void noRecordsWhenSwitchedOff()
     {
         const QVOperation failed = stored({"50/100/T1/~"});

@@ -83,7 +83,8 @@ private Q_SLOTS:
                                        << QStringLiteral(R"({"user_id":"u1","timestamp":%1})").arg(t);
         QTest::newRow("avatar download: the user id is one encoded segment")
             << "300/800/..?b#c d/~" << "GET" << "/api/4/avatars/..%3Fb%23c%20d" << "null";
-        QTest::newRow("avatar download of a dot-only id") << "300/800/../~" << "GET" << "/api/4/avatars/%2E%2E" << "null";
+        QTest::newRow("avatar download of a dot-dot id is refused") << "300/800/../~" << "-" << "" << "";
+        QTest::newRow("avatar download of a dot id is refused") << "300/800/./~" << "-" << "" << "";
         QTest::newRow("task find with a query object")
             << R"(50/1000/{"title":"Call"}/50)" << "PUT" << "/api/4/tasks/find" << R"({"title":"Call"})";
         QTest::newRow("find whose query is not an object") << "50/1000/[1,2]/50" << "-" << "" << "";

@@ -152,6 +152,9 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+        defaults.setObject(m_service.hostOf(SyncService::international), QVKeyAPIHostInternational);
+        defaults.removeObjectForKey(QVKeyHttpMaxReplyBytes);
         QVEditMessagePost::setAppDelegate(nullptr);
         UnInitQuorvaLog();
     }
@@ -447,6 +450,42 @@ private Q_SLOTS:
         QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"1024"});
     }
 
+    // A pass or first download that gets no reply says why: a refused connection, or a page past
+    // the size limit, of which nothing is stored.
+    void unansweredPassTellsWhy_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<bool>("checkout");
+        QTest::addColumn<int>("reason");
+        for (const bool checkout : {false, true}) {
+            const char *road = checkout ? "first download" : "pass";
+            QTest::addRow("%s, refused", road) << QStringLiteral("refused") << checkout << int(QVNoReply::ConnectionRefused);
+            QTest::addRow("%s, page too large", road) << QStringLiteral("large") << checkout << int(QVNoReply::TooLarge);
+        }
+    }
+    void unansweredPassTellsWhy()
+    {
+        QFETCH(QString, cause);
+        QFETCH(bool, checkout);
+        QFETCH(int, reason);
+        seed("tasks", 10);
+        QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+        if (cause == QLatin1String("refused")) {
+            pointAtClosedPort();
+        } else {
+            defaults.setObject(200, QVKeyHttpMaxReplyBytes);
+        }
+        QVSynchronizer sync;
+        if (checkout)
+            QVERIFY(!sync.checkout());
+        else
+            QCOMPARE(runPass(sync), 0);
+        QCOMPARE(sync.syncResult().statusCode, 0);
+        QCOMPARE(int(sync.syncResult().noReply), reason);
+        QCOMPARE(cursor(), quint64(0));
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"0"});
+    }
+
     void sideRequests()
     {
         QVSynchronizer sync;
@@ -472,14 +511,19 @@ private Q_SLOTS:
         QTest::newRow("plain") << QStringList{"avatars", "u1"} << QStringLiteral("/api/4/avatars/u1");
         QTest::newRow("slash and query") << QStringList{"avatars", "../users/x?a=1#f"}
                                          << QStringLiteral("/api/4/avatars/..%2Fusers%2Fx%3Fa%3D1%23f");
-        QTest::newRow("dot segments") << QStringList{"avatars", ".."} << QStringLiteral("/api/4/avatars/%2E%2E");
+        QTest::newRow("dot-dot segment is refused") << QStringList{"avatars", ".."} << QString();
+        QTest::newRow("dot segment is refused") << QStringList{"avatars", "."} << QString();
+        QTest::newRow("empty segment is refused") << QStringList{"avatars", ""} << QString();
+        QTest::newRow("dots within a segment") << QStringList{"avatars", "..."} << QStringLiteral("/api/4/avatars/...");
         QTest::newRow("space and unicode") << QStringList{"avatars", "a b\u00e9"} << QStringLiteral("/api/4/avatars/a%20b%C3%A9");
     }
     void apiPathSegments()
     {
         QFETCH(QStringList, segments);
         QFETCH(QString, path);
-        QCOMPARE(QVSyncApiPath(segments), path);
+        const QString made = QVSyncApiPath(segments);
+        QCOMPARE(made, path);
+        QCOMPARE(made.isNull(), path.isNull());
     }
 };
 
