@@ -35,6 +35,9 @@ QString codeOf(const SyncService::Reply &reply)
     return body.is_object() && body.contains("code") ? QString::fromStdString(body["code"].get<std::string>()) : QString();
 }
 
+// Hashes of the accounts most tests make: quick to derive (the count is a setting of the store).
+constexpr int fastIterations = 1000;
+
 // Sequence numbers of a new account's fixed boxes come first.
 const quint64 boxes = quint64(SyncServiceStore::fixedBoxTypes().size());
 
@@ -158,6 +161,7 @@ private Q_SLOTS:
         m_store = std::make_unique<SyncServiceStore>();
         QFile::remove(m_dir.filePath(QStringLiteral("s.sqlite")));
         QVERIFY(m_store->open(m_dir.filePath(QStringLiteral("s.sqlite"))));
+        m_store->setPasswordIterations(fastIterations);
         QVERIFY(m_store->createAccount(email, password, intl));
         m_service = std::make_unique<SyncService>(*m_store);
     }
@@ -445,20 +449,24 @@ private Q_SLOTS:
     // New hashes use today's iteration count, stored beside the hash.
     void passwordHashesUseTheCurrentCount()
     {
-        QCOMPARE(m_store->passwordIterations(), 600000);
-        QCOMPARE(storedIterations(storePath(), email), qint64(600000));
+        QCOMPARE(SyncServiceStore().passwordIterations(), 600000);
+        m_store->setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
+        QVERIFY(m_store->createAccount(QStringLiteral("new@example.org"), password, intl));
+        QCOMPARE(storedIterations(storePath(), QStringLiteral("new@example.org")), qint64(600000));
     }
 
     // An unknown e-mail costs one key derivation at the current count, as a wrong password does,
     // so that the answer's time does not tell which e-mails exist.
     void unknownEmailCostsWhatAWrongPasswordCosts()
     {
+        m_store->setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
+        QVERIFY(m_store->createAccount(QStringLiteral("new@example.org"), password, intl));
         QList<int> derived;
         m_store->setDerivationObserver([&derived](int iterations) { derived << iterations; });
         QVERIFY(!m_store->verify(QStringLiteral("nobody@example.org"), password));
         QCOMPARE(derived, QList<int>{600000});
         derived.clear();
-        QVERIFY(!m_store->verify(email, QStringLiteral("wrong")));
+        QVERIFY(!m_store->verify(QStringLiteral("new@example.org"), QStringLiteral("wrong")));
         QCOMPARE(derived, QList<int>{600000});
         m_store->setDerivationObserver(nullptr);
     }
