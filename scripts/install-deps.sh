@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev libsqlitecpp-dev sqlite3
   nlohmann-json3-dev libicu-dev libplist-dev
   qtkeychain-qt6-dev gnome-keyring dbus libsecret-tools
-  libbenchmark-dev openssl fonts-dejavu-core qt6-httpserver-dev qt6-websockets-dev
+  libbenchmark-dev openssl libssl-dev fonts-dejavu-core qt6-httpserver-dev qt6-websockets-dev
   clang libclang-rt-14-dev
   xvfb xauth qt6-qpa-plugins libqt6svg6
   xdg-utils desktop-file-utils libglib2.0-bin

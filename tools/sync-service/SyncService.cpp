@@ -3,13 +3,22 @@
 #include <QAbstractHttpServer>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSslCertificateExtension>
 #include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QUrlQuery>
+#include <QUtf8StringView>
+
+#include <sys/stat.h>
 
 namespace {
 const QStringList kKinds = {QStringLiteral("boxes"),    QStringLiteral("filters"),  QStringLiteral("tags"),
@@ -20,6 +29,33 @@ const QStringList kKinds = {QStringLiteral("boxes"),    QStringLiteral("filters"
 // Kinds whose names must not clash within an account.
 const QStringList kNamedKinds = {QStringLiteral("tags"), QStringLiteral("contexts"), QStringLiteral("projects"),
                                  QStringLiteral("goals")};
+
+// Deepest nesting of arrays and objects a body may have.
+constexpr int kMaxJsonDepth = 64;
+// Longest request head (request line and header fields) read before it is refused.
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+
+struct TooDeep {
+};
+
+// The body as JSON; discarded when it is not JSON or nests deeper than kMaxJsonDepth (refused
+// while parsing, before anything is built from it).
+nlohmann::json parseBody(const QByteArray &body)
+{
+    using Event = nlohmann::json::parse_event_t;
+    try {
+        return nlohmann::json::parse(
+            body.constData(), body.constData() + body.size(),
+            [](int depth, Event event, nlohmann::json &) {
+                if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxJsonDepth)
+                    throw TooDeep{};
+                return true;
+            },
+            false);
+    } catch (const TooDeep &) {
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    }
+}
 
 SyncService::Reply json(int status, const nlohmann::json &body)
 {
@@ -80,6 +116,132 @@ QByteArray headerOf(const QHttpServerRequest &request, const QByteArray &name)
     }
     return QByteArray();
 }
+
+// The request head of a connection, read as its bytes arrive: before the HTTP server's parser reads
+// them (our readyRead slot is connected before the server's), every head is looked at; a request
+// with a body that is too large, whose credentials are wrong or whose length is not given is
+// answered at once and the connection closed, so that its body is never buffered. Bodies of
+// admitted requests are only counted, to find the next head.
+class RequestGate : public QObject
+{
+public:
+    RequestGate(QTcpSocket *socket, SyncService *service) : QObject(socket), m_socket(socket), m_service(service)
+    {
+        connect(socket, &QIODevice::readyRead, this, &RequestGate::inspect);
+    }
+
+private:
+    void inspect()
+    {
+        const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
+        qsizetype at = 0;
+        while (at < fresh.size()) {
+            if (m_bodyLeft > 0) {
+                const qint64 take = std::min<qint64>(m_bodyLeft, fresh.size() - at);
+                m_bodyLeft -= take;
+                at += qsizetype(take);
+                continue;
+            }
+            if (m_head.isEmpty()) {
+                // Empty lines before a request line are allowed.
+                while (at < fresh.size() && (fresh.at(at) == '\r' || fresh.at(at) == '\n'))
+                    ++at;
+                if (at == fresh.size())
+                    break;
+            }
+            const qsizetype before = m_head.size();
+            m_head.append(fresh.constData() + at, fresh.size() - at);
+            const qsizetype end = m_head.indexOf("\r\n\r\n", std::max<qsizetype>(0, before - 3));
+            if (end < 0 || end + 4 > kMaxHeadBytes) {
+                if (m_head.size() > kMaxHeadBytes)
+                    return refuse(error(431, "E431"));
+                break;
+            }
+            at += end + 4 - before;
+            m_head.truncate(end + 4);
+            const std::optional<SyncService::Reply> refusal = admit();
+            m_head.clear();
+            if (refusal)
+                return refuse(*refusal);
+        }
+    }
+
+    // Reads the head's body length and credentials: the refusal, or none when the body may follow.
+    std::optional<SyncService::Reply> admit()
+    {
+        const QList<QByteArray> lines = m_head.split('\n');
+        QByteArray authorization;
+        std::optional<qint64> length;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "transfer-encoding")
+                return error(411, "E411");
+            if (name == "authorization") {
+                authorization = value;
+            } else if (name == "content-length") {
+                static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+                if (!digits.match(QString::fromLatin1(value)).hasMatch())
+                    return error(400, "E400");
+                const qint64 given = value.toLongLong();
+                if (length && *length != given)
+                    return error(400, "E400");
+                length = given;
+            }
+        }
+        const qint64 bodyLength = length.value_or(0);
+        if (bodyLength > 0) {
+            if (auto refusal = m_service->admit(authorization, bodyLength))
+                return refusal;
+        }
+        m_bodyLeft = bodyLength;
+        return std::nullopt;
+    }
+
+    void refuse(const SyncService::Reply &reply)
+    {
+        // Nothing else reads this connection from now on; what arrives until it closes is dropped.
+        QObject::disconnect(m_socket, &QIODevice::readyRead, nullptr, nullptr);
+        connect(m_socket, &QIODevice::readyRead, this, [this] { m_socket->skip(m_socket->bytesAvailable()); });
+        if (m_socket->isTransactionStarted())
+            m_socket->commitTransaction();
+        m_socket->skip(m_socket->bytesAvailable());
+        static const QHash<int, QByteArray> reasons = {{400, "Bad Request"}, {401, "Unauthorized"},
+                                                       {411, "Length Required"}, {413, "Content Too Large"},
+                                                       {431, "Request Header Fields Too Large"}};
+        m_socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasons.value(reply.status, "Error")
+                        + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: "
+                        + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body);
+        m_socket->disconnectFromHost();
+    }
+
+    QTcpSocket *m_socket;
+    SyncService *m_service;
+    QByteArray m_head;
+    qint64 m_bodyLeft = 0;
+};
+
+// The TLS listener of one region: every connection it hands to the HTTP server has its gate.
+class GatedSslServer : public QSslServer
+{
+public:
+    GatedSslServer(SyncService *service) : QSslServer(service), m_service(service) {}
+
+    QTcpSocket *nextPendingConnection() override
+    {
+        QTcpSocket *socket = QSslServer::nextPendingConnection();
+        if (socket)
+            new RequestGate(socket, m_service);
+        return socket;
+    }
+
+private:
+    SyncService *m_service;
+};
 
 // One region's listener.
 class RegionServer : public QAbstractHttpServer
@@ -153,13 +315,19 @@ bool SyncService::listen(const QSslCertificate &certificate, const QSslKey &key,
     const QList<QPair<QString, quint16>> regions = {{QString::fromLatin1(international), internationalPort},
                                                     {QString::fromLatin1(mainlandChina), mainlandChinaPort}};
     for (const auto &[region, wanted] : regions) {
-        auto *server = new RegionServer(this, region);
-        server->sslSetup(certificate, key);
-        if (server->listen(QHostAddress::LocalHost, wanted) == 0) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(certificate);
+        configuration.setPrivateKey(key);
+        auto *listener = new GatedSslServer(this);
+        listener->setSslConfiguration(configuration);
+        if (!listener->listen(QHostAddress::LocalHost, wanted)) {
             if (error)
-                *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(wanted);
+                *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(QString::number(wanted), listener->errorString());
+            delete listener;
             return false;
         }
+        auto *server = new RegionServer(this, region);
+        server->bind(listener);
         m_servers.insert(region, server);
     }
     return true;
@@ -211,6 +379,34 @@ std::optional<SyncService::Forced> SyncService::takeForced(const QString &path)
     return forced;
 }
 
+std::optional<std::pair<QString, QString>> SyncService::credentialsOf(const QByteArray &authorization)
+{
+    if (!authorization.startsWith("Basic "))
+        return std::nullopt;
+    const QByteArray credentials = QByteArray::fromBase64(authorization.mid(6).trimmed());
+    const qsizetype colon = credentials.indexOf(':');
+    if (colon <= 0)
+        return std::pair<QString, QString>();
+    return std::pair(QString::fromUtf8(credentials.left(colon)), QString::fromUtf8(credentials.mid(colon + 1)));
+}
+
+void SyncService::setMaxBodyBytes(qint64 bytes)
+{
+    m_maxBodyBytes.store(bytes);
+}
+
+std::optional<SyncService::Reply> SyncService::admit(const QByteArray &authorization, qint64 bodyLength)
+{
+    const auto credentials = credentialsOf(authorization);
+    if (!credentials)
+        return error(401, "E1000");
+    if (credentials->first.isEmpty() || !m_store.verify(credentials->first, credentials->second))
+        return error(401, "E1001");
+    if (bodyLength > m_maxBodyBytes.load())
+        return error(413, "E413");
+    return std::nullopt;
+}
+
 SyncService::Reply SyncService::answer(const QString &region, const QByteArray &method, const QUrl &url,
                                        const QByteArray &authorization, const QByteArray &contentType,
                                        const QByteArray &body)
@@ -218,13 +414,12 @@ SyncService::Reply SyncService::answer(const QString &region, const QByteArray &
     const QString path = url.path();
     if (!path.startsWith(QLatin1String("/api/4/")))
         return error(404, "E404");
-    if (!authorization.startsWith("Basic "))
+    const auto credentials = credentialsOf(authorization);
+    if (!credentials)
         return error(401, "E1000");
-    const QByteArray credentials = QByteArray::fromBase64(authorization.mid(6).trimmed());
-    const qsizetype colon = credentials.indexOf(':');
-    if (colon <= 0)
+    if (credentials->first.isEmpty())
         return error(401, "E1001");
-    const auto account = m_store.verify(QString::fromUtf8(credentials.left(colon)), QString::fromUtf8(credentials.mid(colon + 1)));
+    const auto account = m_store.verify(credentials->first, credentials->second);
     if (!account)
         return error(401, "E1001");
     if (account->region != region)
@@ -248,7 +443,7 @@ SyncService::Reply SyncService::route(const SyncServiceStore::Account &account, 
         if (method == "GET" && second == QLatin1String("info") && parts.size() == 2)
             return json(200, account.profile);
         if (method == "PUT" && second == QLatin1String("update") && parts.size() == 2) {
-            const nlohmann::json changes = nlohmann::json::parse(body.toStdString(), nullptr, false);
+            const nlohmann::json changes = parseBody(body);
             if (!changes.is_object())
                 return error(400, "E400");
             SyncServiceStore::Account changed = account;
@@ -319,7 +514,7 @@ SyncService::Reply SyncService::upload(const SyncServiceStore::Account &account,
 {
     if (contentType.startsWith("multipart/form-data"))
         return multipart(account, kind, contentType, body);
-    const nlohmann::json sent = nlohmann::json::parse(body.toStdString(), nullptr, false);
+    const nlohmann::json sent = parseBody(body);
     if (!sent.is_object())
         return error(400, "E400");
     if (action == QLatin1String("find")) {
@@ -391,9 +586,9 @@ SyncService::Reply SyncService::upload(const SyncServiceStore::Account &account,
             stored["updated"] = when;
         }
     }
-    const quint64 usn = m_store.nextUsn(account.uuid);
-    stored["usn"] = usn;
-    m_store.saveObject(account.uuid, kind, uuid, repeatNo, usn, stored);
+    const quint64 usn = m_store.saveWithNextUsn(account.uuid, kind, uuid, repeatNo, stored);
+    if (usn == 0)
+        return error(500, "E500");
     return json(200, {{"usn", usn}});
 }
 
@@ -430,9 +625,14 @@ SyncService::Reply SyncService::multipart(const SyncServiceStore::Account &accou
             const qsizetype nameAt = headers.indexOf("name=\"");
             const QByteArray name = nameAt >= 0 ? headers.mid(nameAt + 6, headers.indexOf('"', nameAt + 6) - nameAt - 6) : QByteArray();
             if (headers.contains("filename=\"")) {
+                if (hasFile)
+                    return error(400, "E400");
                 file = content;
                 hasFile = true;
             } else {
+                // Field names and values become JSON text: UTF-8 only.
+                if (name.isEmpty() || !QUtf8StringView(name).isValidUtf8() || !QUtf8StringView(content).isValidUtf8())
+                    return error(400, "E400");
                 fields[name.toStdString()] = content.toStdString();
             }
         }
@@ -440,38 +640,145 @@ SyncService::Reply SyncService::multipart(const SyncServiceStore::Account &accou
     }
     if (!hasFile)
         return error(400, "E400");
-    const QString name = kind == QLatin1String("avatars") ? account.uuid : textField(fields, "uuid");
+    const bool isAvatar = kind == QLatin1String("avatars");
+    const QString name = isAvatar ? account.uuid : textField(fields, "uuid");
     if (name.isEmpty())
         return error(400, "E400");
-    m_store.saveFile(account.uuid, kind, name, file);
-    const quint64 usn = m_store.nextUsn(account.uuid);
-    if (kind != QLatin1String("avatars")) {
-        fields["usn"] = usn;
-        m_store.saveObject(account.uuid, kind, name, QString(), usn, fields);
-    }
+    const quint64 usn = m_store.saveUpload(account.uuid, kind, name, file,
+                                           isAvatar ? std::nullopt : std::optional<nlohmann::json>(fields));
+    if (usn == 0)
+        return error(500, "E500");
     return json(200, {{"usn", usn}});
 }
+
+namespace {
+// A certificate is made to last this long and made anew when less than the margin is left.
+constexpr int kCertificateDays = 365;
+constexpr qint64 kCertificateMarginSecs = 30 * 86400;
+
+bool failWith(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+// Host names and IPv4 addresses the certificate may name: letters, digits, dots and dashes only,
+// so that nothing else reaches the openssl configuration.
+bool isHostName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]{0,251}[A-Za-z0-9])?$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool isIPv4(const QString &name)
+{
+    QHostAddress address;
+    return address.setAddress(name) && address.protocol() == QAbstractSocket::IPv4Protocol;
+}
+
+// Whether the pair can be used again: a leaf certificate valid for a while yet that names every
+// host, and the private key of its public key.
+bool isReusable(const QString &certificatePath, const QString &keyPath, const QStringList &hostNames)
+{
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificatePath, QSsl::Pem);
+    if (certificates.size() != 1 || certificates.first().isNull())
+        return false;
+    const QSslCertificate &certificate = certificates.first();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (certificate.effectiveDate() > now || certificate.expiryDate() < now.addSecs(kCertificateMarginSecs))
+        return false;
+    bool leaf = false;
+    for (const QSslCertificateExtension &extension : certificate.extensions()) {
+        if (extension.oid() == QLatin1String("2.5.29.19"))
+            leaf = !extension.value().toMap().value(QStringLiteral("ca")).toBool();
+    }
+    if (!leaf)
+        return false;
+    const auto alternatives = certificate.subjectAlternativeNames();
+    for (const QString &host : hostNames) {
+        if (!alternatives.values(isIPv4(host) ? QSsl::IpAddressEntry : QSsl::DnsEntry).contains(host))
+            return false;
+    }
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return false;
+    const QSslKey key(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        return false;
+    // The key is ours when openssl derives the certificate's public key from it.
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("pkey"), QStringLiteral("-in"), keyPath, QStringLiteral("-pubout")});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+        return false;
+    const QSslKey publicKey(openssl.readAllStandardOutput(), QSsl::Ec, QSsl::Pem, QSsl::PublicKey);
+    return !publicKey.isNull() && publicKey.toDer() == certificate.publicKey().toDer();
+}
+} // namespace
 
 bool makeServiceCertificate(const QString &certificatePath, const QString &keyPath, const QStringList &hostNames,
                             QString *error)
 {
+    if (hostNames.isEmpty())
+        return failWith(error, QStringLiteral("the certificate needs a host name"));
     QStringList names;
-    for (const QString &host : hostNames)
-        names.append(QStringLiteral("DNS:%1").arg(host));
+    for (const QString &host : hostNames) {
+        if (!isHostName(host))
+            return failWith(error, QStringLiteral("not a host name: %1").arg(host));
+        names.append(QStringLiteral("%1:%2").arg(isIPv4(host) ? QStringLiteral("IP") : QStringLiteral("DNS"), host));
+    }
+    // A leaf for the service's names, not a certificate authority: the client trusts exactly it.
+    QTemporaryFile configuration;
+    if (!configuration.open())
+        return failWith(error, QStringLiteral("cannot write the openssl configuration: %1").arg(configuration.errorString()));
+    configuration.write(QStringLiteral("[req]\ndistinguished_name = name\nx509_extensions = leaf\nprompt = no\n"
+                                       "[name]\nCN = %1\n"
+                                       "[leaf]\nbasicConstraints = critical, CA:FALSE\n"
+                                       "keyUsage = critical, digitalSignature\nextendedKeyUsage = serverAuth\n"
+                                       "subjectKeyIdentifier = hash\nsubjectAltName = %2\n")
+                            .arg(hostNames.first(), names.join(QLatin1Char(',')))
+                            .toLatin1());
+    configuration.flush();
+
+    // Made beside the final files and moved in place once both exist, so that a failure leaves the
+    // previous pair (or none), never half of one.
+    const QString newKey = keyPath + QStringLiteral(".new");
+    const QString newCertificate = certificatePath + QStringLiteral(".new");
+    QFile::remove(newKey);
+    QFile::remove(newCertificate);
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.setChildProcessModifier([] { ::umask(077); });
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=%1").arg(hostNames.value(0)), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=%1").arg(names.join(QLatin1Char(','))), QStringLiteral("-keyout"), keyPath,
-                   QStringLiteral("-out"), certificatePath});
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-config"), configuration.fileName(),
+                   QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QString::number(kCertificateDays), QStringLiteral("-keyout"), newKey, QStringLiteral("-out"), newCertificate});
+    if (!openssl.waitForStarted(60000))
+        return failWith(error, QStringLiteral("cannot run the openssl program: %1").arg(openssl.errorString()));
     if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
-        if (error)
-            *error = QStringLiteral("openssl failed: %1").arg(QString::fromLocal8Bit(openssl.readAll()).trimmed());
-        return false;
+        QFile::remove(newKey);
+        QFile::remove(newCertificate);
+        return failWith(error, QStringLiteral("openssl could not make the certificate: %1")
+                                   .arg(QString::fromLocal8Bit(openssl.readAll()).trimmed()));
     }
+    QFile::setPermissions(newKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(keyPath);
+    QFile::remove(certificatePath);
+    if (!QFile::rename(newKey, keyPath) || !QFile::rename(newCertificate, certificatePath))
+        return failWith(error, QStringLiteral("cannot store the certificate in %1").arg(QFileInfo(certificatePath).absolutePath()));
+    return true;
+}
+
+bool serviceCertificate(const QString &certificatePath, const QString &keyPath, const QStringList &hostNames,
+                        QString *error, bool *reused)
+{
+    const bool reuse = isReusable(certificatePath, keyPath, hostNames);
+    if (reused)
+        *reused = reuse;
+    if (!reuse)
+        return makeServiceCertificate(certificatePath, keyPath, hostNames, error);
+    // Only its owner reads the key.
     QFile::setPermissions(keyPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
@@ -491,17 +798,17 @@ SyncServiceThread::~SyncServiceThread()
 bool SyncServiceThread::start(const QString &storePath, const QString &certificatePath, const QString &keyPath,
                               quint16 internationalPort, quint16 mainlandChinaPort, QString *error)
 {
-    if (!m_store.open(storePath, error))
-        return false;
+    QString reason;
+    if (!m_store.open(storePath, &reason))
+        return failWith(error, QStringLiteral("cannot open the store %1: %2").arg(storePath, reason));
     QFile certificateFile(certificatePath);
     QFile keyFile(keyPath);
-    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot read the certificate or its key");
-        return false;
-    }
+    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return failWith(error, QStringLiteral("cannot read the certificate or its key"));
     const QSslCertificate certificate(&certificateFile, QSsl::Pem);
     const QSslKey key(&keyFile, QSsl::Ec, QSsl::Pem);
+    if (certificate.isNull() || key.isNull())
+        return failWith(error, QStringLiteral("the certificate or its key cannot be read as PEM"));
     m_thread = std::make_unique<QThread>();
     m_thread->start();
     m_service = new SyncService(m_store);

@@ -11,8 +11,10 @@
 #include <QSslKey>
 #include <QString>
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QAbstractHttpServer;
 class QThread;
@@ -51,6 +53,13 @@ public:
                 quint16 mainlandChinaPort, QString *error = nullptr);
     quint16 port(const QString &region) const;
 
+    // Request bodies above this many bytes are refused (413) from their head, before they are read.
+    static constexpr qint64 defaultMaxBodyBytes = 32 * 1024 * 1024;
+    void setMaxBodyBytes(qint64 bytes);
+    // What a request head that announces a body gets before the body is read: 401 without valid
+    // credentials, 413 for a body above the cap; none when the body may be read.
+    std::optional<Reply> admit(const QByteArray &authorization, qint64 bodyLength);
+
     // Forces the next `times` requests (-1: all) of an exact path to answer `status` with {"code": code}.
     void force(const QString &path, int status, const QString &code = QString(), int times = -1);
     // The next `times` requests (-1: all) of the path are read and never answered.
@@ -74,6 +83,9 @@ public:
     std::optional<Forced> takeForced(const QString &path);
 
 private:
+    // The e-mail and password of a Basic "Authorization" value (both empty when it holds no pair);
+    // none without Basic credentials.
+    static std::optional<std::pair<QString, QString>> credentialsOf(const QByteArray &authorization);
     Reply route(const SyncServiceStore::Account &account, const QByteArray &method, const QStringList &parts,
                 const QUrl &url, const QByteArray &contentType, const QByteArray &body);
     Reply page(const SyncServiceStore::Account &account, const QUrl &url);
@@ -87,12 +99,20 @@ private:
     QMutex m_forcedLock;
     QHash<QString, Forced> m_forced;
     AnswerObserver m_answerObserver;
+    std::atomic<qint64> m_maxBodyBytes{defaultMaxBodyBytes};
 };
 
-// Makes a self-signed certificate and its key (PEM files) for the host names with the openssl
-// program. The key file is readable by its owner only.
+// Makes a self-signed leaf certificate (not a certificate authority) and its key (PEM files) for
+// the host names (DNS names, or IPv4 addresses) with the openssl program. The key file is
+// readable by its owner only. False with the reason in `error` (openssl missing or failing, a
+// name that is not a host name, a folder that cannot be written).
 bool makeServiceCertificate(const QString &certificatePath, const QString &keyPath, const QStringList &hostNames,
                             QString *error = nullptr);
+// The service's certificate and key at these paths: the ones there when they still serve (a leaf
+// for every host name, valid for another month, the key its own), otherwise new ones. Keeping
+// them across restarts keeps clients that trust the certificate file able to connect.
+bool serviceCertificate(const QString &certificatePath, const QString &keyPath, const QStringList &hostNames,
+                        QString *error = nullptr, bool *reused = nullptr);
 
 // The service on a thread of its own, for programs that block their main thread while they wait
 // for a request.

@@ -1,7 +1,8 @@
 #include "SyncServiceStore.h"
 
 #include <QDateTime>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -9,8 +10,28 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
+
+#include <openssl/evp.h>
+
 namespace {
-constexpr int kIterations = 20000;
+// How long matched credentials are remembered, and how many at most.
+constexpr qint64 kVerifiedLifetimeMs = 5 * 60 * 1000;
+constexpr qsizetype kVerifiedMax = 1024;
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// The salt an unknown e-mail is hashed with, so that it costs what a known one costs.
+const QByteArray &dummySalt()
+{
+    static const QByteArray salt = randomBytes(16);
+    return salt;
+}
 
 std::string text(const QString &value)
 {
@@ -33,8 +54,28 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 }
 } // namespace
 
-SyncServiceStore::SyncServiceStore() = default;
+const QStringList &SyncServiceStore::fixedBoxTypes()
+{
+    static const QStringList types{QStringLiteral("inbox"),     QStringLiteral("today"),   QStringLiteral("next"),
+                                   QStringLiteral("tomorrow"),  QStringLiteral("scheduled"), QStringLiteral("someday"),
+                                   QStringLiteral("waiting"),   QStringLiteral("trash"),   QStringLiteral("completed"),
+                                   QStringLiteral("projects")};
+    return types;
+}
+
+SyncServiceStore::SyncServiceStore() : m_cacheKey(randomBytes(32)) {}
 SyncServiceStore::~SyncServiceStore() = default;
+
+void SyncServiceStore::setPasswordIterations(int iterations)
+{
+    m_iterations.store(std::max(1, iterations));
+}
+
+void SyncServiceStore::setDerivationObserver(std::function<void(int)> observer)
+{
+    QMutexLocker locker(&m_lock);
+    m_derivationObserver = std::move(observer);
+}
 
 bool SyncServiceStore::open(const QString &path, QString *error)
 {
@@ -51,6 +92,22 @@ bool SyncServiceStore::open(const QString &path, QString *error)
         m_db->exec("CREATE INDEX IF NOT EXISTS objects_usn ON objects (account, usn)");
         m_db->exec("CREATE TABLE IF NOT EXISTS files (account TEXT NOT NULL, kind TEXT NOT NULL, name TEXT NOT NULL,"
                    " data BLOB NOT NULL, PRIMARY KEY (account, kind, name))");
+        // Accounts made before every account held the fixed boxes get them now.
+        SQLite::Transaction transaction(*m_db);
+        SQLite::Statement accounts(*m_db, "SELECT uuid, usn FROM accounts");
+        std::vector<std::pair<QString, quint64>> found;
+        while (accounts.executeStep())
+            found.emplace_back(qtext(accounts.getColumn(0)), quint64(accounts.getColumn(1).getInt64()));
+        for (const auto &[accountId, usn] : found) {
+            const quint64 raised = addFixedBoxes(accountId, usn);
+            if (raised == usn)
+                continue;
+            SQLite::Statement update(*m_db, "UPDATE accounts SET usn = ? WHERE uuid = ?");
+            update.bind(1, static_cast<int64_t>(raised));
+            update.bind(2, text(accountId));
+            update.exec();
+        }
+        transaction.commit();
         return true;
     } catch (const std::exception &e) {
         if (error)
@@ -62,7 +119,64 @@ bool SyncServiceStore::open(const QString &path, QString *error)
 
 QByteArray SyncServiceStore::hashPassword(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(32, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), int(key.size()),
+                          reinterpret_cast<unsigned char *>(key.data()))
+        != 1)
+        return QByteArray();
+    return key;
+}
+
+QByteArray SyncServiceStore::derive(const QString &password, const QByteArray &salt, int iterations)
+{
+    std::function<void(int)> observer;
+    {
+        QMutexLocker locker(&m_lock);
+        observer = m_derivationObserver;
+    }
+    if (observer)
+        observer(iterations);
+    return hashPassword(password, salt, iterations);
+}
+
+QByteArray SyncServiceStore::credentialKey(const QString &email, const QString &password) const
+{
+    return QMessageAuthenticationCode::hash(email.toCaseFolded().toUtf8() + '\0' + password.toUtf8(), m_cacheKey,
+                                            QCryptographicHash::Sha256);
+}
+
+quint64 SyncServiceStore::addFixedBoxes(const QString &accountId, quint64 usn)
+{
+    if (!m_fixedBoxes.load())
+        return usn;
+    QSet<QString> held;
+    SQLite::Statement query(*m_db, "SELECT body FROM objects WHERE account = ? AND kind = 'boxes'");
+    query.bind(1, text(accountId));
+    while (query.executeStep()) {
+        const nlohmann::json box = nlohmann::json::parse(query.getColumn(0).getString(), nullptr, false);
+        if (box.is_object() && box.contains("type") && box["type"].is_string())
+            held.insert(QString::fromStdString(box["type"].get<std::string>()));
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    SQLite::Statement insert(*m_db, "INSERT INTO objects (account, kind, uuid, repeat_no, usn, body) VALUES (?, 'boxes', ?, '', ?, ?)");
+    const QStringList &types = fixedBoxTypes();
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        if (held.contains(types.at(i)))
+            continue;
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ++usn;
+        const nlohmann::json box = {{"uuid", text(uuid)}, {"type", text(types.at(i))}, {"hidden", 0}, {"pos", i},
+                                    {"created", now},     {"updated", now},            {"usn", usn}};
+        insert.bind(1, text(accountId));
+        insert.bind(2, text(uuid));
+        insert.bind(3, static_cast<int64_t>(usn));
+        insert.bind(4, box.dump());
+        insert.exec();
+        insert.reset();
+    }
+    return usn;
 }
 
 bool SyncServiceStore::createAccount(const QString &email, const QString &password, const QString &region, QString *error)
@@ -72,9 +186,14 @@ bool SyncServiceStore::createAccount(const QString &email, const QString &passwo
             *error = QStringLiteral("an account needs an e-mail and a password");
         return false;
     }
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
-    const QByteArray hash = hashPassword(password, salt, kIterations);
+    const QByteArray salt = randomBytes(16);
+    const int iterations = m_iterations.load();
+    const QByteArray hash = derive(password, salt, iterations);
+    if (hash.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("cannot hash the password");
+        return false;
+    }
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const nlohmann::json profile = {{"uuid", text(uuid)}, {"email", text(email)}, {"account", text(email)},
@@ -82,16 +201,24 @@ bool SyncServiceStore::createAccount(const QString &email, const QString &passwo
                                     {"created", now}, {"updated", now}, {"usn", 0}};
     QMutexLocker locker(&m_lock);
     try {
-        SQLite::Statement insert(*m_db, "INSERT INTO accounts (uuid, email, salt, hash, iterations, region, profile)"
-                                        " VALUES (?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Transaction transaction(*m_db);
+        SQLite::Statement insert(*m_db, "INSERT INTO accounts (uuid, email, salt, hash, iterations, region, usn, profile)"
+                                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         insert.bind(1, text(uuid));
         insert.bind(2, text(email));
         insert.bind(3, salt.constData(), int(salt.size()));
         insert.bind(4, hash.constData(), int(hash.size()));
-        insert.bind(5, kIterations);
+        insert.bind(5, iterations);
         insert.bind(6, text(region));
-        insert.bind(7, profile.dump());
+        insert.bind(7, static_cast<int64_t>(0));
+        insert.bind(8, profile.dump());
         insert.exec();
+        const quint64 usn = addFixedBoxes(uuid, 0);
+        SQLite::Statement raise(*m_db, "UPDATE accounts SET usn = ? WHERE uuid = ?");
+        raise.bind(1, static_cast<int64_t>(usn));
+        raise.bind(2, text(uuid));
+        raise.exec();
+        transaction.commit();
         return true;
     } catch (const std::exception &e) {
         if (error)
@@ -130,27 +257,76 @@ std::optional<SyncServiceStore::Account> SyncServiceStore::account(const QString
 
 std::optional<SyncServiceStore::Account> SyncServiceStore::verify(const QString &email, const QString &password)
 {
+    const QByteArray remembered = credentialKey(email, password);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    {
+        QMutexLocker locker(&m_lock);
+        const auto it = m_verified.constFind(remembered);
+        if (it != m_verified.cend() && *it > now) {
+            try {
+                if (auto found = readAccount(email))
+                    return found;
+            } catch (const std::exception &) {
+            }
+            return std::nullopt;
+        }
+    }
     QByteArray salt;
     QByteArray hash;
     int iterations = 0;
+    bool known = false;
     {
         QMutexLocker locker(&m_lock);
         try {
             SQLite::Statement query(*m_db, "SELECT salt, hash, iterations FROM accounts WHERE email = ?");
             query.bind(1, text(email));
-            if (!query.executeStep())
-                return std::nullopt;
-            const SQLite::Column saltColumn = query.getColumn(0);
-            salt = QByteArray(static_cast<const char *>(saltColumn.getBlob()), saltColumn.getBytes());
-            const SQLite::Column hashColumn = query.getColumn(1);
-            hash = QByteArray(static_cast<const char *>(hashColumn.getBlob()), hashColumn.getBytes());
-            iterations = query.getColumn(2).getInt();
+            if (query.executeStep()) {
+                const SQLite::Column saltColumn = query.getColumn(0);
+                salt = QByteArray(static_cast<const char *>(saltColumn.getBlob()), saltColumn.getBytes());
+                const SQLite::Column hashColumn = query.getColumn(1);
+                hash = QByteArray(static_cast<const char *>(hashColumn.getBlob()), hashColumn.getBytes());
+                iterations = query.getColumn(2).getInt();
+                known = true;
+            }
         } catch (const std::exception &) {
             return std::nullopt;
         }
     }
-    if (!sameBytes(hashPassword(password, salt, iterations), hash))
+    if (!known) {
+        // As long as a wrong password of a known e-mail takes.
+        derive(password, dummySalt(), m_iterations.load());
         return std::nullopt;
+    }
+    const QByteArray derived = derive(password, salt, iterations);
+    if (derived.isEmpty() || !sameBytes(derived, hash))
+        return std::nullopt;
+
+    const int wanted = m_iterations.load();
+    if (iterations != wanted) {
+        const QByteArray newSalt = randomBytes(16);
+        const QByteArray newHash = derive(password, newSalt, wanted);
+        if (!newHash.isEmpty()) {
+            QMutexLocker locker(&m_lock);
+            try {
+                SQLite::Statement update(*m_db, "UPDATE accounts SET salt = ?, hash = ?, iterations = ? WHERE email = ?"
+                                                " AND hash = ?");
+                update.bind(1, newSalt.constData(), int(newSalt.size()));
+                update.bind(2, newHash.constData(), int(newHash.size()));
+                update.bind(3, wanted);
+                update.bind(4, text(email));
+                update.bind(5, hash.constData(), int(hash.size()));
+                update.exec();
+            } catch (const std::exception &) {
+                // The old hash stays; it still matches.
+            }
+        }
+    }
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_verified.size() >= kVerifiedMax)
+            m_verified.clear();
+        m_verified.insert(remembered, now + kVerifiedLifetimeMs);
+    }
     return account(email);
 }
 
@@ -166,6 +342,11 @@ void SyncServiceStore::saveProfile(const Account &account)
 quint64 SyncServiceStore::nextUsn(const QString &accountId)
 {
     QMutexLocker locker(&m_lock);
+    return nextUsnLocked(accountId);
+}
+
+quint64 SyncServiceStore::nextUsnLocked(const QString &accountId)
+{
     SQLite::Statement update(*m_db, "UPDATE accounts SET usn = usn + 1 WHERE uuid = ? RETURNING usn");
     update.bind(1, text(accountId));
     return update.executeStep() ? quint64(update.getColumn(0).getInt64()) : 0;
@@ -197,6 +378,12 @@ void SyncServiceStore::saveObject(const QString &accountId, const QString &kind,
                                   const QString &repeatNo, quint64 usn, const nlohmann::json &body)
 {
     QMutexLocker locker(&m_lock);
+    upsertObjectLocked(accountId, kind, uuid, repeatNo, usn, body);
+}
+
+void SyncServiceStore::upsertObjectLocked(const QString &accountId, const QString &kind, const QString &uuid,
+                                          const QString &repeatNo, quint64 usn, const nlohmann::json &body)
+{
     SQLite::Statement upsert(*m_db, "INSERT INTO objects (account, kind, uuid, repeat_no, usn, body) VALUES (?, ?, ?, ?, ?, ?)"
                                     " ON CONFLICT (account, kind, uuid, repeat_no) DO UPDATE SET usn = excluded.usn,"
                                     " body = excluded.body");
@@ -261,9 +448,53 @@ std::vector<nlohmann::json> SyncServiceStore::objectsOfKind(const QString &accou
     return found;
 }
 
+quint64 SyncServiceStore::saveWithNextUsn(const QString &accountId, const QString &kind, const QString &uuid,
+                                         const QString &repeatNo, nlohmann::json body)
+{
+    QMutexLocker locker(&m_lock);
+    try {
+        SQLite::Transaction transaction(*m_db);
+        const quint64 usn = nextUsnLocked(accountId);
+        if (usn == 0)
+            return 0;
+        body["usn"] = usn;
+        upsertObjectLocked(accountId, kind, uuid, repeatNo, usn, body);
+        transaction.commit();
+        return usn;
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+quint64 SyncServiceStore::saveUpload(const QString &accountId, const QString &kind, const QString &name,
+                                     const QByteArray &data, std::optional<nlohmann::json> object)
+{
+    QMutexLocker locker(&m_lock);
+    try {
+        SQLite::Transaction transaction(*m_db);
+        saveFileLocked(accountId, kind, name, data);
+        const quint64 usn = nextUsnLocked(accountId);
+        if (usn == 0)
+            return 0;
+        if (object) {
+            (*object)["usn"] = usn;
+            upsertObjectLocked(accountId, kind, name, QString(), usn, *object);
+        }
+        transaction.commit();
+        return usn;
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
 void SyncServiceStore::saveFile(const QString &accountId, const QString &kind, const QString &name, const QByteArray &data)
 {
     QMutexLocker locker(&m_lock);
+    saveFileLocked(accountId, kind, name, data);
+}
+
+void SyncServiceStore::saveFileLocked(const QString &accountId, const QString &kind, const QString &name, const QByteArray &data)
+{
     SQLite::Statement upsert(*m_db, "INSERT INTO files (account, kind, name, data) VALUES (?, ?, ?, ?)"
                                     " ON CONFLICT (account, kind, name) DO UPDATE SET data = excluded.data");
     upsert.bind(1, text(accountId));

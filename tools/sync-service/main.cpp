@@ -1,12 +1,14 @@
 // quorva-sync-service: the local sync service. Listens on 127.0.0.1, one port per region, with
-// a certificate it makes at start; prints the ports and the certificate's path, one "key=value"
-// line each, then "ready".
+// the certificate kept in its data folder (made at the first start, and again when it no longer
+// serves); prints the ports and the certificate's path, one "key=value" line each, then "ready".
+// A start that fails says why on stderr and exits with status 1.
 #include "SyncService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <cstdio>
@@ -36,7 +38,7 @@ int main(int argc, char **argv)
                                           QStringLiteral("Port of the mainland China region (0: any free one)."),
                                           QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption hostName(QStringLiteral("host-name"),
-                                      QStringLiteral("A name the certificate is made for (repeatable; default localhost)."),
+                                      QStringLiteral("A name the certificate is made for (repeatable; default localhost and 127.0.0.1)."),
                                       QStringLiteral("name"));
     const QCommandLineOption createAccount(QStringLiteral("create-account"),
                                            QStringLiteral("Creates the account of this e-mail, or keeps it when it exists with the same password."),
@@ -58,9 +60,10 @@ int main(int argc, char **argv)
     QString folder = parser.value(dataDir);
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/QuorvaMac/local-service");
-    if (!QDir().mkpath(folder))
-        return fail(QStringLiteral("cannot make %1").arg(folder));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return fail(QStringLiteral("cannot make the data folder %1").arg(folder));
+    if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return fail(QStringLiteral("cannot restrict the data folder %1 to its owner").arg(folder));
 
     SyncServiceThread service;
     SyncServiceStore &store = service.store();
@@ -69,7 +72,7 @@ int main(int argc, char **argv)
 
     if (parser.isSet(createAccount)) {
         if (!store.open(storePath, &error))
-            return fail(error);
+            return fail(QStringLiteral("cannot open the store %1: %2").arg(storePath, error));
         QFile file(parser.value(passwordFile));
         if (!parser.isSet(passwordFile) || !file.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("--create-account needs a readable --password-file"));
@@ -90,19 +93,25 @@ int main(int argc, char **argv)
             return 0;
     }
 
+    // The certificate and key stay in the data folder, so that a client that trusts the
+    // certificate file keeps connecting after a restart.
     const QString tls = QDir(folder).filePath(QStringLiteral("tls"));
-    QDir().mkpath(tls);
-    QFile::setPermissions(tls, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QDir().mkpath(tls) || !QFile::setPermissions(tls, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return fail(QStringLiteral("cannot make the certificate folder %1").arg(tls));
     const QString certificate = QDir(tls).filePath(QStringLiteral("cert.pem"));
     const QString key = QDir(tls).filePath(QStringLiteral("key.pem"));
-    QFile::remove(key);
     QStringList names = parser.values(hostName);
     if (names.isEmpty())
-        names = {QStringLiteral("localhost")};
-    if (!makeServiceCertificate(certificate, key, names, &error))
+        names = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
+    if (!serviceCertificate(certificate, key, names, &error))
         return fail(error);
-    if (!service.start(storePath, certificate, key, parser.value(internationalPort).toUShort(),
-                       parser.value(mainlandPort).toUShort(), &error))
+    bool portOk = false;
+    const quint16 firstPort = parser.value(internationalPort).toUShort(&portOk);
+    bool otherPortOk = false;
+    const quint16 secondPort = parser.value(mainlandPort).toUShort(&otherPortOk);
+    if (!portOk || !otherPortOk)
+        return fail(QStringLiteral("a port is a number from 0 to 65535"));
+    if (!service.start(storePath, certificate, key, firstPort, secondPort, &error))
         return fail(error);
 
     for (const QString &rule : parser.values(force)) {

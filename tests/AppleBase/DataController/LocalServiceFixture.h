@@ -35,6 +35,10 @@ public:
         m_certificate = m_dir.filePath(QStringLiteral("cert.pem"));
         const QString key = m_dir.filePath(QStringLiteral("key.pem"));
         QString error;
+        // The tests count the objects they seed: accounts start without the fixed boxes. Their
+        // password hashes are quick to derive.
+        m_service.store().setFixedBoxes(false);
+        m_service.store().setPasswordIterations(1000);
         if (!makeServiceCertificate(m_certificate, key, {QStringLiteral("localhost")}, &error)
             || !m_service.start(m_dir.filePath(QStringLiteral("service.sqlite")), m_certificate, key, 0, 0, &error)) {
             qWarning("local service: %s", qPrintable(error));

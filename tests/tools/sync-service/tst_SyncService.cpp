@@ -2,8 +2,16 @@
 
 #include "SyncService.h"
 
+#include "QVDefines.h"
+
+#include <QProcess>
+#include <QSslCertificateExtension>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace {
 const QString intl = QString::fromLatin1(SyncService::international);
@@ -26,6 +34,76 @@ QString codeOf(const SyncService::Reply &reply)
     const nlohmann::json body = parsed(reply);
     return body.is_object() && body.contains("code") ? QString::fromStdString(body["code"].get<std::string>()) : QString();
 }
+
+// Hashes of the accounts most tests make: quick to derive (the count is a setting of the store).
+constexpr int fastIterations = 1000;
+
+// Sequence numbers of a new account's fixed boxes come first.
+const quint64 boxes = quint64(SyncServiceStore::fixedBoxTypes().size());
+
+QString textOf(const nlohmann::json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+// One HTTP answer read off a socket: status, header block and body.
+struct Answer {
+    int status = 0;
+    QByteArray head;
+    QByteArray body;
+    QString code() const
+    {
+        const nlohmann::json parsedBody = nlohmann::json::parse(body.toStdString(), nullptr, false);
+        return parsedBody.is_object() ? textOf(parsedBody.value("code", nlohmann::json())) : QString();
+    }
+};
+
+// Reads one answer: its head, then as many body bytes as its "Content-Length" gives. Status 0
+// when none came in time.
+Answer readAnswer(QSslSocket &socket, QByteArray &buffer)
+{
+    Answer answer;
+    for (;;) {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            const QByteArray head = buffer.left(end);
+            qint64 length = 0;
+            for (const QByteArray &line : head.split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            if (buffer.size() >= end + 4 + length) {
+                answer.head = head;
+                answer.status = head.mid(9, 3).toInt();
+                answer.body = buffer.mid(end + 4, length);
+                buffer.remove(0, end + 4 + length);
+                return answer;
+            }
+        }
+        if (!socket.waitForReadyRead(20000) && socket.bytesAvailable() == 0)
+            return answer;
+        buffer += socket.readAll();
+    }
+}
+
+qint64 storedIterations(const QString &path, const QString &email)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT iterations FROM accounts WHERE email = ?");
+    query.bind(1, email.toStdString());
+    return query.executeStep() ? query.getColumn(0).getInt64() : -1;
+}
+
+// A multipart body of the fields (name, value) and one file.
+QByteArray multipartBody(const QList<QPair<QByteArray, QByteArray>> &fields)
+{
+    QByteArray body;
+    for (const auto &[name, value] : fields)
+        body += "--XyZ\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    body += "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.m4a\"\r\n"
+            "Content-Type: audio/mp4\r\n\r\nsound\r\n--XyZ--\r\n";
+    return body;
+}
 } // namespace
 
 class TestSyncService : public QObject
@@ -36,6 +114,25 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<SyncServiceStore> m_store;
     std::unique_ptr<SyncService> m_service;
+    // The service on its own thread, reached over TLS sockets.
+    SyncServiceThread m_served;
+    QString m_certificate;
+
+    QString storePath() const { return m_dir.filePath(QStringLiteral("s.sqlite")); }
+    QString accountId() { return m_store->account(email)->uuid; }
+
+    std::unique_ptr<QSslSocket> connectToServed()
+    {
+        auto socket = std::make_unique<QSslSocket>();
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_certificate, QSsl::Pem);
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        socket->setSslConfiguration(tls);
+        socket->connectToHostEncrypted(QStringLiteral("localhost"), m_served.service().port(intl));
+        if (!socket->waitForEncrypted(20000))
+            return nullptr;
+        return socket;
+    }
 
     SyncService::Reply send(const QByteArray &method, const QString &path, const nlohmann::json &body = nullptr,
                             const QString &region = intl)
@@ -46,12 +143,25 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_certificate = m_dir.filePath(QStringLiteral("served-cert.pem"));
+        const QString key = m_dir.filePath(QStringLiteral("served-key.pem"));
+        QString error;
+        QVERIFY2(makeServiceCertificate(m_certificate, key, {QStringLiteral("localhost")}, &error), qPrintable(error));
+        QVERIFY2(m_served.start(m_dir.filePath(QStringLiteral("served.sqlite")), m_certificate, key, 0, 0, &error),
+                 qPrintable(error));
+        QVERIFY(m_served.store().createAccount(email, password, intl));
+    }
+
     void init()
     {
         QVERIFY(m_dir.isValid());
         m_store = std::make_unique<SyncServiceStore>();
         QFile::remove(m_dir.filePath(QStringLiteral("s.sqlite")));
         QVERIFY(m_store->open(m_dir.filePath(QStringLiteral("s.sqlite"))));
+        m_store->setPasswordIterations(fastIterations);
         QVERIFY(m_store->createAccount(email, password, intl));
         m_service = std::make_unique<SyncService>(*m_store);
     }
@@ -119,25 +229,25 @@ private Q_SLOTS:
             QTest::newRow(name) << QByteArray(method) << QString::fromLatin1(path) << QString::fromUtf8(body) << status
                                 << QString::fromLatin1(code);
         };
-        // Before each row: task "t1" (usn 1), tag "Home" (usn 2), goal "Run" (usn 3) exist, and the
-        // deleted project "p0" (usn 4).
+        // Before each row: after the fixed boxes, task "t1" (usn 1), tag "Home" (usn 2), goal "Run"
+        // (usn 3) exist, and the deleted project "p0" (usn 4).
         row("create", "POST", "/api/4/tasks", R"({"uuid":"t2","title":"b"})", 200, "");
         row("create again", "POST", "/api/4/tasks", R"({"uuid":"t1","title":"a"})", 409, "E903");
         row("create without uuid", "POST", "/api/4/tasks", R"({"title":"a"})", 400, "E400");
         row("create, not JSON", "POST", "/api/4/tasks", "{", 400, "E400");
         row("tag name clash", "POST", "/api/4/tags", R"({"uuid":"g2","name":"home"})", 409, "E888");
         row("goal name clash", "POST", "/api/4/goals", R"({"uuid":"o2","title":"Run"})", 409, "E13003");
-        row("update", "PUT", "/api/4/tasks/update", R"({"uuid":"t1","usn":1,"title":"c"})", 200, "");
-        row("update behind", "PUT", "/api/4/tasks/update", R"({"uuid":"t1","usn":0,"title":"c"})", 409, "E906");
+        row("update", "PUT", "/api/4/tasks/update", R"({"uuid":"t1","usn":11,"title":"c"})", 200, "");
+        row("update behind", "PUT", "/api/4/tasks/update", R"({"uuid":"t1","usn":10,"title":"c"})", 409, "E906");
         row("update of an unknown task", "PUT", "/api/4/tasks/update", R"({"uuid":"zz","usn":0})", 404, "E080");
         row("update of an unknown tag creates", "PUT", "/api/4/tags/update", R"({"uuid":"g9","name":"Work"})", 200, "");
-        row("complete", "PUT", "/api/4/tasks/complete", R"({"uuid":"t1","usn":1,"timestamp":5})", 200, "");
+        row("complete", "PUT", "/api/4/tasks/complete", R"({"uuid":"t1","usn":11,"timestamp":5})", 200, "");
         row("complete an unknown task", "PUT", "/api/4/tasks/complete", R"({"uuid":"zz","usn":1})", 404, "E080");
-        row("unknown state", "PUT", "/api/4/tasks/fly", R"({"uuid":"t1","usn":1})", 404, "E404");
+        row("unknown state", "PUT", "/api/4/tasks/fly", R"({"uuid":"t1","usn":11})", 404, "E404");
         row("unknown kind", "POST", "/api/4/planets", R"({"uuid":"p"})", 404, "E404");
         row("find", "PUT", "/api/4/tasks/find", R"({"title":"a"})", 200, "");
         row("task of an unknown project", "POST", "/api/4/tasks", R"({"uuid":"t3","project":"nope"})", 400, "E08027");
-        row("task of an unknown context", "PUT", "/api/4/tasks/update", R"({"uuid":"t1","usn":1,"context":"nope"})", 400, "E08028");
+        row("task of an unknown context", "PUT", "/api/4/tasks/update", R"({"uuid":"t1","usn":11,"context":"nope"})", 400, "E08028");
         row("task of a deleted project", "POST", "/api/4/tasks", R"({"uuid":"t3","project":"p0"})", 400, "E08027");
     }
 
@@ -157,39 +267,405 @@ private Q_SLOTS:
         QCOMPARE(reply.status, status);
         QCOMPARE(codeOf(reply), code);
         if (status == 200 && !path.endsWith(QLatin1String("/find")))
-            QCOMPARE(parsed(reply)["usn"].get<quint64>(), quint64(5));
+            QCOMPARE(parsed(reply)["usn"].get<quint64>(), boxes + 5);
         if (code == QLatin1String("E906") || code == QLatin1String("E903"))
-            QCOMPARE(parsed(reply)["data"]["usn"].get<quint64>(), quint64(1));
+            QCOMPARE(parsed(reply)["data"]["usn"].get<quint64>(), boxes + 1);
     }
 
     void pullIsPagedBySequenceNumber_data()
     {
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<quint64>("after");   // past the fixed boxes
+        QTest::addColumn<QString>("length");
         QTest::addColumn<QStringList>("uuids");
         QTest::addColumn<quint64>("usn");
-        QTest::newRow("first page") << QStringLiteral("/api/4/pull?usn=0&length=2") << QStringList{QStringLiteral("a"), QStringLiteral("b")} << quint64(2);
-        QTest::newRow("last page") << QStringLiteral("/api/4/pull?usn=2&length=2") << QStringList{QStringLiteral("c")} << quint64(3);
-        QTest::newRow("nothing new") << QStringLiteral("/api/4/checkout?usn=3&length=1024") << QStringList() << quint64(3);
-        QTest::newRow("bad length") << QStringLiteral("/api/4/checkout?usn=0&length=x") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")} << quint64(3);
+        const QString pull = QStringLiteral("pull");
+        const QString checkout = QStringLiteral("checkout");
+        QTest::newRow("first page") << pull << quint64(0) << QStringLiteral("2") << QStringList{QStringLiteral("a"), QStringLiteral("b")} << quint64(2);
+        QTest::newRow("last page") << pull << quint64(2) << QStringLiteral("2") << QStringList{QStringLiteral("c")} << quint64(3);
+        QTest::newRow("nothing new") << checkout << quint64(3) << QStringLiteral("1024") << QStringList() << quint64(3);
+        QTest::newRow("bad length") << checkout << quint64(0) << QStringLiteral("x") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")} << quint64(3);
     }
 
     void pullIsPagedBySequenceNumber()
     {
-        QFETCH(QString, path);
+        QFETCH(QString, kind);
+        QFETCH(quint64, after);
+        QFETCH(QString, length);
         QFETCH(QStringList, uuids);
         QFETCH(quint64, usn);
         for (const char *uuid : {"a", "b", "c"})
             QCOMPARE(send("POST", QStringLiteral("/api/4/tasks"), {{"uuid", uuid}}).status, 200);
-        const SyncService::Reply reply = send("GET", path);
+        const SyncService::Reply reply =
+            send("GET", QStringLiteral("/api/4/%1?usn=%2&length=%3").arg(kind, QString::number(boxes + after), length));
         QCOMPARE(reply.status, 200);
         const nlohmann::json page = parsed(reply);
         QStringList got;
         for (const auto &task : page.value("tasks", nlohmann::json::array()))
             got.append(QString::fromStdString(task["uuid"].get<std::string>()));
         QCOMPARE(got, uuids);
-        QCOMPARE(page["usn"].get<quint64>(), usn);
-        QCOMPARE(page["max_usn"].get<quint64>(), quint64(3));
+        QCOMPARE(page["usn"].get<quint64>(), boxes + usn);
+        QCOMPARE(page["max_usn"].get<quint64>(), boxes + 3);
         QVERIFY(page["goals"].is_array());
+    }
+
+    // A new account holds one box per fixed type, in the client's order, shown, each with a uuid
+    // of its own: the first download fills the client's box table.
+    void newAccountHoldsTheFixedBoxes()
+    {
+        const SyncService::Reply reply = send("GET", QStringLiteral("/api/4/checkout?usn=0&length=1024"));
+        QCOMPARE(reply.status, 200);
+        const nlohmann::json page = parsed(reply);
+        QStringList types;
+        QSet<QString> uuids;
+        quint64 usn = 0;
+        for (const auto &box : page.value("boxes", nlohmann::json::array())) {
+            types << textOf(box["type"]);
+            uuids << textOf(box["uuid"]);
+            QCOMPARE(box["hidden"].get<int>(), 0);
+            QCOMPARE(box["usn"].get<quint64>(), ++usn);
+        }
+        QCOMPARE(types, QVDefines::getQuorvaBoxTypes());
+        QCOMPARE(uuids.size(), types.size());
+        QVERIFY(!uuids.contains(QString()));
+        QCOMPARE(page["max_usn"].get<quint64>(), boxes);
+        QCOMPARE(page.size(), size_t(4));   // goals, boxes, usn, max_usn: nothing else
+    }
+
+    // An account made before accounts held the boxes gets the ones it lacks when the store is
+    // opened, after its last sequence number, and only once.
+    void olderAccountGetsTheBoxesAtOpen()
+    {
+        QCOMPARE(send("POST", QStringLiteral("/api/4/tasks"), {{"uuid", "t1"}}).status, 200);
+        const QString id = accountId();
+        m_service.reset();
+        m_store.reset();
+        QString kept;
+        {
+            SQLite::Database db(storePath().toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Statement query(db, "SELECT uuid FROM objects WHERE kind = 'boxes' AND body LIKE '%\"today\"%'");
+            QVERIFY(query.executeStep());
+            kept = QString::fromStdString(query.getColumn(0).getString());
+            db.exec("DELETE FROM objects WHERE kind = 'boxes' AND body NOT LIKE '%\"today\"%'");
+        }
+        for (int open = 0; open < 2; ++open) {
+            m_store = std::make_unique<SyncServiceStore>();
+            QVERIFY(m_store->open(storePath()));
+            const std::vector<nlohmann::json> held = m_store->objectsOfKind(id, QStringLiteral("boxes"));
+            QStringList types;
+            for (const auto &box : held)
+                types << textOf(box["type"]);
+            QStringList expected = QVDefines::getQuorvaBoxTypes();
+            expected.removeOne(QStringLiteral("today"));
+            expected.prepend(QStringLiteral("today"));
+            QCOMPARE(types, expected);
+            QCOMPARE(textOf(held.front()["uuid"]), kept);
+            QCOMPARE(held.back()["usn"].get<quint64>(), boxes + 1 + boxes - 1);
+            QCOMPARE(m_store->maxUsn(id), boxes + 1 + boxes - 1);
+        }
+        m_service = std::make_unique<SyncService>(*m_store);
+    }
+
+    // Bodies nested deeper than 64 levels are refused while parsing, so nothing is built, stored
+    // or written out from them; the service goes on answering.
+    void deepJsonIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("status");
+        for (const auto &[method, path] : {std::pair<const char *, const char *>{"POST", "/api/4/tasks"},
+                                           std::pair<const char *, const char *>{"PUT", "/api/4/users/update"}}) {
+            QTest::addRow("%s, 64 levels", path) << QByteArray(method) << QString::fromLatin1(path) << 64 << 200;
+            QTest::addRow("%s, 65 levels", path) << QByteArray(method) << QString::fromLatin1(path) << 65 << 400;
+            QTest::addRow("%s, 100000 levels", path) << QByteArray(method) << QString::fromLatin1(path) << 100000 << 400;
+        }
+    }
+
+    void deepJsonIsRefused()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(int, depth);
+        QFETCH(int, status);
+        // The object and depth - 1 arrays inside it.
+        const QByteArray body = R"({"uuid":"deep","notes":)" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}";
+        const quint64 before = m_store->maxUsn(accountId());
+        const SyncService::Reply reply = m_service->answer(intl, method, QUrl(QStringLiteral("https://localhost") + path),
+                                                           basic(email, password), "application/json", body);
+        QCOMPARE(reply.status, status);
+        if (status != 200) {
+            QCOMPARE(codeOf(reply), QStringLiteral("E400"));
+            QCOMPARE(m_store->maxUsn(accountId()), before);
+        }
+        QCOMPARE(send("GET", QStringLiteral("/api/4/checkout?usn=0&length=1024")).status, 200);
+        QCOMPARE(send("GET", QStringLiteral("/api/4/users/info")).status, 200);
+    }
+
+    // A multipart upload's fields are checked before anything is stored: a field that is not
+    // UTF-8 stores no file and uses no sequence number; a good upload stores the file and its
+    // object under one number.
+    void multipartFieldsAreCheckedFirst_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("status");
+        QTest::newRow("audio") << QStringLiteral("audio") << QByteArray("title") << QByteArray("Grüße") << 200;
+        QTest::newRow("audio, value not UTF-8") << QStringLiteral("audio") << QByteArray("title") << QByteArray("\xff\xfe") << 400;
+        QTest::newRow("audio, name not UTF-8") << QStringLiteral("audio") << QByteArray("\xc3(") << QByteArray("x") << 400;
+        QTest::newRow("audio, cut sequence") << QStringLiteral("audio") << QByteArray("title") << QByteArray("ab\xe2\x82") << 400;
+        QTest::newRow("avatar, value not UTF-8") << QStringLiteral("avatars") << QByteArray("note") << QByteArray("\x80") << 400;
+    }
+
+    void multipartFieldsAreCheckedFirst()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, value);
+        QFETCH(int, status);
+        const QString id = accountId();
+        const quint64 before = m_store->maxUsn(id);
+        const QByteArray body = multipartBody({{"uuid", "au2"}, {name, value}});
+        const SyncService::Reply reply = m_service->answer(intl, "POST", QUrl(QStringLiteral("https://localhost/api/4/") + kind),
+                                                           basic(email, password), "multipart/form-data; boundary=XyZ", body);
+        QCOMPARE(reply.status, status);
+        const QString fileName = kind == QLatin1String("avatars") ? id : QStringLiteral("au2");
+        if (status != 200) {
+            QCOMPARE(codeOf(reply), QStringLiteral("E400"));
+            QCOMPARE(m_store->maxUsn(id), before);
+            QVERIFY(!m_store->file(id, kind, fileName));
+            QVERIFY(!m_store->object(id, kind, QStringLiteral("au2"), QString()));
+            return;
+        }
+        QCOMPARE(parsed(reply)["usn"].get<quint64>(), before + 1);
+        QCOMPARE(m_store->file(id, kind, fileName).value_or(QByteArray()), QByteArray("sound"));
+        const auto object = m_store->object(id, kind, QStringLiteral("au2"), QString());
+        QVERIFY(object);
+        QCOMPARE(object->usn, before + 1);
+        QCOMPARE(textOf(object->body["title"]), QString::fromUtf8(value));
+    }
+
+    // New hashes use today's iteration count, stored beside the hash.
+    void passwordHashesUseTheCurrentCount()
+    {
+        QCOMPARE(SyncServiceStore().passwordIterations(), 600000);
+        m_store->setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
+        QVERIFY(m_store->createAccount(QStringLiteral("new@example.org"), password, intl));
+        QCOMPARE(storedIterations(storePath(), QStringLiteral("new@example.org")), qint64(600000));
+    }
+
+    // An unknown e-mail costs one key derivation at the current count, as a wrong password does,
+    // so that the answer's time does not tell which e-mails exist.
+    void unknownEmailCostsWhatAWrongPasswordCosts()
+    {
+        m_store->setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
+        QVERIFY(m_store->createAccount(QStringLiteral("new@example.org"), password, intl));
+        QList<int> derived;
+        m_store->setDerivationObserver([&derived](int iterations) { derived << iterations; });
+        QVERIFY(!m_store->verify(QStringLiteral("nobody@example.org"), password));
+        QCOMPARE(derived, QList<int>{600000});
+        derived.clear();
+        QVERIFY(!m_store->verify(QStringLiteral("new@example.org"), QStringLiteral("wrong")));
+        QCOMPARE(derived, QList<int>{600000});
+        m_store->setDerivationObserver(nullptr);
+    }
+
+    // A hash of an older count keeps working; the first sign-in that matches replaces it with
+    // one of the current count. Matched credentials are remembered, wrong ones never.
+    void olderHashesKeepWorkingAndAreRaised()
+    {
+        const QString old = QStringLiteral("old@example.org");
+        m_store->setPasswordIterations(20000);
+        QVERIFY(m_store->createAccount(old, password, intl));
+        QCOMPARE(storedIterations(storePath(), old), qint64(20000));
+        m_store->setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
+
+        QList<int> derived;
+        m_store->setDerivationObserver([&derived](int iterations) { derived << iterations; });
+        QVERIFY(!m_store->verify(old, QStringLiteral("wrong")));
+        QVERIFY(m_store->verify(old, password));
+        QCOMPARE(derived, (QList<int>{20000, 20000, 600000}));
+        QCOMPARE(storedIterations(storePath(), old), qint64(600000));
+        derived.clear();
+        QVERIFY(m_store->verify(old, password));
+        QVERIFY(!m_store->verify(old, QStringLiteral("wrong")));
+        QCOMPARE(derived, QList<int>{600000});   // only the wrong password was derived
+        m_store->setDerivationObserver(nullptr);
+
+        // A store that remembers nothing checks the new hash.
+        SyncServiceStore fresh;
+        QVERIFY(fresh.open(storePath()));
+        QVERIFY(fresh.verify(old, password));
+        QVERIFY(!fresh.verify(old, password + QLatin1Char('x')));
+    }
+
+    // The head of a request is read as it arrives: a body that is too large, or one without valid
+    // credentials or a length, is refused at once and the connection closed, before the body
+    // comes (here only its first bytes are ever sent).
+    void requestHeadIsCheckedBeforeItsBody_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        const QByteArray right = "Authorization: " + basic(email, password) + "\r\n";
+        QTest::newRow("too large") << right + "Content-Length: 400000000\r\n" << 413 << QStringLiteral("E413");
+        QTest::newRow("no credentials") << QByteArray("Content-Length: 400000000\r\n") << 401 << QStringLiteral("E1000");
+        QTest::newRow("wrong password") << "Authorization: " + basic(email, QStringLiteral("x")) + "\r\nContent-Length: 400000000\r\n"
+                                        << 401 << QStringLiteral("E1001");
+        QTest::newRow("no credentials, small body") << QByteArray("Content-Length: 100\r\n") << 401 << QStringLiteral("E1000");
+        QTest::newRow("length not given") << right + "Transfer-Encoding: chunked\r\n" << 411 << QStringLiteral("E411");
+        QTest::newRow("two lengths") << right + "Content-Length: 10\r\nContent-Length: 400000000\r\n" << 400 << QStringLiteral("E400");
+    }
+
+    void requestHeadIsCheckedBeforeItsBody()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        const auto socket = connectToServed();
+        QVERIFY(socket);
+        socket->write("POST /api/4/tasks HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" + fields
+                      + "\r\n{\"uuid\":");
+        QByteArray buffer;
+        const Answer answer = readAnswer(*socket, buffer);
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.code(), code);
+        QVERIFY(answer.head.toLower().contains("connection: close"));
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            QVERIFY(socket->waitForDisconnected(20000));
+    }
+
+    // Admitted bodies are counted across the reads they arrive in, so that the next request on
+    // the connection is found and checked too.
+    void admittedBodiesAreCountedAcrossReads()
+    {
+        m_served.service().setMaxBodyBytes(1024 * 1024);
+        const auto socket = connectToServed();
+        QVERIFY(socket);
+        const QByteArray authorization = "Authorization: " + basic(email, password) + "\r\n";
+        const QByteArray big = "{\"uuid\":\"big\",\"title\":\"" + QByteArray(900 * 1024, 'x') + "\"}";
+        socket->write("POST /api/4/tasks HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" + authorization
+                      + "Content-Length: " + QByteArray::number(big.size()) + "\r\n\r\n" + big);
+        QByteArray buffer;
+        QCOMPARE(readAnswer(*socket, buffer).status, 200);
+        socket->write("GET /api/4/users/info HTTP/1.1\r\nHost: localhost\r\n" + authorization + "\r\n");
+        QCOMPARE(readAnswer(*socket, buffer).status, 200);
+        socket->write("POST /api/4/tasks HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" + authorization
+                      + "Content-Length: " + QByteArray::number(1024 * 1024 + 1) + "\r\n\r\n{");
+        const Answer refused = readAnswer(*socket, buffer);
+        m_served.service().setMaxBodyBytes(SyncService::defaultMaxBodyBytes);
+        QCOMPARE(refused.status, 413);
+        QCOMPARE(m_served.store().objectsOfKind(m_served.store().account(email)->uuid, QStringLiteral("tasks")).size(), size_t(1));
+    }
+
+    // The certificate the service makes is a leaf for its host names, not an authority, and
+    // only its owner may read the key.
+    void certificateIsALeafOfItsHostNames()
+    {
+        const QString certificatePath = m_dir.filePath(QStringLiteral("leaf.pem"));
+        const QString keyPath = m_dir.filePath(QStringLiteral("leaf-key.pem"));
+        QString error;
+        QVERIFY2(makeServiceCertificate(certificatePath, keyPath, {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}, &error),
+                 qPrintable(error));
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificatePath);
+        QCOMPARE(certificates.size(), 1);
+        bool sawConstraints = false;
+        for (const QSslCertificateExtension &extension : certificates.first().extensions()) {
+            if (extension.name() != QLatin1String("basicConstraints"))
+                continue;
+            sawConstraints = true;
+            QVERIFY(extension.isCritical());
+            QCOMPARE(extension.value().toMap().value(QStringLiteral("ca")).toBool(), false);
+        }
+        QVERIFY(sawConstraints);
+        const auto names = certificates.first().subjectAlternativeNames();
+        QCOMPARE(names.values(QSsl::DnsEntry), QStringList{QStringLiteral("localhost")});
+        QCOMPARE(names.values(QSsl::IpAddressEntry), QStringList{QStringLiteral("127.0.0.1")});
+        QCOMPARE(QFile::permissions(keyPath) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void certificateNamesAreHostNamesOnly()
+    {
+        const QString certificatePath = m_dir.filePath(QStringLiteral("bad.pem"));
+        QString error;
+        QVERIFY(!makeServiceCertificate(certificatePath, m_dir.filePath(QStringLiteral("bad-key.pem")),
+                                        {QStringLiteral("localhost\nbasicConstraints = CA:TRUE")}, &error));
+        QVERIFY(error.contains(QStringLiteral("not a host name")));
+        QVERIFY(!QFile::exists(certificatePath));
+    }
+
+    // The service keeps its certificate and key while they serve, so that clients trusting the
+    // certificate file keep connecting across restarts; otherwise it makes new ones.
+    void certificateIsKeptWhileItServes_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("reused");
+        const QStringList local{QStringLiteral("localhost")};
+        QTest::newRow("as it was") << QString() << local << true;
+        QTest::newRow("key readable by others") << QStringLiteral("open key") << local << true;
+        QTest::newRow("another host name") << QString() << QStringList{QStringLiteral("localhost"), QStringLiteral("quorva.test")} << false;
+        QTest::newRow("key of another certificate") << QStringLiteral("other key") << local << false;
+        QTest::newRow("an authority") << QStringLiteral("authority") << local << false;
+        QTest::newRow("no certificate") << QStringLiteral("remove") << local << false;
+    }
+
+    void certificateIsKeptWhileItServes()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, names);
+        QFETCH(bool, reused);
+        QTemporaryDir dir;
+        const QString certificatePath = dir.filePath(QStringLiteral("cert.pem"));
+        const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
+        bool wasReused = true;
+        QString error;
+        QVERIFY2(serviceCertificate(certificatePath, keyPath, {QStringLiteral("localhost")}, &error, &wasReused), qPrintable(error));
+        QVERIFY(!wasReused);
+        if (change == QLatin1String("open key")) {
+            QVERIFY(QFile::setPermissions(keyPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        } else if (change == QLatin1String("other key")) {
+            QVERIFY(makeServiceCertificate(dir.filePath(QStringLiteral("c2.pem")), dir.filePath(QStringLiteral("k2.pem")),
+                                           {QStringLiteral("localhost")}));
+            QVERIFY(QFile::remove(keyPath));
+            QVERIFY(QFile::copy(dir.filePath(QStringLiteral("k2.pem")), keyPath));
+        } else if (change == QLatin1String("authority")) {
+            // The default openssl configuration makes a certificate authority.
+            QVERIFY(QFile::remove(certificatePath) && QFile::remove(keyPath));
+            QProcess openssl;
+            openssl.start(QStringLiteral("openssl"),
+                          {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                           QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                           QStringLiteral("-days"), QStringLiteral("300"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                           QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost"), QStringLiteral("-keyout"),
+                           keyPath, QStringLiteral("-out"), certificatePath});
+            QVERIFY(openssl.waitForFinished(60000));
+            QCOMPARE(openssl.exitCode(), 0);
+            const auto made = QSslCertificate::fromPath(certificatePath);
+            QCOMPARE(made.size(), 1);
+            bool authority = false;
+            for (const QSslCertificateExtension &extension : made.first().extensions())
+                authority = authority || extension.value().toMap().value(QStringLiteral("ca")).toBool();
+            QVERIFY(authority);
+        } else if (change == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(certificatePath));
+        }
+        QFile before(certificatePath);
+        const QByteArray previous = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+
+        QVERIFY2(serviceCertificate(certificatePath, keyPath, names, &error, &wasReused), qPrintable(error));
+        QCOMPARE(wasReused, reused);
+        QFile after(certificatePath);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll() == previous, reused);
+        QCOMPARE(QFile::permissions(keyPath) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificatePath);
+        QCOMPARE(certificates.size(), 1);
+        for (const QString &name : names)
+            QVERIFY(certificates.first().subjectAlternativeNames().values(QSsl::DnsEntry).contains(name));
     }
 
     void multipartUploadIsServedBack()

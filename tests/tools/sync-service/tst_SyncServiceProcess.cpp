@@ -1,0 +1,210 @@
+#include "QuorvaTest.h"
+
+#include "../../AppleBase/DataController/LocalServiceFixture.h"
+
+#include "QVAuthentication.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+// The local sync service as a program: what a start that fails says, the certificate it keeps
+// across restarts for the clients that trust it, and the installed commands.
+namespace {
+const QString accountEmail = QStringLiteral("me@quorva.localhost");
+
+QString buildRoot()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral(".."));
+}
+
+QString servicePath()
+{
+    return QDir(buildRoot()).filePath(QStringLiteral("tools/sync-service/quorva-sync-service"));
+}
+
+// A running service: its ports and certificate as it printed them.
+struct Started {
+    QString port;
+    QString certificate;
+    QString output;
+};
+} // namespace
+
+class TestSyncServiceProcess : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_passwordFile;
+
+    // Starts the service with the data folder and arguments and reads what it prints up to
+    // "ready"; the certificate is empty when it did not get there.
+    Started start(QProcess &service, const QString &dataDir, const QStringList &more = {})
+    {
+        service.setProcessChannelMode(QProcess::MergedChannels);
+        service.start(servicePath(), QStringList{QStringLiteral("--data-dir"), dataDir, QStringLiteral("--create-account"), accountEmail,
+                                                 QStringLiteral("--password-file"), m_passwordFile}
+                                         + more);
+        Started started;
+        if (!service.waitForStarted(30000))
+            return started;
+        for (;;) {
+            while (!service.canReadLine()) {
+                if (!service.waitForReadyRead(60000))
+                    return started;
+            }
+            const QString line = QString::fromUtf8(service.readLine()).trimmed();
+            started.output += line + QLatin1Char('\n');
+            if (line == QLatin1String("ready"))
+                return started;
+            if (line.startsWith(QLatin1String("international_port=")))
+                started.port = line.section(QLatin1Char('='), 1);
+            else if (line.startsWith(QLatin1String("certificate=")))
+                started.certificate = line.section(QLatin1Char('='), 1);
+        }
+    }
+
+    static void stop(QProcess &service)
+    {
+        service.terminate();
+        QVERIFY(service.waitForFinished(30000));
+    }
+
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(QFile::exists(servicePath()), qPrintable(servicePath()));
+        m_passwordFile = m_dir.filePath(QStringLiteral("password"));
+        QFile file(m_passwordFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("local secret 7\n");
+    }
+
+    // A start that fails says why on stderr and exits with status 1.
+    void failedStartSaysWhy_data()
+    {
+        QTest::addColumn<QString>("dataDir");
+        QTest::addColumn<bool>("withoutOpenssl");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("data folder cannot be made") << QStringLiteral("/proc/quorva-service") << false
+                                                    << QStringLiteral("cannot make the data folder");
+        QTest::newRow("data folder is a file") << QStringLiteral("password") << false << QStringLiteral("cannot make the data folder");
+        QTest::newRow("openssl missing") << QStringLiteral("fresh") << true << QStringLiteral("cannot run the openssl program");
+    }
+
+    void failedStartSaysWhy()
+    {
+        QFETCH(QString, dataDir);
+        QFETCH(bool, withoutOpenssl);
+        QFETCH(QString, reason);
+        QProcess service;
+        if (withoutOpenssl) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            const QString empty = m_dir.filePath(QStringLiteral("empty-bin"));
+            QVERIFY(QDir().mkpath(empty));
+            environment.insert(QStringLiteral("PATH"), empty);
+            service.setProcessEnvironment(environment);
+        }
+        service.start(servicePath(), {QStringLiteral("--data-dir"), QDir(m_dir.path()).absoluteFilePath(dataDir)});
+        QVERIFY(service.waitForFinished(60000));
+        QCOMPARE(service.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(service.exitCode(), 1);
+        const QString error = QString::fromLocal8Bit(service.readAllStandardError());
+        QVERIFY2(error.startsWith(QStringLiteral("quorva-sync-service: ")) && error.contains(reason), qPrintable(error));
+        QVERIFY(!service.readAllStandardOutput().contains("ready"));
+    }
+
+    // The service keeps its certificate and key in its data folder: a client whose CA file is
+    // that certificate goes on connecting after the service restarts.
+    void clientTrustsTheServiceAcrossARestart()
+    {
+        const QString data = m_dir.filePath(QStringLiteral("kept"));
+        QProcess first;
+        const Started one = start(first, data);
+        QVERIFY2(!one.certificate.isEmpty(), qPrintable(one.output));
+        QCOMPARE(QFile::permissions(QDir(data).filePath(QStringLiteral("tls/key.pem")))
+                     & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QByteArray certificate = contentOf(one.certificate);
+        QVERIFY(!certificate.isEmpty());
+
+        LocalServiceTest::resetClientState();
+        QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+        defaults.setObject(QStringLiteral("localhost:") + one.port, QVKeyAPIHostInternational);
+        defaults.setObject(one.certificate, QVKeyServerCAFile);
+        QCOMPARE(QVAuthentication::authenticateUser(accountEmail, QStringLiteral("local secret 7")), 200);
+
+        stop(first);
+        QProcess second;
+        const Started two = start(second, data, {QStringLiteral("--international-port"), one.port});
+        QVERIFY2(!two.certificate.isEmpty(), qPrintable(two.output));
+        QCOMPARE(two.port, one.port);
+        QCOMPARE(two.certificate, one.certificate);
+        QCOMPARE(contentOf(two.certificate), certificate);
+        QCOMPARE(QVAuthentication::authenticateUser(accountEmail, QStringLiteral("local secret 7")), 200);
+        stop(second);
+        QVHttpClient::reset();
+        QVKeychain::setInstance(nullptr);
+    }
+
+    // `cmake --install` puts the service and the quorva-local-service command beside the program;
+    // the command starts the service it finds beside itself and runs the program signed in to it
+    // (here a stand-in that prints its arguments).
+    void installedCommandsRunWithoutTheSourceTree()
+    {
+        const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
+        QVERIFY(!cmake.isEmpty());
+        const QString prefix = m_dir.filePath(QStringLiteral("prefix"));
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(cmake, {QStringLiteral("--install"), buildRoot(), QStringLiteral("--prefix"), prefix,
+                              QStringLiteral("--component"), QStringLiteral("local-service")});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+        const QString bin = QDir(prefix).filePath(QStringLiteral("bin"));
+        for (const QString &name : {QStringLiteral("quorva-sync-service"), QStringLiteral("quorva-local-service")})
+            QVERIFY2(QFileInfo(QDir(bin).filePath(name)).isExecutable(), qPrintable(name));
+
+        const QString standIn = m_dir.filePath(QStringLiteral("Quorva"));
+        QFile script(standIn);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf 'program: %s\\n' \"$@\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString dataHome = m_dir.filePath(QStringLiteral("data-home"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        environment.insert(QStringLiteral("QUORVA_PROGRAM"), standIn);
+        environment.remove(QStringLiteral("QUORVA_SYNC_SERVICE"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A session bus is named, so the command does not start a private one.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        QProcess command;
+        command.setProcessEnvironment(environment);
+        command.setProcessChannelMode(QProcess::MergedChannels);
+        command.start(QDir(bin).filePath(QStringLiteral("quorva-local-service")), {QStringLiteral("--exit-when-signed-in")});
+        QVERIFY(command.waitForFinished(120000));
+        const QString output = QString::fromUtf8(command.readAll());
+        QVERIFY2(command.exitCode() == 0, qPrintable(output));
+        const QString data = dataHome + QStringLiteral("/QuorvaMac/local-service");
+        QVERIFY2(output.contains(QStringLiteral("Local sync service on 127.0.0.1:")), qPrintable(output));
+        for (const QString &expected : {QStringLiteral("program: --server-ca\nprogram: ") + data + QStringLiteral("/tls/cert.pem"),
+                                        QStringLiteral("program: --password-file\nprogram: ") + data + QStringLiteral("/account-password"),
+                                        QStringLiteral("program: --sign-in"), QStringLiteral("program: --exit-when-signed-in")})
+            QVERIFY2(output.contains(expected), qPrintable(output));
+        QVERIFY(!output.contains(QString::fromUtf8(contentOf(data + QStringLiteral("/account-password")).trimmed())));
+    }
+};
+
+QUORVA_TEST_MAIN(TestSyncServiceProcess)
+#include "tst_SyncServiceProcess.moc"
