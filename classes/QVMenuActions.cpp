@@ -17,10 +17,12 @@ QVMenuActions::QVMenuActions(QObject *parent)
     : QObject(parent)
     , m_quickAddAction(new QAction(QVLocalizedString("sa_window_title"), this))
     , m_syncAction(new QAction(QVLocalizedString("sync"), this))
+    , m_calendarPullAction(new QAction(QStringLiteral("Pull Linked Calendar"), this))
 {
     m_syncAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(m_quickAddAction, &QAction::triggered, this, &QVMenuActions::showSmartAdd);
     connect(m_syncAction, &QAction::triggered, this, &QVMenuActions::sync);
+    connect(m_calendarPullAction, &QAction::triggered, this, &QVMenuActions::pullCalendar);
     m_sessionCheck = [] {
         if (const AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
             return delegate->isSignedIn();
@@ -87,4 +89,14 @@ void QVMenuActions::sync()
         delegate->sync();
     else
         QVShellSync::shared().start();
+}
+
+void QVMenuActions::pullCalendar()
+{
+    if (!sessionIsOpen()) {
+        requestLogin();
+        return;
+    }
+    if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+        delegate->syncWithGCal();
 }

@@ -9,7 +9,7 @@
 class QAction;
 class SmartAddWindowController;
 
-// The menu bar's quick-add and sync commands. Quick add makes its window on first use and keeps
+// The menu bar's quick-add, sync and calendar-pull commands. Quick add makes its window on first use and keeps
 // it for the life of the process; each call brings it to the user's desktop unless it is already
 // visible and active. Both commands first check that a user is signed in with an open store;
 // otherwise they ask for the login window (loginWindowRequested) and do nothing else.
@@ -28,9 +28,12 @@ public:
 
     QAction *quickAddAction() const { return m_quickAddAction; }
     QAction *syncAction() const { return m_syncAction; }
+    QAction *calendarPullAction() const { return m_calendarPullAction; }
 
     void showSmartAdd();
     void sync();
+    // Asks the application delegate to have the linked calendar pulled.
+    void pullCalendar();
 
     // The quick-add controller, once made.
     SmartAddWindowController *smartAddController() const { return m_smartAdd.get(); }
@@ -50,6 +53,7 @@ private:
 
     QAction *m_quickAddAction = nullptr;
     QAction *m_syncAction = nullptr;
+    QAction *m_calendarPullAction = nullptr;
     std::unique_ptr<SmartAddWindowController> m_smartAdd;
     std::function<bool()> m_sessionCheck;
 };
