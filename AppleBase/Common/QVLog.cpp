@@ -1,4 +1,5 @@
 #include "QVLog.h"
+#include "QVLogOutput.h"
 
 #include "QVReportLog.h"
 #include "QVStandardPaths.h"
@@ -12,7 +13,6 @@
 #include <QThread>
 #include <QTimeZone>
 
-#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,8 +37,6 @@ struct Writer
     qint32 lineCount = 0;
     qint64 byteCount = 0;   // size of the current file
 };
-
-std::atomic<QVLogConsoleWriter> g_consoleWriter{nullptr};
 
 Writer &writer()
 {
@@ -86,25 +84,6 @@ QString sourceFileName(const char *file)
     return QFileInfo(QString::fromUtf8(file)).fileName();
 }
 
-void writeConsole(const QString &text)
-{
-    // One line however many the message has, and never more than a terminal line or two.
-    constexpr qsizetype kMaxConsoleChars = 400;
-    QString line = text;
-    line.replace(QLatin1String("\r\n"), QLatin1String(" | "));
-    line.replace(QLatin1Char('\n'), QLatin1String(" | "));
-    line.replace(QLatin1Char('\r'), QLatin1String(" | "));
-    if (line.size() > kMaxConsoleChars)
-        line = line.left(kMaxConsoleChars) + QStringLiteral("...");
-    const QByteArray utf8Line = (line + QLatin1Char('\n')).toUtf8();
-    if (const QVLogConsoleWriter writer = g_consoleWriter.load()) {
-        writer(utf8Line);
-        return;
-    }
-    // The line is data, never a format.
-    std::fwrite(utf8Line.constData(), 1, size_t(utf8Line.size()), stderr);
-}
-
 QString consoleTime()
 {
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss"));
@@ -149,11 +128,6 @@ void UnInitQuorvaLog()
         w.file = nullptr;
     }
     w.open = false;
-}
-
-void QVLogSetConsoleWriter(QVLogConsoleWriter writer)
-{
-    g_consoleWriter.store(writer);
 }
 
 void QVLogPrintf(const QString &text)
@@ -206,7 +180,7 @@ void QVLogWrite(QVLogLevel level, const char *file, int line, const char *functi
     case QVLogLevel::Assert: word = "Assert"; break;
     }
     if (level != QVLogLevel::Info)
-        writeConsole(consoleTime() + QStringLiteral(" [") + QLatin1String(word) + QStringLiteral("] ")
+        QVLogWriteConsole(consoleTime() + QStringLiteral(" [") + QLatin1String(word) + QStringLiteral("] ")
                      + QVLogShortFunctionName(function) + QStringLiteral(": ") + message);
     // "%@ [INFO] <%p(MainThread:%d) %@:(%d) %@> %@"
     QVLogPrintf(nowDescription() + QStringLiteral(" [") + QLatin1String(word) + QStringLiteral("] <")
@@ -226,7 +200,7 @@ bool QVLogCheck(bool ok, QVLogCheckForm form, const char *condition, const char 
     case QVLogCheckForm::ProcessErrorContinue: marker = "QVLogProcessErrorContinue"; break;
     case QVLogCheckForm::CheckError: marker = "QVLogCheckError"; break;
     }
-    writeConsole(consoleTime() + QLatin1Char(' ') + QLatin1String(marker) + QLatin1Char('(')
+    QVLogWriteConsole(consoleTime() + QLatin1Char(' ') + QLatin1String(marker) + QLatin1Char('(')
                  + QString::fromUtf8(condition) + QStringLiteral(") ") + QVLogShortFunctionName(function)
                  + QStringLiteral(" (") + sourceFileName(file) + QLatin1Char(':') + QString::number(line)
                  + QLatin1Char(')'));
@@ -236,46 +210,4 @@ bool QVLogCheck(bool ok, QVLogCheckForm form, const char *condition, const char 
                 + QLatin1Char(' ') + sourceFileName(file) + QStringLiteral(":(") + QString::number(line)
                 + QStringLiteral(")] <") + QString::fromUtf8(function) + QLatin1Char('>'));
     return false;
-}
-
-QString QVLogShortFunctionName(const char *signature)
-{
-    QString text = QString::fromUtf8(signature);
-    text.remove(QStringLiteral("(anonymous namespace)::"));
-    text.remove(QStringLiteral("{anonymous}::"));
-    // The name ends at the first parenthesis outside template arguments ("operator()" aside).
-    qsizetype end = -1;
-    int depth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('<'))
-            ++depth;
-        else if (c == QLatin1Char('>') && depth > 0)
-            --depth;
-        else if (c == QLatin1Char('(') && depth == 0) {
-            if (i >= 8 && text.mid(i - 8, 8) == QLatin1String("operator") && text.mid(i, 2) == QLatin1String("()")) {
-                ++i;
-                continue;
-            }
-            end = i;
-            break;
-        }
-    }
-    const QString head = end < 0 ? text : text.left(end);
-    // The return type and specifiers stand before the last blank outside template arguments.
-    qsizetype start = 0;
-    depth = 0;
-    for (qsizetype i = 0; i < head.size(); ++i) {
-        const QChar c = head.at(i);
-        if (c == QLatin1Char('<'))
-            ++depth;
-        else if (c == QLatin1Char('>') && depth > 0)
-            --depth;
-        else if (c == QLatin1Char(' ') && depth == 0)
-            start = i + 1;
-    }
-    QString name = head.mid(start);
-    while (name.startsWith(QLatin1Char('*')) || name.startsWith(QLatin1Char('&')))
-        name.remove(0, 1);
-    return name.isEmpty() ? text : name;
 }

@@ -2,32 +2,17 @@
 
 #include <QString>
 
-// The process-wide log. While the log is open every line goes to one of the two files
-// "quorva_1.log" and "quorva_2.log" in the program's folder (created owner-only, 0600), used in
-// turn every 10,000 lines or as soon as the current file reaches QVLogMaxFileBytes, so the two
-// never hold more than about twice that. Lines that carry the marker "QVLogProcessError" are also
-// stored as local error reports. The console (stderr) gets only warnings, errors, assertions and
-// failed checks, one short line each (time, level, the function's short name, the message with its
-// line breaks folded), whether the log is open or not. Any thread may log; opening and closing
-// happen on the main thread.
+// The process-wide log. Every line goes to the console (stderr) and, while the log is open, to
+// one of the two files "quorva_1.log" and "quorva_2.log" in the program's folder, used in turn
+// every 10,000 lines. Lines that carry the marker "QVLogProcessError" are also stored as local
+// error reports. Any thread may log; opening and closing happen on the main thread.
 
 // Opens the log file; false when it was already open or the file cannot be opened.
 bool InitQuorvaLog();
 // Saves the current file name and line count in the user defaults and closes the file.
 void UnInitQuorvaLog();
-// Writes one finished line (no trailing newline) to the open log file; the console gets nothing.
+// Writes one finished line (no trailing newline) to the console and the open log file.
 void QVLogPrintf(const QString &line);
-
-// The size at which the current log file is left for the other one.
-inline constexpr qint64 QVLogMaxFileBytes = 4 * 1024 * 1024;
-
-// Where console lines go (each with its newline); nullptr brings back stderr. For tests.
-using QVLogConsoleWriter = void (*)(const QByteArray &utf8Line);
-void QVLogSetConsoleWriter(QVLogConsoleWriter writer);
-
-// "Class::method" of a compiler's function signature: no return type, parameters, qualifiers or
-// anonymous namespace; a lambda is named after its enclosing function.
-QString QVLogShortFunctionName(const char *signature);
 
 enum class QVLogLevel { Info, Warning, Error, Assert };
 enum class QVLogCheckForm { ProcessError, ProcessErrorContinue, CheckError };

@@ -98,8 +98,7 @@ public:
 
     // ---- Side requests ----
     // Asks the service to pull the linked calendar; the answer comes through calendarPullDidRespond,
-    // also when the request failed (status 0 without a reply), and after an answer a pass starts
-    // (unless one runs) to bring what it made.
+    // and a pass starts afterwards (unless one runs) to bring what it made.
     void requestGCalSync();
     // A new e-mail-to-task address; none unless the service answered 200 with one. Blocking.
     std::optional<QString> resetQuorvaEmailAddress();

@@ -1,6 +1,7 @@
 #include "QuorvaTest.h"
 
 #include "QVLog.h"
+#include "QVLogOutput.h"
 #include "QVReportLog.h"
 #include "QVStandardPaths.h"
 #include "QVUserDefaults.h"
