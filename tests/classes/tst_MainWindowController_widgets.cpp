@@ -264,7 +264,8 @@ private Q_SLOTS:
         auto *menuBar = window->findChild<QMenuBar *>(QStringLiteral("MainMenuBar"));
         QVERIFY(menuBar);
         QCOMPARE(menuBar->actions().size(), 1);
-        QCOMPARE(menuBar->actions().first()->menu()->actions().size(), 2);
+        // Quick add, sync, calendar pull.
+        QCOMPARE(menuBar->actions().first()->menu()->actions().size(), 3);
         controller->startSpin();
         controller->rightViewNavigationCtrl()->pushViewController(std::make_shared<RecordingPage>(QStringLiteral("Task")),
                                                                   false);
