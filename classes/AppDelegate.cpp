@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "QVShellWindows.h"
+#include "QVChangeBroadcast.h"
 #include "QVDockBadge.h"
 
 #include "KWAlertView.h"
@@ -19,6 +20,7 @@
 #include "QVServerRegion.h"
 #include "QVStandardPaths.h"
 #include "QVStringFormat.h"
+#include "QVTypeChecked.h"
 #include "QVUserAccount.h"
 #include "QVUtils.h"
 #include "QVV2LocalDataMigrate.h"
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QUrl>
+#include <nlohmann/json.hpp>
 #include <QPointer>
 #include <QGuiApplication>
 #include <QFileInfo>
@@ -46,12 +49,17 @@ AppDelegate::AppDelegate(QVShellSync &sync, QVShellWindows &windows, QObject *pa
     m_syncTimer.setInterval(kSyncCheckMilliseconds);
     connect(&m_syncTimer, &QTimer::timeout, this, &AppDelegate::checkConventionalSync);
     m_sync.setResultHandler([this](const QVShellSyncResult &result) { handleSyncResult(result); });
+    m_sync.setCalendarReplyHandler(
+        [this](qint64 statusCode, const QString &replyText) { gCalPullRequestDidRespond(statusCode, replyText); });
     connect(&QVNotificationCenter::defaultCenter(), &QVNotificationCenter::notified, this,
             [this](const QString &name, const QVariantMap &) {
                 if (name == QVNotificationNameQVOperationAppend)
                     didAppendOperation();
             });
     QVEditMessagePost::setAppDelegate(this);
+    // The switchboard listens from now on, before any store opens: the column notices of a schema
+    // upgrade come while the store opens, long before a window exists.
+    QVChangeBroadcast::shared();
     // Becoming active moves the due tasks of Inbox, Next and Someday to Today (once a day).
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -70,6 +78,7 @@ void AppDelegate::applicationDidBecomeActive()
 AppDelegate::~AppDelegate()
 {
     m_sync.setResultHandler({});
+    m_sync.setCalendarReplyHandler({});
     if (QVEditMessagePost::getAppDelegate() == this)
         QVEditMessagePost::setAppDelegate(nullptr);
     if (g_shared == this)
@@ -113,7 +122,7 @@ bool AppDelegate::setWorkingDirectory(const QString &userId, bool *created)
     if (!QVLogProcessError(safe))
         return false;
     const QString folder = QDir(QVStandardPaths::quorvaDirectory()).filePath(userId);
-    bool bRetCode = QFileInfo(folder).isDir() || QDir().mkpath(folder);
+    bool bRetCode = QVStandardPaths::makePrivateDirectory(folder);
     if (bRetCode)
         bRetCode = QDir::setCurrent(folder);
     if (bRetCode) {
@@ -503,7 +512,26 @@ void AppDelegate::activateOfferedProject(const std::shared_ptr<Project> &project
     project->setStatus(QVProjectStatusActive);
     if (project->startAt().isValid() && project->startAt().isTodayOrBefore())
         project->setStartAt(QVDate());
-    QVBizProject::sharedInstance().activateProject(project);
+    if (QVBizProject::sharedInstance().activateProject(project))
+        m_windows.mainWindowDidUpdateItem(project);
+}
+
+void AppDelegate::syncWithGCal()
+{
+    if (!QVUserAccount::hasBindGCalSync()) {
+        m_windows.alertWithMessage(QVLocalizedString("alert_msg_gcal_sync_not_bind"));
+        return;
+    }
+    m_sync.requestCalendarPull();
+    m_windows.alertWithMessage(QVLocalizedString("alert_msg_gcal_sync_posted"));
+}
+
+void AppDelegate::gCalPullRequestDidRespond(qint64 statusCode, const QString &responseString)
+{
+    if (statusCode == 200)
+        return;
+    const nlohmann::json reply = nlohmann::json::parse(responseString.toStdString(), nullptr, false);
+    m_windows.alertCalendarPullError(statusCode, reply.is_object() ? stringForKey(reply, "error") : QString());
 }
 
 void AppDelegate::refreshDockBadge()

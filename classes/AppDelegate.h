@@ -79,6 +79,12 @@ public:
     // network failure.
     static QString noReplyMessage(QVNoReply reason);
     void try2NoticeActiveProjects();
+    // The calendar menu command: asks the service to pull the linked calendar (and says so), or
+    // says that no calendar is linked.
+    void syncWithGCal();
+    // The calendar pull's reply: a failure (any status but 200) is shown with the service's
+    // "error" code.
+    void gCalPullRequestDidRespond(qint64 statusCode, const QString &responseString);
     // The activation offer's text for a project and its tasks of today.
     static QString activationOfferMessage(const Project &project, const QList<std::shared_ptr<Task>> &tasks);
 

@@ -425,7 +425,7 @@ void LoginWindowController::didFinishHandOver(bool ok, int status)
         m_account->clear();
         m_password->clear();
         enableLoginBtn();
-        Q_EMIT attemptFinished(true, 200);
+        Q_EMIT attemptFinished(true, 200, m_email);
         if (m_secondHalf)
             m_secondHalf();
         return;
@@ -436,7 +436,7 @@ void LoginWindowController::didFinishHandOver(bool ok, int status)
         m_busy = false;
         m_spinner->hide();
         enableLoginBtn();
-        Q_EMIT attemptFinished(false, 426);
+        Q_EMIT attemptFinished(false, 426, m_email);
         return;
     }
     handleLoginExceptionWithErrorCode(500);
@@ -458,7 +458,7 @@ void LoginWindowController::handleLoginExceptionWithErrorCode(int code)
     else if (code >= 500 && code <= 599)
         key = "load_data_failed";
     updateSignInInfo(QVLocalizedString(key), true);
-    Q_EMIT attemptFinished(false, code);
+    Q_EMIT attemptFinished(false, code, m_email);
 }
 
 QString LoginWindowController::webPageAddress(const QString &path)

@@ -103,8 +103,9 @@ public:
     bool passwordMarkerOn() const;
 
 Q_SIGNALS:
-    // The attempt ended: signed in, or back to idle with a message; the status that decided it.
-    void attemptFinished(bool signedIn, int statusCode);
+    // The attempt ended: signed in, or back to idle with a message; the status that decided it and
+    // the e-mail the attempt was made with.
+    void attemptFinished(bool signedIn, int statusCode, const QString &email);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

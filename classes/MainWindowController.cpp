@@ -216,7 +216,7 @@ void MainWindowController::refreshCurrentUI()
 
 void MainWindowController::applicationDidSyncData(const QVShellSyncResult &result)
 {
-    if (result.tasksUpdated || result.projectsUpdated)
+    if (result.listsUpdated)
         refreshCurrentUI();
 }
 
@@ -254,6 +254,7 @@ QVMainWindow *MainWindowController::makeMainWindow()
     QMenu *menu = menuBar->addMenu(QStringLiteral("&Quorva"));
     menu->addAction(actions.quickAddAction());
     menu->addAction(actions.syncAction());
+    menu->addAction(actions.calendarPullAction());
     menu->addSeparator();
     menu->addAction(actions.signOutAction());
     menu->addAction(actions.quitAction());

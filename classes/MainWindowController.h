@@ -71,7 +71,7 @@ public:
     // Refreshes the sidebar and every page of the stack, root first; with nothing selected it
     // selects Today instead.
     void refreshCurrentUI();
-    // After a sync: refreshes when the pass changed tasks or projects.
+    // After a sync: refreshes when the pass changed a kind the lists show.
     void applicationDidSyncData(const QVShellSyncResult &result);
     // Saves the frame (the window calls it as it closes).
     void windowWillClose();

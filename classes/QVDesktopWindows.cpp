@@ -131,6 +131,17 @@ void QVDesktopWindows::closeLoginWindow()
     login->deleteLater();
 }
 
+void QVDesktopWindows::alertCalendarPullError(qint64 statusCode, const QString &errorCode)
+{
+    QVAlertUtils::alertGCalPullRespondError(statusCode, errorCode);
+}
+
+void QVDesktopWindows::mainWindowDidUpdateItem(const std::shared_ptr<QVObject> &item)
+{
+    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
+        controller->didUpdateItem(item);
+}
+
 void QVDesktopWindows::alertWithMessage(const QString &message)
 {
     QVAlertUtils::alertWithMessage(message);

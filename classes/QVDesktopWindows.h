@@ -45,6 +45,8 @@ public:
     bool isLoginWindowVisible() const override;
     void closeLoginWindow() override;
     void alertWithMessage(const QString &message) override;
+    void alertCalendarPullError(qint64 statusCode, const QString &errorCode) override;
+    void mainWindowDidUpdateItem(const std::shared_ptr<QVObject> &item) override;
     void suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
                            KWAlertViewDelegate *delegate) override;
 

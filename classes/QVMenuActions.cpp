@@ -18,6 +18,7 @@ QVMenuActions::QVMenuActions(QObject *parent)
     : QObject(parent)
     , m_quickAddAction(new QAction(QVLocalizedString("sa_window_title"), this))
     , m_syncAction(new QAction(QVLocalizedString("sync"), this))
+    , m_calendarPullAction(new QAction(QStringLiteral("Pull Linked Calendar"), this))
     , m_signOutAction(new QAction(QVLocalizedString(lskey_logout), this))
     , m_quitAction(new QAction(QVLocalizedString(lskey_quit_app), this))
 {
@@ -28,6 +29,7 @@ QVMenuActions::QVMenuActions(QObject *parent)
     connect(m_quitAction, &QAction::triggered, this, &QVMenuActions::quit);
     connect(m_quickAddAction, &QAction::triggered, this, &QVMenuActions::showSmartAdd);
     connect(m_syncAction, &QAction::triggered, this, &QVMenuActions::sync);
+    connect(m_calendarPullAction, &QAction::triggered, this, &QVMenuActions::pullCalendar);
     m_sessionCheck = [] {
         if (const AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
             return delegate->isSignedIn();
@@ -110,4 +112,14 @@ void QVMenuActions::signOut()
 void QVMenuActions::quit()
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void QVMenuActions::pullCalendar()
+{
+    if (!sessionIsOpen()) {
+        requestLogin();
+        return;
+    }
+    if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+        delegate->syncWithGCal();
 }

@@ -9,7 +9,7 @@
 class QAction;
 class SmartAddWindowController;
 
-// The menu bar's quick-add, sync, sign-out and quit commands. Quick add makes its window on first use and keeps
+// The menu bar's quick-add, sync, calendar-pull, sign-out and quit commands. Quick add makes its window on first use and keeps
 // it for the life of the process; each call brings it to the user's desktop unless it is already
 // visible and active. Both commands first check that a user is signed in with an open store;
 // otherwise they ask for the login window (loginWindowRequested) and do nothing else.
@@ -30,11 +30,14 @@ public:
 
     QAction *quickAddAction() const { return m_quickAddAction; }
     QAction *syncAction() const { return m_syncAction; }
+    QAction *calendarPullAction() const { return m_calendarPullAction; }
     QAction *signOutAction() const { return m_signOutAction; }
     QAction *quitAction() const { return m_quitAction; }
 
     void showSmartAdd();
     void sync();
+    // Asks the application delegate to have the linked calendar pulled.
+    void pullCalendar();
     void signOut();
     void quit();
 
@@ -56,6 +59,7 @@ private:
 
     QAction *m_quickAddAction = nullptr;
     QAction *m_syncAction = nullptr;
+    QAction *m_calendarPullAction = nullptr;
     QAction *m_signOutAction = nullptr;
     QAction *m_quitAction = nullptr;
     std::unique_ptr<SmartAddWindowController> m_smartAdd;

@@ -11,6 +11,9 @@ struct QVShellSyncResult
     int statusCode = 0;   // HTTP status of the last reply; 0 when none came
     bool tasksUpdated = false;
     bool projectsUpdated = false;
+    // A kind the lists show changed: tags, projects, contexts, tasks, boxes, filters, comments,
+    // subtasks, goals or notices (not contacts, guide tips or daily reviews).
+    bool listsUpdated = false;
     QVNoReply noReply = QVNoReply::None;   // with status 0: why no reply came
 };
 
@@ -41,9 +44,14 @@ public:
     virtual void downloadInitialData(DownloadDone done) = 0;
     // Stops a running first download and waits for its thread (at exit).
     virtual void finishDownload() {}
+    // Asks the service to pull the linked calendar; its reply goes to the calendar reply handler
+    // on the main thread (status 0 and no text when no reply came).
+    virtual void requestCalendarPull() {}
 
     // Where results go (main thread). Replaces the previous receiver.
     void setResultHandler(ResultHandler handler) { m_handler = std::move(handler); }
+    using CalendarReplyHandler = std::function<void(qint64 statusCode, const QString &replyText)>;
+    void setCalendarReplyHandler(CalendarReplyHandler handler) { m_calendarHandler = std::move(handler); }
 
     // The synchroniser of this program, set at start-up; never null.
     static QVShellSync &shared();
@@ -56,7 +64,13 @@ protected:
         if (m_handler)
             m_handler(result);
     }
+    void deliverCalendarReply(qint64 statusCode, const QString &replyText)
+    {
+        if (m_calendarHandler)
+            m_calendarHandler(statusCode, replyText);
+    }
 
 private:
     ResultHandler m_handler;
+    CalendarReplyHandler m_calendarHandler;
 };

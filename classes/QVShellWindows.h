@@ -6,6 +6,7 @@
 #include <memory>
 
 class Project;
+class QVObject;
 class KWAlertViewDelegate;
 
 // What the application delegate asks of the top-level windows. The desktop program answers with
@@ -23,6 +24,9 @@ public:
     virtual void startSpin() {}
     virtual void stopSpin() {}
     virtual void applicationDidSyncData(const QVShellSyncResult &result) { Q_UNUSED(result); }
+    // An item changed outside the main window (an accepted activation offer): the main window, when
+    // there is one, redraws it.
+    virtual void mainWindowDidUpdateItem(const std::shared_ptr<QVObject> &item) { Q_UNUSED(item); }
 
     // Shows the login window, the e-mail prefilled (null for none); the caller has checked that it
     // is not visible already.
@@ -35,4 +39,6 @@ public:
     virtual void alertWithMessage(const QString &message) = 0;
     virtual void suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
                                    KWAlertViewDelegate *delegate) = 0;
+    // Why a pull of the linked calendar failed, chosen by the status and the service's error code.
+    virtual void alertCalendarPullError(qint64 statusCode, const QString &errorCode) = 0;
 };

@@ -14,11 +14,23 @@ QVSynchronizerShellSync::QVSynchronizerShellSync(QVSynchronizer &engine, QObject
     // The engine runs on the main thread and has ended the pass (not syncing, nothing held) before
     // it signals, so the handler may start the next pass at once.
     connect(&m_engine, &QVSynchronizer::syncDone, this, [this] {
-        const QVSyncResult result = m_engine.syncResult();
-        deliver(QVShellSyncResult{int(result.statusCode), result.tasksUpdated, result.projectsUpdated, result.noReply});
+        deliver(shellResult(m_engine.syncResult()));
         if (m_downloadAfterPass && !m_engine.isSyncing())
             startDownload(std::exchange(m_downloadAfterPass, {}));
     });
+    connect(&m_engine, &QVSynchronizer::calendarPullDidRespond, this,
+            [this](qint64 statusCode, const QString &replyText) { deliverCalendarReply(statusCode, replyText); });
+}
+
+QVShellSyncResult QVSynchronizerShellSync::shellResult(const QVSyncResult &result)
+{
+    return QVShellSyncResult{int(result.statusCode), result.tasksUpdated, result.projectsUpdated,
+                             result.hasUpdateFromSync(), result.noReply};
+}
+
+void QVSynchronizerShellSync::requestCalendarPull()
+{
+    m_engine.requestGCalSync();
 }
 
 QVSynchronizerShellSync::~QVSynchronizerShellSync()

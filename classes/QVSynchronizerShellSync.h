@@ -7,6 +7,7 @@
 
 class QThread;
 class QVSynchronizer;
+class QVSyncResult;
 
 // The shell's road (QVShellSync) onto the sync engine: start, running, stop request, the first
 // download, and each pass's result handed to the result handler on the main thread once the
@@ -27,6 +28,10 @@ public:
     bool everDownloadData() const override;
     void downloadInitialData(DownloadDone done) override;
     void finishDownload() override;
+    void requestCalendarPull() override;
+
+    // What the shell needs of the engine's result.
+    static QVShellSyncResult shellResult(const QVSyncResult &result);
 
 private:
     void startDownload(DownloadDone done);

@@ -12,11 +12,11 @@
 #include "QVSynchronizer.h"
 #include "QVSynchronizerShellSync.h"
 #include "QVDesktopWindows.h"
+#include "QVSignInReport.h"
 #include "QVSingleInstance.h"
 #include "QVShellSync.h"
 
 #include "QVAlertUtilsPresenter.h"
-#include "QVAuthentication.h"
 #include "QVHttpClient.h"
 #include "QVHttpSettings.h"
 #include "QVKeys.h"
@@ -43,17 +43,6 @@
 #include <cstring>
 
 namespace {
-QString resultText(int code)
-{
-    switch (code) {
-    case QVAuthentication::SignedIn: return QStringLiteral("signed in, but the account could not be set up");
-    case QVAuthentication::Refused: return QStringLiteral("the service refused the e-mail or password");
-    case QVAuthentication::RefusedE1001: return QStringLiteral("wrong e-mail or password");
-    case QVAuthentication::NoReply: return QStringLiteral("no usable reply from the service");
-    default: return QStringLiteral("the service answered with status %1").arg(code);
-    }
-}
-
 // A display to open windows on: X11 or Wayland, or a platform chosen explicitly.
 bool hasDisplay(int argc, char **argv)
 {
@@ -158,19 +147,8 @@ int main(int argc, char **argv)
         out << "Signing in to https://" << QVServerRegion::serverAddress() << " ...\n";
         out.flush();
         LoginWindowController *login = windows.loginWindowController();
-        QObject::connect(login, &LoginWindowController::attemptFinished, &app, [&, email, exitAfter](bool ok, int status) {
-            if (ok) {
-                QVUserAccount &account = QVUserAccount::currentAccount();
-                out << "Signed in as " << account.email() << " (user id " << account.userId() << ", "
-                    << QVServerRegion::serverName() << ").\n"
-                    << "  account saved in " << QDir::current().filePath(QStringLiteral("account.xml")) << "\n"
-                    << "  password "
-                    << (QVUserAccount::hasLoggedIn() ? "stored in the keychain" : "NOT stored: no keychain could keep it")
-                    << "\n";
-            } else {
-                out << "Sign-in as " << email << " failed: " << resultText(status) << ".\n";
-            }
-            out.flush();
+        auto *report = new QVSignInReport(login, out, &app);
+        QObject::connect(report, &QVSignInReport::reported, &app, [&app, exitAfter](bool ok) {
             if (exitAfter)
                 QTimer::singleShot(0, &app, [ok] { QApplication::exit(ok && QVUserAccount::hasLoggedIn() ? 0 : 1); });
         });

@@ -8,4 +8,9 @@
 namespace QVStandardPaths {
 QString applicationSupportDirectory();
 QString quorvaDirectory();   // applicationSupportDirectory() + "/QuorvaMac"
+// Makes a folder of the program's data readable by its owner only (0700), whatever the umask:
+// the program's folder itself and, for a path inside it, every folder from there down to the path,
+// created where missing and narrowed where an earlier run left them wider. The folders above the
+// program's folder are made as usual. False when a folder cannot be made or narrowed.
+bool makePrivateDirectory(const QString &path);
 }

@@ -19,10 +19,15 @@ bool QVBizAudio::saveAudio(const AudioPtr &audio)
     if (!QVRuleCheck(audio, "audio") || !QVRuleCheck(audio->uuid().isNull(), "audio.uuid == nil")
         || !QVRuleCheck(db, "db != nil"))
         return false;
+    const QVNewItemStamps stamps(*audio);
     audio->setUuid(createUUID());
     audio->setCreated(now);
     audio->setUpdated(now);
     bool bRetCode = QVStoreWithOperation([&] { return db->dbAudio().save(audio, false); },
                                          [&] { return QVOperation::appendOpOfAudio(*audio, OpTypeCreate); });
-    return QVLogProcessError(bRetCode);
+    if (!QVLogProcessError(bRetCode)) {
+        stamps.restore();
+        return false;
+    }
+    return true;
 }

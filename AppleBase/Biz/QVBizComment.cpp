@@ -33,10 +33,15 @@ bool QVBizComment::saveTaskComment(const TaskCommentPtr &comment)
         || !QVRuleCheck(comment->content().size() > 0, "[taskComment.content length] > 0")
         || !QVRuleCheck(isBlank(comment->uuid()), "[NSString isBlank:taskComment.uuid]"))
         return false;
+    const QVNewItemStamps stamps(*comment);
     comment->setUuid(createUUID());
     comment->setCreated(now);
     comment->setUpdated(now);
-    return storeComment(comment, OpTypeCreate);
+    if (!storeComment(comment, OpTypeCreate)) {
+        stamps.restore();
+        return false;
+    }
+    return true;
 }
 
 bool QVBizComment::hideComment(const TaskCommentPtr &comment)

@@ -1,4 +1,5 @@
 #include "QVLog.h"
+#include "QVLogOutput.h"
 
 #include "QVReportLog.h"
 #include "QVStandardPaths.h"
@@ -13,6 +14,8 @@
 #include <QTimeZone>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +35,7 @@ struct Writer
     FILE *file = nullptr;
     QString fileName = kFirstFile;
     qint32 lineCount = 0;
+    qint64 byteCount = 0;   // size of the current file
 };
 
 Writer &writer()
@@ -40,10 +44,27 @@ Writer &writer()
     return w;
 }
 
-FILE *openInLogFolder(const QString &name, const char *mode)
+// Opens a log file for appending or emptied; readable by its owner only, also when an earlier run
+// left it wider. `size` receives the file's size after opening.
+FILE *openInLogFolder(const QString &name, bool empty, qint64 *size)
 {
     const QByteArray path = QFile::encodeName(QDir(QVStandardPaths::quorvaDirectory()).filePath(name));
-    return std::fopen(path.constData(), mode);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | (empty ? O_TRUNC : O_APPEND), 0600);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fchmod(fd, 0600);
+    FILE *file = ::fdopen(fd, empty ? "w" : "a");
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
+    *size = empty ? 0 : qint64(info.st_size);
+    return file;
 }
 
 bool isMainThread()
@@ -63,10 +84,9 @@ QString sourceFileName(const char *file)
     return QFileInfo(QString::fromUtf8(file)).fileName();
 }
 
-void writeConsole(const QByteArray &utf8Line)
+QString consoleTime()
 {
-    // The line is data, never a format.
-    std::fwrite(utf8Line.constData(), 1, size_t(utf8Line.size()), stderr);
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace
@@ -87,8 +107,8 @@ bool InitQuorvaLog()
     if (w.fileName.contains(QLatin1Char('/')) || w.fileName == QLatin1String(".") || w.fileName == QLatin1String(".."))
         w.fileName = kFirstFile;
 
-    QDir().mkpath(QVStandardPaths::quorvaDirectory());
-    w.file = openInLogFolder(w.fileName, "a");
+    QVStandardPaths::makePrivateDirectory(QVStandardPaths::quorvaDirectory());
+    w.file = openInLogFolder(w.fileName, false, &w.byteCount);
     if (!w.file)
         return false;
     w.open = true;
@@ -113,8 +133,6 @@ void UnInitQuorvaLog()
 void QVLogPrintf(const QString &text)
 {
     const QByteArray utf8Line = (text + QLatin1Char('\n')).toUtf8();
-    writeConsole(utf8Line);
-
     bool storeReport = false;
     {
         Writer &w = writer();
@@ -124,11 +142,14 @@ void QVLogPrintf(const QString &text)
         std::fwrite(utf8Line.constData(), 1, size_t(utf8Line.size()), w.file);
         const qint32 previous = w.lineCount;
         ++w.lineCount;
-        if (previous >= kLinesPerFile - 1) {
+        w.byteCount += utf8Line.size();
+        // By count, or by size: long lines, or a count lost with an abnormal end, never let one
+        // file grow without limit.
+        if (previous >= kLinesPerFile - 1 || w.byteCount >= QVLogMaxFileBytes) {
             std::fclose(w.file);
             w.file = nullptr;
             w.fileName = (w.fileName == kFirstFile) ? kSecondFile : kFirstFile;
-            w.file = openInLogFolder(w.fileName, "w");
+            w.file = openInLogFolder(w.fileName, true, &w.byteCount);
             if (!w.file) {
                 w.open = false;
                 return;
@@ -158,6 +179,9 @@ void QVLogWrite(QVLogLevel level, const char *file, int line, const char *functi
     case QVLogLevel::Error: word = "ERROR"; break;
     case QVLogLevel::Assert: word = "Assert"; break;
     }
+    if (level != QVLogLevel::Info)
+        QVLogWriteConsole(consoleTime() + QStringLiteral(" [") + QLatin1String(word) + QStringLiteral("] ")
+                     + QVLogShortFunctionName(function) + QStringLiteral(": ") + message);
     // "%@ [INFO] <%p(MainThread:%d) %@:(%d) %@> %@"
     QVLogPrintf(nowDescription() + QStringLiteral(" [") + QLatin1String(word) + QStringLiteral("] <")
                 + QVLogThreadDescription() + QLatin1Char(' ') + sourceFileName(file) + QStringLiteral(":(")
@@ -176,6 +200,10 @@ bool QVLogCheck(bool ok, QVLogCheckForm form, const char *condition, const char 
     case QVLogCheckForm::ProcessErrorContinue: marker = "QVLogProcessErrorContinue"; break;
     case QVLogCheckForm::CheckError: marker = "QVLogCheckError"; break;
     }
+    QVLogWriteConsole(consoleTime() + QLatin1Char(' ') + QLatin1String(marker) + QLatin1Char('(')
+                 + QString::fromUtf8(condition) + QStringLiteral(") ") + QVLogShortFunctionName(function)
+                 + QStringLiteral(" (") + sourceFileName(file) + QLatin1Char(':') + QString::number(line)
+                 + QLatin1Char(')'));
     // "%@ QVLogProcessError(%@) [%p(MainThread:%d) %@:(%d)] <%@>"
     QVLogPrintf(nowDescription() + QLatin1Char(' ') + QLatin1String(marker) + QLatin1Char('(')
                 + QString::fromUtf8(condition) + QStringLiteral(") [") + QVLogThreadDescription()

@@ -2,16 +2,17 @@
 
 #include <QString>
 
-// The process-wide log. Every line goes to the console (stderr) and, while the log is open, to
-// one of the two files "quorva_1.log" and "quorva_2.log" in the program's folder, used in turn
-// every 10,000 lines. Lines that carry the marker "QVLogProcessError" are also stored as local
-// error reports. Any thread may log; opening and closing happen on the main thread.
+// The process-wide log. While the log is open every line goes to one of the two files
+// "quorva_1.log" and "quorva_2.log" in the program's folder, used in turn (QVLogOutput.h: every
+// 10,000 lines or at a size bound); the console gets warnings, errors and failed checks only, one
+// short line each. Lines that carry the marker "QVLogProcessError" are also stored as local error
+// reports. Any thread may log; opening and closing happen on the main thread.
 
 // Opens the log file; false when it was already open or the file cannot be opened.
 bool InitQuorvaLog();
 // Saves the current file name and line count in the user defaults and closes the file.
 void UnInitQuorvaLog();
-// Writes one finished line (no trailing newline) to the console and the open log file.
+// Writes one finished line (no trailing newline) to the open log file.
 void QVLogPrintf(const QString &line);
 
 enum class QVLogLevel { Info, Warning, Error, Assert };

@@ -468,7 +468,10 @@ void QVSynchronizer::requestGCalSync()
 void QVSynchronizer::handleCalendarReply(const QVHttpRequestOperationPtr &request)
 {
     if (request->failed()) {
+        // Told all the same (status 0 when no reply came), so that the user hears of it; nothing
+        // was pulled, so no pass follows.
         QVLogError(QStringLiteral("calendar pull failed: %1 %2").arg(request->statusCode()).arg(request->errorString()));
+        Q_EMIT calendarPullDidRespond(request->statusCode(), request->responseString());
         return;
     }
     if (request->statusCode() != 200)

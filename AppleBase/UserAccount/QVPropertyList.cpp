@@ -114,6 +114,8 @@ bool writeAtomically(const QByteArray &data, const QString &path, QString *error
             *error = file.errorString();
         return false;
     }
+    // The stores hold the account and its settings: for the owner's eyes only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(data) != data.size() || !file.flush()) {
         if (error)
             *error = file.errorString();

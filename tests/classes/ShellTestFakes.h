@@ -8,6 +8,7 @@
 
 #include "AppDelegate.h"
 #include "Project.h"
+#include "QVObject.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -40,9 +41,12 @@ public:
     void finish(int status, bool tasksUpdated = false, bool projectsUpdated = false, QVNoReply noReply = QVNoReply::None)
     {
         running = false;
-        deliver(QVShellSyncResult{status, tasksUpdated, projectsUpdated, noReply});
+        deliver(QVShellSyncResult{status, tasksUpdated, projectsUpdated, tasksUpdated || projectsUpdated, noReply});
     }
     qsizetype starts() const { return calls.count(QStringLiteral("start")); }
+    void requestCalendarPull() override { calls << QStringLiteral("calendar"); }
+    // The service's answer to the calendar pull.
+    void answerCalendarPull(qint64 status, const QString &text) { deliverCalendarReply(status, text); }
 
     QStringList calls;
     bool running = false;
@@ -100,6 +104,14 @@ public:
     bool isLoginWindowVisible() const override { return loginOpen; }
     void closeLoginWindow() override { loginOpen = false; }
     void alertWithMessage(const QString &message) override { alerts << message; }
+    void alertCalendarPullError(qint64 statusCode, const QString &errorCode) override
+    {
+        alerts << QStringLiteral("calendar %1 %2").arg(statusCode).arg(errorCode.isNull() ? QStringLiteral("(none)") : errorCode);
+    }
+    void mainWindowDidUpdateItem(const std::shared_ptr<QVObject> &item) override
+    {
+        calls << QStringLiteral("updated %1").arg(item ? item->uuid() : QString());
+    }
     void suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
                            KWAlertViewDelegate *delegate) override
     {
@@ -111,7 +123,7 @@ public:
     {
         QStringList out;
         for (const QString &call : calls)
-            if (!call.startsWith(QLatin1String("synced")))
+            if (!call.startsWith(QLatin1String("synced")) && !call.startsWith(QLatin1String("updated")))
                 out << call;
         return out;
     }

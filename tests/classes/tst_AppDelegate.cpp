@@ -33,6 +33,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace ShellTest;
 
 namespace {
@@ -569,10 +571,13 @@ private Q_SLOTS:
 
         // Accepting the offer activates the project and clears a start that has come.
         offered->setStartAt(QVDate::today());
+        m_windows->calls.clear();
         m_app->activateOfferedProject(offered, 1000);
         const ProjectPtr stored = db->dbProject().findById(offered->uuid());
         QCOMPARE(stored->status(), qint32(QVProjectStatusActive));
         QVERIFY(!stored->startAt().isValid());
+        // ... and the main window redraws it.
+        QCOMPARE(m_windows->calls, QStringList{QStringLiteral("updated ") + offered->uuid()});
     }
 
     void offerCutsLongTitles_data()
@@ -593,6 +598,87 @@ private Q_SLOTS:
         QVERIFY2(message.endsWith(QLatin1Char('\n') + shown + QStringLiteral("\n\n")) || message.endsWith(shown + QStringLiteral("\n\n")),
                  qPrintable(message));
         QVERIFY(!message.contains(title) || title == shown);
+    }
+
+    // ---- Calendar pull ----
+
+    void calendarPull_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<qint64>("status");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("alerts");
+        const QString posted = QVLocalizedString("alert_msg_gcal_sync_posted");
+        QTest::newRow("no calendar linked") << false << qint64(-1) << QString()
+                                            << QStringList{QVLocalizedString("alert_msg_gcal_sync_not_bind")};
+        QTest::newRow("pulled") << true << qint64(200) << QStringLiteral("{}") << QStringList{posted};
+        QTest::newRow("refused with a code") << true << qint64(412) << QStringLiteral(R"({"error":"E41203"})")
+                                             << QStringList{posted, QStringLiteral("calendar 412 E41203")};
+        QTest::newRow("no reply") << true << qint64(0) << QString() << QStringList{posted, QStringLiteral("calendar 0 (none)")};
+        QTest::newRow("reply not JSON") << true << qint64(500) << QStringLiteral("<html>")
+                                        << QStringList{posted, QStringLiteral("calendar 500 (none)")};
+        QTest::newRow("error not text") << true << qint64(404) << QStringLiteral(R"({"error":7})")
+                                        << QStringList{posted, QStringLiteral("calendar 404 (none)")};
+    }
+    void calendarPull()
+    {
+        QFETCH(bool, linked);
+        QFETCH(qint64, status);
+        QFETCH(QString, reply);
+        QFETCH(QStringList, alerts);
+        signIn(QStringLiteral("user1"));
+        QVUserAccount::currentAccount().setGoogleCalendarId(linked ? QStringLiteral("cal-1") : QString());
+        m_app->syncWithGCal();
+        QCOMPARE(m_sync->calls, linked ? QStringList{QStringLiteral("calendar")} : QStringList{});
+        if (status >= 0)
+            m_sync->answerCalendarPull(status, reply);
+        QCOMPARE(m_windows->alerts, alerts);
+    }
+
+    // ---- Files of the first start ----
+
+    // With a umask that leaves files readable by all, the program's folder, the user's folder, the
+    // log and the property-list stores are still the owner's alone.
+    void firstStartMakesPrivateFiles()
+    {
+        UnInitQuorvaLog();
+        QVERIFY(QDir(QVStandardPaths::quorvaDirectory()).removeRecursively());
+        const mode_t previous = ::umask(022);
+        const bool logOpened = InitQuorvaLog();
+        QVLogInfo(QStringLiteral("first start"));
+        signIn(QStringLiteral("user1"));
+        QVERIFY(QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings)->synchronize());
+        ::umask(previous);
+        QVERIFY(logOpened);
+
+        const auto modeOf = [](const QString &path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(0);
+        };
+        QCOMPARE(modeOf(QVStandardPaths::quorvaDirectory()), mode_t(0700));
+        QCOMPARE(modeOf(userFolder(QStringLiteral("user1"))), mode_t(0700));
+        QCOMPARE(modeOf(QuorvaTest::logFilePath()), mode_t(0600));
+        const QDir folder(userFolder(QStringLiteral("user1")));
+        const QStringList stores = folder.entryList({QStringLiteral("*.xml")}, QDir::Files);
+        QVERIFY2(stores.contains(QStringLiteral("account.xml")), qPrintable(stores.join(u' ')));
+        QVERIFY2(stores.size() >= 2, qPrintable(stores.join(u' ')));
+        for (const QString &name : stores)
+            QVERIFY2(modeOf(folder.filePath(name)) == 0600, qPrintable(name));
+    }
+
+    // ---- Change broadcast ----
+
+    // The switchboard exists from start-up on: a column a schema upgrade adds while the store opens,
+    // before any window, still has its data asked for again.
+    void columnNoticeBeforeAnyWindow()
+    {
+        signIn(QStringLiteral("user1"));
+        const qint64 before = rowCount(QStringLiteral("ZOperationLogs"));
+        QVNotificationCenter::defaultCenter().post(QVDatabaseColumnDidChangedNotification,
+                                                   {{QVDatabaseKeyTable, QVDatabaseTableTask},
+                                                    {QVDatabaseKeyColumn, QStringLiteral("zmedias")}});
+        // The find of the tasks with media and the account's information.
+        QCOMPARE(rowCount(QStringLiteral("ZOperationLogs")), before + 2);
     }
 
     // ---- Badge ----

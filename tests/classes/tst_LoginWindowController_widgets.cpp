@@ -3,6 +3,7 @@
 // the local sync service from the region that does not hold the account.
 
 #include "LoginWindowController.h"
+#include "QVSignInReport.h"
 #include "AppDelegate.h"
 #include "ShellTestFakes.h"
 #include "ShellTestFixture.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTextStream>
 #include <QtTest>
 
 namespace {
@@ -280,6 +282,26 @@ private Q_SLOTS:
         QVERIFY(shown.startsWith(QStringLiteral("Begins here")));
         QVERIFY(shown.endsWith(QChar(0x2026)));
         QVERIFY(QFontMetricsF(line->font()).horizontalAdvance(shown) <= line->width());
+    }
+
+    // The terminal of a --sign-in start names the address of each attempt: one typed by hand after
+    // the prefilled one failed is the one reported.
+    void terminalNamesTheAttemptsEmail()
+    {
+        QString printed;
+        QTextStream out(&printed);
+        QVSignInReport report(m_window.get(), out);
+        QSignalSpy reported(&report, &QVSignInReport::reported);
+        m_service.answers[QStringLiteral("i")] = {401, 0};
+        QCOMPARE(signIn(QStringLiteral("local@example.org"), QStringLiteral("pw")).value(2).toString(),
+                 QStringLiteral("local@example.org"));
+        QCOMPARE(signIn(QStringLiteral("  typed@example.org "), QStringLiteral("pw")).value(2).toString(),
+                 QStringLiteral("typed@example.org"));
+        QCOMPARE(reported.size(), 2);
+        QCOMPARE(printed.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{QVSignInReport::failureText(QStringLiteral("local@example.org"), 401),
+                              QVSignInReport::failureText(QStringLiteral("typed@example.org"), 0)}));
+        QVERIFY(printed.contains(QStringLiteral("Sign-in as typed@example.org failed: ")));
     }
 
     // The first download runs while the window waits: inert, spinner shown and the event loop

@@ -206,9 +206,13 @@ private Q_SLOTS:
         QCOMPARE(g_events, (QStringList{QStringLiteral("refresh box 3"), QStringLiteral("refresh pane")}));
 
         g_events.clear();
-        controller.applicationDidSyncData(QVShellSyncResult{200, false, false});
+        controller.applicationDidSyncData(QVShellSyncResult{200, false, false, false});
         QVERIFY(g_events.isEmpty());
-        controller.applicationDidSyncData(QVShellSyncResult{200, true, false});
+        controller.applicationDidSyncData(QVShellSyncResult{200, true, false, true});
+        QCOMPARE(g_events.size(), 2);
+        g_events.clear();
+        // Tags, boxes, comments ... changed: neither tasks nor projects, the lists all the same.
+        controller.applicationDidSyncData(QVShellSyncResult{200, false, false, true});
         QCOMPARE(g_events.size(), 2);
 
         g_events.clear();
@@ -285,7 +289,8 @@ private Q_SLOTS:
         QList<QAction *> items = menuBar->actions().first()->menu()->actions();
         items.removeIf([](const QAction *action) { return action->isSeparator(); });
         QVMenuActions &actions = QVMenuActions::shared();
-        QCOMPARE(items, (QList<QAction *>{actions.quickAddAction(), actions.syncAction(), actions.signOutAction(),
+        QCOMPARE(items, (QList<QAction *>{actions.quickAddAction(), actions.syncAction(),
+                                          actions.calendarPullAction(), actions.signOutAction(),
                                           actions.quitAction()}));
         QCOMPARE(actions.signOutAction()->text(), QStringLiteral("Sign Out"));
         QCOMPARE(actions.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));

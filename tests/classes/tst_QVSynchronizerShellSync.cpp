@@ -9,6 +9,7 @@
 #include "QVPropertyList.h"
 #include "QVSynchronizer.h"
 #include "QVSynchronizerShellSync.h"
+#include "QVSyncResult.h"
 
 #include <QEventLoop>
 #include <QThread>
@@ -77,8 +78,67 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 60000);
         QCOMPARE(results.first().statusCode, status);
         QCOMPARE(results.first().tasksUpdated, tasksUpdated);
+        QCOMPARE(results.first().listsUpdated, tasksUpdated);
         QVERIFY(!runningWhenDelivered);
         QCOMPARE(states.size(), 2);   // one pass: running, then finished
+    }
+
+    // Every kind the lists show counts as a change of the lists; contacts, guide tips and daily
+    // reviews do not.
+    void listsUpdatedByKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("lists");
+        for (const char *kind : {"tags", "projects", "contexts", "tasks", "boxes", "filters", "comments", "subtasks",
+                                 "goals", "notices"})
+            QTest::newRow(kind) << QString::fromLatin1(kind) << true;
+        for (const char *kind : {"contacts", "guide tips", "daily reviews", "nothing"})
+            QTest::newRow(kind) << QString::fromLatin1(kind) << false;
+    }
+    void listsUpdatedByKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, lists);
+        QVSyncResult result;
+        const QHash<QString, bool *> flags{
+            {QStringLiteral("tags"), &result.tagsUpdated},         {QStringLiteral("projects"), &result.projectsUpdated},
+            {QStringLiteral("contexts"), &result.contextsUpdated}, {QStringLiteral("tasks"), &result.tasksUpdated},
+            {QStringLiteral("boxes"), &result.boxesUpdated},       {QStringLiteral("filters"), &result.filtersUpdated},
+            {QStringLiteral("comments"), &result.commentsUpdated}, {QStringLiteral("subtasks"), &result.subTasksUpdated},
+            {QStringLiteral("goals"), &result.goalsUpdated},       {QStringLiteral("notices"), &result.noticesUpdated},
+            {QStringLiteral("contacts"), &result.contactsUpdated}, {QStringLiteral("guide tips"), &result.guideTipUpdated},
+            {QStringLiteral("daily reviews"), &result.dailyReviewUpdated}};
+        if (bool *flag = flags.value(kind))
+            *flag = true;
+        const QVShellSyncResult shell = QVSynchronizerShellSync::shellResult(result);
+        QCOMPARE(shell.listsUpdated, lists);
+        QCOMPARE(shell.tasksUpdated, kind == QLatin1String("tasks"));
+        QCOMPARE(shell.projectsUpdated, kind == QLatin1String("projects"));
+    }
+
+    // The engine's answer to a calendar pull reaches the shell's handler, a failed request too.
+    void calendarReplyReachesTheHandler_data()
+    {
+        QTest::addColumn<int>("forced");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("refused") << 412 << QStringLiteral("E41202");
+        QTest::newRow("service fault") << 503 << QString();
+    }
+    void calendarReplyReachesTheHandler()
+    {
+        QFETCH(int, forced);
+        QFETCH(QString, code);
+        m_service.service().force(QStringLiteral("/api/4/calendar/pull"), forced, code, 1);
+        QVSynchronizer engine;
+        QVSynchronizerShellSync sync(engine);
+        QList<QPair<qint64, QString>> replies;
+        sync.setCalendarReplyHandler([&](qint64 status, const QString &text) { replies.append({status, text}); });
+        sync.requestCalendarPull();
+        QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 1, 60000);
+        QCOMPARE(replies.first().first, qint64(forced));
+        if (!code.isEmpty())
+            QVERIFY2(replies.first().second.contains(code), qPrintable(replies.first().second));
+        QTRY_VERIFY_WITH_TIMEOUT(!sync.isRunning(), 60000);
     }
 
     void firstDownload()

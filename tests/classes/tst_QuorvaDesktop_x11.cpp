@@ -281,9 +281,9 @@ private Q_SLOTS:
         QVERIFY(xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("28"),
                              QStringLiteral("18"), QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_VERIFY(visibleProgramWindows() > windows);   // the menu opened
-        // Quick Add, Sync, Sign Out, Quit.
-        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("Down"),
-                             QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
+        // Sign Out is the item above Quit, the last one.
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("Up"),
+                             QStringLiteral("Up"), QStringLiteral("Return")}));
         QString login;
         QTRY_VERIFY_WITH_TIMEOUT(!(login = visibleWindow(QStringLiteral("Sign In"))).isEmpty(), 30000);
         QTRY_VERIFY(visibleWindow(QStringLiteral("Quorva")).isEmpty());

@@ -1,10 +1,13 @@
 #include "RuleTestFixture.h"
 
+#include "Audio.h"
 #include "Box.h"
 #include "Contact.h"
 #include "Filter.h"
 #include "GuideTip.h"
+#include "QVBizAudio.h"
 #include "QVBizBox.h"
+#include "QVBizComment.h"
 #include "QVBizContact.h"
 #include "QVBizFilter.h"
 #include "QVBizGuideTip.h"
@@ -14,6 +17,7 @@
 #include "QVStringHelpers.h"
 #include "SubTask.h"
 #include "Tag.h"
+#include "TaskComment.h"
 
 using namespace RuleTest;
 
@@ -88,6 +92,18 @@ NewItem makeItem(const QString &kind)
         box->setType(QVBoxTypeNext);
         return newItem(box, [](const BoxPtr &b) { return QVBizBox::sharedInstance().saveBox(b); });
     }
+    if (kind == "comment") {
+        auto comment = std::make_shared<TaskComment>();
+        comment->setContent(QStringLiteral("Ask about the key"));
+        comment->setTaskId(QStringLiteral("T1"));
+        return newItem(comment, [](const TaskCommentPtr &c) { return QVBizComment::sharedInstance().saveTaskComment(c); });
+    }
+    if (kind == "audio note") {
+        auto audio = std::make_shared<Audio>();
+        audio->setTaskId(QStringLiteral("T1"));
+        audio->setDuration(3.5f);
+        return newItem(audio, [](const AudioPtr &a) { return QVBizAudio::sharedInstance().saveAudio(a); });
+    }
     return {};
 }
 
@@ -121,7 +137,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         for (const char *kind : {"task", "project", "goal", "context", "subtask", "tag", "filter", "contact",
-                                 "guide tip", "box"})
+                                 "guide tip", "box", "comment", "audio note"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 

@@ -1,15 +1,19 @@
 #include "QuorvaTest.h"
 
 #include "QVLog.h"
+#include "QVLogOutput.h"
 #include "QVReportLog.h"
 #include "QVStandardPaths.h"
 #include "QVUserDefaults.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,6 +52,20 @@ void writeFile(const QString &name, const QByteArray &content)
     file.write(content);
 }
 
+QStringList s_console;
+
+void recordConsole(const QByteArray &line)
+{
+    QMutexLocker lock(&s_reportsMutex);
+    s_console << QString::fromUtf8(line);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(0);
+}
+
 void storeLogState(const QVariant &name, const QVariant &count)
 {
     QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
@@ -69,6 +87,7 @@ private Q_SLOTS:
         storeLogState(QVariant(), QVariant());
         QMutexLocker lock(&s_reportsMutex);
         s_reports.clear();
+        s_console.clear();
         QVReportLogSetStore(&recordReport);
     }
 
@@ -76,6 +95,7 @@ private Q_SLOTS:
     {
         UnInitQuorvaLog();
         QVReportLogSetStore(nullptr);
+        QVLogSetConsoleWriter(nullptr);
     }
 
     void lineLayouts()
@@ -194,6 +214,127 @@ private Q_SLOTS:
         QVERIFY(s_reports.isEmpty());
         QCOMPARE(linesOf(QStringLiteral("quorva_1.log")).size(), 1);
         QVERIFY(InitQuorvaLog());                 // the log can be opened again
+    }
+
+    // The terminal gets warnings, errors, assertions and failed checks, one short line each; the
+    // file keeps every line in full.
+    void consoleShowsProblemsOnly()
+    {
+        QVLogSetConsoleWriter(&recordConsole);
+        QVERIFY(InitQuorvaLog());
+        QVLogInfo(QStringLiteral("sync done:\nstatusCode: 200\ntasksUpdated: 1"));
+        QVLogWarning(QStringLiteral("first\nsecond\r\nthird"));
+        QVLogError(QStringLiteral("broken %d"));
+        QVLogAssert(QStringLiteral("programming error"));
+        QVLogProcessError(1 + 1 == 3);
+        QVLogCheckError(false);
+        QVLogError(QString(2000, QLatin1Char('y')));
+        UnInitQuorvaLog();
+        QVLogWarning(QStringLiteral("log closed"));
+
+        QCOMPARE(s_console.size(), 7);
+        for (const QString &line : std::as_const(s_console)) {
+            QVERIFY2(line.endsWith(QLatin1Char('\n')) && line.count(QLatin1Char('\n')) == 1, qPrintable(line));
+            QVERIFY2(line.contains(QStringLiteral("TestQVLog::consoleShowsProblemsOnly")), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("void ")) && !line.contains(QStringLiteral("MainThread")),
+                     qPrintable(line));
+            QVERIFY2(line.size() < 600, qPrintable(line.left(100)));
+        }
+        const QString time = QStringLiteral(R"(^\d\d:\d\d:\d\d )");
+        QVERIFY2(QRegularExpression(time + QStringLiteral(R"(\[WARNING\] TestQVLog::consoleShowsProblemsOnly: first \| second \| third\n$)"))
+                     .match(s_console[0]).hasMatch(), qPrintable(s_console[0]));
+        QVERIFY(s_console[1].endsWith(QStringLiteral("[ERROR] TestQVLog::consoleShowsProblemsOnly: broken %d\n")));
+        QVERIFY(s_console[2].contains(QStringLiteral("[Assert] ")));
+        QVERIFY2(QRegularExpression(time + QStringLiteral(R"(QVLogProcessError\(1 \+ 1 == 3\) TestQVLog::consoleShowsProblemsOnly \(tst_QVLog\.cpp:\d+\)\n$)"))
+                     .match(s_console[3]).hasMatch(), qPrintable(s_console[3]));
+        QVERIFY(s_console[4].contains(QStringLiteral("QVLogCheckError(false)")));
+        QVERIFY(s_console[6].contains(QStringLiteral("log closed")));
+
+        const QStringList file = linesOf(QStringLiteral("quorva_1.log"));
+        QVERIFY(file.first().contains(QStringLiteral("[INFO] <")));
+        QVERIFY(file.first().contains(QStringLiteral("void TestQVLog::consoleShowsProblemsOnly()")));
+        QVERIFY(file.contains(QStringLiteral("statusCode: 200")));   // the file keeps the message whole
+    }
+
+    void shortFunctionName_data()
+    {
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("method") << "bool QVBizTask::save(const TaskPtr&, bool)" << "QVBizTask::save";
+        QTest::newRow("constructor") << "QVChangeBroadcast::QVChangeBroadcast(QObject*)" << "QVChangeBroadcast::QVChangeBroadcast";
+        QTest::newRow("template return type") << "std::map<QString, int> Foo::bar() const" << "Foo::bar";
+        QTest::newRow("reference return type") << "static const QString &Foo::name()" << "Foo::name";
+        QTest::newRow("gcc lambda") << "AppDelegate::AppDelegate(QVShellSync&, QObject*)::<lambda(const QString&)>"
+                                    << "AppDelegate::AppDelegate";
+        QTest::newRow("clang lambda") << "auto AppDelegate::sync()::(anonymous class)::operator()() const"
+                                      << "AppDelegate::sync";
+        QTest::newRow("gcc anonymous namespace") << "bool {anonymous}::storeComment(const TaskCommentPtr&, qint32)"
+                                                 << "storeComment";
+        QTest::newRow("clang anonymous namespace") << "bool (anonymous namespace)::storeComment(const TaskCommentPtr &, qint32)"
+                                                   << "storeComment";
+        QTest::newRow("call operator") << "void Sorter::operator()(int) const" << "Sorter::operator()";
+        QTest::newRow("free function") << "int main(int, char**)" << "main";
+    }
+    void shortFunctionName()
+    {
+        QFETCH(QString, signature);
+        QFETCH(QString, name);
+        QCOMPARE(QVLogShortFunctionName(signature.toUtf8().constData()), name);
+    }
+
+    // Besides every 10,000 lines, a file is left once it reaches the size bound: long lines, or a
+    // file an earlier run left large, never grow it further.
+    void switchesBySize_data()
+    {
+        QTest::addColumn<qint64>("leftOver");     // bytes already in quorva_1.log
+        QTest::addColumn<int>("lineBytes");
+        QTest::addColumn<int>("linesBeforeSwitch");
+        QTest::newRow("long lines") << qint64(0) << 512 * 1024 << 8;
+        QTest::newRow("file left large by an earlier run") << QVLogMaxFileBytes + 10 << 100 << 1;
+        QTest::newRow("short lines stay") << qint64(0) << 100 << 20;
+    }
+    void switchesBySize()
+    {
+        QFETCH(qint64, leftOver);
+        QFETCH(int, lineBytes);
+        QFETCH(int, linesBeforeSwitch);
+        storeLogState(QStringLiteral("quorva_1.log"), 10);
+        writeFile(QStringLiteral("quorva_1.log"), QByteArray(leftOver, 'o'));
+        QVERIFY(InitQuorvaLog());
+        const QString payload(lineBytes, QLatin1Char('z'));
+        for (int i = 0; i < linesBeforeSwitch; ++i)
+            QVLogInfo(QStringLiteral("%1 %2").arg(i).arg(payload));
+        QVLogInfo(QStringLiteral("after"));
+        UnInitQuorvaLog();
+
+        const QStringList first = linesOf(QStringLiteral("quorva_1.log"));
+        const QStringList second = linesOf(QStringLiteral("quorva_2.log"));
+        const bool bySize = leftOver + qint64(linesBeforeSwitch) * lineBytes >= QVLogMaxFileBytes;
+        if (bySize) {
+            QCOMPARE(second.size(), 1);
+            QVERIFY(second.first().endsWith(QStringLiteral("after")));
+            QVERIFY(QFileInfo(logPath(QStringLiteral("quorva_1.log"))).size() < QVLogMaxFileBytes + lineBytes + 200);
+            QCOMPARE(QVUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("quorva_log_file_line_number")), 1);
+        } else {
+            QVERIFY(second.isEmpty());
+            QVERIFY(first.last().endsWith(QStringLiteral("after")));
+        }
+    }
+
+    // Log files are the owner's alone, whatever the umask; so is the program's folder.
+    void filesAreOwnerOnly()
+    {
+        const mode_t previous = ::umask(022);
+        storeLogState(QStringLiteral("quorva_1.log"), 9999);   // the first line switches files
+        const bool opened = InitQuorvaLog();
+        QVLogInfo(QStringLiteral("one"));
+        QVLogInfo(QStringLiteral("two"));
+        UnInitQuorvaLog();
+        ::umask(previous);
+        QVERIFY(opened);
+        QCOMPARE(modeOf(QVStandardPaths::quorvaDirectory()), mode_t(0700));
+        QCOMPARE(modeOf(logPath(QStringLiteral("quorva_1.log"))), mode_t(0600));
+        QCOMPARE(modeOf(logPath(QStringLiteral("quorva_2.log"))), mode_t(0600));
     }
 
     void concurrentThreadsKeepLinesWhole()

@@ -502,6 +502,13 @@ private Q_SLOTS:
         QCOMPARE(calendar.first().first().toLongLong(), 404);
         // What the calendar brought is fetched by a pass of its own.
         QVERIFY(done.wait(30000));
+
+        // A request that failed is told too, so that the user hears of it.
+        calendar.clear();
+        m_service.service().force(QStringLiteral("/api/4/calendar/pull"), 502, QString(), 1);
+        sync.requestGCalSync();
+        QVERIFY(calendar.wait(30000));
+        QCOMPARE(calendar.first().first().toLongLong(), 502);
     }
 
     void apiPathSegments_data()
