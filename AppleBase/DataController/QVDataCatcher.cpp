@@ -131,14 +131,18 @@ void markStorageFailed(QVDataCatcher::Outcome *outcome)
         outcome->storageFailed = true;
 }
 
-// The common form of every list step. `key` names the object (empty: unreadable); `apply` runs
-// inside the object's savepoint and answers whether its writes worked; `afterSuccess` runs once
-// the whole step succeeded and committed.
+// The common form of every list step. `key` names the object (empty: unreadable); `apply` answers
+// whether the object's writes worked; `afterSuccess` runs once the whole step succeeded and
+// committed. Each object is applied inside its own savepoint, so that all its writes are undone
+// together, unless `needsUnit` answers false for it: a step whose store of an object is a single
+// write, which SQLite undoes by itself when it fails, spares the savepoint (which copies every
+// page the object touches) where nothing else is written with it.
 template <class T>
 bool runStep(const StepTexts &texts, const json *list, bool &updated, QVDataCatcher::Outcome *outcome,
              const std::function<QString(const T &)> &key,
              const std::function<bool(const std::shared_ptr<T> &, bool hasPending)> &apply,
-             const std::function<void()> &afterSuccess = {})
+             const std::function<void()> &afterSuccess = {},
+             const std::function<bool(const T &, bool hasPending)> &needsUnit = {})
 {
     updated = false;
     const bool isList = list && list->is_array();
@@ -172,13 +176,17 @@ bool runStep(const StepTexts &texts, const json *list, bool &updated, QVDataCatc
                     logFailedCheck(QVLogCheckForm::ProcessErrorContinue, texts.objectCheck);
                     continue;
                 }
-                ObjectSavepoint savepoint(*db);
-                if (!QVLogProcessErrorContinue(savepoint.isActive())) {
-                    markStorageFailed(outcome);
-                    continue;
+                const bool hasPending = !pendingIds || pendingIds->contains(object->uuid());
+                std::optional<ObjectSavepoint> savepoint;
+                if (!needsUnit || needsUnit(*object, hasPending)) {
+                    savepoint.emplace(*db);
+                    if (!QVLogProcessErrorContinue(savepoint->isActive())) {
+                        markStorageFailed(outcome);
+                        continue;
+                    }
                 }
-                const bool bRetCode = apply(object, !pendingIds || pendingIds->contains(object->uuid()));
-                if (!QVLogProcessErrorContinue(bRetCode && savepoint.end(true))) {
+                const bool bRetCode = apply(object, hasPending);
+                if (!QVLogProcessErrorContinue(bRetCode && (!savepoint || savepoint->end(true)))) {
                     markStorageFailed(outcome);
                     continue;
                 }
@@ -516,7 +524,14 @@ bool QVDataCatcher::onDownloadTasks(const json *list, bool &updated, bool fromCh
         QVEditMessagePost::postUpdateRemindersOfTask(task);
         return true;
     };
-    return runStep<Task>(texts, list, updated, outcome, uuidOf<Task>, apply);
+    // A task's row is one write (its save or its delete). Its operations' removal goes with it as
+    // one unit: a task with pending operations, or an instance the upkeep queued them for. The
+    // upkeep after a repeating task's save keeps what it wrote either way, as it did inside a
+    // savepoint that was released.
+    const auto needsUnit = [&queuedByUpkeep](const Task &task, bool hasPending) {
+        return hasPending || queuedByUpkeep.contains({task.uuid(), task.repeatNo()});
+    };
+    return runStep<Task>(texts, list, updated, outcome, uuidOf<Task>, apply, {}, needsUnit);
 }
 
 bool QVDataCatcher::onDownloadComments(const json *list, bool &updated, Outcome *outcome)

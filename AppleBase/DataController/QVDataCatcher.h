@@ -12,7 +12,7 @@ class QVSyncResult;
 // first download, the "data" of a find reply, a downloaded audio file or avatar. The server's
 // version wins: before an object is stored its pending operations are deleted (daily reviews keep
 // theirs), and both happen in one savepoint, so an object that cannot be stored keeps its pending
-// operations. Each kind is stored in its own transaction, cut by a commit after every 1024th
+// operations (a task without pending operations, whose store is one statement, needs none). Each kind is stored in its own transaction, cut by a commit after every 1024th
 // object. Main thread (or the blocked caller of the first download); no state between calls.
 //
 // A list whose value is not an array counts as missing; an element that is not a dictionary, or

@@ -154,28 +154,51 @@ private Q_SLOTS:
     }
 
     // A store that fails keeps the object's pending operation (both are one unit) and reports a
-    // storage failure, while the other objects of the page are stored.
+    // storage failure, while the other objects of the page are stored. Without pending
+    // operations (as on the first download) the refused row stays as it was, or absent, all the
+    // same, and the page's other rows are kept.
+    void failedStoreKeepsPendingOperation_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("withPending");
+        QTest::addColumn<QStringList>("rowsAfter");
+        QTest::addColumn<QStringList>("pendingAfter");
+        QTest::newRow("stored rows with pending operations")
+            << true << true << QStringList{QStringLiteral("bad|local"), QStringLiteral("good|server")}
+            << QStringList{QStringLiteral("50|bad|~")};
+        QTest::newRow("stored rows without pending operations")
+            << true << false << QStringList{QStringLiteral("bad|local"), QStringLiteral("good|server")}
+            << QStringList();
+        QTest::newRow("new rows") << false << false << QStringList{QStringLiteral("good|server")} << QStringList();
+    }
     void failedStoreKeepsPendingOperation()
     {
+        QFETCH(bool, stored);
+        QFETCH(bool, withPending);
+        QFETCH(QStringList, rowsAfter);
+        QFETCH(QStringList, pendingAfter);
         for (const QString &uuid : {QStringLiteral("good"), QStringLiteral("bad")}) {
             auto task = std::make_shared<Task>();
             task->setUuid(uuid);
             task->setTitle(QStringLiteral("local"));
-            QVERIFY(QVDatabase::current()->dbTask().save(task, false));
-            QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeUpdate));
+            if (stored)
+                QVERIFY(QVDatabase::current()->dbTask().save(task, false));
+            if (withPending)
+                QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeUpdate));
         }
         execPlain(m_path, QStringLiteral("create trigger refuse before update on ZTASK when old.zuuid='bad' "
+                                         "begin select raise(abort, 'refused'); end"));
+        execPlain(m_path, QStringLiteral("create trigger refuseNew before insert on ZTASK when new.zuuid='bad' "
                                          "begin select raise(abort, 'refused'); end"));
         QVSyncResult result;
         QVDataCatcher::Outcome outcome;
         catchReply({{"goals", json::array()},
                     {"tasks", json::array({taskWire(QStringLiteral("bad"), QStringLiteral("server")),
                                            taskWire(QStringLiteral("good"), QStringLiteral("server"))})}},
-                   result, &outcome);
+                   result, &outcome, !withPending);
         QVERIFY(outcome.storageFailed);
-        QCOMPARE(rows(QStringLiteral("select zuuid, ztitle from ZTASK order by zuuid")),
-                 (QStringList{QStringLiteral("bad|local"), QStringLiteral("good|server")}));
-        QCOMPARE(pending(), QStringList{QStringLiteral("50|bad|~")});
+        QCOMPARE(rows(QStringLiteral("select zuuid, ztitle from ZTASK order by zuuid")), rowsAfter);
+        QCOMPARE(pending(), pendingAfter);
         QVERIFY(result.tasksUpdated);
     }
 
