@@ -311,7 +311,12 @@ std::optional<QuorvaTaskDataElem> QVSmartParser::getProjectDataFromSentence(cons
         if (std::none_of(between.begin(), between.end(), [](QChar c) { return kProjectStops.contains(c); })) {
             if (stringByTrimWhiteSpaceAndNewLine(between).isEmpty())
                 return std::nullopt;
-            return makeElem(QuorvaTaskDataElem::Project, QStringLiteral("# #"), between);
+            // The element covers both markers and the space after the closing one; a character
+            // other than a space there (typed right after the marker) stays in the sentence.
+            const qsizetype after = 1 + closing + 1;
+            const bool spaceAfter = after < text.size() && text.at(after).isSpace();
+            return makeElem(QuorvaTaskDataElem::Project, spaceAfter ? QStringLiteral("# #") : QStringLiteral("##"),
+                            between);
         }
     }
     const QString existing = longestNamePrefix(rest, QVGlobalData::sharedInstance().projectsName());

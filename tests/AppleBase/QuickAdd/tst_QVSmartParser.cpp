@@ -143,6 +143,8 @@ private Q_SLOTS:
         // Projects
         QTest::newRow("project with spaces") << "#My Project# buy milk" << "buy milk" << none << none << true << null
                                              << "My Project " << noTags << 0;
+        QTest::newRow("word right after the closing marker")
+            << "#My Project#buy milk" << "buy milk" << none << none << true << null << "My Project " << noTags << 0;
         QTest::newRow("new project") << "#new idea" << "idea" << none << none << true << null << "new" << noTags << 0;
         QTest::newRow("existing project") << "fix #errands sink" << "fix sink" << none << none << true << null
                                           << "Errands" << noTags << 0;
@@ -213,6 +215,35 @@ private Q_SLOTS:
         QVERIFY(data.title.isNull());
         QVERIFY(data.startAt.isNull());
         QVERIFY(data.tags.isEmpty());
+    }
+
+    // Lines found by fuzzing (as bytes, read as UTF-8): every text the parser hands back is made
+    // of whole characters, never half of a surrogate pair.
+    void wholeCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("project name before a four-byte character")
+            << QByteArray::fromBase64("XlRrI01lI2OW////dCNNZSNvI01lI2OW////dP90I01lI28jTWUjY5b///90I01lI2N0IyAr//90I01lI28jTWUjY5b///90/3QjTWUjbyPwm5aaX98=");
+    }
+
+    void wholeCharacters()
+    {
+        QFETCH(QByteArray, line);
+        const QVSmartTaskData data = QVSmartParser::parse(QString::fromUtf8(line));
+        const auto whole = [](const QString &text) {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text.at(i).isHighSurrogate() && (i + 1 == text.size() || !text.at(i + 1).isLowSurrogate()))
+                    return false;
+                if (text.at(i).isLowSurrogate() && (i == 0 || !text.at(i - 1).isHighSurrogate()))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY2(whole(data.title), qPrintable(data.title));
+        QVERIFY(whole(data.projectName));
+        QVERIFY(whole(data.contextName));
+        for (const QString &tag : data.tags)
+            QVERIFY(whole(tag));
     }
 
     // Across the autumn clock change a weekday start or deadline is midnight of its own day.
