@@ -23,6 +23,8 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 #include <QToolButton>
 #include <QUrl>
@@ -264,8 +266,13 @@ void LoginWindowController::updateWithAccount(const QString &email)
 void LoginWindowController::resizeKeepingTop(int height, bool animate)
 {
     // Qt's origin is the top-left corner: keeping it keeps the top edge in place.
-    const QRect target(geometry().topLeft(), QSize(WindowWidth, height));
+    QRect target(geometry().topLeft(), QSize(WindowWidth, height));
     if (!animate || !isVisible()) {
+        // A window about to be shown opens in the middle of the screen, not at its corner.
+        if (!isVisible()) {
+            if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+                target.moveCenter(screen->availableGeometry().center());
+        }
         setFixedHeight(height);
         setGeometry(target);
         return;

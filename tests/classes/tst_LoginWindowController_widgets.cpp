@@ -242,6 +242,20 @@ private Q_SLOTS:
             QVERIFY(m_window->passwordField()->text().isEmpty());
     }
 
+    // Presented again after a sign-out, the window opens in the middle of its screen.
+    void opensCentred()
+    {
+        m_window->updateWithAccount(QString());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->hide();
+        m_window->updateWithAccount(QStringLiteral("a@b.c"));
+        m_window->show();
+        const QRect available = m_window->screen()->availableGeometry();
+        QVERIFY2((m_window->geometry().center() - available.center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(m_window->geometry().x()).arg(m_window->geometry().y())));
+    }
+
     // A failure's message is shown whole on its line, in the 12-pixel system font, right-aligned
     // under the sign-in button.
     void messageLineFits_data()

@@ -130,7 +130,11 @@ private:
         const QRegularExpressionMatch port = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(m_output);
         QVERIFY2(port.hasMatch(), qPrintable(m_output));
         m_port = port.captured(1).toUShort();
-        QTRY_VERIFY_WITH_TIMEOUT(!(m_mainWindow = visibleWindow(QStringLiteral("Quorva"))).isEmpty(), kStartMilliseconds);
+        // Waited for with qWaitFor, which asks once per turn: QTRY's macros ask again after a
+        // success, and a window the window manager is remapping can be missing from that second look.
+        QVERIFY2(QTest::qWaitFor([this] { return !(m_mainWindow = visibleWindow(QStringLiteral("Quorva"))).isEmpty(); },
+                                 kStartMilliseconds),
+                 qPrintable(m_output));
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
     }
 
@@ -285,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("Up"),
                              QStringLiteral("Up"), QStringLiteral("Return")}));
         QString login;
-        QTRY_VERIFY_WITH_TIMEOUT(!(login = visibleWindow(QStringLiteral("Sign In"))).isEmpty(), 30000);
+        QVERIFY(QTest::qWaitFor([&login] { return !(login = visibleWindow(QStringLiteral("Sign In"))).isEmpty(); }, 30000));
         QTRY_VERIFY(visibleWindow(QStringLiteral("Quorva")).isEmpty());
         QVERIFY2(m_run.state() == QProcess::Running, qPrintable(m_output));
         saveScreen(QStringLiteral("signed-out.png"));
