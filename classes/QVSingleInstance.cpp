@@ -1,6 +1,7 @@
 #include "QVSingleInstance.h"
 
 #include "QVLog.h"
+#include "QVStandardPaths.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -49,7 +50,7 @@ QString QVSingleInstance::privateFolder()
     if (cache.isEmpty())
         return QString();
     const QString folder = QDir(cache).filePath(QStringLiteral("Quorva/run"));
-    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    if (!QVStandardPaths::makePrivateDirectory(folder))
         return QString();
     return isPrivateFolder(folder) ? folder : QString();
 }
