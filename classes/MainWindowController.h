@@ -105,6 +105,9 @@ public:
                                                        const QList<KWViewControllerPtr> &removed, bool) override;
     void pathbarDidClickPathComponent(KWViewController *page);
 
+    // Asks `page` again what the bars show (see QVToolbarDelegate) and redraws both bars.
+    void refreshToobarButtonsForViewController(KWViewController *page);
+
 Q_SIGNALS:
     // The window was presented: the dock badge should be brought up to date.
     void dockBadgeRefreshRequested();

@@ -1,0 +1,8 @@
+#include "MainWindowController.h"
+
+#include "QVMainWindow.h"
+
+void MainWindowController::refreshToobarButtonsForViewController(KWViewController *page)
+{
+    Q_UNUSED(page);
+}
