@@ -63,6 +63,14 @@ public:
     int numberOfRows() const;
     // The visible row under the pointer, or -1.
     int hoveredRow() const { return m_hoveredRow; }
+    // The row of the open context menu (the row right-pressed on), or -1 when no menu is open.
+    int clickedRow() const { return m_clickedRow; }
+    // The row a drag over the view would be dropped on (its validation passed), or -1.
+    int dropTargetRow() const { return m_dropTargetRow; }
+    // The row index a drop at `position` (viewport coordinates) goes to: the row under the
+    // pointer, or an invalid index between two rows (near a row's top or bottom edge) and below
+    // the last row.
+    QModelIndex dropIndexAt(const QPoint &position) const;
 
 Q_SIGNALS:
     void hoveredRowChanged(int row);
@@ -76,10 +84,24 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent *event) override;
+
+    // The row of column 0 at `y` (viewport coordinates), wherever the pointer is across the row.
+    QModelIndex rowIndexAt(int y) const;
+    // The rectangle of a visible row across the whole viewport (empty when none).
+    QRect rowRect(int row) const;
 
 private:
     void setHoveredRow(int row);
+    void setDropTargetRow(int row);
+    // Repaints the two rows (-1: none).
+    void updateRows(int old, int row);
+    void validateDrag(QDragMoveEvent *event);
 
     QVOutlineViewDelegate *m_outlineDelegate = nullptr;
     int m_hoveredRow = -1;
+    int m_clickedRow = -1;
+    int m_dropTargetRow = -1;
 };
