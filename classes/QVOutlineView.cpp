@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
+#include <QTimer>
 
 #include <utility>
 
@@ -129,13 +129,13 @@ void QVOutlineView::mousePressEvent(QMouseEvent *event)
         m_clickedRow = -1;
         return;
     }
-    // The menu's actions run after it has hidden; it goes, and the clicked row is forgotten,
-    // once they have run.
-    QPointer<QVOutlineView> view(this);
-    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-    connect(menu, &QObject::destroyed, this, [view] {
-        if (view)
-            view->m_clickedRow = -1;
+    // The menu's actions run right after it has hidden; it goes, and the clicked row is
+    // forgotten, once they have run.
+    if (!menu->parent())
+        menu->setParent(this, menu->windowFlags());
+    connect(menu, &QMenu::aboutToHide, this, [this, menu] {
+        menu->deleteLater();
+        QTimer::singleShot(0, this, [this] { m_clickedRow = -1; });
     });
     menu->popup(event->globalPosition().toPoint());
 }
@@ -160,14 +160,23 @@ bool QVOutlineView::viewportEvent(QEvent *event)
     return QTreeView::viewportEvent(event);
 }
 
+// After a scroll, an expansion or a reload the rows move under a pointer that stood still.
+void QVOutlineView::followPointerAfterRowsMoved()
+{
+    if (viewport()->underMouse())
+        setHoveredRow(rowForIndex(rowIndexAt(viewport()->mapFromGlobal(QCursor::pos()).y())));
+}
+
 void QVOutlineView::scrollContentsBy(int dx, int dy)
 {
     QTreeView::scrollContentsBy(dx, dy);
-    // The rows moved under a pointer that stood still.
-    if (viewport()->underMouse()) {
-        const QPoint position = viewport()->mapFromGlobal(QCursor::pos());
-        setHoveredRow(rowForIndex(rowIndexAt(position.y())));
-    }
+    followPointerAfterRowsMoved();
+}
+
+void QVOutlineView::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    followPointerAfterRowsMoved();
 }
 
 void QVOutlineView::keyPressEvent(QKeyEvent *event)

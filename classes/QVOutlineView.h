@@ -86,6 +86,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
     void paintEvent(QPaintEvent *event) override;
 
     // The row of column 0 at `y` (viewport coordinates), wherever the pointer is across the row.
@@ -95,6 +96,7 @@ protected:
 
 private:
     void setHoveredRow(int row);
+    void followPointerAfterRowsMoved();
     void setDropTargetRow(int row);
     // Repaints the two rows (-1: none).
     void updateRows(int old, int row);

@@ -11,6 +11,9 @@
 #include "QVLeftMenuRoles.h"
 #include "QVMacAttributesHelper.h"
 
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -413,6 +416,46 @@ private Q_SLOTS:
         sidebar.view->setCurrentIndex(sidebar.byTitle(QStringLiteral("PROJECTS")));
         sidebar.hover(QStringLiteral("Inbox"));
         QVERIFY(ShellTest::grabToPng(&sidebar.panel, QStringLiteral("sidebar-group-selected")));
+
+        // A drag that may go on Scheduled.
+        struct ScheduledOnly : QVOutlineViewDelegate
+        {
+            bool outlineViewValidateDrop(QVOutlineView *, const QMimeData *, const QModelIndex &proposed) override
+            {
+                return proposed.data().toString() == QLatin1String("Scheduled");
+            }
+        } delegate;
+        sidebar.view->setOutlineDelegate(&delegate);
+        QMimeData data;
+        data.setText(QStringLiteral("a task"));
+        QDragEnterEvent enter(sidebar.view->visualRect(sidebar.byTitle(QStringLiteral("Scheduled"))).center(),
+                              Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(sidebar.view->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(ShellTest::grabToPng(&sidebar.panel, QStringLiteral("sidebar-drop")));
+        sidebar.view->setOutlineDelegate(nullptr);
+    }
+
+    // Every box icon twice as large, normal on the sidebar's colour and selected on the selection.
+    void iconsPicture()
+    {
+        const QStringList stems{"inbox", "today", "tomorrow1", "tomorrow15", "tomorrow31", "next", "waiting",
+                                "scheduled", "someday", "completed", "trash", "project", "context", "goal", "filter"};
+        QImage sheet(40 * stems.size(), 80, QImage::Format_ARGB32);
+        sheet.fill(sidebarColor);
+        {
+            QPainter painter(&sheet);
+            painter.fillRect(QRect(0, 40, sheet.width(), 40), QColor(0x8B, 0xA8, 0xC2));
+            for (int i = 0; i < stems.size(); ++i) {
+                const QString stem = QStringLiteral("icon-leftbox-") + stems.at(i);
+                painter.drawPixmap(QRect(40 * i + 4, 4, 32, 32), KWImage::imageNamed(stem + QStringLiteral("-ori"), 2));
+                painter.drawPixmap(QRect(40 * i + 4, 44, 32, 32), KWImage::imageNamed(stem + QStringLiteral("-sel"), 2));
+            }
+        }
+        QLabel label;
+        label.setPixmap(QPixmap::fromImage(sheet));
+        label.resize(sheet.size());
+        QVERIFY(ShellTest::grabToPng(&label, QStringLiteral("sidebar-icons")));
     }
 };
 

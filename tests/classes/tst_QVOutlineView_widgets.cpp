@@ -231,6 +231,7 @@ private Q_SLOTS:
         QCOMPARE(m_delegate->clickedRowWhenAsked, 3);
         QVERIFY(m_delegate->menu);
         QTRY_VERIFY(m_delegate->menu->isVisible());
+        QCOMPARE(m_delegate->menu->pos(), m_view->viewport()->mapToGlobal(centreOfRow(3)));
         QCOMPARE(m_view->clickedRow(), 3);
         // The selection stays where it was.
         QCOMPARE(m_view->selectionModel()->selectedIndexes(), QModelIndexList{byTitle(QStringLiteral("Alpha"))});
@@ -238,7 +239,24 @@ private Q_SLOTS:
         // Once closed, the menu goes and the clicked row is forgotten.
         m_delegate->menu->close();
         QTRY_VERIFY(m_delegate->menu.isNull());
-        QCOMPARE(m_view->clickedRow(), -1);
+        QTRY_COMPARE(m_view->clickedRow(), -1);
+    }
+
+    // The menu's actions still know the row they were chosen for.
+    void menuActionsRunForTheClickedRow()
+    {
+        m_delegate->answerMenu = true;
+        QTest::mousePress(m_view->viewport(), Qt::RightButton, {}, centreOfRow(2));
+        QVERIFY(m_delegate->menu);
+        QTRY_VERIFY(m_delegate->menu->isVisible());
+        int rowOfAction = -2;
+        QAction *edit = m_delegate->menu->actions().first();
+        connect(edit, &QAction::triggered, this, [&] { rowOfAction = m_view->clickedRow(); });
+        const QRect item = m_delegate->menu->actionGeometry(edit);
+        QTest::mouseClick(m_delegate->menu, Qt::LeftButton, {}, item.center());
+        QCOMPARE(rowOfAction, 2);
+        QTRY_VERIFY(m_delegate->menu.isNull());
+        QTRY_COMPARE(m_view->clickedRow(), -1);
     }
 
     void rightPressWithoutAMenu_data()
