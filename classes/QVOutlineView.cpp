@@ -160,11 +160,16 @@ bool QVOutlineView::viewportEvent(QEvent *event)
     return QTreeView::viewportEvent(event);
 }
 
-// After a scroll, an expansion or a reload the rows move under a pointer that stood still.
+// After a scroll, an expansion or a reload the rows move under a pointer that stood still. The
+// row is looked up once the view has laid its rows out again.
 void QVOutlineView::followPointerAfterRowsMoved()
 {
-    if (viewport()->underMouse())
-        setHoveredRow(rowForIndex(rowIndexAt(viewport()->mapFromGlobal(QCursor::pos()).y())));
+    if (!viewport()->underMouse())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (viewport()->underMouse())
+            setHoveredRow(rowForIndex(rowIndexAt(viewport()->mapFromGlobal(QCursor::pos()).y())));
+    });
 }
 
 void QVOutlineView::scrollContentsBy(int dx, int dy)

@@ -202,6 +202,21 @@ private Q_SLOTS:
         QCOMPARE(changes.at(5).at(0).toInt(), 0);
     }
 
+    // Rows that move under a pointer standing still change the row under it.
+    void hoveredRowFollowsRowsThatMove()
+    {
+        m_view->setExpanded(byTitle(QStringLiteral("Beta")), true);
+        const QPoint overGamma = centreOfRow(4);
+        QCursor::setPos(m_view->viewport()->mapToGlobal(overGamma));
+        m_view->viewport()->setAttribute(Qt::WA_UnderMouse);
+        moveTo(overGamma);
+        QCOMPARE(m_view->hoveredRow(), 4);
+        m_view->setExpanded(byTitle(QStringLiteral("Beta")), false);
+        QTRY_COMPARE(m_view->hoveredRow(), -1);
+        m_view->setExpanded(byTitle(QStringLiteral("Beta")), true);
+        QTRY_COMPARE(m_view->hoveredRow(), 4);
+    }
+
     void hoverRepaintsTheOldAndTheNewRow()
     {
         moveTo(centreOfRow(1));
