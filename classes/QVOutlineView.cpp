@@ -27,6 +27,9 @@ QVOutlineView::QVOutlineView(QWidget *parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
+    // Menus come from the delegate on the right press; the platform's context menu event that
+    // follows goes nowhere, not to the windows around the view.
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 QModelIndex QVOutlineView::rowIndexAt(int y) const
