@@ -14,6 +14,7 @@
 #include "StartTimeValue.h"
 
 #include <QEvent>
+#include <QWidget>
 
 namespace {
 
@@ -72,6 +73,7 @@ LeftMenuDragDestination::LeftMenuDragDestination(QVItemEditDelegate *observer, Q
 LeftMenuDragDestination::~LeftMenuDragDestination()
 {
     dismissDatePicker();
+    delete m_pickerAnchor.data();
 }
 
 // ---- Reading and validating ----
@@ -196,6 +198,23 @@ bool LeftMenuDragDestination::acceptDrop(const DraggedItems &items, const QVLeft
     }
     tellDelegate();
     return true;
+}
+
+bool LeftMenuDragDestination::acceptDrop(const QMimeData &data, const QVLeftMenuItem &row, QWidget *view,
+                                         const QRect &rowRect)
+{
+    QWidget *target = nullptr;
+    if (view) {
+        if (!m_pickerAnchor || m_pickerAnchor->parentWidget() != view) {
+            delete m_pickerAnchor.data();
+            m_pickerAnchor = new QWidget(view);
+            m_pickerAnchor->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_pickerAnchor->hide();
+        }
+        m_pickerAnchor->setGeometry(rowRect);
+        target = m_pickerAnchor;
+    }
+    return acceptDrop(data, row, target);
 }
 
 bool LeftMenuDragDestination::acceptTask(const TaskPtr &task, const QVLeftMenuItem &row)

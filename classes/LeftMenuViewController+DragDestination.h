@@ -58,6 +58,9 @@ public:
     // `pickerTarget` and answers false: the drop is applied when a day is picked.
     bool acceptDrop(const QMimeData &data, const QVLeftMenuItem &row, QWidget *pickerTarget);
     bool acceptDrop(const DraggedItems &items, const QVLeftMenuItem &row, QWidget *pickerTarget);
+    // The same for a row drawn inside `view` (an outline view's viewport) at `rowRect`: the picker
+    // hangs under that rectangle, from a hidden anchor widget placed there.
+    bool acceptDrop(const QMimeData &data, const QVLeftMenuItem &row, QWidget *view, const QRect &rowRect);
     // The picked day for the kept drop on Scheduled: applied to its items (those that may still
     // go to Scheduled), the popup closed, the delegate told. The kept drop is used once.
     void datetimePickerDidPickDate(KWViewController *picker, const QVDate &date) override;
@@ -102,6 +105,8 @@ private:
     QVItemEditDelegate *m_observer = nullptr;
     QVLeftMenuDelegate *m_leftMenuDelegate = nullptr;
     QPointer<QVDropDatePicker> m_datePicker;
+    // Stands for a row drawn by its view, for placing the picker; a hidden child of that view.
+    QPointer<QWidget> m_pickerAnchor;
     // Copies of the items of the drop on Scheduled that waits for its day, and its row.
     std::vector<std::unique_ptr<QMimeData>> m_draggingItems;
     std::optional<QVLeftMenuItem> m_draggingRow;

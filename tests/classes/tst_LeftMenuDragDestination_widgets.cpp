@@ -705,6 +705,21 @@ private Q_SLOTS:
         QCOMPARE(describe(project), "status 10, start 2026-12-14 00:00");
     }
 
+    // A row drawn by a view: the picker hangs under the row's rectangle, left edges level.
+    void pickerUnderRowOfView()
+    {
+        const Dragged task = build("next task");
+        const auto drag = dragOf(task);
+        RecordingObserver observer;
+        LeftMenuDragDestination destination(&observer);
+        const QRect rowRect(10, 120, 160, 24);
+        QVERIFY(!destination.acceptDrop(*drag, QVLeftMenuItem(QVLeftMenuItemScheduled), &m_host, rowRect));
+        QWidget *popup = QVDropWindowManager::sharedInstance().popupWindow();
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(popup->pos(), m_host.mapToGlobal(rowRect.bottomLeft() + QPoint(0, 1)));
+        QVERIFY(destination.isWaitingForDate());
+    }
+
     // Closing the picker without a day changes nothing and reports nothing.
     void pickerDismissed_data()
     {
