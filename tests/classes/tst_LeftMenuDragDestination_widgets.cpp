@@ -693,6 +693,19 @@ private Q_SLOTS:
         QCOMPARE(delegate.accepted, 1);
     }
 
+    // The picked day keeps the task's time on the clock, also on the day clocks go forward.
+    void scheduledTimeOfDayAcrossClockChange()
+    {
+        QuorvaTest::setLocalTimeZone("Europe/Berlin");
+        const Dragged task = store(plainTask(QStringLiteral("T"), QVTaskAttributePlan, localDate(2027, 3, 20, 15, 45)));
+        const auto drag = dragOf(task);
+        RecordingObserver observer;
+        LeftMenuDragDestination destination(&observer);
+        QVERIFY(!destination.acceptDrop(*drag, QVLeftMenuItem(QVLeftMenuItemScheduled), m_pickerTarget));
+        Q_EMIT destination.datePicker()->calendar()->clicked(QDate(2027, 3, 28));
+        QCOMPARE(describe(task), "attr 3, start 2027-03-28 15:45");
+    }
+
     // A project dropped on Scheduled with a day up to today becomes active.
     void scheduledProjectOnPastDay()
     {
