@@ -346,6 +346,20 @@ private Q_SLOTS:
         controller.rightViewNavigationCtrl()->pushViewController(
             page({QVToolbarItemIdentifierGroupby, QVToolbarItemIdentifierTagFilter}), false);
         QCOMPARE(frameOf(controller, QVToolbarItemIdentifierTagFilter), filter.translated(shift, 0));
+
+        // Resized after the refresh: both keep their distance to the right edge, the time groups
+        // and the title label stay centred.
+        QVERIFY(showAtWidth(controller, width + 150));
+        QCOMPARE(frameOf(controller, QVToolbarItemIdentifierTagFilter), filter.translated(shift + 150, 0));
+        QCOMPARE(frameOf(controller, QVToolbarItemIdentifierGroupby), groupBy.translated(shift + 150, 0));
+        for (const QString &id : {QVToolbarItemIdentifierEstimatedTime, QVToolbarItemIdentifierSpentTime,
+                                  QVToolbarItemidentifierOneAllView}) {
+            const QRect group = frameOf(controller, id);
+            QVERIFY2(qAbs(group.center().x() - (width + 150) / 2) <= 1, qPrintable(id));
+        }
+        const QRect title = controller.titleLabel()->geometry();
+        QVERIFY(qAbs(title.center().x() - controller.topBtmView()->width() / 2) <= 1);
+        QCOMPARE(controller.topBtmView()->geometry(), QRect(179, 5, width + 150 - 179, 22));
     }
 
     // Process next at the right end; with it and the separator, the separator 20 points left of
