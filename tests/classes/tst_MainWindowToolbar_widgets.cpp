@@ -641,6 +641,7 @@ private Q_SLOTS:
     {
         MainWindowController controller;
         QVERIFY(showAtWidth(controller, 1000));
+        QVERIFY(grabToPng(controller.mainWindow(), QStringLiteral("toolbar-before-any-page")));
         KWNavigationController *stack = controller.rightViewNavigationCtrl();
         auto list = page({QVToolbarItemIdentifierNew, QVToolbarItemIdentifierSetToday, QVToolbarItemIdentifierSetNow,
                           QVToolbarItemIdentifierEdit, QVToolbarItemIdentifierTagFilter, QVToolbarItemIdentifierGroupby,
