@@ -437,10 +437,8 @@ void MainWindowController::initShowOneOrAllButtons()
     m_btnShowOne->setAttributedAlternateTitle(QVLocalizedString(lskey_one_btn), sel);
     m_btnShowAll->setAttributedTitle(QVLocalizedString(lskey_all_btn), ori);
     m_btnShowAll->setAttributedAlternateTitle(QVLocalizedString(lskey_all_btn), sel);
-    QVBarLayout *bar = QVBarLayout::of(m_btmToolBar);
-    const QRectF frame = bar->frame(m_oneallView);
-    bar->setFrame(m_oneallView, QRectF((m_btmToolBar->width() - frame.width()) / 2,
-                                       bottomBarHeight / 2.0 - frame.height() / 2, frame.width(), frame.height()));
+    // In the middle of the bar.
+    QVBarLayout::of(m_btmToolBar)->setCentre(m_oneallView, m_btmToolBar->width() / 2.0, bottomBarHeight / 2.0);
 }
 
 void MainWindowController::initEstimatedView()

@@ -88,23 +88,16 @@ void QVBarLayout::setRight(QWidget *item, qreal right)
     setFrame(item, withRight(frame(item), right));
 }
 
-void QVBarLayout::setLeft(QWidget *item, qreal left)
-{
-    QRectF moved = frame(item);
-    moved.moveLeft(left);
-    setFrame(item, moved);
-}
-
 void QVBarLayout::centreVertically(QWidget *item)
 {
     holderResized();
     setFrame(item, centredVertically(frame(item), m_holderSize.height()));
 }
 
-void QVBarLayout::setCentreY(QWidget *item, qreal centreY)
+void QVBarLayout::setCentre(QWidget *item, qreal centreX, qreal centreY)
 {
     QRectF moved = frame(item);
-    moved.moveTop(centreY - moved.height() / 2);
+    moved.moveCenter(QPointF(centreX, centreY));
     setFrame(item, moved);
 }
 

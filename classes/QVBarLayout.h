@@ -50,10 +50,10 @@ public:
 
     // Moves the item so that its right edge lies at `right`, keeping its size.
     void setRight(QWidget *item, qreal right);
-    void setLeft(QWidget *item, qreal left);
     // Centres the item vertically in the holder: y = (holder height - item height) / 2.
     void centreVertically(QWidget *item);
-    void setCentreY(QWidget *item, qreal centreY);
+    // Moves the item so that its centre lies at (centreX, centreY), keeping its size.
+    void setCentre(QWidget *item, qreal centreX, qreal centreY);
 
     // Frame arithmetic of the bars.
     static QRectF withRight(const QRectF &frame, qreal right) { return frame.translated(right - frame.right(), 0); }
