@@ -631,6 +631,10 @@ private Q_SLOTS:
         QCOMPARE(controller.pathbar()->parentWidget(), static_cast<QWidget *>(controller.titleBar()));
         QCOMPARE(controller.pathbar()->geometry().topLeft(), QPoint(181, 4));
         QTRY_VERIFY(controller.pathbar()->width() > 0 && controller.pathbar()->width() <= 300);
+        // The plain view that holds the title label spans the path bar's place: the path bar lies in
+        // front of it, so that a click on an item reaches the item.
+        QWidget *hit = controller.titleBar()->childAt(controller.pathbar()->geometry().center());
+        QVERIFY(hit && (hit == controller.pathbar() || controller.pathbar()->isAncestorOf(hit)));
         controller.pathbarUpLevel();
         QCOMPARE(controller.topViewController(), list.get());
         QCOMPARE(controller.pathbar()->count(), 0);
