@@ -89,16 +89,12 @@ void MainWindowController::initMainWindow()
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     m_pathbar = new QVPathBar(m_mainView);
-    right->addWidget(m_pathbar);
     m_itemListPanel = plainPanel(m_mainView, 0xFFFFFF);
     right->addWidget(m_itemListPanel, 1);
     body->addLayout(right, 1);
     column->addLayout(body, 1);
 
-    auto *bottomLine = plainPanel(m_mainView, 0xAEB1B3);
-    bottomLine->setFixedHeight(1);
-    column->addWidget(bottomLine);
-    m_btmToolBar = plainPanel(m_mainView, 0xE4E7EA);
+    m_btmToolBar = plainPanel(m_mainView, 0xDAE0E6);
     m_btmToolBar->setFixedHeight(bottomBarHeight);
     column->addWidget(m_btmToolBar);
     m_mainWindow->setCentralWidget(m_mainView);
@@ -108,6 +104,8 @@ void MainWindowController::initMainWindow()
     auto *panelLayout = new QVBoxLayout(m_itemListPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(m_rightViewNavigationCtrl->view());
+
+    buildBars();
 
     connect(m_pathbar, &QVPathBar::componentClicked, this, &MainWindowController::pathbarDidClickPathComponent);
     connect(m_mainWindow, &QVMainWindow::windowWillClose, this, &MainWindowController::windowWillClose);
@@ -302,8 +300,9 @@ void MainWindowController::noticeViewControllerRequestViewItem(const QVObjectPtr
 }
 
 void MainWindowController::navigationControllerWillShowViewController(KWNavigationController *,
-                                                                      KWViewController *, bool)
+                                                                      KWViewController *page, bool)
 {
+    refreshToobarButtonsForViewController(page);
     const QList<KWViewControllerPtr> pages = m_rightViewNavigationCtrl->viewControllers();
     if (pages.size() < 2)
         return;

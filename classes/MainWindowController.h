@@ -4,14 +4,20 @@
 #include "QVItemUpdateDelegate.h"
 #include "QVObject.h"
 #include "QVShellSync.h"
+#include "QVEstimatedTimeView.h"
+#include "QVToolbarDelegate.h"
 
 #include <QObject>
+#include <QHash>
 #include <QPointer>
 #include <QRect>
 
 #include <optional>
 
+class KWCellButton;
+class KWImageButton;
 class KWView;
+class QLabel;
 class QVMainWindow;
 class QVPathBar;
 class QVSpinner;
@@ -28,7 +34,8 @@ class QWidget;
 //
 // The pages come from QVWindowContentFactory: until it makes them, the stack holds the blank
 // root only. Main thread only.
-class MainWindowController : public QObject, public KWNavigationControllerDelegate, public QVItemUpdateDelegate
+class MainWindowController : public QObject, public KWNavigationControllerDelegate, public QVItemUpdateDelegate,
+                             public QVEstimatedTimeViewDelegate
 {
     Q_OBJECT
 public:
@@ -108,6 +115,38 @@ public:
     // Asks `page` again what the bars show (see QVToolbarDelegate) and redraws both bars.
     void refreshToobarButtonsForViewController(KWViewController *page);
 
+    // The bars' items (MainWindowController+QVToolbar.cpp). toolbarItem is the toolbar table:
+    // the view of an item identifier, or null.
+    QWidget *toolbarItem(const QString &identifier) const { return m_toolbarItemDict.value(identifier); }
+    QWidget *topBtmView() const { return m_topBtmView; }
+    QLabel *titleLabel() const { return m_titleLabel; }
+    QVEstimatedTimeView *estimatedTimeView() const { return m_estimatedTimeView; }
+    QVEstimatedTimeView *spentTimeView() const { return m_spentTimeView; }
+    QVEstimatedTimeView *disabledEstimatedView() const { return m_disabledEstimatedView; }
+    float tagFilterRightOriginalX() const { return m_tagFilterRightOriginalX; }
+    float trashButtonRightOriginalX() const { return m_trashButtonRightOriginalX; }
+    // A bar button's state as the page last set it or its click changed it: 1 on, 0 off, -1 mixed.
+    static int toolbarStateOfButton(const QWidget *button);
+    // The button actions: each forwards the click to the top page when that page answers it.
+    void newTaskButtonClicked();
+    void addButtonClicked();
+    void editTask();
+    void toggleQuorvaNow();
+    void toggleToday();
+    void trashTask();
+    void tagfilterBtnClicked();
+    void groupbyBtnClicked();
+    void showOne();
+    void showAll();
+    void processTasksInInBox();
+    void processNextTaskInInbox();
+    void sendTaskBtnClicked();
+    // Goes up one page, as a click on the path bar's last item does.
+    void pathbarUpLevel();
+    // QVEstimatedTimeViewDelegate: the time inputs' edits, forwarded to the top page.
+    void estimatedTimeViewChangeToHour(QVEstimatedTimeView *view, qint64 hour, qint64 minute) override;
+    void estimatedTimeViewResignFirstResponder(QVEstimatedTimeView *view) override;
+
 Q_SIGNALS:
     // The window was presented: the dock badge should be brought up to date.
     void dockBadgeRefreshRequested();
@@ -129,4 +168,50 @@ private:
     QVObjectPtr m_selectedItem;
     QPointer<QWidget> m_setupWindow;
     bool m_ownedByWindow = false;
+
+    // The bars (MainWindowController+QVToolbar.cpp).
+    void buildBars();
+    void loadBottomBarButtons();
+    void presentPathbar();
+    void presentTopBtmView();
+    void initTitleLabel();
+    void presentTopDivider();
+    void presentBottomDivider();
+    void initProcessButton();
+    void initProcessNextButton();
+    void initSendButton();
+    void initBottomSepLines();
+    void initShowOneOrAllButtons();
+    void initEstimatedView();
+    void initSpentView();
+    void initToolbarItemsDict();
+    void arrangeToolbarItems(const QStringList &identifiers, QVToolbarDelegate *page);
+    QVToolbarDelegate *toolbarPage() const;
+    void forwardClick(QVToolbarAction action, void (QVToolbarDelegate::*operation)(QWidget *), QWidget *sender);
+    KWImageButton *makeBottomTextButton(const char *titleKey, void (MainWindowController::*action)());
+    KWCellButton *m_btnNewTask = nullptr;
+    KWCellButton *m_btnAdd = nullptr;
+    KWCellButton *m_btnEdit = nullptr;
+    KWCellButton *m_btnToday = nullptr;
+    KWCellButton *m_btnQuorvaNow = nullptr;
+    KWCellButton *m_btnTrash = nullptr;
+    KWCellButton *m_btnFilter = nullptr;
+    KWCellButton *m_btnGroupBy = nullptr;
+    KWCellButton *m_btnShowOne = nullptr;
+    KWCellButton *m_btnShowAll = nullptr;
+    KWView *m_oneallView = nullptr;
+    KWImageButton *m_btnProcess = nullptr;
+    KWImageButton *m_btnProcessNext = nullptr;
+    KWImageButton *m_btnSend = nullptr;
+    QLabel *m_seplineTrashProcessNext = nullptr;
+    QVEstimatedTimeView *m_estimatedTimeView = nullptr;
+    QVEstimatedTimeView *m_spentTimeView = nullptr;
+    QVEstimatedTimeView *m_disabledEstimatedView = nullptr;
+    KWView *m_estimatedView = nullptr;
+    KWView *m_spentView = nullptr;
+    QWidget *m_topBtmView = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    float m_tagFilterRightOriginalX = 0;
+    float m_trashButtonRightOriginalX = 0;
+    QHash<QString, QWidget *> m_toolbarItemDict;
 };

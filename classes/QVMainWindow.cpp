@@ -12,7 +12,6 @@
 namespace {
 constexpr int spinnerSpokes = 12;
 constexpr int spinnerStepMilliseconds = 80;
-constexpr int sidebarWidth = 180;
 } // namespace
 
 QVSpinner::QVSpinner(QWidget *parent)
@@ -83,9 +82,6 @@ void QVTitleBar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRectF(2, 0, w - 4, 1), KWColor::whiteColorWithAlpha(0.4f));
     painter.fillRect(QRectF(0, h - 1, w, 1), KWColor::colorFromRGB(0x969696));
-    // The divider at the sidebar's right edge: a dark line with a light one beside it.
-    painter.fillRect(QRectF(sidebarWidth, 1, 1, h - 2), KWColor::colorFromRGB(0xAEB1B3));
-    painter.fillRect(QRectF(sidebarWidth + 1, 1, 1, h - 2), KWColor::whiteColorWithAlpha(0.5f));
 }
 
 QVMainWindow::QVMainWindow(QWidget *parent)

@@ -24,8 +24,8 @@ private:
 };
 
 // The 36-point strip at the top of the main window, drawn as its title bar: grey with rounded
-// top corners, a light line under its top edge and a darker one along its bottom, a divider at
-// the sidebar's edge. The window manager keeps its own frame around the window.
+// top corners, a light line under its top edge and a darker one along its bottom (the divider at
+// the sidebar's edge is an item of the bars). The window manager keeps its own frame around the window.
 class QVTitleBar : public QWidget
 {
     Q_OBJECT
