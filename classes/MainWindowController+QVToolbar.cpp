@@ -236,6 +236,11 @@ void MainWindowController::buildBars()
     initEstimatedView();
     initSpentView();
     initToolbarItemsDict();
+    // Every item waits hidden for the first page that says what the bars show: shown as built,
+    // the created items lie on top of one another (the time groups over Show one / Show all,
+    // Process, Process next and Send at one place) and their clicks reach no page.
+    for (QWidget *view : std::as_const(m_toolbarItemDict))
+        view->hide();
 }
 
 // The bottom bar's own buttons, with their images, places and actions: New and Add under the

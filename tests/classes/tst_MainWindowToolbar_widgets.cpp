@@ -184,9 +184,9 @@ private Q_SLOTS:
         for (const QString &id : allItems())
             QVERIFY2(controller.toolbarItem(id), qPrintable(id));
         QVERIFY(!controller.toolbarItem(QVToolbarItemIdentifierDone));
-        QVERIFY(controller.titleLabel()->isHidden());
-        QVERIFY(!controller.toolbarItem(QVToolbarItemIdentifierProcess)->isHidden());
-        QVERIFY(!controller.toolbarItem(QVToolbarItemIdentifierSpentTime)->isHidden());
+        // Nothing shows before a page answers: built visible, the items would overlap.
+        for (const QString &id : allItems())
+            QVERIFY2(controller.toolbarItem(id)->isHidden(), qPrintable(id));
         // The constants hold their own names.
         QCOMPARE(QVToolbarItemidentifierSeplineTashProcessNext, QStringLiteral("QVToolbarItemidentifierSeplineTashProcessNext"));
         QCOMPARE(QVToolbarIdentifierBottom, QStringLiteral("QVToolbarIdentifierBottom"));
