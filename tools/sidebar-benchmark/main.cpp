@@ -5,6 +5,8 @@
 // (the tree read again, the groups expanded again, the project found and selected again).
 // Count refresh: refreshTasksCount() (the five counts read, the count rows announced, the Inbox
 // state kept in the settings).
+// The rebuild once more without its count queries (the counts answered from memory), as the five
+// counts over the task table outweigh the reads of the tree's rows.
 // Baselines: the very statements each one ran (traced on the store's connection, values written
 // in), stepped on a bare connection kept open, reading every column they select.
 //
@@ -126,10 +128,15 @@ int main(int argc, char *argv[])
         // The untimed round of each, traced: its statements are the baseline's.
         const QList<QByteArray> rebuildStatements = tracedRun([&] { sidebar.refresh(); });
         const QList<QByteArray> countStatements = tracedRun([&] { sidebar.refreshTasksCount(); });
+        const QVLeftMenuModel::Counts keptCounts = sidebar.model()->counts();
+        sidebar.model()->setCountsReader([keptCounts] { return keptCounts; });
+        const QList<QByteArray> treeStatements = tracedRun([&] { sidebar.refresh(); });
+        sidebar.model()->setCountsReader(nullptr);
         const BareConnection connection(path);
-        checksum += readBare(connection, rebuildStatements) + readBare(connection, countStatements);
+        checksum += readBare(connection, rebuildStatements) + readBare(connection, countStatements) +
+                    readBare(connection, treeStatements);
 
-        std::vector<double> rebuild, bareRebuild, counts, bareCounts;
+        std::vector<double> rebuild, bareRebuild, counts, bareCounts, tree, bareTree;
         for (int round = 0; round < rounds; ++round) {
             QElapsedTimer timer;
             timer.start();
@@ -149,6 +156,17 @@ int main(int argc, char *argv[])
             timer.restart();
             checksum += readBare(connection, countStatements);
             bareCounts.push_back(milliseconds(timer));
+
+            sidebar.model()->setCountsReader([keptCounts] { return keptCounts; });
+            timer.restart();
+            sidebar.refresh();
+            tree.push_back(milliseconds(timer));
+            sidebar.model()->setCountsReader(nullptr);
+            checksum += sidebar.numberOfRows();
+
+            timer.restart();
+            checksum += readBare(connection, treeStatements);
+            bareTree.push_back(milliseconds(timer));
         }
         out() << QStringLiteral("%1 tasks, 2000 projects (1800 shown), 200 goals, 500 contexts, 100 filters; "
                                 "%2 rounds; %3 rows shown\n")
@@ -156,6 +174,7 @@ int main(int argc, char *argv[])
         printLine(QStringLiteral("sidebar rebuild, every group open, a project kept selected"), rebuild, bareRebuild,
                   rebuildStatements.size());
         printLine(QStringLiteral("count refresh"), counts, bareCounts, countStatements.size());
+        printLine(QStringLiteral("the same rebuild without its count queries"), tree, bareTree, treeStatements.size());
     }
     out() << QStringLiteral("(checksum %1)\n").arg(checksum);
     QDir::setCurrent(QDir::tempPath());
