@@ -1095,6 +1095,26 @@ private Q_SLOTS:
         }
     }
 
+    void lastFilterDeleted()
+    {
+        Content content;
+        content.filters = 1;
+        QVERIFY(makeStore(content));
+        Sidebar sidebar;
+        sidebar.controller.selectMenuForItem(filterNamed(QStringLiteral("F0")));
+        std::unique_ptr<QMenu> menu(sidebar.controller.menuForRow(sidebar.controller.selectedRow()));
+        menuAction(menu.get(), lskey_delete)->trigger();
+        QCOMPARE(sidebar.delegate.events.last(), QStringLiteral("delete filter F0"));
+        sidebar.controller.refresh();
+        QCOMPARE(sidebar.rowOf(QVLocalizedString(lskey_filters_uppercase)), -1);
+        // The Filters group of the last rebuild that had one is kept; Completed follows the
+        // separator after Contexts (6 boxes, the other groups closed).
+        QVERIFY(sidebar.controller.filterListItem());
+        sidebar.controller.selectMenuForItem(boxOf(QVBoxTypeCompleted));
+        QCOMPARE(sidebar.controller.selectedRow(), 11 + 6);
+        QCOMPARE(sidebar.selectedTitle(), QVLocalizedString(lskey_completed));
+    }
+
     // A deletion the rule call answers as done while the item is still stored (as when a
     // question was cancelled and the answer said yes all the same) is not reported.
     void deletionReportedOnlyWhenStoredAsRemoved_data()
