@@ -174,8 +174,8 @@ void LeftMenuViewController::selectMenuForItem(const QVObjectPtr &item)
         return;
     }
     qint32 type = QVLeftMenuItemToday;
-    if (item->isBox())
-        type = QVLeftMenuItem::boxType2MenuItemType(qint32(static_cast<const Box &>(*item).type()));
+    if (const auto *box = item->isBox() ? dynamic_cast<const Box *>(item.get()) : nullptr)
+        type = QVLeftMenuItem::boxType2MenuItemType(qint32(box->type()));
     else if (item->isProject())
         type = QVLeftMenuItemProject;
     else if (item->isFilter())
