@@ -214,6 +214,30 @@ inline double bareRead(const BareConnection &connection, const QByteArray &sql, 
     return elapsed;
 }
 
+// Steps each statement and reads every column it selects; answers how many values it read.
+inline qint64 readBare(const BareConnection &connection, const QList<QByteArray> &statements)
+{
+    qint64 values = 0;
+    for (const QByteArray &sql : statements) {
+        sqlite3_stmt *statement = connection.prepare(sql);
+        const int columns = sqlite3_column_count(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                if (sqlite3_column_type(statement, i) == SQLITE_TEXT)
+                    values += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
+                                                sqlite3_column_bytes(statement, i))
+                                  .isEmpty()
+                                  ? 0
+                                  : 1;
+                else
+                    values += sqlite3_column_int64(statement, i) != 0;
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    return values;
+}
+
 inline QString figure(double ms)
 {
     return QString::number(ms, 'f', 1) + QStringLiteral(" ms");

@@ -4,6 +4,9 @@
 
 #include "BenchmarkSQLite.h"
 
+#include "Box.h"
+#include "QVDBBox.h"
+#include "QVDatabase.h"
 #include "QVDate.h"
 #include "QVEnums.h"
 #include "QVStringHelpers.h"
@@ -34,6 +37,37 @@ inline TaskPtr makeTask(int index, const QVDate &today)
     if (index % 7 == 0)
         task->setTags({QStringLiteral("home"), QStringLiteral("errand")});
     return task;
+}
+
+// A new item of an entity with a title: a fresh uuid, the index as position (times 1,024) and
+// creation order (one second older per index), updated now.
+template <class Item>
+std::shared_ptr<Item> named(const QString &title, qint64 index, const QVDate &now)
+{
+    auto item = std::make_shared<Item>();
+    item->setUuid(createUUID());
+    item->setTitle(title);
+    item->setPosition(index * 1024);
+    item->setCreated(now.addingSeconds(-double(index)));
+    item->setUpdated(now);
+    return item;
+}
+
+// The fixed boxes, all shown, in their order; false when one could not be stored.
+inline bool storeFixedBoxes(const QVDatabase &db)
+{
+    int position = 0;
+    for (const QVBoxType type : {QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeTomorrow, QVBoxTypeNext, QVBoxTypeScheduled,
+                                 QVBoxTypeSomeday, QVBoxTypeWaiting, QVBoxTypeCompleted, QVBoxTypeTrash,
+                                 QVBoxTypeProjects}) {
+        auto box = std::make_shared<Box>();
+        box->setUuid(createUUID());
+        box->setType(type);
+        box->setPosition(position++);
+        if (!db.dbBox().save(box, true))
+            return false;
+    }
+    return true;
 }
 
 } // namespace Benchmark

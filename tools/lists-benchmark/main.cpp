@@ -33,7 +33,7 @@
 #include "Tag.h"
 #include "Task.h"
 
-#include "../BenchmarkSQLite.h"
+#include "../BenchmarkTasks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,18 +49,6 @@
 using namespace Benchmark;
 
 namespace {
-
-template <class Item>
-std::shared_ptr<Item> named(const QString &title, qint64 index, const QVDate &now)
-{
-    auto item = std::make_shared<Item>();
-    item->setUuid(createUUID());
-    item->setTitle(title);
-    item->setPosition(index * 1024);
-    item->setCreated(now.addingSeconds(-double(index)));
-    item->setUpdated(now);
-    return item;
-}
 
 // The rows a heavy user keeps; every fifth project and goal completed, every tenth tag and
 // filter deleted, every fourth contact still waiting.
@@ -114,41 +102,11 @@ void fillDatabase(int tasks, const QVDate &now)
     const QVBoxType boxTypes[] = {QVBoxTypeInbox,   QVBoxTypeToday,   QVBoxTypeTomorrow, QVBoxTypeNext,
                                   QVBoxTypeScheduled, QVBoxTypeSomeday, QVBoxTypeWaiting, QVBoxTypeCompleted,
                                   QVBoxTypeTrash,   QVBoxTypeProjects};
-    int position = 0;
-    for (const QVBoxType type : boxTypes) {
-        auto box = std::make_shared<Box>();
-        box->setUuid(createUUID());
-        box->setType(type);
-        box->setPosition(position++);
-        stored = stored && db->dbBox().save(box, true);
-    }
+    stored = stored && storeFixedBoxes(*db);
     if (!stored || !transaction.commit())
         fail(QStringLiteral("the rows could not be stored"));
 }
 
-// Steps each statement and reads every column it selects; answers how many values it read.
-qint64 readBare(const BareConnection &connection, const QList<QByteArray> &statements)
-{
-    qint64 values = 0;
-    for (const QByteArray &sql : statements) {
-        sqlite3_stmt *statement = connection.prepare(sql);
-        const int columns = sqlite3_column_count(statement);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int i = 0; i < columns; ++i) {
-                if (sqlite3_column_type(statement, i) == SQLITE_TEXT)
-                    values += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
-                                                sqlite3_column_bytes(statement, i))
-                                  .isEmpty()
-                                  ? 0
-                                  : 1;
-                else
-                    values += sqlite3_column_int64(statement, i) != 0;
-            }
-        }
-        sqlite3_finalize(statement);
-    }
-    return values;
-}
 
 } // namespace
 
