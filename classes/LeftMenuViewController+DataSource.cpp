@@ -151,47 +151,17 @@ void LeftMenuViewController::refreshExpandings()
 
 int LeftMenuViewController::numberOfRows() const
 {
-    int rows = 0;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QModelIndex index = m_model->topLevelIndex(row);
-        rows += 1 + (m_outlineView->isExpanded(index) ? m_model->rowCount(index) : 0);
-    }
-    return rows;
+    return m_outlineView->numberOfRows();
 }
 
 int LeftMenuViewController::rowForIndex(const QModelIndex &index) const
 {
-    if (!index.isValid() || index.model() != m_model)
-        return -1;
-    const QModelIndex parent = index.parent();
-    if (parent.isValid() && !m_outlineView->isExpanded(parent))
-        return -1;
-    const int topRow = parent.isValid() ? parent.row() : index.row();
-    int rows = 0;
-    for (int row = 0; row < topRow; ++row) {
-        const QModelIndex above = m_model->topLevelIndex(row);
-        rows += 1 + (m_outlineView->isExpanded(above) ? m_model->rowCount(above) : 0);
-    }
-    return parent.isValid() ? rows + 1 + index.row() : rows;
+    return m_outlineView->rowForIndex(index);
 }
 
 QModelIndex LeftMenuViewController::indexForRow(int row) const
 {
-    if (row < 0)
-        return {};
-    for (int top = 0; top < m_model->rowCount(); ++top) {
-        const QModelIndex index = m_model->topLevelIndex(top);
-        if (row == 0)
-            return index;
-        --row;
-        if (m_outlineView->isExpanded(index)) {
-            const int children = m_model->rowCount(index);
-            if (row < children)
-                return m_model->index(row, 0, index);
-            row -= children;
-        }
-    }
-    return {};
+    return m_outlineView->indexForRow(row);
 }
 
 QVLeftMenuItemPtr LeftMenuViewController::itemAtRow(int row) const

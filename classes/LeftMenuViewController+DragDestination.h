@@ -3,6 +3,7 @@
 #include "Goal.h"
 #include "Project.h"
 #include "QVDateTimePickerViewControllerDelegate.h"
+#include "QVDropDatePicker.h"
 #include "QVLeftMenuItem.h"
 #include "Task.h"
 
@@ -17,7 +18,6 @@
 #include <vector>
 
 class KWViewController;
-class QVDropDatePicker;
 class QVItemEditDelegate;
 class QVLeftMenuDelegate;
 class QWidget;

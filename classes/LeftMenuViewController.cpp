@@ -1,5 +1,8 @@
 #include "LeftMenuViewController.h"
 
+#include "LeftMenuViewController+DragDestination.h"
+#include "QVLeftMenuOutlineView.h"
+
 #include "AppDelegate.h"
 #include "Box.h"
 #include "Context.h"
@@ -21,6 +24,7 @@
 #include "QVEditMessagePost.h"
 #include "QVGlobalData.h"
 #include "QVLeftMenuModel.h"
+#include "QVLeftMenuOutlineView.h"
 #include "QVLog.h"
 #include "QVStringHelpers.h"
 #include "Task.h"
@@ -41,7 +45,7 @@ LeftMenuViewController::LeftMenuViewController(QObject *parent)
     auto *layout = new QVBoxLayout(view());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_outlineView = new QVOutlineView(view());
+    m_outlineView = new QVLeftMenuOutlineView(view());
     m_outlineView->setObjectName(QStringLiteral("leftMenuOutlineView"));
     m_outlineView->setHeaderHidden(true);
     m_outlineView->setUniformRowHeights(false);
@@ -54,6 +58,9 @@ LeftMenuViewController::LeftMenuViewController(QObject *parent)
     m_outlineView->setModel(m_model);
     m_outlineView->setOutlineDelegate(this);
     layout->addWidget(m_outlineView);
+
+    // Drops go through the rule services with this controller as their observer.
+    m_dragDestination = new LeftMenuDragDestination(this, this);
 
     connect(m_outlineView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &LeftMenuViewController::selectionDidChange);
@@ -76,6 +83,12 @@ void LeftMenuViewController::setDropHandlers(DropValidator validator, DropAccept
 {
     m_dropValidator = std::move(validator);
     m_dropAcceptor = std::move(acceptor);
+}
+
+void LeftMenuViewController::setLeftMenuDelegate(QVLeftMenuDelegate *delegate)
+{
+    m_leftMenuDelegate.set(delegate);
+    m_dragDestination->setLeftMenuDelegate(delegate);
 }
 
 void LeftMenuViewController::setItemRemover(ItemRemover remover)
@@ -447,16 +460,21 @@ bool LeftMenuViewController::outlineViewRightArrowKeyPressed(QVOutlineView *)
 
 bool LeftMenuViewController::outlineViewValidateDrop(QVOutlineView *, const QMimeData *data, const QModelIndex &proposed)
 {
-    if (!data || !m_dropValidator)
+    if (!data)
         return false;
+    if (!m_dropValidator)
+        return m_dragDestination->validateDrop(*data, m_model->itemAt(proposed));
     return m_dropValidator(*data, m_model->itemAt(proposed));
 }
 
 bool LeftMenuViewController::outlineViewAcceptDrop(QVOutlineView *, const QMimeData *data, const QModelIndex &item)
 {
     const QVLeftMenuItemPtr row = m_model->itemPtrAt(item);
-    if (!data || !row || !m_dropAcceptor)
+    if (!data || !row)
         return false;
+    // A row has no widget of its own: the Scheduled date picker hangs under the row's place.
+    if (!m_dropAcceptor)
+        return m_dragDestination->acceptDrop(*data, *row, m_outlineView->viewport(), m_outlineView->visualRect(item));
     return m_dropAcceptor(*data, *row, m_outlineView->viewport());
 }
 

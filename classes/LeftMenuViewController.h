@@ -15,6 +15,7 @@
 #include <functional>
 
 class QItemSelection;
+class LeftMenuDragDestination;
 class QMimeData;
 class QVLeftMenuModel;
 
@@ -66,7 +67,7 @@ public:
     QVLeftMenuModel *model() const { return m_model; }
 
     // Not owned; a QObject delegate is forgotten once destroyed.
-    void setLeftMenuDelegate(QVLeftMenuDelegate *delegate) { m_leftMenuDelegate.set(delegate); }
+    void setLeftMenuDelegate(QVLeftMenuDelegate *delegate);
     QVLeftMenuDelegate *leftMenuDelegate() const { return m_leftMenuDelegate.get(); }
     void setEditorOpener(EditorOpener opener) { m_editorOpener = std::move(opener); }
     // Until both are set, nothing can be dropped.
@@ -162,6 +163,7 @@ private:
     QVItemEditDelegate *editTarget() const;
 
     QVOutlineView *m_outlineView = nullptr;
+    LeftMenuDragDestination *m_dragDestination = nullptr;   // the drops, unless handlers replace it
     QVLeftMenuModel *m_model = nullptr;
     KWDelegatePointer<QVLeftMenuDelegate> m_leftMenuDelegate;
     EditorOpener m_editorOpener;
