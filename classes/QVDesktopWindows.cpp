@@ -90,6 +90,12 @@ void QVDesktopWindows::closeMainWindow()
     window->deleteLater();
 }
 
+KWViewController *QVDesktopWindows::mainWindowTopPage() const
+{
+    MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow);
+    return controller ? controller->topViewController() : nullptr;
+}
+
 void QVDesktopWindows::startSpin()
 {
     if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))

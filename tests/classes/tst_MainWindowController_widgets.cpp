@@ -50,7 +50,7 @@ class RecordingFactory : public QVWindowContentFactory
 {
 public:
     QStringList made;
-    KWViewControllerPtr makeListPage(const QVObjectPtr &item, const QRect &) override
+    KWViewControllerPtr makeListPage(const QVObjectPtr &item, const QRect &, bool, QVItemEditDelegate *) override
     {
         const auto box = std::dynamic_pointer_cast<Box>(item);
         const QString title = box ? QStringLiteral("box %1").arg(qint32(box->type())) : QStringLiteral("other");
