@@ -75,9 +75,9 @@ void QVDesktopWindows::showMainWindow()
             m_mainWindow = window;
         }
     }
+    // A main window made by MainWindowController presents itself on its first show; showing it
+    // again (a reopen, a second start) keeps what it shows.
     present(m_mainWindow);
-    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
-        controller->mainWindowDidPresent();
 }
 
 void QVDesktopWindows::closeMainWindow()
