@@ -59,7 +59,6 @@ private Q_SLOTS:
         const QVObjectPtr soon = titled<Filter>(QStringLiteral("Soon"));
         const QVObjectPtr buy = titled<Task>(QStringLiteral("Buy"));
         const QString today = QStringLiteral("3");
-        const QStringList toBroadcast = {};
 
         QTest::newRow("editor: new active project") << "editor" << alpha << 1 << today << false
                                                     << QStringList{refresh} + selection(QStringLiteral("project Alpha"), true);
@@ -151,8 +150,6 @@ private Q_SLOTS:
         Bench bench;
         bench.selectQuietly(selected == QStringLiteral("item") ? item : QVObjectPtr(box(QVBoxType(selected.toInt()))));
         bench.push(std::make_shared<FakeProcessingPage>(QStringLiteral("pane"), processing));
-        // The stack as the selection leaves it, the pane dropped, when it is not processing: a
-        // new selection pops the pane anyway.
         const EditType type = EditType(editType);
         MainWindowController &controller = bench.controller;
         if (message == QStringLiteral("editor"))
