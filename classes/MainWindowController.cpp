@@ -43,6 +43,15 @@ MainWindowController::MainWindowController(QObject *parent)
 
 MainWindowController::~MainWindowController()
 {
+    // Edit windows that go with the main window tell a controller that is going nothing.
+    QList<QPointer<QWidget>> windows = m_editWindows;
+    windows.append(m_setupWindow);
+    for (const QPointer<QWidget> &window : std::as_const(windows)) {
+        if (window) {
+            window->removeEventFilter(this);
+            disconnect(window, nullptr, this, nullptr);
+        }
+    }
     // The pages and their views go before the window that holds them.
     if (m_rightViewNavigationCtrl)
         m_rightViewNavigationCtrl->setDelegate(nullptr);

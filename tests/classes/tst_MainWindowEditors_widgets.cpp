@@ -300,6 +300,9 @@ private Q_SLOTS:
         controller.openEditWindows().first()->close();
         QVERIFY(!controller.maskView());
         QTRY_VERIFY(!setup);
+        // The controller and its window go while an edit window is still open.
+        controller.showEditorForItem(titled<Task>(QStringLiteral("Left open")));
+        QVERIFY(controller.maskView());
     }
 
     // A context, filter or contact opens a window-modal sheet below the top strip, without the
