@@ -1,10 +1,12 @@
 #include "AppDelegate.h"
 
 #include "QVShellWindows.h"
+#include "QVInboxProcessingPage.h"
 #include "QVChangeBroadcast.h"
 #include "QVDockBadge.h"
 
 #include "KWAlertView.h"
+#include "KWViewController.h"
 #include "Project.h"
 #include "QVBizProject.h"
 #include "QVDatabase.h"
@@ -88,6 +90,12 @@ AppDelegate::~AppDelegate()
 AppDelegate *AppDelegate::sharedQuorvaApp()
 {
     return g_shared;
+}
+
+bool AppDelegate::isProcessingMaterial() const
+{
+    const auto *page = dynamic_cast<const QVInboxProcessingPage *>(m_windows.mainWindowTopPage());
+    return page && page->onPrcessingMode();
 }
 
 // ---- Start-up and the user's folder ----

@@ -90,6 +90,15 @@ public:
 
     void refreshDockBadge();
 
+    // ---- The main window ----
+    // Asks the next list page that the sidebar makes for a project, context or goal to give its
+    // task input line the keyboard; the main window sets it around such a selection.
+    bool focusSmartAddTextField() const { return m_focusSmartAddTextField; }
+    void setFocusSmartAddTextField(bool focus) { m_focusSmartAddTextField = focus; }
+    // Whether the user processes the inbox: the main window's top page is a task pane or project
+    // page in processing mode (QVInboxProcessingPage).
+    bool isProcessingMaterial() const;
+
     // QVAppDelegateInterface: reminders arrive with the reminders manager; nothing to do yet.
     void scheduleSingleTaskReminders(const std::shared_ptr<Task> &task) override { Q_UNUSED(task); }
     void updateSingleTaskReminders(const std::shared_ptr<Task> &task) override { Q_UNUSED(task); }
@@ -119,4 +128,5 @@ private:
     quint64 m_passSession = 0;     // the session of the pass started last
     bool m_chainAfterSwitch = false;   // the next start follows a region switch
     bool m_passFollowsSwitch = false;  // the running pass follows a region switch
+    bool m_focusSmartAddTextField = false;
 };

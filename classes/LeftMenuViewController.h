@@ -9,6 +9,8 @@
 #include "QVObject.h"
 #include "QVOutlineView.h"
 
+#include <QPointer>
+
 #include <QList>
 #include <QString>
 
@@ -162,7 +164,7 @@ private:
     QModelIndex topLevelIndexOfType(qint32 type) const;
     QVItemEditDelegate *editTarget() const;
 
-    QVOutlineView *m_outlineView = nullptr;
+    QPointer<QVOutlineView> m_outlineView;   // a child of the view, which the window may delete first
     LeftMenuDragDestination *m_dragDestination = nullptr;   // the drops, unless handlers replace it
     QVLeftMenuModel *m_model = nullptr;
     KWDelegatePointer<QVLeftMenuDelegate> m_leftMenuDelegate;

@@ -3,16 +3,15 @@
 #include "AppDelegate.h"
 #include "Box.h"
 #include "KWColor.h"
+#include "KWMaskView.h"
 #include "KWView.h"
+#include "LeftMenuViewController.h"
 #include "QVBizTask.h"
-#include "QVGlobalData.h"
-#include "QVKeys.h"
 #include "QVLog.h"
 #include "QVChangeBroadcast.h"
 #include "QVMainWindow.h"
 #include "QVMenuActions.h"
 #include "QVPathBar.h"
-#include "QVPropertyList.h"
 #include "QVStringHelpers.h"
 #include "QVUserDefaults.h"
 #include "QVWindowContentFactory.h"
@@ -21,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 const QString MainWindowController::keyOriginX = QStringLiteral("MainWindowOriginX");
@@ -30,8 +28,6 @@ const QString MainWindowController::keyWidth = QStringLiteral("MainWindowWidth")
 const QString MainWindowController::keyHeight = QStringLiteral("MainWindowHeight");
 
 namespace {
-constexpr qint32 todayBox = 3;
-
 KWView *plainPanel(QWidget *parent, quint64 rgb)
 {
     auto *panel = new KWView(parent);
@@ -44,10 +40,40 @@ MainWindowController::MainWindowController(QObject *parent)
     : QObject(parent)
 {
     initMainWindow();
+    initLeftMenu();
+}
+
+LeftMenuViewController *MainWindowController::leftMenuCtr() const
+{
+    return m_leftMenuCtr.data();
+}
+
+// The sidebar in its column: it tells this controller what the user picks, and opens editors
+// through it.
+void MainWindowController::initLeftMenu()
+{
+    m_leftMenuCtr = new LeftMenuViewController(this);
+    auto *layout = new QVBoxLayout(m_sidebarPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_leftMenuCtr->view());
+    m_leftMenuCtr->setLeftMenuDelegate(this);
+    m_leftMenuCtr->setEditorOpener([this](const QVObjectPtr &item) { showEditorForItem(item); });
+    setSidebar(m_leftMenuCtr);
 }
 
 MainWindowController::~MainWindowController()
 {
+    // The sidebar tells a controller that is going nothing.
+    delete m_leftMenuCtr.data();
+    // Edit windows that go with the main window tell a controller that is going nothing.
+    QList<QPointer<QWidget>> windows = m_editWindows;
+    windows.append(m_setupWindow);
+    for (const QPointer<QWidget> &window : std::as_const(windows)) {
+        if (window) {
+            window->removeEventFilter(this);
+            disconnect(window, nullptr, this, nullptr);
+        }
+    }
     // The pages and their views go before the window that holds them.
     if (m_rightViewNavigationCtrl)
         m_rightViewNavigationCtrl->setDelegate(nullptr);
@@ -155,63 +181,6 @@ KWViewController *MainWindowController::topViewController() const
     return m_rightViewNavigationCtrl->topViewController();
 }
 
-void MainWindowController::selectMenuForItem(const QVObjectPtr &item)
-{
-    if (!item || item == m_selectedItem)
-        return;
-    m_selectedItem = item;
-    m_rightViewNavigationCtrl->popToRootViewControllerAnimated(false);
-    const QRect frame(QPoint(), m_itemListPanel->size());
-    if (KWViewControllerPtr page = QVWindowContentFactory::current().makeListPage(item, frame))
-        m_rightViewNavigationCtrl->pushViewController(page, false);
-}
-
-void MainWindowController::showContentWithBox(qint32 boxType)
-{
-    BoxPtr box = QVGlobalData::sharedInstance().boxWithType(QVBoxType(boxType));
-    if (!box) {
-        QVLogWarning(QStringLiteral("No box of type %1 to show").arg(boxType));
-        return;
-    }
-    selectMenuForItem(box);
-}
-
-void MainWindowController::mainWindowDidPresent()
-{
-    Q_EMIT dockBadgeRefreshRequested();
-    showContentWithBox(todayBox);
-    const std::shared_ptr<QVPropertyList> settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
-    if (settings && !settings->boolForKey(QVKeyPlanReviewSettingAlertDone)) {
-        QTimer::singleShot(setupWindowDelayMilliseconds, this,
-                           &MainWindowController::showPlanningReviewSettingsWindow);
-    }
-}
-
-void MainWindowController::showPlanningReviewSettingsWindow()
-{
-    if (m_setupWindow || !m_mainWindow)
-        return;
-    m_setupWindow = QVWindowContentFactory::current().makePlanWindow(
-        QVWindowContentFactory::PlanWindow::PlanReviewSetup, m_mainWindow);
-    if (m_setupWindow)
-        m_setupWindow->show();
-}
-
-void MainWindowController::refreshCurrentUI()
-{
-    const QVObjectPtr selected = m_selectedItem;
-    if (!selected) {
-        showContentWithBox(todayBox);
-        return;
-    }
-    // A page may push or pop while it refreshes: walk a copy of the stack.
-    const QList<KWViewControllerPtr> pages = m_rightViewNavigationCtrl->viewControllers();
-    for (const KWViewControllerPtr &page : pages) {
-        if (auto *receiver = dynamic_cast<QVItemUpdateDelegate *>(page.get()))
-            receiver->refresh();
-    }
-}
-
 void MainWindowController::applicationDidSyncData(const QVShellSyncResult &result)
 {
     if (result.listsUpdated)
@@ -270,17 +239,13 @@ MainWindowController *MainWindowController::controllerOf(const QWidget *window)
     return window ? window->findChild<MainWindowController *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-void MainWindowController::didUpdateItem(const QVObjectPtr &item)
-{
-    Q_UNUSED(item);
-    refreshCurrentUI();
-}
-
 void MainWindowController::windowDidResize()
 {
     const QList<KWViewControllerPtr> pages = m_rightViewNavigationCtrl->viewControllers();
     for (const KWViewControllerPtr &page : pages)
         page->windowDidResize();
+    if (m_maskView)
+        m_maskView->setGeometry(m_mainView->rect());
 }
 
 void MainWindowController::noticeViewControllerRequestViewItem(const QVObjectPtr &item)
@@ -288,14 +253,14 @@ void MainWindowController::noticeViewControllerRequestViewItem(const QVObjectPtr
     const TaskPtr task = std::dynamic_pointer_cast<Task>(item);
     if (!task)
         return;
-    selectMenuForItem(QVGlobalData::sharedInstance().boxWithType(QVBizTask::getTaskBoxType(task)));
+    selectBoxWithType(QVBizTask::getTaskBoxType(task));
     while (topViewController() && topViewController()->inherits("QVTaskViewController")) {
         if (!m_rightViewNavigationCtrl->popViewControllerAnimated(false))
             break;
     }
     KWViewController *top = topViewController();
     const QRect frame = top && top->view() ? top->view()->geometry() : QRect(QPoint(), m_itemListPanel->size());
-    if (KWViewControllerPtr pane = QVWindowContentFactory::current().makeTaskPane(task, frame, top, m_selectedItem))
+    if (KWViewControllerPtr pane = QVWindowContentFactory::current().makeTaskPane(task, frame, top, currentSelectedItem()))
         m_rightViewNavigationCtrl->pushViewController(pane, false);
 }
 

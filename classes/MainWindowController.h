@@ -1,7 +1,10 @@
 #pragma once
 
 #include "KWNavigationController.h"
+#include "QVItemEditDelegate.h"
+#include "QVItemEditorWindowDelegate.h"
 #include "QVItemUpdateDelegate.h"
+#include "QVLeftMenuDelegate.h"
 #include "QVObject.h"
 #include "QVShellSync.h"
 #include "QVEstimatedTimeView.h"
@@ -16,6 +19,8 @@
 
 class KWCellButton;
 class KWImageButton;
+class KWMaskView;
+class LeftMenuViewController;
 class KWView;
 class QLabel;
 class QVMainWindow;
@@ -34,7 +39,24 @@ class QWidget;
 //
 // The pages come from QVWindowContentFactory: until it makes them, the stack holds the blank
 // root only. Main thread only.
-class MainWindowController : public QObject, public KWNavigationControllerDelegate, public QVItemUpdateDelegate,
+//
+// The selection lives in the sidebar (setSidebar): selecting goes through it, and its delegate
+// answers (leftMenuDidSelectItem and the others, MainWindowController+QVLeftMenu.cpp) put the
+// page in. Without a sidebar the controller keeps the selection itself and behaves the same.
+//
+// Editors (MainWindowController+QVEditors.cpp): the edit windows of tasks, projects and goals
+// are windows centred over the main window, each kept until it closes, with the window's
+// content dimmed (the mask) while any of them or the plan-and-review setup window is open;
+// contexts, filters and contacts are edited in window-modal sheets, one per kind.
+class MainWindowController : public QObject,
+                             public KWNavigationControllerDelegate,
+                             public QVItemUpdateDelegate,
+                             public QVLeftMenuDelegate,
+                             public QVItemEditDelegate,
+                             public QVItemEditorWindowDelegate,
+                             public QVContextEditorDelegate,
+                             public QVFilterEditorDelegate,
+                             public QVContactEditorDelegate,
                              public QVEstimatedTimeViewDelegate
 {
     Q_OBJECT
@@ -65,18 +87,26 @@ public:
     // The top page of the stack (the blank root when nothing is pushed).
     KWViewController *topViewController() const;
 
+    // The sidebar (not owned; null for none). Set it before the window is presented, and clear it
+    // before the sidebar goes.
+    void setSidebar(QVSidebarControl *sidebar) { m_sidebar = sidebar; }
+    // The window's own sidebar, made with the window; the selection goes through it unless a
+    // test put another one in with setSidebar.
+    LeftMenuViewController *leftMenuCtr() const;
+    QVSidebarControl *sidebar() const { return m_sidebar; }
+
     // The selected sidebar item, and selecting one: a new selection pops to the root and pushes
     // the item's list page. Selecting the current item again changes nothing.
-    QVObjectPtr currentSelectedItem() const { return m_selectedItem; }
+    QVObjectPtr currentSelectedItem() const;
     void selectMenuForItem(const QVObjectPtr &item);
     // Selects the fixed box of that type (3 is Today).
     void showContentWithBox(qint32 boxType);
 
-    // After the window was presented: asks for the badge, shows Today, and (once per user) opens
-    // the plan-and-review setup window a moment later.
+    // After the window was presented: asks for the badge, refreshes the sidebar, shows Today,
+    // and (once per user) opens the plan-and-review setup window a moment later.
     void mainWindowDidPresent();
-    // Refreshes the sidebar and every page of the stack, root first; with nothing selected it
-    // selects Today instead.
+    // Refreshes the sidebar; with nothing selected it selects Today, else it refreshes every page
+    // of the stack, root first, and the bars.
     void refreshCurrentUI();
     // After a sync: refreshes when the pass changed a kind the lists show.
     void applicationDidSyncData(const QVShellSyncResult &result);
@@ -101,9 +131,57 @@ public:
     // hold a number.
     static std::optional<QRect> savedFrame();
 
-    // QVItemUpdateDelegate: an item changed in another window.
+    // QVItemUpdateDelegate: an item changed in another window. A task refreshes the counts, the
+    // pages and the bars; anything else the whole window (refreshCurrentUI).
     void didUpdateItem(const QVObjectPtr &item) override;
     void refresh() override { refreshCurrentUI(); }
+
+    // QVLeftMenuDelegate (MainWindowController+QVLeftMenu.cpp).
+    // Pops to the root and pushes the item's list page; any other object is logged.
+    void leftMenuDidSelectItem(const QVObjectPtr &item) override;
+    // The selected item deleted: its group's box is selected (Today for a filter), unless the
+    // inbox is being processed; otherwise the pages are told.
+    void leftMenuDidDeleteItem(const QVObjectPtr &item) override;
+    void leftMenuDidArchiveCompletedItems() override;
+    void leftMenuDidClearTrashedItems() override;
+    void leftMenuDidAcceptDropItems() override;
+    // Hands the keyboard to the list when a list page is on top.
+    void leftMenuRightArrowKeyPressed() override;
+
+    // Editors (MainWindowController+QVEditors.cpp).
+    // Opens the editor of a task, project, goal (edit windows), context, filter or contact
+    // (sheets); anything else, or no editor made, opens nothing.
+    void showEditorForItem(const QVObjectPtr &item);
+    // Where a rectangle of that size sits centred over the main window.
+    QPoint originForRectInCenterOfWindow(const QRect &rect) const;
+    // Dims the window's content (black fading to 10 % in half a second) and takes its input;
+    // shown again, it only comes to the top. Hiding removes it.
+    void showMaskView();
+    void hideMaskView();
+    KWMaskView *maskView() const;
+    static constexpr int maskFadeMilliseconds = 500;
+    static constexpr qreal maskAlpha = 0.1;
+    // The edit windows open now (tasks, projects, goals), oldest first.
+    QList<QWidget *> openEditWindows() const;
+    // The sheet open for a kind of item (context, filter, contact), or null.
+    QWidget *sheetForItem(const QVObjectPtr &item) const;
+    void showPlanningReviewSettingsWindow();
+    void closePlanningReviewSettingsWindow();
+    QWidget *planReviewSettingsWindow() const { return m_setupWindow.data(); }
+
+    // QVItemEditorWindowDelegate and the sheets' delegates.
+    void editorDidEditItem(QWidget *editor, const QVObjectPtr &item, EditType editType) override;
+    void editorWindowDidResign(QWidget *editor) override;
+    void contextEditorDidSaveContext(const std::shared_ptr<Context> &context, EditType editType) override;
+    void filterEditorDidSaveFilter(const std::shared_ptr<Filter> &filter, EditType editType) override;
+    void contactEditorDidSaveContact(const std::shared_ptr<Contact> &contact, EditType editType) override;
+
+    // QVItemEditDelegate: the edit messages the pages pass up.
+    void actorDidEditTask(void *actor, const std::shared_ptr<Task> &task, EditType editType) override;
+    void actorDidEditProject(void *actor, const std::shared_ptr<Project> &project, EditType editType) override;
+    void actorDidEditGoal(void *actor, const std::shared_ptr<Goal> &goal, EditType editType) override;
+    void actorDidEditContext(void *actor, const std::shared_ptr<Context> &context, EditType editType) override;
+    void actorDidEditFilter(void *actor, const std::shared_ptr<Filter> &filter, EditType editType) override;
 
     // KWNavigationControllerDelegate: keeps the path bar in step with the stack.
     void navigationControllerWillShowViewController(KWNavigationController *, KWViewController *page,
@@ -151,10 +229,38 @@ Q_SIGNALS:
     // The window was presented: the dock badge should be brought up to date.
     void dockBadgeRefreshRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void initMainWindow();
+    void initLeftMenu();
     void restoreFrame();
-    void showPlanningReviewSettingsWindow();
+
+    // The same stored object: the same one, or one of the same kind with the same uuid.
+    static bool isSameItem(const QVObjectPtr &first, const QVObjectPtr &second);
+    // The sidebar's side, with or without a sidebar.
+    void refreshSidebar();
+    void refreshSidebarTasksCount();
+    // Every page of the stack, root first, that answers refresh / didUpdateItem.
+    void refreshPages();
+    void pagesDidUpdateItem(const QVObjectPtr &item);
+    void refreshToolbarOfTopPage();
+    bool isProcessingMaterial() const;
+    bool focusSmartAddTextField() const;
+    // Selects `item` with the application delegate's focus flag set to `focus` meanwhile.
+    void selectMenuForItemFocusing(const QVObjectPtr &item, bool focus);
+    void selectBoxWithType(qint32 boxType);
+    // Refreshes the sidebar; when `item` was selected and is `gone` (outside inbox processing),
+    // selects the box of that type instead.
+    void refreshSidebarLeavingItem(const QVObjectPtr &item, bool gone, qint32 boxType);
+
+    // Editors.
+    void showEditWindow(QWidget *editor);
+    void showSheet(QWidget *sheet, int kind);
+    // An edit window or the setup window closed: forgotten, and the mask lowered when no other
+    // one is open.
+    void editWindowDidClose(QWidget *window);
 
     QPointer<QVMainWindow> m_mainWindow;
     QWidget *m_mainView = nullptr;
@@ -165,8 +271,13 @@ private:
     QVPathBar *m_pathbar = nullptr;
     QVSpinner *m_spin = nullptr;
     std::unique_ptr<KWNavigationController> m_rightViewNavigationCtrl;
-    QVObjectPtr m_selectedItem;
+    QVSidebarControl *m_sidebar = nullptr;
+    QPointer<LeftMenuViewController> m_leftMenuCtr;
+    QVObjectPtr m_selectedItem;   // without a sidebar
     QPointer<QWidget> m_setupWindow;
+    QPointer<KWMaskView> m_maskView;
+    QList<QPointer<QWidget>> m_editWindows;   // open task, project and goal edit windows
+    QPointer<QWidget> m_sheets[3];            // context, filter, contact
     bool m_ownedByWindow = false;
 
     // The bars (MainWindowController+QVToolbar.cpp).

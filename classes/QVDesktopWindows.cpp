@@ -75,9 +75,9 @@ void QVDesktopWindows::showMainWindow()
             m_mainWindow = window;
         }
     }
+    // A main window made by MainWindowController presents itself on its first show; showing it
+    // again (a reopen, a second start) keeps what it shows.
     present(m_mainWindow);
-    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
-        controller->mainWindowDidPresent();
 }
 
 void QVDesktopWindows::closeMainWindow()
@@ -88,6 +88,12 @@ void QVDesktopWindows::closeMainWindow()
     m_mainWindow = nullptr;
     window->close();
     window->deleteLater();
+}
+
+KWViewController *QVDesktopWindows::mainWindowTopPage() const
+{
+    MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow);
+    return controller ? controller->topViewController() : nullptr;
 }
 
 void QVDesktopWindows::startSpin()

@@ -38,6 +38,7 @@ public:
     void showMainWindow() override;
     void closeMainWindow() override;
     bool hasMainWindow() const override { return m_mainWindow != nullptr; }
+    KWViewController *mainWindowTopPage() const override;
     void startSpin() override;
     void stopSpin() override;
     void applicationDidSyncData(const QVShellSyncResult &result) override;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QTimer>
 
@@ -261,9 +262,16 @@ void QVOutlineView::dropEvent(QDropEvent *event)
     setState(NoState);
     setDropTargetRow(-1);
     const QModelIndex index = dropIndexAt(event->position().toPoint());
+    // The dropped data read once: from another program each read is a round trip to it, and
+    // that program may let go of its data after the first one.
+    QMimeData dropped;
+    if (const QMimeData *data = event->mimeData()) {
+        for (const QString &format : data->formats())
+            dropped.setData(format, data->data(format));
+    }
     // Only where the drag would have been taken; the delegate may refuse it still.
-    const bool taken = m_outlineDelegate && m_outlineDelegate->outlineViewValidateDrop(this, event->mimeData(), index)
-                       && m_outlineDelegate->outlineViewAcceptDrop(this, event->mimeData(), index);
+    const bool taken = m_outlineDelegate && m_outlineDelegate->outlineViewValidateDrop(this, &dropped, index)
+                       && m_outlineDelegate->outlineViewAcceptDrop(this, &dropped, index);
     if (taken)
         event->acceptProposedAction();
     else

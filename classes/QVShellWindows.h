@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+class KWViewController;
 class Project;
 class QVObject;
 class KWAlertViewDelegate;
@@ -21,6 +22,8 @@ public:
     // Closes and releases the main window (sign-out).
     virtual void closeMainWindow() = 0;
     virtual bool hasMainWindow() const = 0;
+    // The page on top of the main window's page stack; null without a main window.
+    virtual KWViewController *mainWindowTopPage() const { return nullptr; }
     virtual void startSpin() {}
     virtual void stopSpin() {}
     virtual void applicationDidSyncData(const QVShellSyncResult &result) { Q_UNUSED(result); }

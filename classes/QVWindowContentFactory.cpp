@@ -11,7 +11,7 @@ QVWindowContentFactory *&installedFactory()
 }
 } // namespace
 
-KWViewControllerPtr QVWindowContentFactory::makeListPage(const QVObjectPtr &, const QRect &)
+KWViewControllerPtr QVWindowContentFactory::makeListPage(const QVObjectPtr &, const QRect &, bool, QVItemEditDelegate *)
 {
     return nullptr;
 }
@@ -22,7 +22,7 @@ KWViewControllerPtr QVWindowContentFactory::makeTaskPane(const std::shared_ptr<T
     return nullptr;
 }
 
-QWidget *QVWindowContentFactory::makeEditor(const QVObjectPtr &, QWidget *)
+QWidget *QVWindowContentFactory::makeEditor(const QVObjectPtr &, QWidget *, const QVEditorDelegates &)
 {
     return nullptr;
 }

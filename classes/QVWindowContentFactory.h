@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KWViewController.h"
+#include "QVItemEditorWindowDelegate.h"
 #include "QVObject.h"
 
 #include <QRect>
@@ -8,6 +9,7 @@
 
 #include <memory>
 
+class QVItemEditDelegate;
 class QWidget;
 class Task;
 
@@ -22,12 +24,18 @@ public:
     virtual ~QVWindowContentFactory() = default;
 
     // The list page of a sidebar item (a box, project, context, goal, filter), sized to `frame`.
-    virtual KWViewControllerPtr makeListPage(const QVObjectPtr &item, const QRect &frame);
+    // The page passes its edit messages up to `parent` (not owned). `focusInputView` asks a page
+    // with a task input line (project, context, goal) to give it the keyboard; the other pages
+    // ignore it.
+    virtual KWViewControllerPtr makeListPage(const QVObjectPtr &item, const QRect &frame, bool focusInputView,
+                                             QVItemEditDelegate *parent);
     // The detail pane of a task, pushed above `parentPage`, showing it inside `owner`.
     virtual KWViewControllerPtr makeTaskPane(const std::shared_ptr<Task> &task, const QRect &frame,
                                              KWViewController *parentPage, const QVObjectPtr &owner);
-    // The edit window of an item, transient for `parent`.
-    virtual QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent);
+    // The editor of an item, a window owned by `parent` and not yet shown: the edit window of a
+    // task, project or goal, which tells `delegates.window`, or the sheet of a context, filter or
+    // contact, which tells its own delegate of `delegates`.
+    virtual QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates);
     enum class PlanWindow { DailyPlan, DailyReview, DailyPerformance, PlanReviewSetup };
     virtual QWidget *makePlanWindow(PlanWindow kind, QWidget *parent);
 

@@ -50,7 +50,7 @@ class RecordingFactory : public QVWindowContentFactory
 {
 public:
     QStringList made;
-    KWViewControllerPtr makeListPage(const QVObjectPtr &item, const QRect &) override
+    KWViewControllerPtr makeListPage(const QVObjectPtr &item, const QRect &, bool, QVItemEditDelegate *) override
     {
         const auto box = std::dynamic_pointer_cast<Box>(item);
         const QString title = box ? QStringLiteral("box %1").arg(qint32(box->type())) : QStringLiteral("other");
@@ -161,6 +161,9 @@ private Q_SLOTS:
     void pathBarFollowsTheStack()
     {
         MainWindowController controller;
+        // The stack alone: the controller keeps the selection itself (the sidebar's own tests
+        // cover selecting through it).
+        controller.setSidebar(nullptr);
         QVPathBar *bar = controller.pathbar();
         KWNavigationController *stack = controller.rightViewNavigationCtrl();
 
@@ -230,6 +233,7 @@ private Q_SLOTS:
     void noticeShowsItsTask()
     {
         MainWindowController controller;
+        controller.setSidebar(nullptr);
         controller.showContentWithBox(QVBoxTypeToday);
         auto task = std::make_shared<Task>();
         task->setTitle(QStringLiteral("Next thing"));

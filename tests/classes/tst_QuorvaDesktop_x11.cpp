@@ -1,20 +1,35 @@
 // The program as a user meets it on a desktop: the run command (scripts/run.sh, on the programs of
 // this build) starts the local service, makes a new account and shows the main window signed in;
 // a second start and quorva://launch opened through the desktop raise that window and leave the
-// program running and answering; Quit (Ctrl+Q) ends the program and the service; Sign Out from
-// the menu brings the login window back, and closing it ends both again. Input goes through the X
+// program running and answering; Quit (Ctrl+Q) ends the program and the service; the sidebar
+// lists what the account holds, its rows are picked and its groups folded with clicks, and a task
+// dragged from another program onto Next moves there, in the store and at the service; Sign Out
+// from the menu brings the login window back, and closing it ends both again. Input goes through the X
 // server as real key presses and clicks (xdotool). Runs under an X server with a window manager
 // and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
 
 #include "QuorvaTest.h"
 
+#include "Context.h"
+#include "Filter.h"
+#include "Goal.h"
+#include "KWPasteboard.h"
+#include "Project.h"
 #include "QVDBBox.h"
+#include "QVDBTask.h"
 #include "QVDatabase.h"
 #include "QVKeychainQt.h"
 #include "QVStandardPaths.h"
 #include "SQLiteManager.h"
+#include "SyncServiceStore.h"
+#include "Task.h"
 
 #include <QDir>
+#include <QDrag>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUuid>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,7 +37,12 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <nlohmann/json.hpp>
+
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -90,6 +110,57 @@ bool servicePortOpen(quint16 port)
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     return socket.waitForConnected(2000);
 }
+// ---- sidebar rows, as the program draws them (heights of its rows, top to bottom) ----
+enum class SidebarRow { Inbox, Today, Next, Scheduled, Projects, FirstChildOfProjects, Goals, Contexts, Filters,
+                        Completed, Trash };
+
+QString rowName(SidebarRow row)
+{
+    static const char *names[] = {"Inbox", "Today", "Next", "Scheduled", "Projects", "first project", "Goals",
+                                  "Contexts", "Filters", "Completed", "Trash"};
+    return QString::fromLatin1(names[int(row)]);
+}
+
+// The drag source of another program: a small window whose label, pressed and moved, drags the
+// task it names as the program's own drags do.
+class TaskDragSource : public QLabel
+{
+public:
+    explicit TaskDragSource(const QString &taskId) : QLabel(QStringLiteral("Drag me")), m_taskId(taskId)
+    {
+        setWindowTitle(QStringLiteral("Task drag source"));
+        setAlignment(Qt::AlignCenter);
+        resize(160, 60);
+    }
+    std::function<void(QDrag *)> onDragStarted;
+    bool dragEnded = false;
+    Qt::DropAction result = Qt::IgnoreAction;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { m_pressed = event->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_dragging || !(event->buttons() & Qt::LeftButton)
+            || (event->position().toPoint() - m_pressed).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_dragging = true;
+        auto task = std::make_shared<Task>();
+        task->setUuid(m_taskId);
+        auto *data = new QMimeData;
+        KWPasteboard::writeObject(*data, *task);
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        if (onDragStarted)
+            onDragStarted(drag);
+        result = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+        dragEnded = true;
+    }
+
+private:
+    QString m_taskId;
+    QPoint m_pressed;
+    bool m_dragging = false;
+};
 } // namespace
 
 class tst_QuorvaDesktop : public QObject
@@ -161,6 +232,235 @@ private:
         QTRY_VERIFY(visibleWindow(QStringLiteral("Quorva")).isEmpty());
     }
 
+    bool m_projectsOpen = false;
+
+    // Top and height of a row in the main window (the sidebar starts below the 36-pixel title
+    // strip): two headers, Inbox, the six boxes, the four groups with their separators (Projects
+    // open or shut), Completed and Trash.
+    QPair<int, int> rowBand(SidebarRow wanted) const
+    {
+        struct Band { int height; std::optional<SidebarRow> row; };
+        QList<Band> bands = {{26, {}}, {27, SidebarRow::Inbox}, {6, {}}, {26, {}}, {27, SidebarRow::Today},
+                             {26, SidebarRow::Next}, {26, {}}, {26, SidebarRow::Scheduled}, {26, {}}, {26, {}},
+                             {6, {}}, {26, SidebarRow::Projects}};
+        if (m_projectsOpen)
+            bands.append({27, SidebarRow::FirstChildOfProjects});
+        bands.append({{6, {}}, {26, SidebarRow::Goals}, {6, {}}, {26, SidebarRow::Contexts}, {6, {}},
+                      {26, SidebarRow::Filters}, {6, {}}, {26, SidebarRow::Completed}, {26, SidebarRow::Trash}});
+        int top = 36;
+        for (const Band &band : bands) {
+            if (band.row == wanted)
+                return {top, band.height};
+            top += band.height;
+        }
+        return {-1, 0};
+    }
+    int rowTop(SidebarRow row) const { return rowBand(row).first; }
+
+    QImage mainWindowPicture() const
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(WId(m_mainWindow.toULongLong())).toImage();
+    }
+
+    // Whether the row is filled with the selection's blue across most of its width.
+    bool rowIsSelectedAt(int top) const
+    {
+        const QImage picture = mainWindowPicture();
+        int blue = 0, samples = 0;
+        for (int x = 20; x < 176; x += 4, ++samples) {
+            const QColor colour = picture.pixelColor(x, top + 13);
+            blue += qAbs(colour.red() - 0x8B) < 8 && qAbs(colour.green() - 0xA8) < 8 && qAbs(colour.blue() - 0xC2) < 8;
+        }
+        return blue * 2 > samples;
+    }
+    bool rowIsSelected(SidebarRow row) const { return rowIsSelectedAt(rowTop(row)); }
+
+    // Whether anything darker than the sidebar's grey (text, even the light grey of a count) is
+    // drawn in the row between x0 and x1.
+    bool rowHasInk(SidebarRow row, int x0, int x1) const
+    {
+        const auto [top, height] = rowBand(row);
+        const QImage picture = mainWindowPicture();
+        for (int y = top + 3; y < top + height - 3; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (qGray(picture.pixel(x, y)) < 185)
+                    return true;
+        return false;
+    }
+
+    void clickRow(SidebarRow row)
+    {
+        const auto [top, height] = rowBand(row);
+        QVERIFY(xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("100"),
+                             QString::number(top + height / 2), QStringLiteral("click"), QStringLiteral("1")}));
+    }
+
+    // A click on the group's fold button (left end of its row).
+    void clickFold(SidebarRow group)
+    {
+        QVERIFY(xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("9"),
+                             QString::number(rowTop(group) + 13), QStringLiteral("click"), QStringLiteral("1")}));
+        m_projectsOpen = !m_projectsOpen;
+    }
+
+    // Presses on the source window, moves onto the row with the button held and lets go there once
+    // the program has answered the drag; waits until the drag ended.
+    void dragTaskOntoRow(const QString &taskId, SidebarRow row)
+    {
+        TaskDragSource source(taskId);
+        source.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&source));
+        const QString sourceWindow = QString::number(source.winId());
+        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), sourceWindow, QStringLiteral("1080"),
+                             QStringLiteral("700")}));
+        const int y = rowTop(row) + 13;
+        bool accepted = false;
+        int running = 0;       // steps not ended yet
+        QStringList pending;   // the steps after the drag started, each run when the one before ended
+        std::function<void()> next = [&] {
+            if (pending.isEmpty())
+                return;
+            // Let go only once the program took the drag over its row.
+            if (pending.first() == QLatin1String("mouseup 1") && !accepted)
+                pending.prepend(QStringLiteral("mousemove --window %1 %2 %3").arg(m_mainWindow).arg(100 + pending.size() % 3).arg(y));
+            auto *step = new QProcess(&source);
+            ++running;
+            connect(step, &QProcess::finished, &source, [step, &next, &running] {
+                --running;
+                step->deleteLater();
+                next();
+            });
+            step->start(QStringLiteral("xdotool"), pending.takeFirst().split(QLatin1Char(' ')));
+        };
+        source.onDragStarted = [&](QDrag *drag) {
+            connect(drag, &QDrag::actionChanged, &source, [&accepted](Qt::DropAction action) {
+                accepted = accepted || action != Qt::IgnoreAction;
+            });
+            pending = {QStringLiteral("mousemove --window %1 400 300").arg(m_mainWindow),
+                       QStringLiteral("mousemove --window %1 100 %2").arg(m_mainWindow).arg(y - 3),
+                       QStringLiteral("mousemove --window %1 101 %2").arg(m_mainWindow).arg(y),
+                       QStringLiteral("mouseup 1")};
+            next();
+        };
+        QVERIFY(xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), sourceWindow, QStringLiteral("40"),
+                             QStringLiteral("30"), QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                             QStringLiteral("--window"), sourceWindow, QStringLiteral("60"), QStringLiteral("40"),
+                             QStringLiteral("mousemove"), QStringLiteral("--window"), sourceWindow, QStringLiteral("80"),
+                             QStringLiteral("45")}));
+        QVERIFY2(QTest::qWaitFor([&source] { return source.dragEnded; }, 30000), "the drag did not end");
+        // The steps hold on to this function's locals: let the last one end first.
+        pending.clear();
+        QVERIFY(QTest::qWaitFor([&running] { return running == 0; }, 30000));
+        QVERIFY2(source.result != Qt::IgnoreAction, "the program refused the drop");
+        // The drag's data stays with the source until the program has read it: the task leaves
+        // the Inbox, whose count goes.
+        QVERIFY2(QTest::qWaitFor([this] { return !rowHasInk(SidebarRow::Inbox, 140, 178); }, 30000),
+                 "the Inbox still shows a count");
+    }
+
+    // Runs `read` on the store of the account the program left (the program not running).
+    bool withProgramStore(const std::function<void()> &read)
+    {
+        const QDir data(QVStandardPaths::quorvaDirectory());
+        QString store;
+        for (const QString &folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFileInfo::exists(data.filePath(folder + QStringLiteral("/Quorva.sqlite"))))
+                store = data.filePath(folder);
+        if (store.isEmpty())
+            return false;
+        const QString previous = QDir::currentPath();
+        if (!QDir::setCurrent(store))
+            return false;
+        const bool opened = InitDB();
+        if (opened)
+            read();
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+        QDir::setCurrent(previous);
+        return opened;
+    }
+
+    QString storedTaskAttribute(const QString &taskId)
+    {
+        QString attribute;
+        withProgramStore([&attribute, &taskId] {
+            if (const TaskPtr task = QVDatabase::current()->dbTask().findById(taskId, QString()))
+                attribute = taskAttrEnumToStr(QVTaskAttribute(task->attribute()));
+        });
+        return attribute;
+    }
+
+    QString serviceDataFolder() const
+    {
+        return QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("QuorvaMac/local-service"));
+    }
+
+    // Puts a project, a goal, a context, a filter and an Inbox task into the local account at the
+    // service (not running); the task's id.
+    QString seedServiceLists()
+    {
+        SyncServiceStore store;
+        QString error;
+        if (!store.open(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")), &error)) {
+            qWarning() << error;
+            return {};
+        }
+        // The run command's account: the login name at the local host.
+        const std::optional<SyncServiceStore::Account> account =
+            store.account(command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost"));
+        if (!account)
+            return {};
+        const QVDate now = QVDate::now();
+        auto stamp = [&now](QVObject &object) {
+            object.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            object.setCreated(now);
+            object.setUpdated(now);
+        };
+        Project project;
+        stamp(project);
+        project.setTitle(QStringLiteral("Garden"));
+        project.setStatus(QVProjectStatusActive);
+        Goal goal;
+        stamp(goal);
+        goal.setTitle(QStringLiteral("Run a marathon"));
+        Context context;
+        stamp(context);
+        context.setTitle(QStringLiteral("Office"));
+        Filter filter;
+        stamp(filter);
+        filter.setTitle(QStringLiteral("Urgent"));
+        filter.setOrderBy(QStringLiteral("priority,desc"));
+        Task task;
+        stamp(task);
+        task.setTitle(QStringLiteral("Drag me to Next"));
+        task.setAttribute(QVTaskAttributeInbox);
+        store.addObjects(account->uuid, QStringLiteral("projects"), {project.toDictionary()});
+        store.addObjects(account->uuid, QStringLiteral("goals"), {goal.toDictionary()});
+        store.addObjects(account->uuid, QStringLiteral("contexts"), {context.toDictionary()});
+        store.addObjects(account->uuid, QStringLiteral("filters"), {filter.toDictionary()});
+        store.addObjects(account->uuid, QStringLiteral("tasks"), {task.toDictionary()});
+        return task.uuid();
+    }
+
+    // The task's attribute in the service's copy ("" when it has none).
+    QString serviceTaskAttribute(const QString &taskId) const
+    {
+        try {
+            SQLite::Database db(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")).toStdString(),
+                                SQLite::OPEN_READONLY);
+            db.setBusyTimeout(2000);
+            SQLite::Statement query(db, "SELECT body FROM objects WHERE kind = 'tasks' AND uuid = ?");
+            query.bind(1, taskId.toStdString());
+            if (!query.executeStep())
+                return {};
+            const nlohmann::json body = nlohmann::json::parse(query.getColumn(0).getString(), nullptr, false);
+            return body.is_object() && body.contains("attribute") && body["attribute"].is_string()
+                       ? QString::fromStdString(body["attribute"].get<std::string>()) : QString();
+        } catch (const std::exception &) {
+            return {};
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -192,6 +492,12 @@ private Q_SLOTS:
     {
         if (QTest::currentTestFailed()) {
             saveScreen(QStringLiteral("failed-%1.png").arg(QString::fromLatin1(QTest::currentTestFunction())));
+            // What the run command printed, beside the picture when pictures are kept.
+            const QString folder = qEnvironmentVariable("QUORVA_DESKTOP_PNG_DIR");
+            QFile said(QDir(folder.isEmpty() ? QuorvaTest::homeDirectory() : folder)
+                           .filePath(QStringLiteral("failed-%1.txt").arg(QString::fromLatin1(QTest::currentTestFunction()))));
+            if (said.open(QIODevice::WriteOnly))
+                said.write(m_output.toUtf8());
             stopRunCommand();
         }
     }
@@ -258,21 +564,58 @@ private Q_SLOTS:
     // service hands them out with the first download.
     void newAccountStoreHoldsTenBoxes()
     {
-        const QDir data(QVStandardPaths::quorvaDirectory());
-        QString store;
-        for (const QString &folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            if (QFileInfo::exists(data.filePath(folder + QStringLiteral("/Quorva.sqlite"))))
-                store = data.filePath(folder);
-        QVERIFY2(!store.isEmpty(), "no user folder with a store");
-        const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(store));
-        const bool opened = InitDB();
-        const int boxes = opened ? int(QVDBBox().queryBoxes(QStringLiteral("select * from zbox")).size()) : -1;
-        QVDatabase::replaceCurrent(nullptr);
-        SQLiteManager::sharedInstance().closeDatabase();
-        QDir::setCurrent(previous);
-        QVERIFY(opened);
+        int boxes = -1;
+        QVERIFY(withProgramStore([&boxes] { boxes = int(QVDBBox().queryBoxes(QStringLiteral("select * from zbox")).size()); }));
         QCOMPARE(boxes, 10);
+    }
+
+    // The sidebar as a user meets it. The lists of the account (put into the service while the
+    // program was not running) arrive with the download at start; each kind of row is picked with
+    // a click and shows as selected; the Projects group is folded open and shut; a task dragged
+    // from another program onto Next lands in Next in the store and, after a sync, in the service.
+    void sidebarPicksFoldsAndTakesADrop()
+    {
+        const QString taskId = seedServiceLists();
+        QVERIFY(!taskId.isEmpty());
+        startRunCommand();
+        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow, QStringLiteral("0"),
+                             QStringLiteral("0")}));
+        // The download is in once the Inbox row shows its count.
+        QVERIFY2(QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Inbox, 140, 178); }, kStartMilliseconds),
+                 qPrintable(m_output));
+        saveScreen(QStringLiteral("sidebar-downloaded.png"));
+
+        // Every kind of row, picked with a click, is drawn selected.
+        const SidebarRow picks[] = {SidebarRow::Inbox, SidebarRow::Next, SidebarRow::Scheduled, SidebarRow::Goals,
+                                    SidebarRow::Contexts, SidebarRow::Completed, SidebarRow::Trash,
+                                    SidebarRow::Projects};
+        for (SidebarRow row : picks) {
+            clickRow(row);
+            QVERIFY2(QTest::qWaitFor([this, row] { return rowIsSelected(row); }, 10000), qPrintable(rowName(row)));
+        }
+        saveScreen(QStringLiteral("sidebar-projects-selected.png"));
+
+        // Fold the Projects group open: its one project shows below it; pick it; fold it shut.
+        clickFold(SidebarRow::Projects);
+        QVERIFY(QTest::qWaitFor([this] { return rowHasInk(SidebarRow::FirstChildOfProjects, 30, 120); }, 10000));
+        clickRow(SidebarRow::FirstChildOfProjects);
+        QVERIFY(QTest::qWaitFor([this] { return rowIsSelected(SidebarRow::FirstChildOfProjects); }, 10000));
+        saveScreen(QStringLiteral("sidebar-project-unfolded.png"));
+        clickFold(SidebarRow::Projects);
+        QVERIFY(QTest::qWaitFor([this] { return !rowHasInk(SidebarRow::FirstChildOfProjects, 30, 120)
+                                                 || rowIsSelectedAt(rowTop(SidebarRow::Goals)); }, 10000));
+        saveScreen(QStringLiteral("sidebar-project-folded.png"));
+
+        // A task dragged from another program onto Next.
+        dragTaskOntoRow(taskId, SidebarRow::Next);
+        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow}));
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+r")}));
+        QVERIFY2(QTest::qWaitFor([this, &taskId] { return serviceTaskAttribute(taskId) == QLatin1String("next"); }, 60000),
+                 qPrintable(serviceTaskAttribute(taskId)));
+        saveScreen(QStringLiteral("sidebar-after-drop.png"));
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+        expectRunCommandEnded();
+        QCOMPARE(storedTaskAttribute(taskId), QStringLiteral("next"));
     }
 
     // Sign Out chosen with real clicks and keys: the login window comes back with the program

@@ -1,0 +1,341 @@
+// The main window's editors: what an editor's save, an edit message and a change in another
+// window do to the sidebar selection, the pages and the other windows; the dimming mask; edit
+// windows kept until they close; one sheet per kind.
+
+#include "MainWindowTestFakes.h"
+
+#include "KWMaskView.h"
+#include "QVMainWindow.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+
+using namespace MainWindowTest;
+
+namespace {
+QStringList pageUpdates(const QString &selected, const QString &item)
+{
+    return {QStringLiteral("update %1: %2").arg(selected, item), QStringLiteral("update pane: ") + item};
+}
+
+QStringList selection(const QString &item, bool focus)
+{
+    return {QStringLiteral("sidebar select ") + item, QStringLiteral("page %1 focus %2").arg(item).arg(focus ? 1 : 0)};
+}
+
+template <class T>
+std::shared_ptr<T> withDate(std::shared_ptr<T> item, void (QVObject::*setter)(const QVDate &))
+{
+    (item.get()->*setter)(QVDate::now());
+    return item;
+}
+} // namespace
+
+class TestMainWindowEditors : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(storeMainWindowBoxes()); }
+    void cleanupTestCase() { QVDatabase::replaceCurrent(nullptr); }
+
+    // Each news of a change, by what the item is, what was selected and whether the inbox is
+    // being processed: what the sidebar is asked, what the pages hear, and whether the other
+    // windows (the plan window here) are told.
+    void newsOfAChange_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QVObjectPtr>("item");
+        QTest::addColumn<int>("editType");
+        QTest::addColumn<QString>("selected");   // "item", or a box type
+        QTest::addColumn<bool>("processing");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString refresh = QStringLiteral("sidebar refresh");
+        const QVObjectPtr alpha = project(QStringLiteral("Alpha"));
+        const QVObjectPtr idle = project(QStringLiteral("Idle"), false);
+        const QVObjectPtr run = titled<Goal>(QStringLiteral("Run"));
+        const QVObjectPtr home = titled<Context>(QStringLiteral("Home"));
+        const QVObjectPtr soon = titled<Filter>(QStringLiteral("Soon"));
+        const QVObjectPtr buy = titled<Task>(QStringLiteral("Buy"));
+        const QString today = QStringLiteral("3");
+
+        QTest::newRow("editor: new active project") << "editor" << alpha << 1 << today << false
+                                                    << QStringList{refresh} + selection(QStringLiteral("project Alpha"), true);
+        QTest::newRow("editor: selected project changed")
+            << "editor" << alpha << 2 << "item" << false
+            << QStringList{refresh} + pageUpdates(QStringLiteral("project Alpha"), QStringLiteral("project Alpha"))
+                   + QStringList{QStringLiteral("plan window project Alpha")};
+        QTest::newRow("editor: inactive project") << "editor" << idle << 2 << today << false
+                                                  << QStringList{refresh} + selection(QStringLiteral("box 12"), false);
+        QTest::newRow("editor: inactive project, Projects selected")
+            << "editor" << idle << 2 << QStringLiteral("12") << false
+            << QStringList{refresh} + pageUpdates(QStringLiteral("box 12"), QStringLiteral("project Idle"))
+                   + QStringList{QStringLiteral("plan window project Idle")};
+        QTest::newRow("editor: new goal") << "editor" << run << 1 << today << false
+                                          << QStringList{refresh} + selection(QStringLiteral("goal Run"), true);
+        QTest::newRow("editor: context made on the fly") << "editor" << home << 1 << today << false << QStringList{refresh};
+        QTest::newRow("editor: task saved")
+            << "editor" << buy << 1 << today << false
+            << QStringList{refresh} + pageUpdates(QStringLiteral("box 3"), QStringLiteral("task Buy"))
+                   + QStringList{QStringLiteral("plan window task Buy")};
+        QTest::newRow("editor: new project while processing")
+            << "editor" << alpha << 1 << today << true
+            << QStringList{refresh} + pageUpdates(QStringLiteral("box 3"), QStringLiteral("project Alpha"))
+                   + QStringList{QStringLiteral("plan window project Alpha")};
+
+        QTest::newRow("context sheet: new") << "context sheet" << home << 1 << today << false
+                                            << QStringList{refresh} + selection(QStringLiteral("context Home"), true);
+        QTest::newRow("context sheet: renamed")
+            << "context sheet" << home << 2 << today << false
+            << QStringList{refresh} + pageUpdates(QStringLiteral("box 3"), QStringLiteral("context Home"));
+        QTest::newRow("context sheet: new while processing")
+            << "context sheet" << home << 1 << today << true
+            << QStringList{refresh} + pageUpdates(QStringLiteral("box 3"), QStringLiteral("context Home"));
+        QTest::newRow("filter sheet: new") << "filter sheet" << soon << 1 << today << false
+                                           << QStringList{refresh} + selection(QStringLiteral("filter Soon"), false);
+        QTest::newRow("contact sheet: saved") << "contact sheet" << QVObjectPtr(std::make_shared<Contact>()) << 1
+                                              << today << false << QStringList{};
+
+        QTest::newRow("message: task") << "message" << buy << 2 << today << false
+                                       << QStringList{QStringLiteral("sidebar counts"), QStringLiteral("plan window task Buy")};
+        QTest::newRow("message: project made from a task")
+            << "message" << alpha << 13 << today << false << QStringList{refresh} + selection(QStringLiteral("project Alpha"), true);
+        QTest::newRow("message: project made from a task while processing")
+            << "message" << alpha << 13 << today << true << QStringList{refresh};
+        QTest::newRow("message: selected project trashed")
+            << "message" << QVObjectPtr(withDate(project(QStringLiteral("Gone")), &QVObject::setTrashed)) << 6 << "item"
+            << false << QStringList{refresh} + selection(QStringLiteral("box 12"), false);
+        QTest::newRow("message: selected project made inactive")
+            << "message" << idle << 10 << "item" << false << QStringList{refresh} + selection(QStringLiteral("box 12"), false);
+        QTest::newRow("message: selected project changed") << "message" << alpha << 2 << "item" << false << QStringList{refresh};
+        QTest::newRow("message: other project trashed")
+            << "message" << QVObjectPtr(withDate(project(QStringLiteral("Gone")), &QVObject::setTrashed)) << 6 << today
+            << false << QStringList{refresh};
+        QTest::newRow("message: selected project trashed while processing")
+            << "message" << QVObjectPtr(withDate(project(QStringLiteral("Gone")), &QVObject::setTrashed)) << 6 << "item"
+            << true << QStringList{refresh};
+        QTest::newRow("message: selected goal completed")
+            << "message" << QVObjectPtr(withDate(titled<Goal>(QStringLiteral("Done")), &QVObject::setCompleted)) << 4
+            << "item" << false << QStringList{refresh} + selection(QStringLiteral("box 15"), false);
+        QTest::newRow("message: selected goal trashed while processing")
+            << "message" << QVObjectPtr(withDate(titled<Goal>(QStringLiteral("Done")), &QVObject::setTrashed)) << 6
+            << "item" << true << QStringList{refresh};
+        QTest::newRow("message: selected context deleted")
+            << "message" << QVObjectPtr(withDate(titled<Context>(QStringLiteral("Old")), &QVObject::setDeleted)) << 6
+            << "item" << false << QStringList{refresh} + selection(QStringLiteral("box 17"), false);
+        QTest::newRow("message: other context deleted")
+            << "message" << QVObjectPtr(withDate(titled<Context>(QStringLiteral("Old")), &QVObject::setDeleted)) << 6
+            << today << false << QStringList{refresh};
+        QTest::newRow("message: selected filter deleted")
+            << "message" << QVObjectPtr(withDate(titled<Filter>(QStringLiteral("Old")), &QVObject::setDeleted)) << 6
+            << "item" << false << QStringList{refresh} + selection(QStringLiteral("box 19"), false);
+
+        QTest::newRow("other window: task")
+            << "other window" << buy << 2 << today << false
+            << QStringList{QStringLiteral("sidebar counts")} + pageUpdates(QStringLiteral("box 3"), QStringLiteral("task Buy"));
+        QTest::newRow("other window: project")
+            << "other window" << alpha << 2 << today << false
+            << QStringList{refresh, QStringLiteral("refresh box 3"), QStringLiteral("refresh pane")};
+    }
+
+    void newsOfAChange()
+    {
+        QFETCH(QString, message);
+        QFETCH(QVObjectPtr, item);
+        QFETCH(int, editType);
+        QFETCH(QString, selected);
+        QFETCH(bool, processing);
+        QFETCH(QStringList, expected);
+        Bench bench;
+        bench.selectQuietly(selected == QStringLiteral("item") ? item : QVObjectPtr(box(QVBoxType(selected.toInt()))));
+        bench.push(std::make_shared<FakeProcessingPage>(QStringLiteral("pane"), processing));
+        const EditType type = EditType(editType);
+        MainWindowController &controller = bench.controller;
+        if (message == QStringLiteral("editor"))
+            controller.editorDidEditItem(nullptr, item, type);
+        else if (message == QStringLiteral("context sheet"))
+            controller.contextEditorDidSaveContext(std::dynamic_pointer_cast<Context>(item), type);
+        else if (message == QStringLiteral("filter sheet"))
+            controller.filterEditorDidSaveFilter(std::dynamic_pointer_cast<Filter>(item), type);
+        else if (message == QStringLiteral("contact sheet"))
+            controller.contactEditorDidSaveContact(std::dynamic_pointer_cast<Contact>(item), type);
+        else if (message == QStringLiteral("other window"))
+            controller.didUpdateItem(item);
+        else if (item->isTask())
+            controller.actorDidEditTask(this, std::dynamic_pointer_cast<Task>(item), type);
+        else if (item->isProject())
+            controller.actorDidEditProject(this, std::dynamic_pointer_cast<Project>(item), type);
+        else if (item->isGoal())
+            controller.actorDidEditGoal(this, std::dynamic_pointer_cast<Goal>(item), type);
+        else if (item->isContext())
+            controller.actorDidEditContext(this, std::dynamic_pointer_cast<Context>(item), type);
+        else
+            controller.actorDidEditFilter(this, std::dynamic_pointer_cast<Filter>(item), type);
+        QCOMPARE(events(), expected);
+        // The focus request lasts only for the selection it was made for.
+        QVERIFY(!bench.app.focusSmartAddTextField());
+    }
+
+    // The mask covers the whole content, fades from nothing to 10 % black in half a second and
+    // takes the clicks; shown twice and hidden once, it is gone.
+    void maskUpAndDown()
+    {
+        Bench bench;
+        MainWindowController &controller = bench.controller;
+        controller.mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.mainWindow()));
+        controller.showMaskView();
+        QPointer<KWMaskView> mask = controller.maskView();
+        QVERIFY(mask);
+        QCOMPARE(mask->geometry(), controller.mainView()->rect());
+        QVERIFY(mask->isVisible());
+        QCOMPARE(controller.mainView()->childAt(controller.mainView()->rect().center()), mask.data());
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(mask->graphicsEffect());
+        QVERIFY(effect);
+        auto *fade = mask->findChild<QPropertyAnimation *>(QStringLiteral("MaskFade"));
+        QVERIFY(fade);
+        QCOMPARE(fade->duration(), 500);
+        QCOMPARE(fade->startValue().toDouble(), 0.0);
+        fade->setCurrentTime(fade->duration());
+        QCOMPARE(effect->opacity(), 0.1);
+        QCOMPARE(mask->backgroundColor(), QColor(Qt::black));
+
+        controller.showMaskView();
+        QCOMPARE(controller.maskView(), mask.data());
+        controller.mainWindow()->resize(controller.mainWindow()->size() + QSize(50, 40));
+        QTRY_COMPARE(mask->geometry(), controller.mainView()->rect());
+        QVERIFY(grabToPng(controller.mainWindow(), QStringLiteral("main-window-masked")));
+        controller.hideMaskView();
+        QVERIFY(!controller.maskView());
+        QTRY_VERIFY(!mask);
+    }
+
+    // A task, project or goal opens a window centred over the main window, fading in, with the
+    // mask up; the editor tells the controller. Anything else opens nothing, and an editor the
+    // factory cannot make opens nothing either.
+    void editWindowOpens_data()
+    {
+        QTest::addColumn<QVObjectPtr>("item");
+        QTest::addColumn<bool>("window");
+        QTest::newRow("task") << QVObjectPtr(titled<Task>(QStringLiteral("Buy"))) << true;
+        QTest::newRow("project") << QVObjectPtr(project(QStringLiteral("Alpha"))) << true;
+        QTest::newRow("goal") << QVObjectPtr(titled<Goal>(QStringLiteral("Run"))) << true;
+        QTest::newRow("box") << QVObjectPtr(box(QVBoxTypeToday)) << false;
+    }
+
+    void editWindowOpens()
+    {
+        QFETCH(QVObjectPtr, item);
+        QFETCH(bool, window);
+        Bench bench;
+        MainWindowController &controller = bench.controller;
+        controller.mainWindow()->setGeometry(100, 100, 900, 600);
+        controller.showEditorForItem(item);
+        QCOMPARE(controller.openEditWindows().size(), window ? 1 : 0);
+        QCOMPARE(bool(controller.maskView()), window);
+        if (!window) {
+            QVERIFY(events().isEmpty());
+            return;
+        }
+        QWidget *editor = controller.openEditWindows().first();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->pos(), QPoint(100 + 300, 100 + 200));
+        QCOMPARE(controller.originForRectInCenterOfWindow(QRect(0, 0, 300, 200)), QPoint(400, 300));
+        QCOMPARE(bench.factory.lastDelegates.window, static_cast<QVItemEditorWindowDelegate *>(&controller));
+        auto *fade = editor->findChild<QPropertyAnimation *>();
+        QVERIFY(fade);
+        QCOMPARE(fade->propertyName(), QByteArray("windowOpacity"));
+        QCOMPARE(fade->endValue().toDouble(), 1.0);
+
+        bench.factory.makeEditors = false;
+        controller.showEditorForItem(item);
+        QCOMPARE(controller.openEditWindows().size(), 1);
+        editor->close();
+        QVERIFY(!controller.maskView());
+        QTRY_VERIFY(bench.factory.editors.first().isNull());
+    }
+
+    // Two edit windows of one kind stay open together, each kept until it closes: the first one's
+    // save and close leaves the mask over the second; the mask goes when the last one closes.
+    void twoEditorsOfAKind()
+    {
+        Bench bench;
+        MainWindowController &controller = bench.controller;
+        controller.showEditorForItem(titled<Task>(QStringLiteral("First")));
+        controller.showEditorForItem(titled<Task>(QStringLiteral("Second")));
+        QCOMPARE(bench.factory.editors.size(), 2);
+        QPointer<QWidget> first = bench.factory.editors.at(0);
+        QPointer<QWidget> second = bench.factory.editors.at(1);
+        QCOMPARE(controller.openEditWindows(), (QList<QWidget *>{first, second}));
+
+        controller.editorDidEditItem(first, titled<Task>(QStringLiteral("First")), EditTypeCreated);
+        controller.editorWindowDidResign(first);
+        first->close();
+        QVERIFY(controller.maskView());
+        QCOMPARE(controller.openEditWindows(), QList<QWidget *>{second});
+        QTRY_VERIFY(!first);
+        QVERIFY(second && second->isVisible());
+
+        second->close();   // closed by its title bar: no callback
+        QVERIFY(!controller.maskView());
+        QVERIFY(controller.openEditWindows().isEmpty());
+        QTRY_VERIFY(!second);
+    }
+
+    // The setup window dims the window like an edit window; closing it leaves the mask while an
+    // edit window is still open.
+    void setupWindowWithTheMask()
+    {
+        Bench bench;
+        MainWindowController &controller = bench.controller;
+        controller.showPlanningReviewSettingsWindow();
+        QPointer<QWidget> setup = controller.planReviewSettingsWindow();
+        QVERIFY(setup && setup->isVisible());
+        QVERIFY(controller.maskView());
+        controller.showEditorForItem(titled<Goal>(QStringLiteral("Run")));
+        controller.closePlanningReviewSettingsWindow();
+        QVERIFY(!controller.planReviewSettingsWindow());
+        QVERIFY(controller.maskView());
+        controller.openEditWindows().first()->close();
+        QVERIFY(!controller.maskView());
+        QTRY_VERIFY(!setup);
+        // The controller and its window go while an edit window is still open.
+        controller.showEditorForItem(titled<Task>(QStringLiteral("Left open")));
+        QVERIFY(controller.maskView());
+    }
+
+    // A context, filter or contact opens a window-modal sheet below the top strip, without the
+    // mask; a second sheet of a kind closes the first, other kinds stay.
+    void sheetsReplaceTheirKind()
+    {
+        Bench bench;
+        MainWindowController &controller = bench.controller;
+        controller.mainWindow()->setGeometry(100, 100, 900, 600);
+        controller.mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.mainWindow()));
+        const ContextPtr home = titled<Context>(QStringLiteral("Home"));
+        controller.showEditorForItem(home);
+        QPointer<QWidget> first = controller.sheetForItem(home);
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(first->windowModality(), Qt::WindowModal);
+        QCOMPARE(first->pos(), QPoint(100 + 300, 100 + 36));
+        QVERIFY(!controller.maskView());
+        QCOMPARE(bench.factory.lastDelegates.context, static_cast<QVContextEditorDelegate *>(&controller));
+
+        const FilterPtr soon = titled<Filter>(QStringLiteral("Soon"));
+        controller.showEditorForItem(soon);
+        QPointer<QWidget> filterSheet = controller.sheetForItem(soon);
+        QVERIFY(filterSheet && filterSheet != first);
+
+        controller.showEditorForItem(titled<Context>(QStringLiteral("Work")));
+        QPointer<QWidget> second = controller.sheetForItem(home);
+        QVERIFY(second && second != first && second->isVisible());
+        QVERIFY(filterSheet->isVisible());
+        QTRY_VERIFY(!first);
+        QVERIFY(!controller.maskView());
+    }
+};
+
+QUORVA_TEST_MAIN(TestMainWindowEditors)
+#include "tst_MainWindowEditors_widgets.moc"
