@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers shared by the tests of the shell's windows: a fresh user database with a few named
-// projects, contexts and boxes, delayed calls run when the test chooses,
+// projects, goals, contexts, filters, tasks and boxes, delayed calls run when the test chooses,
 // and window pictures saved for a look (to QUORVA_SHELL_PNG_DIR when set, else into the test
 // home, which is removed).
 
@@ -9,13 +9,19 @@
 
 #include "Box.h"
 #include "Context.h"
+#include "Filter.h"
+#include "Goal.h"
 #include "Project.h"
 #include "QVDBBox.h"
 #include "QVDBContext.h"
+#include "QVDBFilter.h"
+#include "QVDBGoal.h"
 #include "QVDBProject.h"
 #include "QVDBTag.h"
+#include "QVDBTask.h"
 #include "QVGlobalData.h"
 #include "Tag.h"
+#include "Task.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -56,6 +62,35 @@ inline ContextPtr storeContext(const QString &title)
     context->setUuid(newUuid());
     context->setTitle(title);
     return QVDatabase::current()->dbContext().save(context, true) ? context : nullptr;
+}
+
+inline GoalPtr storeGoal(const QString &title, qint64 position)
+{
+    auto goal = std::make_shared<Goal>();
+    goal->setUuid(newUuid());
+    goal->setTitle(title);
+    goal->setPosition(position);
+    return QVDatabase::current()->dbGoal().save(goal, true) ? goal : nullptr;
+}
+
+inline FilterPtr storeFilter(const QString &title)
+{
+    auto filter = std::make_shared<Filter>();
+    filter->setUuid(newUuid());
+    filter->setTitle(title);
+    return QVDatabase::current()->dbFilter().save(filter, true) ? filter : nullptr;
+}
+
+inline TaskPtr storeTask(const QString &title, QVTaskAttribute attribute, const std::function<void(Task &)> &adjust = nullptr)
+{
+    auto task = std::make_shared<Task>();
+    task->setUuid(newUuid());
+    task->setTitle(title);
+    task->setAttribute(attribute);
+    task->setCreated(QVDate::now());
+    if (adjust)
+        adjust(*task);
+    return QVDatabase::current()->dbTask().save(task, true) ? task : nullptr;
 }
 
 inline bool storeBoxes(const QList<QVBoxType> &types)

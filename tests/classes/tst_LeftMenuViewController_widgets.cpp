@@ -48,35 +48,6 @@ const QList<QVBoxType> kStoredBoxes = {QVBoxTypeInbox,    QVBoxTypeToday,   QVBo
                                        QVBoxTypeScheduled, QVBoxTypeSomeday, QVBoxTypeWaiting,  QVBoxTypeCompleted,
                                        QVBoxTypeTrash,     QVBoxTypeProjects};
 
-GoalPtr storeGoal(const QString &title, qint64 position)
-{
-    auto goal = std::make_shared<Goal>();
-    goal->setUuid(newUuid());
-    goal->setTitle(title);
-    goal->setPosition(position);
-    return QVDatabase::current()->dbGoal().save(goal, true) ? goal : nullptr;
-}
-
-FilterPtr storeFilter(const QString &title)
-{
-    auto filter = std::make_shared<Filter>();
-    filter->setUuid(newUuid());
-    filter->setTitle(title);
-    return QVDatabase::current()->dbFilter().save(filter, true) ? filter : nullptr;
-}
-
-TaskPtr storeTask(const QString &title, QVTaskAttribute attribute, const std::function<void(Task &)> &adjust = nullptr)
-{
-    auto task = std::make_shared<Task>();
-    task->setUuid(newUuid());
-    task->setTitle(title);
-    task->setAttribute(attribute);
-    task->setCreated(QVDate::now());
-    if (adjust)
-        adjust(*task);
-    return QVDatabase::current()->dbTask().save(task, true) ? task : nullptr;
-}
-
 bool makeStore(const Content &content)
 {
     if (openFreshDatabase().isEmpty())
