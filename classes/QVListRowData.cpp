@@ -56,9 +56,10 @@ void fillContact(QVTaskRowData &row, const Task &task)
                 row.avatarImage = QImage::fromData(avatar->imageData());
         }
     }
+    // The first character whole: a character outside the basic plane is two UTF-16 units.
     const QString source = !row.contactName.isEmpty() ? row.contactName : email;
     if (!source.isEmpty())
-        row.avatarInitial = source.left(1).toUpper();
+        row.avatarInitial = source.left(source.at(0).isHighSurrogate() ? 2 : 1).toUpper();
 }
 
 } // namespace

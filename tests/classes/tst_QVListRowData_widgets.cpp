@@ -88,6 +88,10 @@ private Q_SLOTS:
         QVERIFY(row.hasContact);
         QVERIFY(!row.sent);
         QCOMPARE(row.avatarInitial, QStringLiteral("B"));
+        // An address starting with a character outside the basic plane keeps it whole.
+        task.setSender(QStringLiteral("user-9"));
+        task.setSenderEmail(QString::fromUtf8("\xF0\x9F\x98\x80" "bc@example.com"));
+        QCOMPARE(QVListRowData::taskRow(task, 0, QString(), 0).avatarInitial, QString::fromUtf8("\xF0\x9F\x98\x80"));
     }
 
     // A repeating task's due column comes from its rule's end; a rule without end shows none.
