@@ -5,7 +5,9 @@
 #include "ShellTestFixture.h"
 #include "../AppleBase/Biz/RuleTestFixture.h"
 
+#include "Contact.h"
 #include "LegacyRepeater.h"
+#include "QVDBContact.h"
 #include "QVAlertPresenter.h"
 #include "QVDBTaskComment.h"
 #include "QVLocalizedString.h"
@@ -179,15 +181,26 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
     }
 
-    // Oldest first; the user by account name and e-mail, an unknown author as such.
+    // Oldest first; the user by account name and e-mail, a contact by its name, an unknown
+    // author as such.
     void copyComments()
     {
+        auto contact = std::make_shared<Contact>();
+        contact->setUuid(ShellTest::newUuid());
+        contact->setUserId("bob");
+        contact->setName("Bob");
+        contact->setEmail("bob@example.org");
+        contact->setStatus(QString(QVStrContactStatusPassed));
+        QVERIFY(QVDatabase::current()->dbContact().save(contact, true));
+        QVGlobalData::sharedInstance().reloadContacts();
+
         const TaskPtr task = storedTask("T");
-        storeComment(task, "someone", "second", 5);
+        storeComment(task, "someone", "third", 5);
         storeComment(task, "me", "first", 1);
+        storeComment(task, "bob", "second", 3);
         m_handler->perform({QVObjectAction::CopyComments, QString(), false, -1, {task}});
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 "Ann(ann@example.org)\nfirst\n\n" + QVLocalizedString("unknown_contact") + "\nsecond\n\n");
+        QCOMPARE(QGuiApplication::clipboard()->text(), "Ann(ann@example.org)\nfirst\n\nBob (bob@example.org)\nsecond\n\n"
+                                                           + QVLocalizedString("unknown_contact") + "\nthird\n\n");
     }
 
     void copyCommentsWithoutUser()
