@@ -59,7 +59,7 @@ class Builder
 {
 public:
     Builder(const QList<QVObjectPtr> &objects, QVObjectActionMenu::Mode mode, const QVObjectActionMenuSource &source)
-        : m_objects(objects), m_processing(mode == QVObjectActionMenu::Mode::Processing), m_source(source)
+        : m_objects(withoutNulls(objects)), m_processing(mode == QVObjectActionMenu::Mode::Processing), m_source(source)
     {
     }
 
@@ -82,6 +82,12 @@ public:
 
 private:
     const QList<QVObjectPtr> m_objects;
+
+    static QList<QVObjectPtr> withoutNulls(QList<QVObjectPtr> objects)
+    {
+        objects.removeAll(nullptr);
+        return objects;
+    }
     const bool m_processing;
     const QVObjectActionMenuSource &m_source;
     QList<Entry> m_entries;

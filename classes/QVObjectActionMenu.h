@@ -96,13 +96,13 @@ public:
 
     QVObjectActionMenu() = delete;
 
-    // The entries for the objects in the order given (row order): empty for no object, an
-    // archived single task or project, or an object of another kind.
+    // The entries for the objects in the order given (row order; null objects are left out):
+    // empty for no object, an archived single task or project, or an object of another kind.
     static QList<QVObjectActionEntry> describe(const QList<QVObjectPtr> &objects, Mode mode,
                                                const QVObjectActionMenuSource &source,
                                                const Handles &handles = nullptr);
 
-    // A menu with the entries (parent None makes a top-level menu, deleted with the parent
-    // otherwise); a triggered entry calls `triggered` with its choice.
+    // A menu with the entries; a triggered entry calls `triggered` with its choice. Without a
+    // parent the caller owns the menu (for a popup: Qt::WA_DeleteOnClose, then popup()).
     static QMenu *build(const QList<QVObjectActionEntry> &entries, const Triggered &triggered, QWidget *parent = nullptr);
 };

@@ -211,6 +211,7 @@ private Q_SLOTS:
 
         const QString tPicks = "goal[G1,G2], project[P1*,P2], context[C1*], tag[A*,B*], priority[0,1,2*,3]";
         QTest::newRow("nothing") << "" << false << true << "";
+        QTest::newRow("a missing object is left out") << "missing goal" << false << true << "edit, copy, -, delete";
         QTest::newRow("open task") << "t" << false << true
                                    << "edit, now, convert, copy, -, " + tPicks + ", -, delete";
         QTest::newRow("open task, processing") << "t" << true << true << "edit, now, -, delete";
