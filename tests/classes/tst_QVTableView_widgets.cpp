@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDragMoveEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
@@ -126,6 +127,16 @@ public:
     void tableViewClickSectionAtIndex(QVTableView *, qint64 section) override { calls << QStringLiteral("header %1").arg(section); }
     void tableViewEnterKeyPressedOnRowAtIndexPath(QVTableView *, const QVIndexPath &p) override { calls << "enter " + path(p); }
     void tableViewBlankKeyPressedOnRowAtIndexPath(QVTableView *, const QVIndexPath &p) override { calls << "space " + path(p); }
+    QMenu *tableViewMenuForRows(QVTableView *, const QList<QVIndexPath> &paths) override
+    {
+        QStringList texts;
+        for (const QVIndexPath &p : paths)
+            texts << path(p);
+        calls << "menu " + texts.join(' ');
+        auto *menu = new QMenu;
+        menu->addAction(QStringLiteral("Edit"));
+        return menu;
+    }
     Qt::DropAction tableViewValidateDrop(QVTableView *, const QMimeData *, const QVIndexPath &p, bool onRow) override
     {
         calls << QStringLiteral("validate %1%2").arg(path(p), onRow ? " on" : "");
@@ -193,6 +204,20 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {}; }
 };
 
+// A page that records the F keys its children leave to it.
+class KeyPage : public QWidget
+{
+public:
+    QList<QKeyCombination> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_F)
+            keys << event->keyCombination();
+    }
+};
+
 // The Next box grouped by project: "not set: loose", "Alpha: a1", "Beta: b1 b2", shown in a
 // table as tall as its rows.
 struct ListFixture
@@ -200,7 +225,7 @@ struct ListFixture
     BoxSource source;
     QVTableData model;
     ListController controller;
-    QWidget page;
+    KeyPage page;
     QVTableView *view;
 
     ListFixture()
@@ -554,6 +579,60 @@ private Q_SLOTS:
         QApplication::sendEvent(f.view->viewport(), &onHeader);
         QCOMPARE(f.controller.calls.size(), 1);
         QVERIFY(!onHeader.isAccepted());
+    }
+
+    // Ctrl+F goes on to the window (its search field); Ctrl+Shift+F folds.
+    void ctrlFIsLeftToTheWindow()
+    {
+        ListFixture f;
+        f.view->selectRowAtIndexPath(QVIndexPath(2, 0));
+        QTest::keyClick(f.view, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(f.page.keys, QList<QKeyCombination>{QKeyCombination(Qt::ControlModifier, Qt::Key_F)});
+        QVERIFY(f.model.isGroupOpen("Beta"));
+        QTest::keyClick(f.view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.page.keys.size(), 1);
+        QVERIFY(!f.model.isGroupOpen("Beta"));
+    }
+
+    // A right click on an item row makes it the selection unless it is selected already, and the
+    // client's menu gets the selected item rows; a header row gets no menu.
+    void contextMenu()
+    {
+        ListFixture f;
+        f.view->selectRowsWithIndexPaths({QVIndexPath(2, 0), QVIndexPath(2, 1)});
+        f.controller.calls.clear();
+        const auto rightClick = [&f](const QVIndexPath &path) {
+            const QPoint at = f.view->rectOfRowAtIndexPath(path).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(f.view->viewport(), &event);
+        };
+        rightClick(QVIndexPath(2, 1));
+        QCOMPARE(f.controller.calls, QStringList{"menu 2,0 2,1"});
+        rightClick(QVIndexPath(1, 0));
+        QCOMPARE(f.controller.calls.last(), QStringLiteral("menu 1,0"));
+        QCOMPARE(f.view->selectedRowIndexPaths(), QList<QVIndexPath>{QVIndexPath(1, 0)});
+        const qsizetype asked = f.controller.calls.size();
+        rightClick(QVIndexPath(1, -1));
+        QCOMPARE(f.controller.calls.size(), asked);
+        QCOMPARE(f.view->selectedRowIndexPaths(), QList<QVIndexPath>{QVIndexPath(1, 0)});
+        for (QMenu *menu : f.view->findChildren<QMenu *>())
+            menu->close();
+    }
+
+    // The height asked after every change keeps the selection and the rows when the counts are
+    // the table's; counts the client changed without telling the table reload it.
+    void totalHeightKeepsTheSelection()
+    {
+        ListFixture f;
+        QSignalSpy reset(f.view->model(), &QAbstractItemModel::modelReset);
+        f.view->selectRowAtIndexPath(QVIndexPath(2, 1));
+        QCOMPARE(f.view->totalHeightForAllItems(), 3 * 49.0 + 4 * 38.0);
+        QCOMPARE(f.view->selectedRowIndexPaths(), QList<QVIndexPath>{QVIndexPath(2, 1)});
+        QCOMPARE(reset.count(), 0);
+        f.model.insertItem(nextTask("b3", "Beta", 3));
+        QCOMPARE(f.view->totalHeightForAllItems(), 3 * 49.0 + 5 * 38.0);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(f.view->sections().counts(), (QList<qint64>{1, 1, 3}));
     }
 
     // Only the rows in the page's view are painted; each cell gets its row less the spacing.
