@@ -202,6 +202,14 @@ public:
         const_cast<CountingCells *>(this)->rects << option.rect;
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {}; }
+    // Presses and releases inside the cell, by row, with the cell's rectangle.
+    QStringList events;
+    bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            events << QStringLiteral("release %1 %2").arg(index.row()).arg(option.rect.height());
+        return false;
+    }
 };
 
 // A page that records the F keys its children leave to it.
@@ -579,6 +587,20 @@ private Q_SLOTS:
         QApplication::sendEvent(f.view->viewport(), &onHeader);
         QCOMPARE(f.controller.calls.size(), 1);
         QVERIFY(!onHeader.isAccepted());
+    }
+
+    // A click on an item row reaches the cell delegate with the cell's rectangle (its hits: check
+    // box, buttons); a click on a header does not.
+    void cellDelegateHearsClicks()
+    {
+        ListFixture f;
+        CountingCells cells;
+        f.view->setCellDelegate(&cells);
+        f.click(f.view->rectOfRowAtIndexPath(QVIndexPath(2, 1)).center());
+        QCOMPARE(cells.events, QStringList{"release 6 36"});
+        f.click(QVTableView::foldButtonRect(f.headerRect(2)).center());
+        QCOMPARE(cells.events.size(), 1);
+        f.view->setCellDelegate(nullptr);
     }
 
     // Ctrl+F goes on to the window (its search field); Ctrl+Shift+F folds.
