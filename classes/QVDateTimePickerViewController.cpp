@@ -60,7 +60,7 @@ void QVDateTimePickerViewController::setDate(const QVDate &date)
 QVDate QVDateTimePickerViewController::date() const
 {
     const QDate day = m_datePicker->selectedDate();
-    const QTime time = m_timeStepper->time();
+    const QTime time = m_detailTimeMode ? m_timeStepper->time() : QTime(0, 0);
     // On the local clock: a day of a clock change keeps the time shown.
     return QVDate::dateInitWithYear(day.year(), day.month(), day.day(), time.hour(), time.minute());
 }
@@ -110,8 +110,10 @@ void QVDateTimePickerViewController::okButtonClicked()
     saveDatetime();
 }
 
-void QVDateTimePickerViewController::dateValueDidChange()
+void QVDateTimePickerViewController::dateValueDidChange(const QDate &day)
 {
+    if (day.isValid() && day != m_datePicker->selectedDate())
+        m_datePicker->setSelectedDate(day);
     if (!m_detailTimeMode)
         saveDatetime();
 }

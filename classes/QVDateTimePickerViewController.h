@@ -43,7 +43,7 @@ public:
 
     // The value the controls show (now when none); also takes the account's first weekday.
     void setDate(const QVDate &date);
-    // The calendar's day at the time control's time.
+    // The calendar's day at the time control's time; in dates-only mode the day at midnight.
     QVDate date() const;
 
     // Shows or hides the time control and OK. With StartDateTag the view takes the height of the
@@ -63,8 +63,9 @@ public:
 
     // OK: always hands the value over.
     void okButtonClicked();
-    // A day picked in the calendar: handed over at once in dates-only mode only.
-    void dateValueDidChange();
+    // A day picked in the calendar (it becomes the selected day): handed over at once in
+    // dates-only mode only.
+    void dateValueDidChange(const QDate &day);
 
 private:
     void saveDatetime();

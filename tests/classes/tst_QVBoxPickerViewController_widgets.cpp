@@ -134,11 +134,15 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(bool, today);
         QFETCH(bool, scheduled);
+        // The editor keeps the edited item; the picker does not.
+        const ProjectPtr project = makeProject(QVProjectStatusActive);
+        const TaskPtr task = makeTask(QVTaskAttributePlan, item == "all-day" ? local(2026, 12, 20) : local(2026, 12, 20, 9),
+                                      item == "all-day");
         QVBoxPickerViewController picker;
         if (item == "project")
-            picker.setData(makeProject(QVProjectStatusActive));
+            picker.setData(project);
         else
-            picker.setData(makeTask(QVTaskAttributeNext, QVDate(), item == "all-day"));
+            picker.setData(task);
         picker.reloadData();
         for (int row = 0; row < picker.rowCount(); ++row) {
             const qint32 box = picker.boxTypeForRow(row);
@@ -198,7 +202,8 @@ private Q_SLOTS:
         QVBoxPickerViewController picker;
         RecordingDelegate delegate;
         picker.setDelegate(&delegate);
-        picker.setData(makeTask(QVTaskAttributeNext));
+        const TaskPtr task = makeTask(QVTaskAttributeNext);
+        picker.setData(task);
         picker.reloadData();
         for (int key : keys)
             QTest::keyClick(picker.tableView(), Qt::Key(key));
@@ -214,11 +219,13 @@ private Q_SLOTS:
         QVBoxPickerViewController picker;
         RecordingDelegate delegate;
         picker.setDelegate(&delegate);
-        picker.setData(makeTask(QVTaskAttributeNext));
+        const TaskPtr task = makeTask(QVTaskAttributeNext);
+        const ProjectPtr project = makeProject(QVProjectStatusActive);
+        picker.setData(task);
         picker.reloadData();
         QTest::keyClick(picker.tableView(), Qt::Key_Up);
         QCOMPARE(picker.keySelectedRow(), qint64(6));
-        picker.setData(makeProject(QVProjectStatusActive));
+        picker.setData(project);
         picker.reloadData();
         QCOMPARE(picker.keySelectedRow(), qint64(6));
         QTest::keyClick(picker.tableView(), Qt::Key_Down);   // taken as row 3, the last: wraps
@@ -248,10 +255,12 @@ private Q_SLOTS:
         QVBoxPickerViewController picker;
         RecordingDelegate delegate;
         picker.setDelegate(&delegate);
+        const ProjectPtr edited = makeProject(QVProjectStatusActive);
+        const TaskPtr task = makeTask(QVTaskAttributeNext);
         if (project)
-            picker.setData(makeProject(QVProjectStatusActive));
+            picker.setData(edited);
         else
-            picker.setData(makeTask(QVTaskAttributeNext));
+            picker.setData(task);
         picker.reloadData();
         picker.view()->show();
         const QRect rect = picker.tableView()->visualRect(picker.tableView()->model()->index(row, 0));
@@ -282,8 +291,10 @@ private Q_SLOTS:
         RecordingDelegate delegate;
         picker.setDelegate(&delegate);
         const TaskPtr task = item == "inbox" ? makeTask(QVTaskAttributeInbox)
-                           : item == "dated inbox" ? makeTask(QVTaskAttributeInbox, local(2026, 12, 20, 9))
+                           : item == "dated inbox" ? makeTask(QVTaskAttributePlan, local(2026, 12, 20, 9))
                                                    : makeTask(QVTaskAttributeNext);
+        if (item == "dated inbox")
+            task->setAttribute(QVTaskAttributeInbox);
         picker.setData(task);
         picker.reloadData();
         if (goal)
@@ -297,7 +308,8 @@ private Q_SLOTS:
     void goneDelegateIsNotTold()
     {
         QVBoxPickerViewController picker;
-        picker.setData(makeTask(QVTaskAttributeNext));
+        const TaskPtr task = makeTask(QVTaskAttributeNext);
+        picker.setData(task);
         {
             auto owner = std::make_unique<QObject>();
             picker.setOwnerWindowCtrl(owner.get());
@@ -391,7 +403,8 @@ private Q_SLOTS:
     void picture()
     {
         QVBoxPickerViewController picker;
-        picker.setData(makeTask(QVTaskAttributePlan, local(2026, 12, 14, 9)));
+        const TaskPtr task = makeTask(QVTaskAttributePlan, local(2026, 12, 14, 9));
+        picker.setData(task);
         picker.reloadData();
         QTest::keyClick(picker.tableView(), Qt::Key_Down);
         QTest::keyClick(picker.tableView(), Qt::Key_Down);

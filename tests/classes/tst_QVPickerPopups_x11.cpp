@@ -14,6 +14,7 @@
 #include <QCalendarWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimeEdit>
 #include <QtTest>
 
 namespace {

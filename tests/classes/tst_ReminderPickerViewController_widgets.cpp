@@ -124,8 +124,9 @@ private Q_SLOTS:
         QFETCH(bool, repeats);
         QFETCH(QList<qint64>, offered);
         const QVDate start = minutesAhead == INT_MIN ? QVDate() : QVDate::now().addSomeMinites(minutesAhead);
+        const TaskPtr task = makeTask(start, repeats);   // the editor's working copy: the picker does not keep it
         ReminderPickerViewController picker;
-        picker.setTask(makeTask(start, repeats));
+        picker.setTask(task);
         picker.initBinding();
         QCOMPARE(picker.relReminders(), offered);
         QCOMPARE(picker.showRelReminders(), offered);
@@ -148,8 +149,9 @@ private Q_SLOTS:
         QFETCH(double, proposedSeconds);
         const QVDate start = startSeconds ? QVDate::fromTimeIntervalSince1970(startSeconds) : QVDate();
         const QVDate proposed = QVDate::fromTimeIntervalSince1970(proposedSeconds);
+        const TaskPtr task = makeTask(start);
         ReminderPickerViewController picker;
-        picker.setTask(makeTask(start));
+        picker.setTask(task);
         picker.initBinding();
         QCOMPARE(picker.proposedDate(), proposed);
     }
