@@ -8,7 +8,7 @@
 #include "QVBizTaskState.h"
 #include "QVDBProject.h"
 #include "QVDatabase.h"
-#include "QVDropDatePicker.h"
+#include "QVDateTimePickerViewController.h"
 #include "QVDropWindowManager.h"
 #include "QVLeftMenuDelegate.h"
 #include "StartTimeValue.h"
@@ -368,7 +368,7 @@ bool LeftMenuDragDestination::openDatePicker(const QList<ValidItem> &valid, cons
                                              QWidget *pickerTarget)
 {
     if (!m_datePicker) {
-        m_datePicker = new QVDropDatePicker(this);
+        m_datePicker = new QVDateTimePickerViewController(QVDateTimePickerViewController::DatesOnly, this);
         m_datePicker->setDelegate(this);
     }
     // The first task or project gives the day shown: the start it would get in Scheduled.

@@ -3,7 +3,7 @@
 #include "Goal.h"
 #include "Project.h"
 #include "QVDateTimePickerViewControllerDelegate.h"
-#include "QVDropDatePicker.h"
+#include "QVDateTimePickerViewController.h"
 #include "QVLeftMenuItem.h"
 #include "Task.h"
 
@@ -82,7 +82,7 @@ public:
     bool applyScheduledDate(const ProjectPtr &project, const QVDate &date);
 
     // The popup calendar, made at the first drop on Scheduled; null before.
-    QVDropDatePicker *datePicker() const { return m_datePicker; }
+    QVDateTimePickerViewController *datePicker() const { return m_datePicker; }
     // Whether a drop on Scheduled waits for its day.
     bool isWaitingForDate() const { return !m_draggingItems.empty(); }
 
@@ -104,7 +104,7 @@ private:
 
     QVItemEditDelegate *m_observer = nullptr;
     QVLeftMenuDelegate *m_leftMenuDelegate = nullptr;
-    QPointer<QVDropDatePicker> m_datePicker;
+    QPointer<QVDateTimePickerViewController> m_datePicker;
     // Stands for a row drawn by its view, for placing the picker; a hidden child of that view.
     QPointer<QWidget> m_pickerAnchor;
     // Copies of the items of the drop on Scheduled that waits for its day, and its row.

@@ -208,6 +208,9 @@ void QVDropWindowManager::hideAndReturnKey(QWidget *window)
 
 void QVDropWindowManager::dismissPopupWindow()
 {
+    // The second level goes with the first: hiding a window leaves its child windows up.
+    if (m_childPopWindow)
+        m_childPopWindow->hide();
     hideAndReturnKey(m_popupWindow);
     m_monitor.remove();
 }

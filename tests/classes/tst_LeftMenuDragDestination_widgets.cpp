@@ -13,7 +13,7 @@
 #include "LegacyRepeater.h"
 #include "QVDBGoal.h"
 #include "QVDBTask.h"
-#include "QVDropDatePicker.h"
+#include "QVDateTimePickerViewController.h"
 #include "QVDropWindowManager.h"
 #include "QVLeftMenuDelegate.h"
 
@@ -662,7 +662,7 @@ private Q_SLOTS:
         // The drag's data is gone once the drop returns; the kept copies still name the items.
         drags.clear();
 
-        QVDropDatePicker *picker = destination->datePicker();
+        QVDateTimePickerViewController *picker = destination->datePicker();
         QVERIFY(picker);
         QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
         QCOMPARE(manager.currentViewController(), picker);
@@ -674,7 +674,7 @@ private Q_SLOTS:
         QCOMPARE(operations(m_path), QStringList());
         QCOMPARE(delegate.accepted, 0);
 
-        Q_EMIT picker->calendar()->clicked(QDate(2027, 1, 5));
+        Q_EMIT picker->datePicker()->clicked(QDate(2027, 1, 5));
         QCOMPARE(describe(objects[0]), "attr 3, start 2027-01-05 15:45");
         QCOMPARE(describe(objects[1]), "attr 3, start 2027-01-05 00:00, all-day");
         QCOMPARE(describe(objects[2]), "attr 3, start 2027-01-05 00:00");
@@ -688,7 +688,7 @@ private Q_SLOTS:
         QCOMPARE(delegate.accepted, 1);
 
         // A second report of the picker finds no drop waiting.
-        Q_EMIT picker->calendar()->activated(QDate(2027, 2, 1));
+        Q_EMIT picker->datePicker()->activated(QDate(2027, 2, 1));
         QCOMPARE(operations(m_path).size(), 4);
         QCOMPARE(delegate.accepted, 1);
     }
@@ -702,7 +702,7 @@ private Q_SLOTS:
         RecordingObserver observer;
         LeftMenuDragDestination destination(&observer);
         QVERIFY(!destination.acceptDrop(*drag, QVLeftMenuItem(QVLeftMenuItemScheduled), m_pickerTarget));
-        Q_EMIT destination.datePicker()->calendar()->clicked(QDate(2027, 3, 28));
+        Q_EMIT destination.datePicker()->datePicker()->clicked(QDate(2027, 3, 28));
         QCOMPARE(describe(task), "attr 3, start 2027-03-28 15:45");
     }
 
