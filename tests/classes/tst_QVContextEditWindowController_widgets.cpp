@@ -7,6 +7,7 @@
 
 #include "QVContextEditWindowController.h"
 #include "QVDesktopContentFactory.h"
+#include "QVMainWindow.h"
 #include "QVLocalizedString.h"
 #include "SQLiteManager.h"
 

@@ -8,6 +8,7 @@
 
 #include "QVBizFilter.h"
 #include "QVDesktopContentFactory.h"
+#include "QVMainWindow.h"
 #include "QVDropWindowManager.h"
 #include "QVFilterConditionValues.h"
 #include "QVFilterConditionViewController.h"
