@@ -163,6 +163,8 @@ void QVFilterConditionViewController::showRangeControls(bool shown)
 void QVFilterConditionViewController::showValueText()
 {
     m_inputField->setText(joinedTexts(m_selectedItems));
+    // The start of the value, not its end.
+    m_inputField->setCursorPosition(0);
 }
 
 void QVFilterConditionViewController::prepareViewForFilterType()
