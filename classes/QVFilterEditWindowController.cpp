@@ -254,6 +254,7 @@ void QVFilterEditWindowController::updateRows()
         row->deleteBtn()->setVisible(many);
         row->view()->move(0, rowsTop + i * rowStep);
     }
+    m_addConditionBtn->setEnabled(m_boxConditionViewCtrls.size() < QVFilterConditionTypeCount);
     layoutSheet();
 }
 

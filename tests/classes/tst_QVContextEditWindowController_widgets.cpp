@@ -31,12 +31,6 @@ public:
     }
 };
 
-qint64 operations(const QString &uuid, int type)
-{
-    return SQLiteManager::countWithSql(QStringLiteral("select count(*) from ZOperationLogs where zitemid=? and zoptype=?"),
-                                       {uuid, qint64(type)});
-}
-
 qint64 liveContextsNamed(const QString &name)
 {
     return SQLiteManager::countWithSql(
@@ -145,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.calls, QStringList{saved + QStringLiteral(" 1")});
         QVERIFY(!recorder.last->uuid().isEmpty());
         QCOMPARE(liveContextsNamed(saved), 1);
-        QCOMPARE(operations(recorder.last->uuid(), 1), 1);
+        QCOMPARE(operationCount(recorder.last->uuid(), 1), 1);
         QCOMPARE(finished.count(), 1);
         QVERIFY(!sheet.isVisible());
         QVERIFY(QVDatabase::current()->dbContext().markDeleted(recorder.last));
@@ -175,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(recorder.last != errands);
         QCOMPARE(errands->title(), QStringLiteral("Errands"));
         QCOMPARE(QVDatabase::current()->dbContext().findNameById(errands->uuid()), QStringLiteral("Shopping"));
-        QCOMPARE(operations(errands->uuid(), 100), 1);
+        QCOMPARE(operationCount(errands->uuid(), 100), 1);
     }
 
     // Its own unchanged name is no clash: the context is saved and reported as changed.
@@ -213,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(sheet.isVisible());
         QCOMPARE(sheet.infoLabel()->text(), tip("context_not_exist"));
         QCOMPARE(liveContextsNamed(QStringLiteral("Older")), 0);
-        QCOMPARE(operations(old->uuid(), 100), 0);
+        QCOMPARE(operationCount(old->uuid(), 100), 0);
     }
 
     // Return adds with a name of valid raw length; with an empty field it is left to the field
@@ -254,13 +248,9 @@ private Q_SLOTS:
     // the main window, which refreshes the sidebar and selects the new context.
     void openedFromTheMainWindow()
     {
-        Bench bench;
-        QVDesktopContentFactory factory;
-        QVWindowContentFactory::install(&factory);
+        DesktopBench bench;
+        QVERIFY(bench.exposed());
         MainWindowController &controller = bench.controller;
-        controller.mainWindow()->setGeometry(100, 100, 900, 600);
-        controller.mainWindow()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(controller.mainWindow()));
 
         const auto fresh = std::make_shared<Context>();
         controller.showEditorForItem(fresh);
@@ -289,7 +279,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet);
 
         // The other editors are not made yet.
-        QVERIFY(!factory.makeEditor(titled<Task>(QStringLiteral("T")), controller.mainWindow(), {}));
+        QVERIFY(!bench.desktop.makeEditor(titled<Task>(QStringLiteral("T")), controller.mainWindow(), {}));
     }
 };
 

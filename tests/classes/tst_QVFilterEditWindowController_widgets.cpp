@@ -96,12 +96,6 @@ QString storedCondition(const QString &uuid)
     return QString::fromStdString(set.dump());
 }
 
-qint64 operations(const QString &uuid, int type)
-{
-    return SQLiteManager::countWithSql(QStringLiteral("select count(*) from ZOperationLogs where zitemid=? and zoptype=?"),
-                                       {uuid, qint64(type)});
-}
-
 class Recorder : public QVFilterEditorDelegate
 {
 public:
@@ -284,6 +278,7 @@ private Q_SLOTS:
             QCOMPARE(sheet.rows().last()->view()->y(), 9 + 45 * i);
         }
         QCOMPARE(typesOf(sheet), (QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8"}));
+        QVERIFY(!sheet.addConditionBtn()->isEnabled());
         sheet.addBtnClicked();
         QCOMPARE(sheet.rows().size(), 9);
         QCOMPARE(sheet.height(), oneRow + 45 * 8);
@@ -484,7 +479,7 @@ private Q_SLOTS:
         const FilterPtr after = QVDatabase::current()->dbFilter().findById(stored->uuid());
         QCOMPARE(after->orderBy(), QStringLiteral("priority,desc"));
         QCOMPARE(after->groupBy(), QStringLiteral("context"));
-        QCOMPARE(operations(stored->uuid(), 100), 1);
+        QCOMPARE(operationCount(stored->uuid(), 100), 1);
 
         // An unknown entry can be unticked like any other.
         QVFilterEditWindowController again(nullptr, source());
@@ -582,7 +577,7 @@ private Q_SLOTS:
         QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + L("filter_not_exist")});
         QVERIFY(recorder.calls.isEmpty());
         QVERIFY(sheet.isVisible());
-        QCOMPARE(operations(gone->uuid(), 100), 0);
+        QCOMPARE(operationCount(gone->uuid(), 100), 0);
     }
 
     // A new filter: edit type 1, a create operation, the opener's object untouched; Cancel
@@ -621,7 +616,7 @@ private Q_SLOTS:
         const FilterPtr stored = QVDatabase::current()->dbFilter().findById(uuid);
         QCOMPARE(stored->orderBy(), QStringLiteral("end_at,desc"));
         QCOMPARE(stored->groupBy(), QStringLiteral("project"));
-        QCOMPARE(operations(uuid, 1), 1);
+        QCOMPARE(operationCount(uuid, 1), 1);
         QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from zfilter where zname='Never'")), 0);
     }
 
@@ -629,13 +624,9 @@ private Q_SLOTS:
     // save refreshes the sidebar and selects it.
     void openedFromTheMainWindow()
     {
-        Bench bench;
-        QVDesktopContentFactory factory;
-        QVWindowContentFactory::install(&factory);
+        DesktopBench bench;
+        QVERIFY(bench.exposed());
         MainWindowController &controller = bench.controller;
-        controller.mainWindow()->setGeometry(100, 100, 900, 600);
-        controller.mainWindow()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(controller.mainWindow()));
         const auto fresh = std::make_shared<Filter>();
         controller.showEditorForItem(fresh);
         QPointer<QVFilterEditWindowController> sheet =
