@@ -11,6 +11,7 @@
 #include "QVMenuActions.h"
 #include "QVSynchronizer.h"
 #include "QVSynchronizerShellSync.h"
+#include "QVDesktopContentFactory.h"
 #include "QVDesktopWindows.h"
 #include "QVSignInReport.h"
 #include "QVSingleInstance.h"
@@ -117,6 +118,9 @@ int main(int argc, char **argv)
     InitQuorvaLog();
     QVLogInfo(QStringLiteral("Quorva %1 starting").arg(QStringLiteral(QUORVA_VERSION)));
 
+    // The editors and pages that exist so far.
+    static QVDesktopContentFactory contentFactory;
+    QVWindowContentFactory::install(&contentFactory);
     QVSynchronizerShellSync synchronizer(QVSynchronizer::sharedInstance());
     QVShellSync::install(&synchronizer);
     QVDesktopWindows windows;
@@ -173,6 +177,7 @@ int main(int argc, char **argv)
     synchronizer.finishDownload();
 
     QVShellSync::install(nullptr);
+    QVWindowContentFactory::install(nullptr);
     UnInitQuorvaLog();
     QVHttpClient::reset();
     return result;

@@ -16,10 +16,12 @@
 #include "KWNavigationController.h"
 #include "MainWindowController.h"
 #include "QVChangeBroadcast.h"
+#include "QVDesktopContentFactory.h"
 #include "QVInboxProcessingPage.h"
 #include "QVItemUpdateDelegate.h"
 #include "QVLeftMenuDelegate.h"
 #include "QVListPage.h"
+#include "QVMainWindow.h"
 #include "QVWindowContentFactory.h"
 #include "Task.h"
 
@@ -223,6 +225,21 @@ struct Bench
         sidebar.selectMenuForItem(item);
         events().clear();
     }
+};
+
+// The bench with the program's own factory in place of the fake one, its main window shown at
+// (100, 100), 900 by 600; exposed() waits for it.
+struct DesktopBench : Bench
+{
+    QVDesktopContentFactory desktop;
+
+    DesktopBench()
+    {
+        QVWindowContentFactory::install(&desktop);
+        controller.mainWindow()->setGeometry(100, 100, 900, 600);
+        controller.mainWindow()->show();
+    }
+    bool exposed() { return QTest::qWaitForWindowExposed(controller.mainWindow()); }
 };
 
 inline BoxPtr box(QVBoxType type)

@@ -20,6 +20,7 @@
 #include "QVDBTag.h"
 #include "QVDBTask.h"
 #include "QVGlobalData.h"
+#include "SQLiteManager.h"
 #include "Tag.h"
 #include "Task.h"
 
@@ -103,6 +104,13 @@ inline bool storeBoxes(const QList<QVBoxType> &types)
             return false;
     }
     return true;
+}
+
+// The pending operations of that type queued for an item.
+inline qint64 operationCount(const QString &uuid, int type)
+{
+    return SQLiteManager::countWithSql(QStringLiteral("select count(*) from ZOperationLogs where zitemid=? and zoptype=?"),
+                                       {uuid, qint64(type)});
 }
 
 // Delayed calls kept in order, run by the test.

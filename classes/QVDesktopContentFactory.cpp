@@ -1,0 +1,24 @@
+#include "QVDesktopContentFactory.h"
+
+#include "QVContextEditWindowController.h"
+#include "QVFilterEditWindowController.h"
+
+QWidget *QVDesktopContentFactory::makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates)
+{
+    QDialog *sheet = nullptr;
+    if (const auto context = std::dynamic_pointer_cast<Context>(item)) {
+        auto *editor = new QVContextEditWindowController(parent);
+        editor->setContext(context);
+        editor->setEditorDelegate(delegates.context);
+        sheet = editor;
+    } else if (const auto filter = std::dynamic_pointer_cast<Filter>(item)) {
+        auto *editor = new QVFilterEditWindowController(parent);
+        editor->setFilter(filter);
+        editor->setEditorDelegate(delegates.filter);
+        sheet = editor;
+    } else {
+        return QVWindowContentFactory::makeEditor(item, parent, delegates);
+    }
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    return sheet;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "QVWindowContentFactory.h"
+
+// The program's factory of window content: so far the sheets of contexts and saved filters.
+// Everything else it leaves to the base (nothing made) until those parts exist.
+class QVDesktopContentFactory final : public QVWindowContentFactory
+{
+public:
+    // A context gets the context sheet, a filter the filter sheet, each telling its delegate of
+    // `delegates` and deleted once closed; any other item nothing.
+    QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates) override;
+};
