@@ -5,6 +5,8 @@
 
 #include <QSize>
 
+#include <algorithm>
+
 QVTableFlatModel::QVTableFlatModel(QVTableView *view)
     : QAbstractListModel(view)
     , m_view(view)
@@ -38,7 +40,11 @@ void QVTableFlatModel::reload()
 void QVTableFlatModel::recount()
 {
     const QVTableSections asked = askedSections();
-    if (asked.counts() != m_sections.counts() || asked.isGrouped() != m_sections.isGrouped())
+    // Not QList's ==, which hands two empty lists' null data to memcmp.
+    const bool same = asked.isGrouped() == m_sections.isGrouped()
+                      && std::equal(asked.counts().cbegin(), asked.counts().cend(), m_sections.counts().cbegin(),
+                                    m_sections.counts().cend());
+    if (!same)
         reload();
 }
 

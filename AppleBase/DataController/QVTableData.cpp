@@ -186,7 +186,7 @@ void QVTableData::loadTasksInBox(BoxPtr box, const QVDate &scheduledAsAfter)
     m_currBox = box;
     m_ownerType = OwnerBox;
     const QVBoxType type = box ? box->type() : QVBoxTypeNone;
-    if (type == QVBoxTypeInbox || type == QVBoxTypeTrash)
+    if (type == QVBoxTypeInbox || type == QVBoxTypeTrash || m_forceGroupByNone)
         m_groupType = QVGroupTypeNone;
     else if (box && !isEmptyString(box->groupBy()))
         m_groupType = QVTableGroups::dbValueToGroupbyType(box->groupBy());
@@ -200,7 +200,7 @@ void QVTableData::loadItemsInFilter(FilterPtr filter)
     clearOwners();
     m_currFilter = filter;
     m_ownerType = OwnerFilter;
-    m_groupType = filter && !isEmptyString(filter->groupBy()) ? QVTableGroups::dbValueToGroupbyType(filter->groupBy())
+    m_groupType = filter && !m_forceGroupByNone && !isEmptyString(filter->groupBy()) ? QVTableGroups::dbValueToGroupbyType(filter->groupBy())
                                                               : QVGroupTypeNone;
     setItems(filter ? m_source->itemsInFilter(*filter) : QList<QVObjectPtr>());
 }
@@ -220,7 +220,7 @@ void QVTableData::loadItemsInContext(ContextPtr context)
     clearOwners();
     m_currContext = context;
     m_ownerType = OwnerContext;
-    m_groupType = QVGroupTypeBox;
+    m_groupType = m_forceGroupByNone ? QVGroupTypeNone : QVGroupTypeBox;
     setItems(context ? m_source->itemsInContext(*context) : QList<QVObjectPtr>());
 }
 
@@ -1557,11 +1557,19 @@ std::optional<QVIndexPath> QVTableData::updateItem(const QVObjectPtr &item)
     if (const std::optional<QVIndexPath> path = indexPathOfItem(item))
         removeItemAtIndex(*path);
     // Also when no row showed it (a tag filter hid it), so that the list never holds it twice.
-    removeEqualItems(item);
-    if (!isCompatibleWithFiltered(item))
+    const bool passes = isCompatibleWithFiltered(item);
+    removeFromItemLists(item, !passes);
+    if (!passes)
         return std::nullopt;
     insertItem(item);
     return indexPathOfItem(item);
+}
+
+void QVTableData::removeFromItemLists(const QVObjectPtr &item, bool keepLoaded)
+{
+    removeEqualItems(item);
+    if (keepLoaded && item)
+        m_items.append(item);
 }
 
 void QVTableData::removeItemAtIndex(const QVIndexPath &path)

@@ -190,9 +190,13 @@ public:
     std::optional<QString> removeItem(const QVObjectPtr &item);
     // Removes the row at the path from its group only.
     void removeItemAtIndex(const QVIndexPath &path);
+    // Takes the item's equals out of the filtered items and, unless `keepLoaded`, out of the
+    // loaded items; kept loaded, the item takes their place there (it no longer passes the tag
+    // filter but still belongs to the list, and shows again once the filter lets it through).
+    void removeFromItemLists(const QVObjectPtr &item, bool keepLoaded);
     // The update of one item edited elsewhere: it leaves the list when it no longer belongs;
     // otherwise its former row and equals go and, when it passes the tag filter, it is inserted
-    // again. Gives its new place.
+    // again (when it does not, it stays loaded, out of the filtered items). Gives its new place.
     std::optional<QVIndexPath> updateItem(const QVObjectPtr &item);
 
     // Manual reordering inside a group.

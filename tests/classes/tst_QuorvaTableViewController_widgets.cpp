@@ -1,0 +1,574 @@
+// The task-list controller: sections and rows answered from the list model, the table's flat
+// model kept in step with the model in every branch of a single-item update or removal (checked by
+// Qt's model tester), folding, the selection kept across reloads and given to new rows, the height
+// told to the page after every change, the tag filter keeping edited items loaded, and a picture
+// of a grouped Today list with a folded section and a selection.
+
+#include "ShellTestFixture.h"
+
+#include "QVDBBox.h"
+#include "QVListCellDelegate.h"
+#include "QVListCellLayouts.h"
+#include "QVListItemSource.h"
+#include "QVTableData.h"
+#include "QVTableFlatModel.h"
+#include "QVTableView.h"
+#include "QuorvaTableViewController.h"
+#include "QuorvaTableViewDelegate.h"
+
+#include <QAbstractItemModelTester>
+#include <QIdentityProxyModel>
+#include <QVBoxLayout>
+
+namespace {
+
+class FakeSource : public QVListItemSource
+{
+public:
+    QHash<int, QList<QVObjectPtr>> boxes;
+    QHash<QString, ProjectPtr> projects;
+    QHash<QString, QList<QVObjectPtr>> projectTasks;
+
+    QList<QVObjectPtr> itemsInBox(QVBoxType type, const QVDate &) const override { return boxes.value(type); }
+    QList<QVObjectPtr> itemsInFilter(const Filter &) const override { return {}; }
+    QList<QVObjectPtr> itemsInProject(const Project &project) const override { return projectTasks.value(project.uuid()); }
+    QList<QVObjectPtr> itemsInContext(const Context &) const override { return {}; }
+    QList<QVObjectPtr> itemsInGoal(const Goal &) const override { return {}; }
+    QList<QVObjectPtr> allProjects() const override { return {}; }
+    QList<QVObjectPtr> allContexts() const override { return {}; }
+    QList<QVObjectPtr> allGoals() const override { return {}; }
+    QList<QVObjectPtr> tasksForStatusItem() const override { return {}; }
+    QList<QVObjectPtr> itemsBySearchKey(const QString &) const override { return {}; }
+    ProjectPtr projectById(const QString &uuid) const override { return projects.value(uuid); }
+    ContextPtr contextById(const QString &) const override { return nullptr; }
+    GoalPtr goalById(const QString &) const override { return nullptr; }
+};
+
+TaskPtr task(const QString &title, const QString &project = QString(), qint64 position = 0,
+             QVTaskAttribute attribute = QVTaskAttributeNext)
+{
+    auto task = std::make_shared<Task>();
+    task->setUuid(QStringLiteral("T-") + title);
+    task->setTitle(title);
+    task->setStoredAttribute(attribute);
+    task->setPosition(position);
+    task->setCreated(QVDate::fromTimeIntervalSince1970(1700000000.0 + double(position)));
+    if (!project.isEmpty()) {
+        task->setProjectId(QStringLiteral("P-") + project);
+        task->setProjectTitle(project);
+        task->setIsProjectActive(true);
+    }
+    return task;
+}
+
+TaskPtr edited(const TaskPtr &original, const std::function<void(Task &)> &change)
+{
+    TaskPtr copy = original->copy();
+    change(*copy);
+    return copy;
+}
+
+BoxPtr box(QVBoxType type)
+{
+    auto box = std::make_shared<Box>();
+    box->setType(type);
+    return box;
+}
+
+// The table's model without its texts, for Qt's model tester: the tester reads the rows around a
+// change when the table announces it, and the list model has changed by then (the table hears of
+// a change after it), so it checks the table's structure alone; the texts are compared after each
+// change (rowTexts against expectedTexts).
+class Structure : public QIdentityProxyModel
+{
+public:
+    explicit Structure(QAbstractItemModel *model)
+    {
+        setSourceModel(model);
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant() : QIdentityProxyModel::data(index, role);
+    }
+};
+
+struct Tester
+{
+    Structure structure;
+    QAbstractItemModelTester tester;
+    explicit Tester(QAbstractItemModel *model)
+        : structure(model)
+        , tester(&structure, QAbstractItemModelTester::FailureReportingMode::QtTest)
+    {
+    }
+};
+
+// The page: what the list tells it.
+class Page : public QObject, public QuorvaTableViewDelegate, public QVItemEditDelegate
+{
+public:
+    QStringList calls;
+    QList<std::pair<double, double>> heights;
+
+    void quorvaTableDidSelectItem(QuorvaTableViewController *, const QVObjectPtr &item, const QVIndexPath &path) override
+    {
+        calls << QStringLiteral("select %1 %2,%3").arg(item->uuid()).arg(path.section()).arg(path.row());
+    }
+    void quorvaTableDidChangeHeight(QuorvaTableViewController *, double from, double to) override
+    {
+        heights.append({from, to});
+    }
+    void quorvaTableDidBecomeEmpty(QuorvaTableViewController *) override { calls << "empty"; }
+    void quorvaTableFilled(QuorvaTableViewController *) override { calls << "filled"; }
+    void actorDidEditTask(void *, const std::shared_ptr<Task> &task, EditType type) override
+    {
+        calls << QStringLiteral("edited %1 %2").arg(task->uuid()).arg(int(type));
+    }
+    void actorDidEditProject(void *, const std::shared_ptr<Project> &project, EditType type) override
+    {
+        calls << QStringLiteral("edited %1 %2").arg(project->uuid()).arg(int(type));
+    }
+};
+
+// The flat rows as the table shows them: "[header (count)]" or the item's title.
+QStringList rowTexts(const QVTableView &view)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = view.model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const QString text = index.data().toString();
+        if (!index.data(QVTableRoles::IsHeaderRole).toBool()) {
+            texts << text;
+            continue;
+        }
+        const bool folded = index.data(QVTableRoles::FoldedRole).toBool();
+        texts << "[" + text + (folded ? "+" : "")
+                     + (index.data(QVTableRoles::ShowsItemCountRole).toBool()
+                            ? QStringLiteral(" %1").arg(index.data(QVTableRoles::ItemCountRole).toLongLong())
+                            : QString())
+                     + "]";
+    }
+    return texts;
+}
+
+// The rows the list model says the table shows, in the same form.
+QStringList expectedTexts(QuorvaTableViewController &c)
+{
+    QVTableData &model = c.tableData();
+    QStringList texts;
+    for (qsizetype s = 0; s < model.numberOfGroups(); ++s) {
+        const QString key = *model.groupKeyAtIndex(s);
+        const qint64 rows = *c.tableViewNumberOfRowsInSection(c.tableView(), s);
+        if (model.isGrouped()) {
+            const bool folded = !model.isGroupOpen(key);
+            const bool count = folded || model.showOnlyOneInGroup(key);
+            texts << "[" + key + (folded ? "+" : "")
+                         + (count ? QStringLiteral(" %1").arg(model.numberOfItemInGroup(s)) : QString()) + "]";
+        }
+        for (qint64 r = 0; r < rows; ++r)
+            texts << c.tableViewDataForRowAtIndexPath(c.tableView(), QVIndexPath(s, r), Qt::DisplayRole).toString();
+    }
+    return texts;
+}
+
+// The Next box grouped by project: "not set: loose", "Alpha: a1", "Beta: b1 b2".
+struct Fixture
+{
+    FakeSource source;
+    Page page;
+    QuorvaTableViewController controller;
+    Tester tester;
+    TaskPtr loose = task("loose"), a1 = task("a1", "Alpha", 1), b1 = task("b1", "Beta", 1), b2 = task("b2", "Beta", 2);
+
+    explicit Fixture(QVBoxType type = QVBoxTypeNext)
+        : controller(&source)
+        , tester(controller.tableView()->model())
+    {
+        source.boxes[QVBoxTypeNext] = {b2, loose, a1, b1};
+        controller.setDelegate(&page);
+        controller.view()->resize(400, 0);
+        controller.view()->show();
+        controller.loadDataForObject(box(type));
+        notSetKey = controller.tableData().groupKeyAtIndex(0).value_or(QString());
+    }
+    QVTableView &table() { return *controller.tableView(); }
+    QString notSetKey;
+    QString notSet() const { return notSetKey; }
+    bool inStep() { return rowTexts(table()) == expectedTexts(controller); }
+    qint64 sectionOf(const QString &key)
+    {
+        for (qsizetype s = 0; s < controller.tableData().numberOfGroups(); ++s) {
+            if (controller.tableData().groupKeyAtIndex(s) == key)
+                return s;
+        }
+        return -1;
+    }
+    // The view is as tall as the rows, and the page heard the last height.
+    bool heightTold()
+    {
+        const double total = table().totalHeightForAllItems();
+        return !page.heights.isEmpty() && page.heights.last().second == total && controller.view()->height() == qRound(total)
+               && table().height() == qRound(total);
+    }
+};
+
+} // namespace
+
+class TestQuorvaTableViewController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QVDate::setFixedNow(QVDate::dateInitWithYear(2024, 5, 15, 10, 0)); }
+    void cleanup() { QVDate::setFixedNow(QVDate()); }
+
+    void loadsSectionsAndRows()
+    {
+        Fixture f;
+        QCOMPARE(rowTexts(f.table()), (QStringList{"[" + f.notSet() + "]", "loose", "[Alpha]", "a1", "[Beta]", "b1", "b2"}));
+        QVERIFY(f.heightTold());
+        QCOMPARE(f.page.heights.last(), (std::pair<double, double>(0, 3 * 49.0 + 4 * 38.0)));
+        QCOMPARE(f.page.calls.last(), QStringLiteral("filled"));
+        // The painters' roles: a task row with its list's options and corners.
+        const QModelIndex b2Row = f.table().model()->index(6, 0);
+        QCOMPARE(QVListRowKind(b2Row.data(QVListRoles::ItemKindRole).toInt()), QVListRowKind::Task);
+        QCOMPARE(b2Row.data(QVListRoles::RowDataRole).value<QVTaskRowData>().title, QStringLiteral("b2"));
+        const QVRowOptions options = b2Row.data(QVListRoles::RowOptionsRole).value<QVRowOptions>();
+        QCOMPARE(options.boxType, qint32(QVBoxTypeNext));
+        QCOMPARE(options.cornerStyle, qint64(12));
+        QVERIFY(options.showDetail);
+    }
+
+    void emptyAndUngroupedLists()
+    {
+        // Processing mode: ungrouped, one section of every filtered item, rows without detail.
+        Fixture grouped;
+        FakeSource source;
+        source.boxes[QVBoxTypeNext] = {task("x"), task("y", "Alpha")};
+        QuorvaTableViewController flat(&source);
+        flat.setTableViewStatus(2);
+        flat.loadDataForObject(box(QVBoxTypeNext));
+        QCOMPARE(flat.tableView()->sections().counts(), QList<qint64>{2});
+        QVERIFY(!flat.tableView()->isGrouped());
+        QVERIFY(!flat.tableView()->model()->index(0, 0).data(QVListRoles::RowOptionsRole).value<QVRowOptions>().showDetail);
+
+        Page page;
+        QuorvaTableViewController empty(&source);
+        empty.setDelegate(&page);
+        empty.loadDataForObject(box(QVBoxTypeInbox));
+        QCOMPARE(empty.tableView()->model()->rowCount(), 0);
+        QCOMPARE(page.calls, QStringList{"empty"});
+        QCOMPARE(page.heights.last().second, 0.0);
+
+        // An owner of no list kind loads nothing and leaves the list as it was.
+        empty.loadDataForObject(task("owner"));
+        QCOMPARE(empty.tableView()->model()->rowCount(), 0);
+    }
+
+    // Every branch of a single-item update, one after the other on one list under the model
+    // tester; after each the table shows exactly what the model holds.
+    void updatesKeepTheTableInStep()
+    {
+        Fixture f;
+        // Same place: the row is reloaded, nothing moves.
+        const TaskPtr b1x = edited(f.b1, [](Task &t) { t.setTitle("b1x"); });
+        QCOMPARE(f.controller.updateItem(b1x), (std::optional<QVIndexPath>(QVIndexPath(2, 0))));
+        QVERIFY(f.inStep());
+        QCOMPARE(rowTexts(f.table()).at(5), QStringLiteral("b1x"));
+
+        // Into a new group: a whole section (new groups come first).
+        const TaskPtr g1 = task("g1", "Gamma");
+        QCOMPARE(f.controller.updateItem(g1), (std::optional<QVIndexPath>(QVIndexPath(0, 0))));
+        QVERIFY(f.inStep());
+        QCOMPARE(rowTexts(f.table()).mid(0, 2), (QStringList{"[Gamma]", "g1"}));
+
+        // The last of a group moves to another: its section goes, a row comes.
+        const TaskPtr a1InBeta = edited(f.a1, [](Task &t) {
+            t.setProjectId("P-Beta");
+            t.setProjectTitle("Beta");
+            t.setPosition(3);
+        });
+        QCOMPARE(f.controller.updateItem(a1InBeta), (std::optional<QVIndexPath>(QVIndexPath(2, 2))));
+        QVERIFY(f.inStep());
+        QVERIFY(!rowTexts(f.table()).contains("[Alpha]"));
+
+        // A folded group: the model changes, the table keeps the header only, with its count.
+        const qint64 beta = f.sectionOf("Beta");
+        f.table().toggleSectionFold(beta);
+        QVERIFY(f.inStep());
+        QVERIFY(f.heightTold());
+        const TaskPtr b3 = task("b3", "Beta", 4);
+        QCOMPARE(f.controller.updateItem(b3), (std::optional<QVIndexPath>(QVIndexPath(beta, 3))));
+        QVERIFY(f.inStep());
+        QVERIFY(rowTexts(f.table()).contains("[Beta+ 4]"));
+        // Out of a folded group into an open one.
+        const TaskPtr b3Loose = edited(b3, [](Task &t) { t.setProjectId(QString()); t.setProjectTitle(QString()); });
+        QVERIFY(f.controller.updateItem(b3Loose));
+        QVERIFY(f.inStep());
+        QVERIFY(rowTexts(f.table()).contains("[Beta+ 3]"));
+        f.table().toggleSectionFold(f.sectionOf("Beta"));
+        QVERIFY(f.inStep());
+
+        // Leaves the list (completed): its row goes.
+        const TaskPtr looseDone = edited(f.loose, [](Task &t) { t.setCompleted(QVDate::now()); });
+        QVERIFY(!f.controller.updateItem(looseDone));
+        QVERIFY(f.inStep());
+        QVERIFY(!rowTexts(f.table()).contains("loose"));
+        QVERIFY(f.heightTold());
+    }
+
+    // Groups that show only their first item (the Next box set to one per project).
+    void updatesOfGroupsShowingOneItem()
+    {
+        Fixture f;
+        f.controller.tableData().setShowOnlyOne(true);
+        f.table().reloadData();
+        QCOMPARE(rowTexts(f.table()).mid(4), (QStringList{"[Beta 2]", "b1"}));
+
+        // A hidden item changes: the table stays as it is and no row is answered.
+        QCOMPARE(f.controller.updateItem(edited(f.b2, [](Task &t) { t.setTitle("b2x"); })), std::nullopt);
+        QVERIFY(f.inStep());
+        // A new hidden item: only the header's count changes.
+        QCOMPARE(f.controller.updateItem(task("b3", "Beta", 3)), std::nullopt);
+        QVERIFY(f.inStep());
+        QCOMPARE(rowTexts(f.table()).mid(4), (QStringList{"[Beta 3]", "b1"}));
+        // A new first item: row 0 shows it.
+        QCOMPARE(f.controller.updateItem(task("b0", "Beta", 0)), (std::optional<QVIndexPath>(QVIndexPath(2, 0))));
+        QVERIFY(f.inStep());
+        QCOMPARE(rowTexts(f.table()).mid(4), (QStringList{"[Beta 4]", "b0"}));
+        // The shown item completed: the next one takes row 0.
+        QVERIFY(!f.controller.updateItem(edited(task("b0", "Beta", 0), [](Task &t) { t.setCompleted(QVDate::now()); })));
+        QVERIFY(f.inStep());
+        QCOMPARE(rowTexts(f.table()).mid(4), (QStringList{"[Beta 3]", "b1"}));
+        // A hidden one removed: only the count.
+        f.controller.removeItem(f.b2);
+        QVERIFY(f.inStep());
+        QCOMPARE(rowTexts(f.table()).mid(4), (QStringList{"[Beta 2]", "b1"}));
+    }
+
+    void removalsKeepTheTableInStep()
+    {
+        Fixture f;
+        f.controller.removeItem(f.b1);   // a row of a group that stays
+        QVERIFY(f.inStep());
+        f.controller.removeItem(f.a1);   // the last of its group: the section
+        QVERIFY(f.inStep());
+        QCOMPARE(rowTexts(f.table()), (QStringList{"[" + f.notSet() + "]", "loose", "[Beta]", "b2"}));
+        f.controller.removeItem(task("absent"));   // not in the list: nothing
+        QVERIFY(f.inStep());
+        f.table().toggleSectionFold(1);
+        f.controller.removeItem(f.b2);   // the last of a folded group
+        QVERIFY(f.inStep());
+        f.controller.removeItem(f.loose);
+        QCOMPARE(f.table().model()->rowCount(), 0);
+        QCOMPARE(f.page.calls.last(), QStringLiteral("empty"));
+        // Into the empty list again: the whole table is reloaded.
+        QCOMPARE(f.controller.updateItem(task("n1")), (std::optional<QVIndexPath>(QVIndexPath(0, 0))));
+        QVERIFY(f.inStep());
+        QCOMPARE(f.page.calls.last(), QStringLiteral("filled"));
+    }
+
+    // In a box list a project's row and its tasks' rows take each other's place: an idle project
+    // enters Someday in place of its tasks, and gives them back when it is active again.
+    void projectAndItsTasksSwap()
+    {
+        FakeSource source;
+        auto project = std::make_shared<Project>();
+        project->setUuid("P-Plan");
+        project->setTitle("Plan");
+        project->setStatus(QVProjectStatusActive);
+        project->setCreated(QVDate::fromTimeIntervalSince1970(1700000000.0));
+        source.projects[project->uuid()] = project;
+        const TaskPtr s1 = task("s1", "Plan", 1, QVTaskAttributeNoPlan), s2 = task("s2", "Plan", 2, QVTaskAttributeNoPlan);
+        const TaskPtr other = task("other", QString(), 3, QVTaskAttributeNoPlan);
+        source.projectTasks[project->uuid()] = {s1, s2};
+        source.boxes[QVBoxTypeSomeday] = {s1, s2, other};
+        QuorvaTableViewController controller(&source);
+        Tester tester(controller.tableView()->model());
+        controller.loadDataForObject(box(QVBoxTypeSomeday));
+        const auto titles = [&controller] {
+            QStringList shown;
+            for (const QString &text : rowTexts(*controller.tableView()))
+                if (!text.startsWith('['))
+                    shown << text;
+            shown.sort();
+            return shown;
+        };
+        QCOMPARE(titles(), (QStringList{"other", "s1", "s2"}));
+
+        auto idle = std::make_shared<Project>(*project);
+        idle->setStatus(QVProjectStatusInactive);
+        source.projects[project->uuid()] = idle;
+        QVERIFY(controller.updateItem(idle));
+        QCOMPARE(rowTexts(*controller.tableView()), expectedTexts(controller));
+        QCOMPARE(titles(), (QStringList{"Plan", "other"}));
+
+        source.projects[project->uuid()] = project;
+        QCOMPARE(controller.updateItem(project), std::nullopt);
+        QCOMPARE(rowTexts(*controller.tableView()), expectedTexts(controller));
+        QCOMPARE(titles(), (QStringList{"other", "s1", "s2"}));
+        // Each task given back was selected in turn: the last one stays selected.
+        QCOMPARE(controller.tableView()->selectedRowIndexPaths().size(), 1);
+    }
+
+    // An edited task that still belongs to the list but no longer passes the tag filter leaves
+    // the table and the filtered items only: it is still loaded and shows once the filter is off.
+    void taskHiddenByTheTagFilterStaysLoaded()
+    {
+        FakeSource source;
+        const TaskPtr w1 = task("w1", QString(), 1, QVTaskAttributeInbox), w2 = task("w2", QString(), 2, QVTaskAttributeInbox);
+        w1->setTags({"work"});
+        w2->setTags({"work"});
+        source.boxes[QVBoxTypeInbox] = {w1, w2};
+        QuorvaTableViewController controller(&source);
+        Tester tester(controller.tableView()->model());
+        controller.loadDataForObject(box(QVBoxTypeInbox));
+        controller.filterItems(QStringList{"work"});
+        QCOMPARE(controller.tableView()->model()->rowCount(), 2);
+
+        const TaskPtr untagged = edited(w1, [](Task &t) { t.setTags({}); });
+        QCOMPARE(controller.updateItem(untagged), std::nullopt);
+        QCOMPARE(rowTexts(*controller.tableView()), QStringList{"w2"});
+        QCOMPARE(controller.tableData().countOfItems(), 2);
+        QCOMPARE(controller.tableData().countOfFilteredItems(), 1);
+
+        controller.filterItems(std::nullopt);
+        QCOMPARE(rowTexts(*controller.tableView()), (QStringList{"w2", "w1"}));
+        // The edited copy took the place of the loaded one.
+        QVERIFY(controller.tableData().itemAtIndexPath(QVIndexPath(0, 1)) == untagged);
+        // Edited again while hidden, it is still held once.
+        controller.filterItems(QStringList{"work"});
+        controller.updateItem(edited(untagged, [](Task &t) { t.setTitle("w1x"); }));
+        QCOMPARE(controller.tableData().countOfItems(), 2);
+        // Removed while hidden, it leaves the loaded items too.
+        controller.removeItem(untagged);
+        QCOMPARE(controller.tableData().countOfItems(), 1);
+    }
+
+    // The loaded items filed again change the height whether or not a row is selected.
+    void refreshResizesWithoutSelection()
+    {
+        FakeSource source;
+        const TaskPtr w1 = task("w1", QString(), 1, QVTaskAttributeInbox), plain = task("plain", QString(), 2, QVTaskAttributeInbox);
+        w1->setTags({"work"});
+        source.boxes[QVBoxTypeInbox] = {w1, plain};
+        Page page;
+        QuorvaTableViewController controller(&source);
+        controller.setDelegate(&page);
+        controller.loadDataForObject(box(QVBoxTypeInbox));
+        QCOMPARE(controller.view()->height(), 2 * 38);
+        page.heights.clear();
+        // The model narrowed behind the list's back (a page setting the filter), then refreshed.
+        controller.tableData().filterTasks(QStringList{"work"});
+        QVERIFY(controller.tableView()->selectedRowIndexPaths().isEmpty());
+        controller.refresh();
+        QCOMPARE(controller.view()->height(), 38);
+        QCOMPARE(page.heights, (QList<std::pair<double, double>>{{76.0, 38.0}}));
+    }
+
+    void selectionKeptAcrossReloads()
+    {
+        Fixture f;
+        f.table().selectRowAtIndexPath(QVIndexPath(2, 1));   // b2
+        QCOMPARE(f.page.calls.last(), QStringLiteral("select T-b2 2,1"));
+        // A new item above it: reloaded, the same item is selected at its new row.
+        f.source.boxes[QVBoxTypeNext].append(task("b0", "Beta", 0));
+        f.controller.reloadData();
+        // The new item sorts Beta before Alpha.
+        QCOMPARE(f.controller.tableData().indexPathOfItem(f.b2), (std::optional<QVIndexPath>(QVIndexPath(1, 2))));
+        QCOMPARE(f.table().selectedRowIndexPaths(), QList<QVIndexPath>{QVIndexPath(1, 2)});
+        QVERIFY(f.heightTold());
+        // Several selected: only the current one is kept.
+        f.table().selectRowsWithIndexPaths({QVIndexPath(0, 0), QVIndexPath(1, 0)});
+        f.controller.refresh();
+        QCOMPARE(f.table().selectedRowIndexPaths(), QList<QVIndexPath>{QVIndexPath(1, 0)});
+        // A selected item that is gone after the reload leaves nothing selected.
+        f.source.boxes[QVBoxTypeNext].removeIf([](const QVObjectPtr &item) { return item->uuid() == "T-b0"; });
+        f.controller.reloadData();
+        QVERIFY(f.table().selectedRowIndexPaths().isEmpty());
+    }
+
+    void addAndSelectItems()
+    {
+        Fixture f;
+        f.controller.addItem(task("b3", "Beta", 3));
+        QCOMPARE(f.table().selectedRowIndexPaths(), QList<QVIndexPath>{QVIndexPath(2, 2)});
+        QVERIFY(f.inStep());
+        f.controller.selectItem(f.a1);
+        QCOMPARE(f.table().selectedRowIndexPaths(), QList<QVIndexPath>{QVIndexPath(1, 0)});
+        // An item in a folded group is not selected.
+        f.table().toggleSectionFold(0);
+        f.controller.selectItem(f.loose);
+        QCOMPARE(f.table().selectedRowIndexPaths(), QList<QVIndexPath>{QVIndexPath(1, 0)});
+    }
+
+    // Edit messages update the list and reach the page; a project's own list ignores its
+    // project's edits.
+    void editMessagesReachThePage()
+    {
+        Fixture f;
+        const TaskPtr b1x = edited(f.b1, [](Task &t) { t.setTitle("b1x"); });
+        f.controller.actorDidEditTask(nullptr, b1x, EditTypeChanged);
+        QCOMPARE(rowTexts(f.table()).at(5), QStringLiteral("b1x"));
+        QCOMPARE(f.page.calls.last(), QStringLiteral("edited T-b1 %1").arg(int(EditTypeChanged)));
+    }
+
+    void foldingReportsTheHeight()
+    {
+        Fixture f;
+        f.table().toggleSectionFold(2);
+        QCOMPARE(rowTexts(f.table()).mid(4), QStringList{"[Beta+ 2]"});
+        QVERIFY(f.heightTold());
+        QCOMPARE(f.page.heights.last().second, 3 * 49.0 + 2 * 38.0);
+        f.table().toggleSectionFold(2);
+        QVERIFY(f.inStep());
+        QCOMPARE(f.page.heights.last().second, 3 * 49.0 + 4 * 38.0);
+    }
+
+    // A grouped Today list from the store, with a folded section and a selected row.
+    void pictureOfTodayList()
+    {
+        QVERIFY(!ShellTest::openFreshDatabase().isEmpty());
+        QVERIFY(ShellTest::storeBoxes({QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeNext}));
+        const QVDate today = QVDate::now();
+        const auto at = [](int hour) { return QVDate::dateInitWithYear(2024, 5, 15, hour, 0); };
+        const auto plan = [](const QVDate &start, bool allDay, qint64 priority) {
+            return [start, allDay, priority](Task &t) {
+                t.setStartAt(start);
+                t.setAllday(allDay);
+                t.setPriority(priority);
+            };
+        };
+        QVERIFY(ShellTest::storeTask("Call the dentist", QVTaskAttributePlan, plan(at(0), true, 3)));
+        QVERIFY(ShellTest::storeTask("Buy milk", QVTaskAttributePlan, plan(at(0), true, 0)));
+        QVERIFY(ShellTest::storeTask("Stand-up meeting", QVTaskAttributePlan, plan(at(9), false, 2)));
+        QVERIFY(ShellTest::storeTask("Review the budget", QVTaskAttributePlan, plan(at(11), false, 1)));
+        QVERIFY(ShellTest::storeTask("Pick up the parcel", QVTaskAttributePlan, plan(at(15), false, 0)));
+        QVERIFY(ShellTest::storeTask("Write the report", QVTaskAttributePlan, plan(at(17), false, 0)));
+        Q_UNUSED(today);
+        QVGlobalData::sharedInstance().reloadData();
+        const BoxPtr todayBox = QVGlobalData::sharedInstance().boxWithType(QVBoxTypeToday);
+        QVERIFY(todayBox);
+
+        QWidget page;
+        page.setAutoFillBackground(true);
+        QPalette colours = page.palette();
+        colours.setColor(QPalette::Window, QColor(0xEE, 0xF0, 0xF2));
+        page.setPalette(colours);
+        page.resize(520, 420);
+        QuorvaTableViewController controller;
+        controller.view()->setParent(&page);
+        controller.view()->setGeometry(10, 10, 500, 0);
+        controller.loadDataForObject(todayBox);
+        page.show();
+        QVERIFY(controller.tableData().numberOfGroups() >= 3);
+        controller.tableView()->toggleSectionFold(controller.tableData().numberOfGroups() - 1);
+        controller.tableView()->selectRowAtIndexPath(QVIndexPath(0, 1));
+        QCOMPARE(controller.tableView()->selectedRowIndexPaths().size(), 1);
+        QVERIFY(ShellTest::grabToPng(&page, QStringLiteral("task-list-today")));
+    }
+};
+
+QUORVA_TEST_MAIN(TestQuorvaTableViewController)
+#include "tst_QuorvaTableViewController_widgets.moc"
