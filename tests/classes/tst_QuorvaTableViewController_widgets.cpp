@@ -526,6 +526,23 @@ private Q_SLOTS:
         QCOMPARE(f.page.heights.last().second, 3 * 49.0 + 4 * 38.0);
     }
 
+    // The page and the table are held without owning them: once gone, the list tells nobody and
+    // touches no table.
+    void forgetsADestroyedPageAndTable()
+    {
+        Fixture f;
+        auto *page = new Page;
+        f.controller.setDelegate(page);
+        delete page;
+        QVERIFY(!f.controller.delegate());
+        QVERIFY(f.controller.updateItem(task("b3", "Beta", 3)));
+        delete f.controller.tableView();
+        QVERIFY(!f.controller.tableView());
+        f.controller.removeItem(f.b1);
+        f.controller.reloadData();
+        QCOMPARE(f.controller.tableData().numberOfItems(), 4);
+    }
+
     // A grouped Today list from the store, with a folded section and a selected row.
     void pictureOfTodayList()
     {

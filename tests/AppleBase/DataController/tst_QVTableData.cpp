@@ -728,6 +728,44 @@ private Q_SLOTS:
             QCOMPARE(model.countOfFilteredItems(), matches ? 1 : 0);
     }
 
+    // An edited task that no longer passes the tag filter leaves the groups and the filtered items
+    // but stays loaded (its edited copy in place of the old one): it shows once the filter is off.
+    void editedTaskHiddenByTheTagFilterStaysLoaded()
+    {
+        const TaskPtr a = task({.title = "a", .tags = {"a"}}), b = task({.title = "b", .tags = {"a"}});
+        m_source.boxes[QVBoxTypeNext] = list({a, b});
+        QVTableData model(m_source);
+        model.loadTasksInBox(box(QVBoxTypeNext), QVDate());
+        model.filterTasks(QStringList{"a"});
+        model.groupTasks();
+        TaskPtr untagged = a->copy();
+        untagged->setTags({});
+        QCOMPARE(model.updateItem(untagged), std::nullopt);
+        QCOMPARE(model.countOfFilteredItems(), 1);
+        QCOMPARE(model.countOfItems(), 2);
+        QVERIFY(model.items().contains(untagged));
+        QVERIFY(!model.items().contains(a));
+        model.filterTasks(std::nullopt);
+        model.groupTasks();
+        QCOMPARE(model.numberOfItems(), 2);
+    }
+
+    // Processing lists are never grouped, whatever the box's grouping.
+    void forcedNoGroupingInEveryLoader()
+    {
+        m_source.boxes[QVBoxTypeNext] = list({task({.title = "x", .project = "P"}), task({.title = "y"})});
+        m_source.listed = m_source.boxes[QVBoxTypeNext];
+        QVTableData model(m_source);
+        model.setForceGroupByNone(true);
+        model.loadTasksInBox(box(QVBoxTypeNext), QVDate());
+        QVERIFY(!model.isGrouped());
+        QCOMPARE(model.numberOfGroups(), 1);
+        auto filter = std::make_shared<Filter>();
+        filter->setGroupBy(QStringLiteral("project"));
+        model.loadItemsInFilter(filter);
+        QVERIFY(!model.isGrouped());
+    }
+
     void tagFilter_data()
     {
         QTest::addColumn<QStringList>("filters");
