@@ -5,6 +5,9 @@
 #include "Filter.h"
 #include "Goal.h"
 #include "Project.h"
+#include "QVDBProject.h"
+#include "QVDBTask.h"
+#include "QVDatabase.h"
 #include "QVEditMessagePost.h"
 #include "QVGlobalData.h"
 #include "QVListCellDelegate.h"
@@ -16,6 +19,8 @@
 #include "QVTableView.h"
 #include "QuorvaTableViewDelegate.h"
 #include "Task.h"
+
+#include <QSet>
 
 #include <typeinfo>
 
@@ -513,6 +518,10 @@ void QuorvaTableViewController::removeItem(const QVObjectPtr &item)
     }
     if (item->isProject())
         tryAddItemsInProject(static_cast<const Project &>(*item));
+    else if (item->isGoal())
+        tryAddItemsInGoal(static_cast<const Goal &>(*item));
+    else if (item->isTask() && static_cast<const Task &>(*item).hasRepeater())
+        tryAddVirtualTasks(static_cast<const Task &>(*item));
     resizeTableView();
 }
 
@@ -538,6 +547,41 @@ void QuorvaTableViewController::tryAddItemsInProject(const Project &project)
         if (offered)
             addItem(task);
     }
+}
+
+// In the Trash and Completed boxes a goal stands for its trashed or completed projects and
+// tasks; a task of one of those projects stays behind its project.
+void QuorvaTableViewController::tryAddItemsInGoal(const Goal &goal)
+{
+    const qint32 boxType = m_tableData->ownerBoxType();
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (m_tableData->ownerType() != QVTableData::OwnerBox || (boxType != QVBoxTypeTrash && boxType != QVBoxTypeCompleted)
+        || !database)
+        return;
+    const bool trash = boxType == QVBoxTypeTrash;
+    const QList<ProjectPtr> projects = trash ? database->dbProject().findTrashedInGoalById(goal.uuid())
+                                             : database->dbProject().findCompletedInGoalById(goal.uuid());
+    const QList<TaskPtr> tasks = trash ? database->dbTask().findTrashedInGoal(goal.uuid())
+                                       : database->dbTask().findCompletedInGoal(goal.uuid());
+    QSet<QString> projectIds;
+    for (const ProjectPtr &project : projects)
+        projectIds.insert(project->uuid());
+    for (const TaskPtr &task : tasks) {
+        if (!projectIds.contains(task->projectId()))
+            addItem(task);
+    }
+    for (const ProjectPtr &project : projects)
+        addItem(project);
+}
+
+// A repeating task that leaves the list gives back its open instances from yesterday on.
+void QuorvaTableViewController::tryAddVirtualTasks(const Task &task)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (!database)
+        return;
+    for (const TaskPtr &instance : database->dbTask().findRepeatInstancesById(task.uuid(), QVDate::daySinceToday(-1)))
+        updateItem(instance);
 }
 
 // ---- Edit messages ----

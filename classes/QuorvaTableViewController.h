@@ -69,7 +69,8 @@ public:
     std::optional<QVIndexPath> updateItem(const QVObjectPtr &item);
     // updateItem, then selects the row it answered.
     void addItem(const QVObjectPtr &item);
-    // Takes the item out and offers back what it stood for (a project's tasks).
+    // Takes the item out and offers back what it stood for: a project's tasks, a goal's
+    // trashed or completed projects and tasks, a repeating task's open instances.
     void removeItem(const QVObjectPtr &item);
     // Scrolls the item's row into view and selects it.
     void selectItem(const QVObjectPtr &item);
@@ -110,6 +111,8 @@ private:
     QVItemEditDelegate *pageObserver() const;
     void tryRemoveItemsInProject(const Project &project);
     void tryAddItemsInProject(const Project &project);
+    void tryAddItemsInGoal(const Goal &goal);
+    void tryAddVirtualTasks(const Task &task);
 
     const QVListItemSource *m_source;
     std::unique_ptr<QVTableData> m_tableData;

@@ -7,6 +7,7 @@
 #include "ShellTestFixture.h"
 
 #include "QVDBBox.h"
+#include "QVDBGoal.h"
 #include "QVListCellDelegate.h"
 #include "QVListCellLayouts.h"
 #include "QVListItemSource.h"
@@ -541,6 +542,51 @@ private Q_SLOTS:
         f.controller.removeItem(f.b1);
         f.controller.reloadData();
         QCOMPARE(f.controller.tableData().numberOfItems(), 4);
+    }
+
+    // Taken out of the Trash, a goal gives back its trashed tasks and projects (a task of one of
+    // those projects stays behind its project).
+    void goalGivesBackItsTrashedItems()
+    {
+        QVERIFY(!ShellTest::openFreshDatabase().isEmpty());
+        QVERIFY(ShellTest::storeBoxes({QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeNext, QVBoxTypeTrash}));
+        const QVDate gone = QVDate::daySinceToday(-2);
+        auto goal = std::make_shared<Goal>();
+        goal->setUuid(ShellTest::newUuid());
+        goal->setTitle("Fit");
+        goal->setTrashed(gone);
+        QVERIFY(QVDatabase::current()->dbGoal().save(goal, true));
+        const ProjectPtr project = ShellTest::storeProject("Gym", QVProjectStatusActive, QVDate(), [&](Project &p) {
+            p.setGoalId(goal->uuid());
+            p.setTrashed(gone);
+        });
+        QVERIFY(project);
+        const TaskPtr loose = ShellTest::storeTask("Stretch", QVTaskAttributeNext, [&](Task &t) {
+            t.setGoalId(goal->uuid());
+            t.setTrashed(gone);
+        });
+        const TaskPtr inProject = ShellTest::storeTask("Lift", QVTaskAttributeNext, [&](Task &t) {
+            t.setGoalId(goal->uuid());
+            t.setProjectId(project->uuid());
+            t.setTrashed(gone);
+        });
+        QVERIFY(loose && inProject);
+        QVGlobalData::sharedInstance().reloadData();
+        QuorvaTableViewController controller;
+        controller.loadDataForObject(QVGlobalData::sharedInstance().boxWithType(QVBoxTypeTrash));
+        // Start from the goal alone.
+        controller.removeItem(loose);
+        controller.removeItem(project);
+        controller.removeItem(inProject);
+        QVERIFY(controller.updateItem(goal));
+        QVERIFY(!controller.tableData().indexPathOfItem(loose));
+
+        controller.removeItem(goal);
+        QVERIFY(controller.tableData().indexPathOfItem(loose));
+        QVERIFY(controller.tableData().indexPathOfItem(project));
+        QVERIFY(!controller.tableData().indexPathOfItem(inProject));
+        QVERIFY(!controller.tableData().indexPathOfItem(goal));
+        QCOMPARE(rowTexts(*controller.tableView()), expectedTexts(controller));
     }
 
     // A grouped Today list from the store, with a folded section and a selected row.
