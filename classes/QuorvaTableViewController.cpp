@@ -9,6 +9,7 @@
 #include "QVDBTask.h"
 #include "QVDatabase.h"
 #include "QVEditMessagePost.h"
+#include "QVFilterUtils.h"
 #include "QVGlobalData.h"
 #include "QVListCellDelegate.h"
 #include "QVListHeaderDelegate.h"
@@ -16,6 +17,7 @@
 #include "QVListRowData.h"
 #include "QVLog.h"
 #include "QVStoreListItemSource.h"
+#include "QVTableGroups.h"
 #include "QVTableView.h"
 #include "QuorvaTableViewDelegate.h"
 #include "Task.h"
@@ -200,6 +202,16 @@ void QuorvaTableViewController::changeGroupMethodTo(const QString &title)
     if (m_tableView)
         m_tableView->reloadData();
     resizeTableView();
+}
+
+QStringList QuorvaTableViewController::tagsOfItems() const
+{
+    return getAvailableFilters(m_tableData->items());
+}
+
+QString QuorvaTableViewController::currGroupbyOption() const
+{
+    return QVTableGroups::groupTypeToMethodName(m_tableData->groupType());
 }
 
 // ---- Geometry ----

@@ -58,8 +58,11 @@ public:
     void searchItems(const QString &text);
     void filterItems(const std::optional<QStringList> &tags);
     std::optional<QStringList> selectedTags() const { return m_tableData->filters(); }
+    // The tag filter's entries for the loaded items.
+    QStringList tagsOfItems() const;
     void changeGroupMethodTo(const QString &title);
     QStringList groupbyOptions() const { return m_tableData->groupbyOptions(); }
+    QString currGroupbyOption() const;
     std::optional<QVIndexPath> prevItem(const QVIndexPath &path) const { return m_tableData->prevItem(path); }
     std::optional<QVIndexPath> nextItem(const QVIndexPath &path) const { return m_tableData->nextItem(path); }
 

@@ -447,6 +447,20 @@ private Q_SLOTS:
         QCOMPARE(controller.tableData().countOfItems(), 1);
     }
 
+    void tagEntriesAndGroupingTitles()
+    {
+        Fixture f;
+        f.b1->setTags({"gym"});
+        QVERIFY(f.controller.tagsOfItems().contains("gym"));
+        QVERIFY(f.controller.groupbyOptions().contains(f.controller.currGroupbyOption()));
+        // Another grouping: the sections follow.
+        const QString other = f.controller.groupbyOptions().constLast();
+        f.controller.changeGroupMethodTo(other);
+        QCOMPARE(f.controller.currGroupbyOption(), other);
+        QCOMPARE(rowTexts(f.table()), expectedTexts(f.controller));
+        QVERIFY(f.heightTold());
+    }
+
     // The loaded items filed again change the height whether or not a row is selected.
     void refreshResizesWithoutSelection()
     {
