@@ -608,7 +608,6 @@ private Q_SLOTS:
     {
         QVERIFY(!ShellTest::openFreshDatabase().isEmpty());
         QVERIFY(ShellTest::storeBoxes({QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeNext}));
-        const QVDate today = QVDate::now();
         const auto at = [](int hour) { return QVDate::dateInitWithYear(2024, 5, 15, hour, 0); };
         const auto plan = [](const QVDate &start, bool allDay, qint64 priority) {
             return [start, allDay, priority](Task &t) {
@@ -623,7 +622,6 @@ private Q_SLOTS:
         QVERIFY(ShellTest::storeTask("Review the budget", QVTaskAttributePlan, plan(at(11), false, 1)));
         QVERIFY(ShellTest::storeTask("Pick up the parcel", QVTaskAttributePlan, plan(at(15), false, 0)));
         QVERIFY(ShellTest::storeTask("Write the report", QVTaskAttributePlan, plan(at(17), false, 0)));
-        Q_UNUSED(today);
         QVGlobalData::sharedInstance().reloadData();
         const BoxPtr todayBox = QVGlobalData::sharedInstance().boxWithType(QVBoxTypeToday);
         QVERIFY(todayBox);
