@@ -8,6 +8,8 @@
 
 #include "QVDBBox.h"
 #include "QVDBGoal.h"
+#include "LegacyRepeater.h"
+#include "QVBizTask.h"
 #include "QVListCellDelegate.h"
 #include "QVListCellLayouts.h"
 #include "QVListItemSource.h"
@@ -600,6 +602,39 @@ private Q_SLOTS:
         QVERIFY(controller.tableData().indexPathOfItem(project));
         QVERIFY(!controller.tableData().indexPathOfItem(inProject));
         QVERIFY(!controller.tableData().indexPathOfItem(goal));
+        QCOMPARE(rowTexts(*controller.tableView()), expectedTexts(controller));
+    }
+
+    // A repeating task that leaves the list gives back its stored open instances.
+    void repeatingTaskGivesBackItsInstances()
+    {
+        QVERIFY(!ShellTest::openFreshDatabase().isEmpty());
+        const QVDate tomorrow = QVDate::daySinceToday(1);
+        const auto repeating = [&tomorrow](const QString &repeatNo) {
+            TaskPtr t = task("Water the plants", QString(), 1, QVTaskAttributePlan);
+            t->setUuid("T-water");
+            t->setStartAt(tomorrow);
+            t->setRepeatNo(repeatNo);
+            auto rule = std::make_shared<LegacyRepeater>();
+            rule->setMode("daily");
+            rule->setCycle(1);
+            t->setLegacyRepeater(rule);
+            return t;
+        };
+        const TaskPtr rule = repeating(QString());
+        const TaskPtr instance = repeating(QStringLiteral("20240516"));
+        QVERIFY(QVDatabase::current()->dbTask().save(instance, true));
+        FakeSource source;
+        // Whichever box tomorrow's tasks are in with the account's settings.
+        const QVBoxType type = QVBizTask::getTaskBoxType(instance);
+        source.boxes[type] = {rule};
+        QuorvaTableViewController controller(&source);
+        controller.loadDataForObject(box(type));
+        QVERIFY(controller.tableData().isItemCompatible(instance));
+        QVERIFY(controller.tableData().indexPathOfItem(rule));
+        controller.removeItem(rule);
+        QVERIFY(!controller.tableData().indexPathOfItem(rule));
+        QVERIFY(controller.tableData().indexPathOfItem(instance));
         QCOMPARE(rowTexts(*controller.tableView()), expectedTexts(controller));
     }
 
