@@ -161,6 +161,14 @@ private Q_SLOTS:
         QTest::newRow("a DEVONthink item")
             << Builder([](QTextCursor &c) { link(c, QStringLiteral("Notes"), QStringLiteral("x-devonthink-item://A1-B2")); })
             << "[Notes]" << Rows{row(2, QStringLiteral("Notes"), QStringLiteral("x-devonthink-item://A1-B2"))};
+        QTest::newRow("one link interrupted by plain text")
+            << Builder([](QTextCursor &c) {
+                   QTextCharFormat format = QVNoteLinks::linkFormat(report);
+                   c.insertText(QStringLiteral("Rep"), format);
+                   text(c, QStringLiteral(" x "));
+                   c.insertText(QStringLiteral("ort"), format);
+               })
+            << "[Rep] x [ort]" << Rows{row(0, QStringLiteral("Rep"), report), row(0, QStringLiteral("ort"), report)};
         QTest::newRow("links on two lines")
             << Builder([](QTextCursor &c) { link(c, QStringLiteral("a.txt"), QStringLiteral("file:///a.txt")); text(c, QStringLiteral("\n")); link(c, QStringLiteral("Mail"), QStringLiteral("message:9")); })
             << "[a.txt]\n[Mail]" << Rows{row(0, QStringLiteral("a.txt"), QStringLiteral("file:///a.txt")), row(1, QStringLiteral("Mail"), QStringLiteral("message:9"))};
@@ -238,9 +246,8 @@ private Q_SLOTS:
                  (Rows{row(0, QStringLiteral("Report.pdf"), report), row(0, QStringLiteral("My Folder"), QStringLiteral("file:///tmp/My%20Folder/"))}));
     }
 
-    // Pasted rich text comes in as its plain text: no link enters by the clipboard. Text typed
-    // right after a link is not part of it.
-    void pasteAndTypingStayPlain()
+    // Pasted rich text comes in as its plain text: no link enters by the clipboard.
+    void pasteKeepsTextOnly()
     {
         QVBaseEditWindowController window;
         window.show();
@@ -253,12 +260,22 @@ private Q_SLOTS:
         notes->paste();
         QCOMPARE(notes->toPlainText(), QStringLiteral("harmless"));
         QVERIFY(QVNoteLinks::links(notes->document()).isEmpty());
+    }
 
-        notes->clear();
+    // Text typed right after a link is not part of it.
+    void typingAfterALinkIsPlain()
+    {
+        QVBaseEditWindowController window;
+        window.show();
+        QVNotesTextView *notes = window.descView();
+        notes->setFocus();
         window.performDragOperation(nullptr, notes);
         QMimeData file;
         file.setUrls({QUrl(report)});
         window.performDragOperation(&file, notes);
+        // The caret comes back to the end of the link from elsewhere.
+        QTest::keyClick(notes, Qt::Key_Home);
+        QTest::keyClick(notes, Qt::Key_End);
         QTest::keyClicks(notes, QStringLiteral(" next"));
         QCOMPARE(window.replaceLocalFileOrEmailKeyWordsInNotes(), QStringLiteral("[Report.pdf] next"));
     }
