@@ -1,6 +1,7 @@
 #include "QVNoteLinkOpener.h"
 
 #include "QVAlertUtils.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVLog.h"
 #include "QVNoteLinks.h"
@@ -82,10 +83,10 @@ QVNoteLinkOpener::Outcome QVNoteLinkOpener::open(const QString &address, bool re
     const Decision decision = decide(address, received, !path.isEmpty() && isExecutableFile(path));
     if (decision.refused || !url.isValid() || (file && path.isEmpty())) {
         QVLogWarning(QStringLiteral("Note link not opened: %1").arg(address));
-        m_desktop->tell(QVLocalizedString("note_link_refused_msg"));
+        m_desktop->tell(QVLocalizedString(lskey_note_link_refused_msg));
         return Outcome::Refused;
     }
-    if (decision.ask && !m_desktop->confirm(QVLocalizedString("note_link_received_question") + QStringLiteral("\n\n") + address))
+    if (decision.ask && !m_desktop->confirm(QVLocalizedString(lskey_note_link_received_question) + QStringLiteral("\n\n") + address))
         return Outcome::Declined;
     if (decision.showInFileManager) {
         if (m_desktop->showInFileManager(path))
@@ -93,6 +94,6 @@ QVNoteLinkOpener::Outcome QVNoteLinkOpener::open(const QString &address, bool re
     } else if (m_desktop->openUrl(url)) {
         return Outcome::Opened;
     }
-    m_desktop->tell(QVLocalizedString("note_link_no_application_msg"));
+    m_desktop->tell(QVLocalizedString(lskey_note_link_no_application_msg));
     return Outcome::NotOpened;
 }
