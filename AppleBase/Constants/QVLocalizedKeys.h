@@ -593,3 +593,6 @@ inline constexpr char lskey_replace_themes[] = "replace_themes";
 inline constexpr char lskey_quorva_task_mailbox[] = "quorva_task_mailbox";
 inline constexpr char lskey_general_working_hours_with_colon[] = "general_working_hours_with_colon";
 inline constexpr char lskey_general_lunch_break_with_colon[] = "general_lunch_break_with_colon";
+inline constexpr char lskey_note_link_refused_msg[] = "note_link_refused_msg";
+inline constexpr char lskey_note_link_received_question[] = "note_link_received_question";
+inline constexpr char lskey_note_link_no_application_msg[] = "note_link_no_application_msg";

@@ -1,0 +1,146 @@
+#include "QVBaseEditWindowController.h"
+
+#include "KWColor.h"
+#include "KWFont.h"
+#include "KWView.h"
+#include "QVLocalizedString.h"
+#include "QVMacAttributesHelper.h"
+#include "QVNotesTextView.h"
+
+#include <QTextCursor>
+
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+
+QVBaseEditWindowController::QVBaseEditWindowController(QWidget *parent)
+    : KXMoveableWindow(parent, Qt::Window)
+{
+    m_bgView = new KWView(this);
+    m_bgView->setObjectName(QStringLiteral("bgView"));
+    m_bgView->setEditable(true);
+    m_bgView->setRoundCorner(true);
+    m_bgView->setBackgroundColor(KWColorFFFFFF());
+
+    m_titleField = new QLineEdit(m_bgView);
+    m_titleField->setObjectName(QStringLiteral("titleField"));
+    m_titleField->setFont(KWFont::systemFontOfSize(12));
+    QPalette palette = m_titleField->palette();
+    palette.setColor(QPalette::Text, KWColor333333());
+    palette.setColor(QPalette::PlaceholderText, QVMacAttributesHelper::editWindowPlaceholderAttribute().foregroundColor.value_or(KWColorGray()));
+    m_titleField->setPalette(palette);
+    m_titleField->setPlaceholderText(QVLocalizedString("title_required"));
+    connect(m_titleField, &QLineEdit::textChanged, this, &QVBaseEditWindowController::controlTextDidChange);
+
+    m_descView = new QVNotesTextView(m_bgView);
+    m_descView->setObjectName(QStringLiteral("descView"));
+    m_descView->setFont(KWFont::systemFontOfSize(12));
+    m_descView->setDelegate(this);
+    connect(m_descView, &QVNotesTextView::linkClicked, this, [this](const QString &address) { openLink(address); });
+
+    m_cancelBtn = new QPushButton(this);
+    m_cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
+    m_saveBtn = new QPushButton(this);
+    m_saveBtn->setObjectName(QStringLiteral("saveBtn"));
+    setBtnTitle(m_cancelBtn, QVLocalizedString("cancel"));
+    setBtnTitle(m_saveBtn, QVLocalizedString("save"));
+    connect(m_cancelBtn, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(m_saveBtn, &QPushButton::clicked, this, [this] { save(); });
+    controlTextDidChange();
+}
+
+// ---- Geometry ----
+
+QRect QVBaseEditWindowController::grownFrame(const QRect &frame, int diff)
+{
+    return QRect(frame.x(), frame.y(), frame.width(), frame.height() + diff);
+}
+
+QRect QVBaseEditWindowController::movedViewFrame(const QRect &frame, int diff, bool changeHeight)
+{
+    return changeHeight ? grownFrame(frame, diff) : frame.translated(0, diff);
+}
+
+void QVBaseEditWindowController::moveWindow(QWidget *window, int diff)
+{
+    if (!window)
+        return;
+    window->setGeometry(grownFrame(window->geometry(), diff));
+    window->update();
+}
+
+void QVBaseEditWindowController::moveView(QWidget *view, int diff, bool changeHeight)
+{
+    if (view)
+        view->setGeometry(movedViewFrame(view->geometry(), diff, changeHeight));
+}
+
+// ---- Closing ----
+
+void QVBaseEditWindowController::save()
+{
+    closeEditWindow();
+}
+
+void QVBaseEditWindowController::cancel()
+{
+    closeEditWindow();
+}
+
+void QVBaseEditWindowController::closeEditWindow()
+{
+    // Once: a second click while the window goes tells nobody again.
+    if (m_closed)
+        return;
+    m_closed = true;
+    hide();
+    if (QVItemEditorWindowDelegate *delegate = m_windowDelegate.get())
+        delegate->editorWindowDidResign(this);
+}
+
+// ---- Title ----
+
+void QVBaseEditWindowController::controlTextDidChange()
+{
+    m_saveBtn->setEnabled(!m_titleField->text().trimmed().isEmpty());
+}
+
+void QVBaseEditWindowController::setBtnTitle(QPushButton *button, const QString &title)
+{
+    if (!button)
+        return;
+    const KWTextAttributes style = QVMacAttributesHelper::editWindowBtnTitleAttribute();
+    button->setText(title);
+    button->setFont(style.fontOr(button->font()));
+}
+
+// ---- Notes ----
+
+void QVBaseEditWindowController::showNotes(const QString &notes, const QList<TaskLocalAttachmentPtr> &attachments)
+{
+    QVNoteLinks::showStoredNotes(m_descView->document(), notes, attachments);
+}
+
+std::optional<QList<TaskLocalAttachmentPtr>> QVBaseEditWindowController::getLocalAttachmentsFromNotes() const
+{
+    return QVNoteLinks::storedForm(m_descView->document()).attachments;
+}
+
+QString QVBaseEditWindowController::replaceLocalFileOrEmailKeyWordsInNotes() const
+{
+    return QVNoteLinks::storedForm(m_descView->document()).notes;
+}
+
+std::optional<bool> QVBaseEditWindowController::performDragOperation(const QMimeData *data, KXLocalAttachmentTextView *)
+{
+    QTextCursor cursor = m_descView->textCursor();
+    for (const QUrl &url : QVNoteLinks::localFileUrls(data))
+        QVNoteLinks::insertLink(cursor, QVNoteLinks::fileTitle(url), url.toString(QUrl::FullyEncoded));
+    m_descView->setTextCursor(cursor);
+    return true;
+}
+
+QVNoteLinkOpener::Outcome QVBaseEditWindowController::openLink(const QString &address)
+{
+    return m_linkOpener.open(address, m_notesReceived);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "KXLocalAttachmentTextView.h"
+#include "KXMoveableWindow.h"
+#include "QVItemEditorWindowDelegate.h"
+#include "QVNoteLinkOpener.h"
+#include "QVNoteLinks.h"
+
+#include <QPointer>
+
+class KWView;
+class QLineEdit;
+class QPushButton;
+class QVNotesTextView;
+
+// What the task, project and goal edit windows share: the background view, the title field with
+// the rule that Save is on only while the title holds more than white space, the notes view with
+// its links (dropped files come in as links, a click opens one through QVNoteLinkOpener, stored
+// as bracketed titles plus attachments), Save and Cancel that close the window, and the two
+// geometry helpers with which a window grows downward (top edge kept) and moves its panels.
+//
+// The base makes the shared controls; each edit window places them in its own layout. A
+// subclass's save stores its item, tells the delegate, and only then calls the base save, which
+// closes the window. Closing hides the window and tells the delegate (editorWindowDidResign); the
+// window's opener owns and deletes it and lowers its own dimming, never the editor.
+class QVBaseEditWindowController : public KXMoveableWindow, public KXLocalAttachmentTextViewDelegate
+{
+    Q_OBJECT
+public:
+    explicit QVBaseEditWindowController(QWidget *parent = nullptr);
+
+    // ---- Geometry (Qt's y down: growing keeps the top edge) ----
+    // The frame grown by `diff` downward: top edge kept, height + diff (negative shrinks).
+    static QRect grownFrame(const QRect &frame, int diff);
+    // A panel moved down by `diff`, or, with `changeHeight`, its bottom edge moved down by `diff`
+    // (top edge kept, height + diff).
+    static QRect movedViewFrame(const QRect &frame, int diff, bool changeHeight);
+    // Grows the window by `diff`, top edge kept.
+    static void moveWindow(QWidget *window, int diff);
+    static void moveView(QWidget *view, int diff, bool changeHeight);
+
+    // ---- Closing ----
+    virtual void save();
+    virtual void cancel();
+
+    // Not owned; forgotten when it is a QObject that goes away.
+    void setWindowDelegate(QVItemEditorWindowDelegate *delegate) { m_windowDelegate.set(delegate); }
+    QVItemEditorWindowDelegate *windowDelegate() const { return m_windowDelegate.get(); }
+
+    // ---- Notes and their links ----
+    // Shows stored notes with their links.
+    void showNotes(const QString &notes, const QList<TaskLocalAttachmentPtr> &attachments);
+    // The attachments the links of the notes make, in text order; none when there is no link.
+    std::optional<QList<TaskLocalAttachmentPtr>> getLocalAttachmentsFromNotes() const;
+    // The notes text to store: the plain text with each link of a known kind bracketed in place.
+    QString replaceLocalFileOrEmailKeyWordsInNotes() const;
+    // Whether the notes belong to a task that another user sent (its links are opened only after
+    // the user agreed).
+    void setNotesReceived(bool received) { m_notesReceived = received; }
+    bool notesReceived() const { return m_notesReceived; }
+    // The opener of clicked links (tests put in one with a recording desktop).
+    void setLinkOpener(const QVNoteLinkOpener &opener) { m_linkOpener = opener; }
+    const QVNoteLinkOpener &linkOpener() const { return m_linkOpener; }
+    // Inserts a link at the notes' insertion point for each local file the data names; other
+    // content adds nothing. Always a success.
+    std::optional<bool> performDragOperation(const QMimeData *data, KXLocalAttachmentTextView *destination) override;
+    // A click on a link of the notes.
+    QVNoteLinkOpener::Outcome openLink(const QString &address);
+
+    // Enables Save exactly while the trimmed title is not empty.
+    void controlTextDidChange();
+    void setBtnTitle(QPushButton *button, const QString &title);
+
+    KWView *bgView() const { return m_bgView; }
+    QPushButton *cancelBtn() const { return m_cancelBtn; }
+    QPushButton *saveBtn() const { return m_saveBtn; }
+    QLineEdit *titleField() const { return m_titleField; }
+    QVNotesTextView *descView() const { return m_descView; }
+
+protected:
+    // Closes the window: hides it and tells the delegate.
+    void closeEditWindow();
+
+private:
+    KWView *m_bgView = nullptr;
+    QPushButton *m_cancelBtn = nullptr;
+    QPushButton *m_saveBtn = nullptr;
+    QLineEdit *m_titleField = nullptr;
+    QVNotesTextView *m_descView = nullptr;
+    KWDelegatePointer<QVItemEditorWindowDelegate> m_windowDelegate;
+    QVNoteLinkOpener m_linkOpener;
+    bool m_notesReceived = false;
+    bool m_closed = false;
+};
