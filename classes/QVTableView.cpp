@@ -370,10 +370,34 @@ QString QVTableView::headerTitle(const QString &title, bool showsCount, qint64 c
 
 void QVTableView::updateRowHeights(int first, int last)
 {
-    for (int row = qMax(0, first); row <= last && row < m_model->rowCount(); ++row) {
+    first = qMax(0, first);
+    last = qMin(last, m_model->rowCount() - 1);
+    if (last < first)
+        return;
+    // Each resize of a header section moves every later section, so a long run of rows is
+    // measured first: the most common height becomes the header's default in one pass, and only
+    // the rows of another height are resized one by one.
+    QList<int> heights(last - first + 1, -1);
+    QHash<int, int> tally;
+    for (int row = first; row <= last; ++row) {
         const std::optional<QVIndexPath> path = sections().pathOfRow(row);
-        if (path)
-            verticalHeader()->resizeSection(row, rowHeightOfIndexPath(*path) + rowSpacing);
+        if (!path)
+            continue;
+        heights[row - first] = int(rowHeightOfIndexPath(*path) + rowSpacing);
+        ++tally[heights[row - first]];
+    }
+    QHeaderView *header = verticalHeader();
+    if (first == 0 && last == m_model->rowCount() - 1 && !tally.isEmpty()) {
+        int common = tally.cbegin().key();
+        for (auto it = tally.cbegin(); it != tally.cend(); ++it) {
+            if (it.value() > tally.value(common))
+                common = it.key();
+        }
+        header->setDefaultSectionSize(common);
+    }
+    for (int row = first; row <= last; ++row) {
+        if (heights[row - first] >= 0 && header->sectionSize(row) != heights[row - first])
+            header->resizeSection(row, heights[row - first]);
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace Benchmark {
@@ -84,6 +85,19 @@ inline QString freshTemplateCopy(const QTemporaryDir &root, const QString &name)
         fail(QStringLiteral("copy the template"));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
+}
+
+// The whole numbers given on the command line after the program's name, in order, each one
+// missing taking its default; nothing when one is not above zero.
+inline std::optional<std::vector<int>> positiveArguments(int argc, char *argv[], std::vector<int> values)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (int(i) + 1 < argc)
+            values[i] = QString::fromLocal8Bit(argv[i + 1]).toInt();
+        if (values[i] <= 0)
+            return std::nullopt;
+    }
+    return values;
 }
 
 // Opens a fresh user database as the store's connection; answers its path.

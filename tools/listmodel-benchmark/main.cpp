@@ -40,12 +40,13 @@ void storeTasks(int count)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
-    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
-    if (count <= 0 || rounds <= 0) {
+    const std::optional<std::vector<int>> arguments = positiveArguments(argc, argv, {50000, 5});
+    if (!arguments) {
         out() << "usage: quorva-listmodel-benchmark [task count] [rounds]\n";
         return 2;
     }
+    const int count = (*arguments)[0];
+    const int rounds = (*arguments)[1];
     QVInstallServices();
     QTemporaryDir root;
     if (!root.isValid())
