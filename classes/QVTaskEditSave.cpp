@@ -1,8 +1,327 @@
 #include "QVTaskEditSave.h"
 
+#include "AssignmentItem.h"
+#include "Contact.h"
+#include "Context.h"
+#include "Project.h"
+#include "QVAlertUtils.h"
+#include "QVBizContact.h"
+#include "QVBizContext.h"
+#include "QVBizProject.h"
+#include "QVBizTag.h"
+#include "QVBizTask.h"
+#include "QVBizTaskConvert.h"
+#include "QVDBContact.h"
+#include "QVDBContext.h"
+#include "QVDBProject.h"
+#include "QVDBTag.h"
+#include "QVDatabase.h"
+#include "QVItemEditorWindowDelegate.h"
+#include "QVLengthLimits.h"
+#include "QVLocalizedKeys.h"
+#include "QVLocalizedString.h"
+#include "QVLog.h"
+#include "QVStringFormat.h"
+#include "QVStringHelpers.h"
+#include "Tag.h"
+#include "Task.h"
+
+namespace {
+
+QString trimmed(const QString &text)
+{
+    return stringByTrimWhiteSpaceAndNewLine(text);
+}
+
+// Shows the limit message of `key` filled with the limit.
+void alertLimit(const char *key, qsizetype limit)
+{
+    QVAlertUtils::alertWithMessage(QVStringWithFormat(QVLocalizedString(key), {qint64(limit)}));
+}
+
+// Passes what a rule service reports while the task is being saved on to the window's opener.
+class EditorReports final : public QVItemEditDelegate
+{
+public:
+    EditorReports(QWidget *editor, QVItemEditorWindowDelegate *delegate) : m_editor(editor), m_delegate(delegate) {}
+
+    void actorDidEditProject(void *, const std::shared_ptr<Project> &project, EditType editType) override
+    {
+        tell(project, editType);
+    }
+    void actorDidEditContext(void *, const std::shared_ptr<Context> &context, EditType editType) override
+    {
+        tell(context, editType);
+    }
+    void actorDidEditGoal(void *, const std::shared_ptr<Goal> &goal, EditType editType) override
+    {
+        tell(std::static_pointer_cast<QVObject>(goal), editType);
+    }
+    void tell(const QVObjectPtr &item, EditType editType) const
+    {
+        if (m_delegate && item)
+            m_delegate->editorDidEditItem(m_editor, item, editType);
+    }
+
+private:
+    QWidget *m_editor;
+    QVItemEditorWindowDelegate *m_delegate;
+};
+
+// The checks of save before anything is made or stored: false, after its message, for the
+// first limit the fields pass. The notes message wins over the title message.
+bool checkLimits(const Task &task, const QVTaskEditFields &fields)
+{
+    const qsizetype notesLimit = lengthLimitTaskDescription();
+    if (task.notes().size() > notesLimit) {
+        alertLimit(lskey_limits_desc_max_length_formatter, notesLimit);
+        return false;
+    }
+    if (task.title().size() > QVTaskEditSave::MaxTitleLength) {
+        alertLimit(lskey_limits_title_max_length_formatter, QVTaskEditSave::MaxTitleLength);
+        return false;
+    }
+    if (QVTaskEditSave::firstName(fields.projectTokens).size() > QVTaskEditSave::MaxProjectNameLength) {
+        alertLimit(lskey_limits_project_name_max_length_formatter, QVTaskEditSave::MaxProjectNameLength);
+        return false;
+    }
+    if (QVTaskEditSave::firstName(fields.contextTokens).size() > QVTaskEditSave::MaxContextNameLength) {
+        alertLimit(lskey_limits_context_name_max_length_formatter, QVTaskEditSave::MaxContextNameLength);
+        return false;
+    }
+    if (QVTaskEditSave::hasAssignee(fields.assignees) && QVTaskEditSave::getAssignee(fields.assignees).isEmpty()) {
+        QVAlertUtils::alertWithMessage(QVLocalizedString(lskey_alert_msg_send_invalid_assignee));
+        return false;
+    }
+    return true;
+}
+
+// Sends the stored task to the contact of `email`; on success the working copy becomes the task
+// as sent (unless a copy of an already sent task went out) and the contact moves to the front
+// of the frequent contacts. On failure the working copy stays as stored.
+bool sendTask(const TaskPtr &task, const QString &email, bool autoComplete)
+{
+    const TaskPtr sending = task->copy();
+    const TaskPtr sent = QVBizTaskConvert::sharedInstance().sendTask(sending, email, autoComplete);
+    if (!sent) {
+        QVAlertUtils::alertWithMessage(QVLocalizedString(lskey_alert_msg_send_task_failed));
+        return false;
+    }
+    if (sent == sending)
+        *task = *sent;
+    if (const ContactPtr contact = QVDatabase::current()->dbContact().findByEmail(email))
+        QVBizContact::sharedInstance().saveToFrequentContact(contact);
+    return true;
+}
+
+} // namespace
+
+QString QVTaskEditSave::firstName(const QStringList &tokens)
+{
+    return tokens.isEmpty() ? QString() : trimmed(tokens.first());
+}
+
 bool QVTaskEditSave::save(Task &copy, const QVTaskEditFields &fields, QWidget *editor,
                           QVItemEditorWindowDelegate *delegate)
 {
-    Q_UNUSED(copy); Q_UNUSED(fields); Q_UNUSED(editor); Q_UNUSED(delegate);
-    return false;
+    const QString title = trimmed(QString(fields.title).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    if (title.isEmpty())
+        return false;
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (!QVLogProcessError(db != nullptr))
+        return false;
+
+    // The rule services work on a task they may hold on to; the window's copy follows it on
+    // every way out.
+    const TaskPtr task = std::make_shared<Task>(copy);
+    struct WriteBack
+    {
+        Task &copy;
+        const TaskPtr &task;
+        ~WriteBack() { copy = *task; }
+    } writeBack{copy, task};
+
+    if (title != task->title())
+        task->setTitle(title);
+    if (fields.notesEditable && fields.notesFromView && !task->hasSender() && !task->hasAssignment())
+        task->setNotes(fields.notesFromView(*task));
+    const QString notes = trimmed(task->notes());
+    task->setNotes(notes.isEmpty() ? QString() : notes);
+
+    if (!checkLimits(*task, fields))
+        return false;
+    if (!applyProjectInfo(*task, fields.projectTokens, editor, delegate))
+        return false;
+    if (!applyContextInfo(*task, fields.contextTokens, editor, delegate))
+        return false;
+    applyTagsInfo(*task, fields.tagTokens);
+
+    if (!QVBizTask::sharedInstance().save(task))
+        return false;
+    const QString email = getAssignee(fields.assignees);
+    if (!email.isEmpty() && !sendTask(task, email, fields.autoComplete))
+        return false;
+    return true;
+}
+
+bool QVTaskEditSave::applyProjectInfo(Task &task, const QStringList &tokens, QWidget *editor,
+                                      QVItemEditorWindowDelegate *delegate)
+{
+    const QString name = firstName(tokens);
+    if (name.isEmpty()) {
+        if (!isEmptyString(task.projectId()))
+            task.setProject(nullptr);
+        return true;
+    }
+    if (name.size() > MaxProjectNameLength) {
+        alertLimit(lskey_limits_project_name_max_length_formatter, MaxProjectNameLength);
+        return false;
+    }
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (!QVLogProcessError(db != nullptr))
+        return true;
+
+    QString projectId = db->dbProject().findIdByName(name);
+    ProjectPtr created;
+    if (projectId.isEmpty()) {
+        ProjectPtr namesake;
+        for (const ProjectPtr &project : db->dbProject().findByName(name)) {
+            if (project->archived().isNull() && project->trashed().isNull()) {
+                namesake = project;
+                break;
+            }
+        }
+        if (namesake) {
+            // A completed namesake is reopened, as quick add does; the task's own project stays
+            // as it is.
+            if (namesake->completed().isNull()) {
+                QVLogAssert(QStringLiteral("Completed but not archived or trashed has checked before, invalid here"));
+                projectId = namesake->uuid();
+            } else if (namesake->uuid() == task.projectId()) {
+                projectId = namesake->uuid();
+            } else {
+                EditorReports reports(editor, delegate);
+                if (QVBizProject::sharedInstance().uncompleteWithCheck(namesake, &reports))
+                    projectId = namesake->uuid();
+            }
+        } else {
+            auto project = std::make_shared<Project>();
+            project->setTitle(name);
+            if (QVBizProject::sharedInstance().saveProject(project)) {
+                projectId = project->uuid();
+                created = project;
+            }
+        }
+    }
+    if (projectId.isEmpty())
+        return true;
+
+    if (task.attribute() == QVTaskAttributeInbox)
+        task.setAttribute(QVTaskAttributeNext);
+    task.setGoalId(QString());
+    task.setGoalTitle(QString());
+    if (const ProjectPtr project = created ? created : db->dbProject().findById(projectId))
+        task.setProject(project);
+    else
+        task.setProjectId(projectId);
+    if (created)
+        EditorReports(editor, delegate).tell(created, EditTypeCreated);
+    return true;
+}
+
+bool QVTaskEditSave::applyContextInfo(Task &task, const QStringList &tokens, QWidget *editor,
+                                      QVItemEditorWindowDelegate *delegate)
+{
+    const QString name = firstName(tokens);
+    if (name.isEmpty()) {
+        if (!isEmptyString(task.contextId())) {
+            task.setContextId(QString());
+            task.setContextTitle(QString());
+        }
+        return true;
+    }
+    if (name.size() > MaxContextNameLength) {
+        alertLimit(lskey_limits_context_name_max_length_formatter, MaxContextNameLength);
+        return false;
+    }
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (!QVLogProcessError(db != nullptr))
+        return true;
+
+    QString contextId = db->dbContext().findIdByName(name);
+    if (contextId.isEmpty()) {
+        auto context = std::make_shared<Context>();
+        context->setTitle(name);
+        if (QVBizContext::sharedInstance().saveContext(context)) {
+            contextId = context->uuid();
+            EditorReports(editor, delegate).tell(context, EditTypeCreated);
+        }
+    }
+    if (!contextId.isEmpty()) {
+        task.setContextId(contextId);
+        task.setContextTitle(name);
+    }
+    return true;
+}
+
+void QVTaskEditSave::applyTagsInfo(Task &task, const QStringList &tokens)
+{
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    QStringList tags;
+    for (const QString &token : tokens) {
+        if (tags.size() >= MaxTags)
+            break;
+        // Names are compared once trimmed: " Home" and "Home" are one tag.
+        const QString name = trimmed(token);
+        if (name.isEmpty() || name.size() > MaxTagLength || tags.contains(name))
+            continue;
+        tags.append(name);
+        if (db && !db->dbTag().isNameExisted(name)) {
+            auto tag = std::make_shared<Tag>();
+            tag->setTitle(name);
+            QVBizTag::sharedInstance().saveTag(tag);
+        }
+    }
+    if (task.tags().isEmpty() || task.tags() != tags)
+        task.setTags(tags);
+}
+
+namespace {
+
+// The first token that names anybody; null when there is none.
+const QVTaskEditFields::Assignee *firstAssignee(const QList<QVTaskEditFields::Assignee> &assignees)
+{
+    for (const QVTaskEditFields::Assignee &assignee : assignees) {
+        if (!isEmptyString(trimmed(assignee.text)) || !isEmptyString(assignee.email))
+            return &assignee;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool QVTaskEditSave::hasAssignee(const QList<QVTaskEditFields::Assignee> &assignees)
+{
+    return firstAssignee(assignees) != nullptr;
+}
+
+QString QVTaskEditSave::getAssignee(const QList<QVTaskEditFields::Assignee> &assignees)
+{
+    const QVTaskEditFields::Assignee *token = firstAssignee(assignees);
+    if (!token)
+        return QString();
+    const QVTaskEditFields::Assignee &first = *token;
+    QString email = first.email;
+    if (isEmptyString(email)) {
+        // A token without its contact's address: the address in its "name (e-mail)" text.
+        const QList<AssignmentItemPtr> items = AssignmentItem::itemsFromContactStrings({first.text});
+        if (!items.isEmpty())
+            email = items.first()->email();
+    }
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (isEmptyString(email) || !isVaildEmail(email) || !db || !db->dbContact().findByEmail(email)) {
+        QVLogAssert(QStringLiteral("Invalid email address as assignee: %1").arg(first.text));
+        return QString();
+    }
+    return email;
 }

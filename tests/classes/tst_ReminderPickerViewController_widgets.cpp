@@ -4,7 +4,6 @@
 
 #include "ReminderPickerViewController.h"
 
-#include "KWAlertView.h"
 #include "KXMoveableWindow.h"
 #include "LegacyRepeater.h"
 #include "QVAlertUtils.h"
@@ -15,6 +14,7 @@
 #include "ShellTestFixture.h"
 
 #include "QuorvaTest.h"
+#include "QuorvaTestAlerts.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -22,17 +22,7 @@
 
 namespace {
 
-QStringList s_alerts;
-
-class RecordingAlert : public KWAlertView
-{
-protected:
-    void present() override
-    {
-        s_alerts.append(message());
-        closeWithoutAnswer();
-    }
-};
+QStringList &s_alerts = QuorvaTest::RecordingAlertView::messages();
 
 QVDate local(int y, int mo, int d, int h = 0, int mi = 0)
 {
@@ -91,7 +81,7 @@ class tst_ReminderPickerViewController : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVAlertUtils::setAlertViewClass<RecordingAlert>(); }
+    void initTestCase() { QVAlertUtils::setAlertViewClass<QuorvaTest::RecordingAlertView>(); }
     void cleanupTestCase() { QVAlertUtils::setAlertViewClass(nullptr); }
     void init()
     {

@@ -78,4 +78,16 @@ void RecordingObserver::actorDidEditGoal(void *, const std::shared_ptr<Goal> &go
     edits << edit("goal", goal->title(), editType);
 }
 
+QStringList &RecordingAlertView::messages()
+{
+    static QStringList shown;
+    return shown;
+}
+
+void RecordingAlertView::present()
+{
+    messages().append(message());
+    closeWithoutAnswer();
+}
+
 } // namespace QuorvaTest

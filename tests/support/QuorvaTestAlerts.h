@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWAlertView.h"
 #include "QVAlertPresenter.h"
 #include "QVItemEditDelegate.h"
 
@@ -49,6 +50,18 @@ public:
     void actorDidEditGoal(void *actor, const std::shared_ptr<Goal> &goal, EditType editType) override;
 
     QStringList edits;
+};
+
+// The kit's alerts without a window (QVAlertUtils::setAlertViewClass<RecordingAlertView>()):
+// each alert shown records its message and closes without an answer.
+class RecordingAlertView : public KWAlertView
+{
+public:
+    // Every message shown, in order; tests clear it.
+    static QStringList &messages();
+
+protected:
+    void present() override;
 };
 
 } // namespace QuorvaTest
