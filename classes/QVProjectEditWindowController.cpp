@@ -165,13 +165,11 @@ QVProjectEditWindowController::QVProjectEditWindowController(QWidget *parent)
 
 QVProjectEditWindowController::~QVProjectEditWindowController()
 {
-    // The popups hang on this window: put them away while everything they call still exists.
+    // The popups hang on this window and go with it; closed first, the window under them gets
+    // the keyboard back. The pickers are children and go too (their holders are QPointers).
     putPopupsAway();
     if (m_tokenFieldCtrl)
         m_tokenFieldCtrl->setDelegate(nullptr);
-    delete m_boxPicker.data();
-    delete m_starttimePickerCtrl.data();
-    delete m_deadlinePickerCtrl.data();
 }
 
 void QVProjectEditWindowController::layoutWindow()
