@@ -361,7 +361,9 @@ private Q_SLOTS:
     {
         auto editor = open(std::make_shared<Project>());
         QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
-        editor->textFieldDidRefuseFirstResponder(editor->starttimeField());
+        // A click in the start field opens the box list under it.
+        QTest::mouseClick(editor->starttimeField(), Qt::LeftButton);
+        QCOMPARE(manager.currentViewController(), editor->boxPicker());
         QVBoxPickerViewController *picker = editor->boxPicker();
         picker->selectRow(rowOfBox(picker, QVBoxTypeScheduled));
         QCOMPARE(editor->starttimePickerCtrl()->kPickerTag(), QVDateTimePickerViewController::StartDateTag);
@@ -373,6 +375,23 @@ private Q_SLOTS:
         QVERIFY(picker->tableView()->selectionModel()->selectedRows().isEmpty());
         QVERIFY(!editor->startAtButton()->isChecked());
         QVERIFY(editor->replicaProject()->startAt().isNull());
+    }
+
+    // Return in the deadline field opens its picker, limited to the start and showing the
+    // deadline (today when there is none).
+    void deadlinePickerOnReturn()
+    {
+        const ProjectPtr project = stored(QStringLiteral("Deadline picker"), QVProjectStatusInactive, day(2026, 3, 14));
+        auto editor = open(project);
+        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        editor->deadlineField()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(editor->deadlineField(), Qt::Key_Return);
+        QVDateTimePickerViewController *picker = editor->deadlinePickerCtrl();
+        QCOMPARE(QVDropWindowManager::sharedInstance().currentViewController(), picker);
+        QCOMPARE(picker->kPickerTag(), QVDateTimePickerViewController::DeadlineTag);
+        QCOMPARE(picker->datePicker()->minimumDate(), QDate(2026, 3, 14));
+        QCOMPARE(picker->datePicker()->selectedDate(), QDate(2026, 3, 14));
+        QVERIFY(!picker->isDetailTimeMode());
     }
 
     // ---- Saving ----
@@ -423,6 +442,9 @@ private Q_SLOTS:
             << QStringList{"project Gate 1", "closed"} << "Gate" << false << false;
         QTest::newRow("stored project") << "stored" << "Basement" << "" << QList<qint64>{} << QStringList{}
                                         << QStringList{"project Basement 2", "closed"} << "Basement" << false << false;
+        QTest::newRow("deleted before opening: said, nothing stored, closed")
+            << "deleted before" << "Loft" << "" << QList<qint64>{} << QStringList{QVLocalizedString("project_not_exist")}
+            << QStringList{"closed"} << "" << false << false;
         QTest::newRow("deleted meanwhile: said, nothing stored, closed")
             << "deleted" << "Cellar" << "Vault" << QList<qint64>{} << QStringList{QVLocalizedString("project_not_exist")}
             << QStringList{"closed"} << "" << false << false;
@@ -445,9 +467,11 @@ private Q_SLOTS:
         } else if (existing == QLatin1String("completed namesake")) {
             QVERIFY(storeProject(typedTitle, QVProjectStatusActive, QVDate(),
                                  [](Project &p) { p.setCompleted(localDate(2026, 3, 1)); }));
-        } else if (existing == QLatin1String("stored") || existing == QLatin1String("deleted")) {
+        } else if (existing != QLatin1String("")) {
             project = stored(QStringLiteral("Before %1").arg(title), QVProjectStatusActive);
             QVERIFY(project);
+            if (existing == QLatin1String("deleted before"))
+                QVERIFY(QVDatabase::current()->dbProject().markDeleted({project}, QVDate::now()));
         }
         const qint64 before = liveProjectsNamed(typedTitle);
         const qint64 contextsBefore = context.isEmpty() ? 0 : contextsNamed(context);
@@ -474,7 +498,7 @@ private Q_SLOTS:
             if (!context.isEmpty())
                 QCOMPARE(found.first()->contextTitle(), context);
         }
-        if (existing == QLatin1String("deleted"))
+        if (existing.startsWith(QLatin1String("deleted")))
             QCOMPARE(QVDatabase::current()->dbProject().findById(project->uuid())->title(), project->title());
     }
 
