@@ -670,6 +670,23 @@ private Q_SLOTS:
         QVERIFY(!manager.transientEventMonitor().isInstalled());
     }
 
+    // Cancel while the date menu is open over the box list closes both; a pick can no longer
+    // reach the closed window's project.
+    void cancelWithPopupsOpen()
+    {
+        auto editor = open(std::make_shared<Project>());
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        editor->textFieldDidRefuseFirstResponder(editor->starttimeField());
+        QVBoxPickerViewController *picker = editor->boxPicker();
+        picker->selectRow(rowOfBox(picker, QVBoxTypeScheduled));
+        QVERIFY(visible(manager.childPopWindow()));
+        editor->cancel();
+        QVERIFY(!editor->isVisible());
+        QVERIFY(!visible(manager.popupWindow()));
+        QVERIFY(!visible(manager.childPopWindow()));
+        QVERIFY(!manager.transientEventMonitor().isInstalled());
+    }
+
     // ---- Opening from the main window ----
 
     void factoryMakesProjectWindow()
