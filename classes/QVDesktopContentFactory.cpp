@@ -2,9 +2,17 @@
 
 #include "QVContextEditWindowController.h"
 #include "QVFilterEditWindowController.h"
+#include "QVProjectEditWindowController.h"
 
 QWidget *QVDesktopContentFactory::makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates)
 {
+    if (const auto project = std::dynamic_pointer_cast<Project>(item)) {
+        // Kept until its opener drops it after it closed.
+        auto *editor = new QVProjectEditWindowController(parent);
+        editor->setProject(project);
+        editor->setWindowDelegate(delegates.window);
+        return editor;
+    }
     QDialog *sheet = nullptr;
     if (const auto context = std::dynamic_pointer_cast<Context>(item)) {
         auto *editor = new QVContextEditWindowController(parent);

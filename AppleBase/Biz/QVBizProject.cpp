@@ -285,21 +285,42 @@ bool QVBizProject::detachTasksFromProject(const ProjectPtr &project)
 
 bool QVBizProject::saveWithCheck(const ProjectPtr &project, QVItemEditDelegate *observer)
 {
+    return saveWithCheck(project, checkNamesake(project), observer);
+}
+
+QVBizProject::Namesake QVBizProject::checkNamesake(const ProjectPtr &project)
+{
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (!project || !db)
+        return Namesake::None;
+    const ProjectPtr namesake = db->dbProject().findDuplicated(project);
+    if (!namesake)
+        return Namesake::None;
+    if (namesake->completed().isNull()) {
+        QVAlertPresenter::installed().tell(QVLocalizedString(lskey_alert_msg_project_same_name_exists));
+        return Namesake::Refused;
+    }
+    if (QVAlertPresenter::installed().ask(QVAlertTagProjectNameExists, 0) != QVAlertAnswerOpenExisting)
+        return Namesake::Refused;
+    return Namesake::ReopenExisting;
+}
+
+bool QVBizProject::saveWithCheck(const ProjectPtr &project, Namesake answered, QVItemEditDelegate *observer)
+{
     const std::shared_ptr<QVDatabase> db = QVDatabase::current();
     if (!QVRuleCheck(project && db, "project"))
         return false;
+    if (answered == Namesake::Refused)
+        return false;
     ProjectPtr stored = project;
-    if (const ProjectPtr namesake = db->dbProject().findDuplicated(project)) {
-        if (namesake->completed().isNull()) {
-            QVAlertPresenter::installed().tell(QVLocalizedString(lskey_alert_msg_project_same_name_exists));
-            return false;
+    if (answered == Namesake::ReopenExisting) {
+        const ProjectPtr namesake = db->dbProject().findDuplicated(project);
+        if (namesake && namesake->completed().isValid()) {
+            if (!unCompleteProject(namesake))
+                return false;
+            project->setUuid(namesake->uuid());
+            stored = namesake;
         }
-        if (QVAlertPresenter::installed().ask(QVAlertTagProjectNameExists, 0) != QVAlertAnswerOpenExisting)
-            return false;
-        if (!unCompleteProject(namesake))
-            return false;
-        project->setUuid(namesake->uuid());
-        stored = namesake;
     }
     const bool hadUuid = !isBlank(stored->uuid());
     if (!saveProject(stored))

@@ -46,6 +46,13 @@ public:
     // Refuses a name taken by an open project; offers to reopen a completed namesake instead,
     // which is then stored and reported (the caller's object takes its uuid). Edit type 1 or 2.
     bool saveWithCheck(const ProjectPtr &project, QVItemEditDelegate *observer);
+    // The namesake step of saveWithCheck alone, for a caller that must know the answer before it
+    // stores anything else: no live namesake; refused (an open one has the name, its alert shown,
+    // or the user would not reopen a completed one); or the user chose to reopen the completed one.
+    enum class Namesake { None, Refused, ReopenExisting };
+    Namesake checkNamesake(const ProjectPtr &project);
+    // saveWithCheck with the namesake step already answered (nothing is asked again).
+    bool saveWithCheck(const ProjectPtr &project, Namesake answered, QVItemEditDelegate *observer);
     // Stores a project the caller moved to another box, restoring or reopening it first. 14.
     bool moveWithCheck(const ProjectPtr &project, QVItemEditDelegate *observer);
     // Asks what to do with open tasks (complete or trash them all), then completes. Tasks 4 or 6,

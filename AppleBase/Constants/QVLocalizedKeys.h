@@ -105,6 +105,7 @@ inline constexpr char lskey_network_timeout[] = "network_timeout";
 inline constexpr char lskey_confirm_trash_tasks_under_project[] = "confirm_trash_tasks_under_project";
 inline constexpr char lskey_context_exist[] = "context_exist";
 inline constexpr char lskey_context_not_exist[] = "context_not_exist";
+inline constexpr char lskey_project_not_exist[] = "project_not_exist";
 inline constexpr char lskey_title_required[] = "title_required";
 inline constexpr char lskey_limits_title_max_length_formatter[] = "limits_title_max_length_formatter";
 inline constexpr char lskey_limits_desc_max_length_formatter[] = "limits_desc_max_length_formatter";
