@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         QVERIFY(!openRuleStore().isEmpty());
         QVERIFY(ShellTest::storeBoxes({QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeNext, QVBoxTypeScheduled,
-                                       QVBoxTypeTrash, QVBoxTypeContexts, QVBoxTypeCompleted}));
+                                       QVBoxTypeTrash, QVBoxTypeContexts, QVBoxTypeCompleted, QVBoxTypeProjects}));
         QVGlobalData::sharedInstance().reloadData();
         m_alerts = new RecordingAlertPresenter;
         QVAlertPresenter::install(m_alerts);
@@ -399,6 +399,43 @@ private Q_SLOTS:
         edit->trigger();
         delete menu;
         QCOMPARE(list.page.calls, QStringList{"edit Book the hall"});
+    }
+
+    // The list's own menu commands: Untrash restores the selected task, Deactivate and Activate
+    // act on the selected project, Convert and Activate refuse other kinds.
+    void listCommands()
+    {
+        const TaskPtr task = storedNextTask("Old chore");
+        QVERIFY(QVBizTaskState::sharedInstance().trashWithCheck(task, nullptr));
+        {
+            List trash(boxOf(QVBoxTypeTrash));
+            trash.select({task});
+            trash.controller.performAction({QVObjectAction::Untrash, "untrash", false, -1, {}});
+            QVERIFY(reread(task)->trashed().isNull());
+            QVERIFY(!trash.pathOf(task));
+            QVERIFY(trash.page.calls.contains("task Old chore 7"));
+        }
+        const ProjectPtr project = storedProject("House");
+        QVGlobalData::sharedInstance().reloadData();
+        List projects(boxOf(QVBoxTypeProjects));
+        QVERIFY(projects.pathOf(project));
+        projects.select({project});
+        // The rule asks first; the answer is OK.
+        RecordingAlertPresenter yes({QVAlertAnswerOK});
+        QVAlertPresenter::install(&yes);
+        projects.controller.performAction({QVObjectAction::Deactivate, "deactivate", false, -1, {}});
+        QVAlertPresenter::install(m_alerts);
+        QCOMPARE(yes.shown().size(), 1);
+        QCOMPARE(QVDatabase::current()->dbProject().findById(project->uuid())->status(), qint32(QVProjectStatusInactive));
+        projects.select({project});
+        projects.controller.performAction({QVObjectAction::Activate, "activate", false, -1, {}});
+        QCOMPARE(QVDatabase::current()->dbProject().findById(project->uuid())->status(), qint32(QVProjectStatusActive));
+        QVERIFY(projects.page.calls.contains("project House 10"));
+        QVERIFY(projects.page.calls.contains("project House 9"));
+
+        restartLog();
+        projects.controller.performAction({QVObjectAction::Convert, "convert", false, -1, {project}});
+        QVERIFY(logLines().join("\n").contains("Convert only apply to task"));
     }
 
     // A click on the check box completes the task (the selection stays); the subtask button
