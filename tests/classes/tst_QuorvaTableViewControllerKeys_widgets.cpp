@@ -19,6 +19,7 @@
 #include "SubTask.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
@@ -516,8 +517,8 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(list.table()), before);
     }
 
-    // A drop within a section moves the row and stores the new order, found again after the
-    // store is opened anew.
+    // A drop within a section, through the table (enter, then drop above the target row), moves
+    // the row and stores the new order, found again after the store is opened anew.
     void dropWithinSectionMoves()
     {
         const TaskPtr a = storedNextTask("a");
@@ -532,7 +533,14 @@ private Q_SLOTS:
             const QVIndexPath to(from.section(), last == from.row() ? 0 : last);
             std::unique_ptr<QMimeData> data(dragOf({a}));
             QCOMPARE(list.controller.tableViewValidateDrop(&list.table(), data.get(), to, false), Qt::MoveAction);
-            QVERIFY(list.controller.tableViewAcceptDrop(&list.table(), data.get(), to, false));
+            const QRect target = list.table().rectOfRowAtIndexPath(to);
+            const QPoint at(target.center().x(), target.top() + 2);
+            QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list.table().viewport(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list.table().viewport(), &drop);
+            QVERIFY(drop.isAccepted());
             QVERIFY(rowTexts(list.table()) != before);
             QCOMPARE(*list.pathOf(a), to);
             order = rowTexts(list.table());
