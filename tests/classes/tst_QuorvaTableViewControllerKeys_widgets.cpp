@@ -439,6 +439,22 @@ private Q_SLOTS:
         QVERIFY(logLines().join("\n").contains("Convert only apply to task"));
     }
 
+    // A menu that outlives its list: its commands then reach nobody.
+    void menuOutlivesItsList()
+    {
+        const TaskPtr task = storedNextTask("Book the hall");
+        std::unique_ptr<QMenu> menu;
+        {
+            List list(boxOf(QVBoxTypeNext));
+            list.select({task});
+            menu.reset(list.controller.tableViewMenuForRows(&list.table(), {*list.pathOf(task)}));
+            QVERIFY(menu && !menu->parent());
+        }
+        QAction *edit = menu->actions().value(0);
+        QVERIFY(edit);
+        edit->trigger();
+    }
+
     // A click on the check box completes the task (the selection stays); the subtask button
     // opens the installed list; the Today button goes to the page.
     void spotClicks()
