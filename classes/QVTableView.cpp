@@ -498,6 +498,11 @@ void QVTableView::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    // P alone cycles the priority; with Ctrl, Alt or Meta it is the window's (menus, shortcuts).
+    if (event->key() == Qt::Key_P && (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        event->ignore();
+        return;
+    }
     KWTableView::keyPressEvent(event);
 }
 

@@ -95,6 +95,7 @@ QuorvaTableViewController::QuorvaTableViewController(const QVListItemSource *sou
     table->setHeaderDelegate(m_headerDelegate);
     table->setViewDelegate(this);
     table->setGeometry(0, 0, content->width(), 0);
+    setUpInput();
 }
 
 QuorvaTableViewController::~QuorvaTableViewController()
@@ -329,6 +330,7 @@ QVariant QuorvaTableViewController::tableViewDataForRowAtIndexPath(QVTableView *
         options.boxType = boxType;
         options.groupBy = groupBy;
         options.showDetail = m_tableViewStatus == 0;
+        options.showTodayButton = m_showTodayButton;
         options.cornerStyle = view ? view->sections().cornerStyle(path) : 0;
         return QVariant::fromValue(options);
     }

@@ -3,6 +3,7 @@
 #include "KWDelegatePointer.h"
 #include "KWViewController.h"
 #include "QVItemEditDelegate.h"
+#include "QVObjectActionHandler.h"
 #include "QVTableData.h"
 #include "QVTableViewDelegate.h"
 #include "QuorvaTableViewDelegate.h"
@@ -14,6 +15,7 @@
 class Project;
 class QVListCellDelegate;
 class QVListHeaderDelegate;
+class QMimeData;
 class QVListItemSource;
 class QVTableView;
 
@@ -97,13 +99,80 @@ public:
     std::optional<qint64> tableViewCountOfItemsInSection(QVTableView *view, qint64 section) override;
     bool tableViewForcesItemCountInSection(QVTableView *view, qint64 section) override;
 
+    // ---- Keys and clicks (QuorvaTableViewController+Keys.cpp) ----
+    // Ctrl+Shift+F: folds or unfolds the selected row's section.
+    bool tableViewFoldSectionTriggered(QVTableView *view) override;
+    // Backspace, Delete: deleteSelectedItems, except in the Trash.
+    void tableViewDeleteKeyPressed(QVTableView *view) override;
+    // Left: in an editable list, deselects every row and gives the window's sidebar the keyboard.
+    void tableViewLeftArrowKeyPressed(QVTableView *view) override;
+    // P: the next priority (none, low, medium, high, none) for each selected open task; the
+    // selection then holds the tasks still in the list.
+    void tableViewPKeyPressed(QVTableView *view) override;
+    // Ctrl+E and Return: in an editable list, the page is asked to edit an editable item.
+    void tableViewEditItemOnRowAtIndexPath(QVTableView *view, const QVIndexPath &path) override;
+    void tableViewEnterKeyPressedOnRowAtIndexPath(QVTableView *view, const QVIndexPath &path) override;
+    // Space: as a double click.
+    void tableViewBlankKeyPressedOnRowAtIndexPath(QVTableView *view, const QVIndexPath &path) override;
+    // The table's double action (and Space): the page hears of the selected row's item.
+    void doubleClicked();
+    // The check box of the row: completes or reopens its task, project or goal.
+    void toggleCompletion(const QVIndexPath &path);
+    // The rule's answer; false for any other kind of item.
+    bool completeOrUnCompleteItem(const QVObjectPtr &item);
+    // Selects the first row of the first section and gives the table the keyboard.
+    void tableViewSelectFirstItemRow();
+    // Trashes each selected task, project or goal and deletes each selected context.
+    void deleteSelectedItems();
+    // Task rows show the Today button (its clicks go to the page).
+    bool showsTodayButton() const { return m_showTodayButton; }
+    void setShowTodayButton(bool show) { m_showTodayButton = show; }
+
+    // ---- Context menu and its actions (QuorvaTableViewController+Actions.cpp) ----
+    // None for a read-only list; else the action menu of the rows' items (the processing variant
+    // while the status is not 0). The table shows it and deletes it once closed.
+    QMenu *tableViewMenuForRows(QVTableView *view, const QList<QVIndexPath> &paths) override;
+    // Carries out a chosen menu entry. Now, Not now and the priorities act on the selection.
+    void performAction(const QVObjectActionChoice &choice);
+    // The selected row's task title; empty otherwise.
+    QString selectedItemTitle() const;
+    // Opens the comments mail; by default the desktop's handler of mailto: addresses.
+    void setUrlOpener(QVObjectActionHandler::UrlOpener opener) { m_actions.setUrlOpener(std::move(opener)); }
+
+    // ---- Drag and drop (QuorvaTableViewController+DragDrop.cpp) ----
+    // The rows' tasks, projects, goals and contexts (QVTableDragData); none in the status-item list.
+    QMimeData *tableViewPasteboardWriterForRowsAtIndexPaths(QVTableView *view, const QList<QVIndexPath> &paths) override;
+    // A move when one item of this list is dropped between rows of its own section where the
+    // list keeps a manual order.
+    Qt::DropAction tableViewValidateDrop(QVTableView *view, const QMimeData *data, const QVIndexPath &proposed,
+                                         bool onRow) override;
+    // Moves the item and its row; false (the table reloaded) when the move was refused.
+    bool tableViewAcceptDrop(QVTableView *view, const QMimeData *data, const QVIndexPath &path, bool onRow) override;
+
     // ---- QVItemEditDelegate ----
     void actorDidEditTask(void *actor, const std::shared_ptr<Task> &task, EditType editType) override;
     void actorDidEditProject(void *actor, const std::shared_ptr<Project> &project, EditType editType) override;
     void actorDidEditContext(void *actor, const std::shared_ptr<Context> &context, EditType editType) override;
     void actorDidEditGoal(void *actor, const std::shared_ptr<Goal> &goal, EditType editType) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Clicks on a row's check box, subtask and Today spots, taken before the table selects.
+    void setUpInput();
+    bool pressSpot(const QPoint &position);
+    QList<QVObjectPtr> selectedItems() const;
+    QVObjectPtr selectedItem() const;
+    void askEdit(const QVObjectPtr &item, const std::optional<QVIndexPath> &path);
+    void editItem(const QVObjectPtr &item);
+    void untrashSelectedItems();
+    void convertItem(const QVObjectPtr &item);
+    void activateSelectedItem(bool active);
+    // The dragged item this list would move to `path`, with its present path.
+    std::optional<std::pair<QVObjectPtr, QVIndexPath>> movableDrop(const QMimeData *data, const QVIndexPath &path,
+                                                                   bool onRow) const;
+
     QString groupKey(qint64 section) const;
     std::optional<qint64> sectionOfKey(const QString &key) const;
     bool isShownInTable(const QVIndexPath &path) const;
@@ -125,4 +194,6 @@ private:
     KWDelegatePointer<QuorvaTableViewDelegate> m_delegate;
     bool m_editable = true;
     qint32 m_tableViewStatus = 0;
+    bool m_showTodayButton = false;
+    QVObjectActionHandler m_actions{this};
 };

@@ -6,7 +6,6 @@
 #include "../AppleBase/Biz/RuleTestFixture.h"
 
 #include "Contact.h"
-#include "LegacyRepeater.h"
 #include "QVDBContact.h"
 #include "QVAlertPresenter.h"
 #include "QVDBTaskComment.h"
@@ -14,7 +13,6 @@
 #include "QVObjectActionHandler.h"
 #include "QVStringHelpers.h"
 #include "QVUserAccount.h"
-#include "Reminder.h"
 #include "TaskComment.h"
 
 #include <QClipboard>
@@ -92,24 +90,6 @@ class TestQVObjectActionHandler : public QObject
     static QVObjectActionChoice pick(QVObjectAction action, const QString &title, bool checked, const QList<QVObjectPtr> &objects)
     {
         return {action, title, checked, -1, objects};
-    }
-
-    TaskPtr repeatingTaskWithReminder(const QString &title)
-    {
-        auto task = std::make_shared<Task>();
-        task->setTitle(title);
-        task->setAttribute(QVTaskAttributePlan);
-        task->setStartAt(localDate(2026, 12, 14, 9));
-        auto rule = std::make_shared<LegacyRepeater>();
-        rule->setMode(QVStrRepeaterModeDaily);
-        rule->setCycle(1);
-        task->setLegacyRepeater(rule);
-        auto reminder = std::make_shared<Reminder>();
-        reminder->setMode(QString(Reminder::ModePopup));
-        reminder->setTime(localDate(2026, 12, 14, 8, 50));
-        reminder->setRelativeReminder();
-        task->setReminders({reminder});
-        return QVBizTask::sharedInstance().save(task) ? task : nullptr;
     }
 
     void storeComment(const TaskPtr &task, const QString &author, const QString &content, int minute)
@@ -255,7 +235,7 @@ private Q_SLOTS:
     // picked; trashed tasks are passed over.
     void priorityKeepsDetails()
     {
-        const TaskPtr repeating = repeatingTaskWithReminder("R");
+        const TaskPtr repeating = storedRepeatingTaskWithReminder("R");
         QVERIFY(repeating);
         QCOMPARE(describeTask(repeating), "priority 0, repeats, 1 reminders");
         const TaskPtr trashed = storedTask("trashed");

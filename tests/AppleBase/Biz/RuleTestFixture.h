@@ -8,6 +8,7 @@
 
 #include "Context.h"
 #include "Goal.h"
+#include "LegacyRepeater.h"
 #include "Project.h"
 #include "QVBizContext.h"
 #include "QVBizGoal.h"
@@ -15,6 +16,7 @@
 #include "QVBizTask.h"
 #include "QVBizTaskState.h"
 #include "QVOperation.h"
+#include "Reminder.h"
 #include "Task.h"
 
 namespace RuleTest {
@@ -72,6 +74,26 @@ inline TaskPtr storedTask(const QString &title, const ProjectPtr &project = null
         task->setGoalId(goal->uuid());
         task->setGoalTitle(goal->title());
     }
+    return QVBizTask::sharedInstance().save(task) ? task : nullptr;
+}
+
+// A task planned for 14 Dec 2026 9:00 that repeats daily, with a popup reminder ten minutes
+// before, stored through the task rules.
+inline TaskPtr storedRepeatingTaskWithReminder(const QString &title)
+{
+    auto task = std::make_shared<Task>();
+    task->setTitle(title);
+    task->setAttribute(QVTaskAttributePlan);
+    task->setStartAt(localDate(2026, 12, 14, 9));
+    auto rule = std::make_shared<LegacyRepeater>();
+    rule->setMode(QVStrRepeaterModeDaily);
+    rule->setCycle(1);
+    task->setLegacyRepeater(rule);
+    auto reminder = std::make_shared<Reminder>();
+    reminder->setMode(QString(Reminder::ModePopup));
+    reminder->setTime(localDate(2026, 12, 14, 8, 50));
+    reminder->setRelativeReminder();
+    task->setReminders({reminder});
     return QVBizTask::sharedInstance().save(task) ? task : nullptr;
 }
 
