@@ -1,10 +1,18 @@
 #include "QVDesktopContentFactory.h"
 
+#include "QVTaskEditWindowController.h"
+
 #include "QVContextEditWindowController.h"
 #include "QVFilterEditWindowController.h"
 
 QWidget *QVDesktopContentFactory::makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates)
 {
+    if (const auto task = std::dynamic_pointer_cast<Task>(item)) {
+        auto *editor = new QVTaskEditWindowController(parent);
+        editor->setWindowDelegate(delegates.window);
+        editor->setTask(task);
+        return editor;
+    }
     QDialog *sheet = nullptr;
     if (const auto context = std::dynamic_pointer_cast<Context>(item)) {
         auto *editor = new QVContextEditWindowController(parent);
