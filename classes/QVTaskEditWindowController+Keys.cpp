@@ -130,6 +130,7 @@ void QVTaskEditWindowController::KXTokenFieldDidChange(KXTokenField *field)
 {
     if (!m_replicaTask)
         return;
+    updateTokenPlaceholders();
     if (field == m_assignField) {
         const bool holdsToken = !m_assignField->committedTokens().isEmpty();
         const bool assigned = isSentTask() || holdsToken;
@@ -162,6 +163,7 @@ void QVTaskEditWindowController::KXTokenFieldDidChange(KXTokenField *field)
 
 void QVTaskEditWindowController::KXTokenFieldDidEndEditing(KXTokenField *field)
 {
+    updateTokenPlaceholders();
     const bool holdsToken = !field->committedTokens().isEmpty();
     if (field == m_tagsField) {
         setHighlighted(button(QStringLiteral("tagButton")), false);

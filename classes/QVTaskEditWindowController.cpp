@@ -61,6 +61,7 @@ void setTextColor(QWidget *widget, const QColor &color)
 
 void setTokenPlaceholder(KXTokenField *field, const QString &key)
 {
+    field->setProperty("placeholderKey", key);
     setPlaceholder(field->editor(), key);
 }
 
@@ -328,6 +329,7 @@ void QVTaskEditWindowController::setTask(const TaskPtr &task)
     initializeRepeatField();
     initializedRemindersField();
     initializeAssignmentField();
+    updateTokenPlaceholders();
 
     if (isNew)
         titleField()->setFocus();
@@ -407,6 +409,10 @@ void QVTaskEditWindowController::applyReadOnlyForm()
     }
     titleField()->setReadOnly(true);
     descView()->setReadOnly(true);
+    // The disabled band shows through the read-only title and notes.
+    titleField()->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;}"));
+    descView()->viewport()->setAutoFillBackground(false);
+    descView()->setStyleSheet(QStringLiteral("QTextEdit{background:transparent;}"));
     setNotesReceived(isReceivedTask());
     for (QWidget *panel : {m_titlePanel, m_notePanel}) {
         if (auto *line = panel->findChild<QVDashLine *>(QStringLiteral("dashLine")))
@@ -678,6 +684,15 @@ void QVTaskEditWindowController::initializeAssignmentField()
         m_assignField->setEnabled(false);
 }
 
+void QVTaskEditWindowController::updateTokenPlaceholders()
+{
+    // A field's name shows only while it holds no token.
+    for (KXTokenField *field : {m_projectField, m_contextField, m_tagsField, m_assignField}) {
+        const QString key = field->property("placeholderKey").toString();
+        field->editor()->setPlaceholderText(field->committedTokens().isEmpty() && !key.isEmpty() ? QVLocalizedString(key) : QString());
+    }
+}
+
 void QVTaskEditWindowController::focusTokenField(KXTokenField *field)
 {
     if (!field->isVisible() || !field->isEnabled())
@@ -692,6 +707,7 @@ void QVTaskEditWindowController::clearProject()
     m_projectField->setTokens({});
     m_projectField->setEnabled(true);
     button(QStringLiteral("clearProjectButton"))->hide();
+    updateTokenPlaceholders();
     focusTokenField(m_projectField);
     m_hasProject = false;
     getBoxPickerCtrl()->setHasProject(false);
@@ -705,6 +721,7 @@ void QVTaskEditWindowController::clearContext()
     m_contextField->setTokens({});
     m_contextField->setEnabled(true);
     button(QStringLiteral("clearContextButton"))->hide();
+    updateTokenPlaceholders();
     focusTokenField(m_contextField);
 }
 
@@ -712,6 +729,7 @@ void QVTaskEditWindowController::clearTags()
 {
     m_tagsField->setTokens({});
     button(QStringLiteral("clearTagsButton"))->hide();
+    updateTokenPlaceholders();
     focusTokenField(m_tagsField);
 }
 

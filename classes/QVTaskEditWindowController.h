@@ -200,6 +200,7 @@ private:
     void watchPopups();
     void popupDidClose(KWViewController *content);
     void focusTokenField(KXTokenField *field);
+    void updateTokenPlaceholders();
     void setDateControlsShowTime(bool showsTime);
     QWidget *visibleOr(QWidget *preferred, QWidget *fallback) const;
     bool isEnabledField(QWidget *field) const;

@@ -172,6 +172,8 @@ private Q_SLOTS:
         QVERIFY(!editor->button(QStringLiteral("clearProjectButton"))->isHidden());
         QCOMPARE(editor->contextField()->tokens(), QStringList{QStringLiteral("Office")});
         QVERIFY(!editor->contextField()->isEnabled());
+        // A field's name shows only while it is empty.
+        QVERIFY(editor->contextField()->editor()->placeholderText().isEmpty());
         QCOMPARE(editor->tagsField()->tokens(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         QVERIFY(editor->tagsField()->isEnabled());
         QCOMPARE(editor->priorityField()->text(), QVDefines::priorityTitle(2));
@@ -186,6 +188,7 @@ private Q_SLOTS:
         QVERIFY(editor->replicaTask()->contextId().isEmpty());
         QVERIFY(editor->replicaTask()->contextTitle().isEmpty());
         QVERIFY(editor->contextField()->isEnabled());
+        QCOMPARE(editor->contextField()->editor()->placeholderText(), QVLocalizedString("context"));
     }
 
     void completedTaskNamesTheBoxOfItsDates()
