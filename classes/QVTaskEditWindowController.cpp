@@ -272,12 +272,13 @@ void QVTaskEditWindowController::buildForm()
 
     setBackgroundColor(QColor::fromRgbF(0x2A / 255.0, 0x2A / 255.0, 0x2A / 255.0, 0.96), 10);
     setDelegate(this);
-    titleField()->installEventFilter(this);
-    descView()->installEventFilter(this);
+    for (QWidget *widget : {static_cast<QWidget *>(titleField()), static_cast<QWidget *>(descView()),
+                            static_cast<QWidget *>(m_startTimePicker), static_cast<QWidget *>(m_deadLinePicker)})
+        widget->installEventFilter(this);
 
     QTableView *table = nullptr;
     m_completionWindow = KXTokenFieldController::newCompletionPanel(this, &table);
-    m_tokenFieldCtrl = std::make_shared<KXTokenFieldController>(this, table);
+    m_tokenFieldCtrl = std::make_shared<KXTokenFieldController>(m_completionWindow, table);
     m_tokenFieldCtrl->setDelegate(this);
 
     m_starttimePickerCtrl = new QVDateTimePickerViewController(QVDateTimePickerViewController::DateAndTime);
@@ -796,7 +797,9 @@ bool QVTaskEditWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Hide && watched == m_watchedPopup) {
         popupDidClose(QVDropWindowManager::sharedInstance().currentViewController());
-    } else if (event->type() == QEvent::KeyPress && (watched == titleField() || watched == descView())) {
+    } else if (event->type() == QEvent::KeyPress
+               && (watched == titleField() || watched == descView() || watched == m_startTimePicker
+                   || watched == m_deadLinePicker)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             moveFocus(static_cast<QWidget *>(watched), key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));

@@ -642,6 +642,37 @@ private Q_SLOTS:
         QVERIFY(!editor->button(QStringLiteral("startAtButton"))->isChecked());
     }
 
+    void tabKeyInTokenAndDateControls()
+    {
+        auto *editor = open(newTask());
+        editor->tagsField()->editor()->setFocus();
+        QTest::keyClick(editor->tagsField()->editor(), Qt::Key_Tab);
+        // The completion list goes; the window stays.
+        QVERIFY(editor->isVisible());
+        QCOMPARE(focusName(editor), QStringLiteral("titleField"));
+        QTest::keyClick(editor->titleField(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusName(editor), QStringLiteral("tagsField"));
+        QVERIFY(editor->button(QStringLiteral("tagButton"))->isChecked());
+        editor->boxPickerDidSelectBox(editor->getBoxPickerCtrl(), QVBoxTypeTomorrow);
+        QVERIFY(editor->startTimePicker()->isVisible());
+        editor->startTimePicker()->setFocus();
+        QTest::keyClick(editor->startTimePicker(), Qt::Key_Tab);
+        QCOMPARE(focusName(editor), QStringLiteral("deadlineField"));
+    }
+
+    // The window goes while a picker of its is shown: the popup closes with it.
+    void closingWithAPopupOpen()
+    {
+        auto *editor = open(existingTask());
+        editor->textFieldDidRefuseFirstResponder(editor->remindersField());
+        QPointer<ReminderPickerViewController> picker = editor->reminderPicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->ownerCtr(), static_cast<QObject *>(editor));
+        m_editor.reset();
+        QVERIFY(!picker);
+        QVERIFY(!popupContent());
+    }
+
     void shortcuts_data()
     {
         QTest::addColumn<int>("key");
