@@ -147,7 +147,8 @@ void QVTaskEditWindowController::buildForm()
     auto tokenField = [](const char *name, QWidget *parent, const QRect &frame) {
         auto *field = new KXTokenField(parent);
         field->setObjectName(QString::fromLatin1(name));
-        field->setGeometry(frame);
+        // The first row of tokens is lower than a text row: level its text with the other rows.
+        field->setGeometry(frame.adjusted(0, 2, 0, 2 - (frame.height() - KXTokenField::FirstRowHeight)));
         return field;
     };
 
@@ -158,7 +159,7 @@ void QVTaskEditWindowController::buildForm()
     titleField()->setFrame(false);
     m_notePanel = panel("notePanel", 44, NotesRestHeight + 12);
     descView()->setParent(m_notePanel);
-    descView()->setGeometry(36, 6, 548, NotesRestHeight);
+    descView()->setGeometry(38, 6, 546, NotesRestHeight);
     descView()->setFrameStyle(0);
     connect(descView(), &QTextEdit::textChanged, this, &QVTaskEditWindowController::textDidChange);
 
