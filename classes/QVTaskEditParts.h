@@ -56,6 +56,7 @@ public:
     virtual KWViewController *viewController() = 0;
     // Not owned.
     virtual void setDelegate(QVRepeatPickerDelegate *delegate) = 0;
+    // The editor that opened it: not owned, held in a QPointer (the editor may go first).
     virtual void setOwnerWindowCtrl(QObject *owner) = 0;
     // The edited task (not kept alive) and the rule shown, a copy the picker may change.
     virtual void setTask(const TaskPtr &task) = 0;
