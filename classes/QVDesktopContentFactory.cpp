@@ -3,9 +3,16 @@
 #include "QVContextEditWindowController.h"
 #include "QVFilterEditWindowController.h"
 #include "QVProjectEditWindowController.h"
+#include "QVTaskEditWindowController.h"
 
 QWidget *QVDesktopContentFactory::makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates)
 {
+    if (const auto task = std::dynamic_pointer_cast<Task>(item)) {
+        auto *editor = new QVTaskEditWindowController(parent);
+        editor->setWindowDelegate(delegates.window);
+        editor->setTask(task);
+        return editor;
+    }
     if (const auto project = std::dynamic_pointer_cast<Project>(item)) {
         // Kept until its opener drops it after it closed.
         auto *editor = new QVProjectEditWindowController(parent);

@@ -2,14 +2,15 @@
 
 #include "QVWindowContentFactory.h"
 
-// The program's factory of window content: so far the project edit window and the sheets of
-// contexts and saved filters.
+// The program's factory of window content: so far the task and project edit windows and the
+// sheets of contexts and saved filters.
 // Everything else it leaves to the base (nothing made) until those parts exist.
 class QVDesktopContentFactory final : public QVWindowContentFactory
 {
 public:
-    // A project gets the project edit window (telling `delegates.window`), a context the context
-    // sheet, a filter the filter sheet, each sheet telling its delegate of `delegates` and deleted
-    // once closed; any other item nothing.
+    // A task gets the task edit window and a project the project edit window (each telling
+    // `delegates.window`, which owns it), a context the context sheet, a filter the filter sheet,
+    // each sheet telling its delegate of `delegates` and deleted once closed; any other item
+    // nothing.
     QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates) override;
 };

@@ -278,8 +278,8 @@ private Q_SLOTS:
         sheet->close();
         QTRY_VERIFY(!sheet);
 
-        // The other editors are not made yet.
-        QVERIFY(!bench.desktop.makeEditor(titled<Task>(QStringLiteral("T")), controller.mainWindow(), {}));
+        // An item without an editor gets nothing.
+        QVERIFY(!bench.desktop.makeEditor(titled<Tag>(QStringLiteral("T")), controller.mainWindow(), {}));
     }
 };
 
