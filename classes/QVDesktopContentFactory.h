@@ -2,12 +2,17 @@
 
 #include "QVWindowContentFactory.h"
 
-// The program's factory of window content: so far the sheets of contexts and saved filters.
-// Everything else it leaves to the base (nothing made) until those parts exist.
+// The program's factory of window content: so far the list pages of the boxes (the Inbox page
+// for the Inbox) and the sheets of contexts and saved filters. Everything else it leaves to the
+// base (nothing made) until those parts exist.
 class QVDesktopContentFactory final : public QVWindowContentFactory
 {
 public:
     // A context gets the context sheet, a filter the filter sheet, each telling its delegate of
     // `delegates` and deleted once closed; any other item nothing.
+    // A box gets its box page (the Inbox its Inbox page), passing its edits up to `parent`; any
+    // other item nothing yet.
+    KWViewControllerPtr makeListPage(const QVObjectPtr &item, const QRect &frame, bool focusInputView,
+                                     QVItemEditDelegate *parent) override;
     QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates) override;
 };
