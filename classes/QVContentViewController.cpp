@@ -55,7 +55,6 @@ QVContentViewController::QVContentViewController(const QRect &frame, const QVLis
 
     m_documentView = new KWView(QRect(QPoint(), frame.size()), true);
     m_documentView->setAutoFillBackground(false);
-    m_documentView->setAttribute(Qt::WA_TranslucentBackground);
     scroll->setWidget(m_documentView);
 
     m_whiteboardView = new KWView(QRect(0, 0, frame.width(), 0), true, m_documentView);
@@ -82,7 +81,8 @@ QVContentViewController::QVContentViewController(const QRect &frame, const QVLis
     list->setGeometry(10, 10, frame.width() - 20, 0);
     list->show();
 
-    scroll->installEventFilter(this);
+    // The viewport takes its new size after the scroll view's own resize: follow the viewport.
+    scroll->viewport()->installEventFilter(this);
     layoutWidth();
 }
 
@@ -134,7 +134,7 @@ void QVContentViewController::layoutWidth()
 
 bool QVContentViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view() && event->type() == QEvent::Resize) {
+    if (watched == scrollView()->viewport() && event->type() == QEvent::Resize) {
         layoutWidth();
         adjustContentSize();
     }
@@ -170,7 +170,6 @@ QLabel *QVContentViewController::addBoardText(const QString &text, const QRect &
     label->setWordWrap(wrap);
     label->setText(text);
     label->setGeometry(frame);
-    label->setAttribute(Qt::WA_TranslucentBackground);
     label->show();
     return label;
 }

@@ -52,7 +52,6 @@ KXWrapTextField *guideField(const QRect &frame, QWidget *parent)
 {
     auto *field = new KXWrapTextField(parent);
     field->setGeometry(frame);
-    field->setAttribute(Qt::WA_TranslucentBackground);
     field->setTextInteractionFlags(Qt::NoTextInteraction);
     field->hide();
     return field;
