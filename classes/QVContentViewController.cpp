@@ -88,6 +88,8 @@ QVContentViewController::QVContentViewController(const QRect &frame, const QVLis
 
 QVContentViewController::~QVContentViewController()
 {
+    if (auto *scroll = qobject_cast<KWScrollView *>(view()))
+        scroll->viewport()->removeEventFilter(this);
     if (m_tableViewCtrl)
         m_tableViewCtrl->setDelegate(nullptr);
     // The list's view lives in the document: it goes with its controller, before the page's view.
@@ -134,7 +136,10 @@ void QVContentViewController::layoutWidth()
 
 bool QVContentViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == scrollView()->viewport() && event->type() == QEvent::Resize) {
+    // The view may be on its way out (deleted with its window before this page): only a whole
+    // scroll view is laid out.
+    const auto *scroll = qobject_cast<KWScrollView *>(view());
+    if (scroll && watched == scroll->viewport() && event->type() == QEvent::Resize) {
         layoutWidth();
         adjustContentSize();
     }

@@ -185,7 +185,7 @@ void QVInboxContentViewController::runAnimation(QAbstractAnimation *animation,
     // Not owned by the page: the page may go while it runs, and the completion then does nothing.
     const QPointer<QVInboxContentViewController> page(this);
     connect(animation, &QAbstractAnimation::finished, animation, [page, done = std::move(done)] {
-        if (page)
+        if (page && page->view())
             done(*page);
     });
     m_animation = animation;
@@ -249,10 +249,13 @@ void QVInboxContentViewController::showGuide()
         bottom = whiteboardView()->geometry().bottom() + 1;
     }
     documentView()->resize(documentView()->width(), qMax(documentView()->height(), bottom + 10));
-    runAnimation(slide, [views](QVInboxContentViewController &page) {
+    const QList<QPointer<QWidget>> faded(views.cbegin(), views.cend());
+    runAnimation(slide, [faded](QVInboxContentViewController &page) {
         auto *fades = new QParallelAnimationGroup;
-        for (QWidget *view : views)
-            fades->addAnimation(page.fadeAnimation(view, 1.0));
+        for (QWidget *view : faded) {
+            if (view)
+                fades->addAnimation(page.fadeAnimation(view, 1.0));
+        }
         page.runAnimation(fades, [](QVInboxContentViewController &page) {
             page.settleDocumentHeight();
             Q_EMIT page.guideAnimationFinished();
@@ -269,9 +272,12 @@ void QVInboxContentViewController::hideGuide()
     for (QWidget *view : views)
         fades->addAnimation(fadeAnimation(view, 0.0));
     m_currentGuideIndex = -1;
-    runAnimation(fades, [views](QVInboxContentViewController &page) {
-        for (QWidget *view : views)
-            view->hide();
+    const QList<QPointer<QWidget>> faded(views.cbegin(), views.cend());
+    runAnimation(fades, [faded](QVInboxContentViewController &page) {
+        for (QWidget *view : faded) {
+            if (view)
+                view->hide();
+        }
         page.runAnimation(page.moveListAnimation(page.quickAddBottom() + 36), [](QVInboxContentViewController &page) {
             page.settleDocumentHeight();
             Q_EMIT page.guideAnimationFinished();

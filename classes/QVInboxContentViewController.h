@@ -34,7 +34,7 @@ public:
     void setClock(Clock clock);
     QVDate now() const;
 
-    QVSmartAddTextView *smartAddTextView() const { return m_smartAddTextView; }
+    QVSmartAddTextView *smartAddTextView() const { return m_smartAddTextView.data(); }
     KXWrapTextField *guideLabel() const { return m_guideLabel; }
     KXWrapTextField *guideTipLabel() const { return m_guideTipLabel; }
     QAbstractButton *settingsButton() const { return m_settingsButton; }
@@ -99,7 +99,7 @@ private:
     QAbstractButton *m_closeTipButton = nullptr;
     KXWrapTextField *m_guideTipLabel = nullptr;
     KXWrapTextField *m_guideLabel = nullptr;
-    QVSmartAddTextView *m_smartAddTextView = nullptr;
+    QPointer<QVSmartAddTextView> m_smartAddTextView;
     QStringList m_guides;
     qsizetype m_currentGuideIndex = -1;
     Clock m_clock;

@@ -1,11 +1,13 @@
 // The list pages in the real main window on an X server, picked in the sidebar over a small
 // store, each saved as a picture for a look (QUORVA_SHELL_PNG_DIR): Today grouped, Next showing
-// one task per group, Projects, Trash, the empty Inbox and a row's action menu open over Today.
+// one task per group, Projects, Trash, the empty Inbox with and without its guide, and a row's
+// action menu open over Today.
 
 #include "ShellTestFixture.h"
 
 #include "KWNavigationController.h"
 #include "KWView.h"
+#include "KXWrapTextField.h"
 #include "LeftMenuViewController.h"
 #include "MainWindowController.h"
 #include "QVBoxContentViewController.h"
@@ -163,6 +165,12 @@ private Q_SLOTS:
         QVERIFY(inbox->whiteboardView()->isVisible());
         QVERIFY(!controller.toolbarItem(QVToolbarItemIdentifierProcess)->isVisible());
         QVERIFY(grabToPng(window, QStringLiteral("list-inbox-empty")));
+        // The guide with its tip, brought in by the line's button.
+        QSignalSpy guided(inbox, &QVInboxContentViewController::guideAnimationFinished);
+        inbox->smartAddTextViewDidClickImageButton();
+        QVERIFY(guided.wait());
+        QVERIFY(inbox->guideLabel()->isVisible());
+        QVERIFY(grabToPng(window, QStringLiteral("list-inbox-guide")));
         window->close();
     }
 };

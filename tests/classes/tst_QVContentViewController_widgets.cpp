@@ -315,6 +315,21 @@ private Q_SLOTS:
         QCOMPARE(page->tableViewCtrl()->tableView()->selectedRowIndexPaths().size(), 1);
     }
 
+    // A window that closes deletes the page's view before the page: nothing is laid out then.
+    void viewGoesBeforePage()
+    {
+        Page page({makeTask("a")});
+        auto *window = new QWidget;
+        page->view()->setParent(window);
+        window->resize(500, 300);
+        page->view()->setGeometry(window->rect());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        delete window;
+        QVERIFY(!page->view());
+        page.page.reset();
+    }
+
     // An empty list shows the board with its title; a filled one hides it.
     void board()
     {
