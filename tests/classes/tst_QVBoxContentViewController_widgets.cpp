@@ -254,6 +254,23 @@ private Q_SLOTS:
         QCOMPARE(page->searchKey(), QStringLiteral("abc"));
     }
 
+    // The program's factory: the Inbox page for the Inbox, the box page for other boxes, each
+    // passing its edits to the given parent; nothing yet for other items.
+    void factoryMakesBoxPages()
+    {
+        QVERIFY(storeBoxes({QVBoxTypeInbox, QVBoxTypeToday}));
+        QVDesktopContentFactory factory;
+        RecordingParent parent;
+        const KWViewControllerPtr inbox = factory.makeListPage(makeBox(QVBoxTypeInbox), pageFrame, false, &parent);
+        QVERIFY(dynamic_cast<QVInboxContentViewController *>(inbox.get()));
+        const KWViewControllerPtr today = factory.makeListPage(makeBox(QVBoxTypeToday), pageFrame, false, &parent);
+        auto *todayPage = dynamic_cast<QVBoxContentViewController *>(today.get());
+        QVERIFY(todayPage && !dynamic_cast<QVInboxContentViewController *>(todayPage));
+        QCOMPARE(todayPage->editParent(), &parent);
+        QCOMPARE(todayPage->view()->size(), pageFrame.size());
+        QVERIFY(!factory.makeListPage(std::make_shared<Project>(), pageFrame, false, &parent));
+    }
+
     // ---- The Inbox page ----
 
     void guideWithoutTriggers()
