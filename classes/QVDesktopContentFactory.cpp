@@ -1,9 +1,26 @@
 #include "QVDesktopContentFactory.h"
 
+#include "Box.h"
 #include "QVContextEditWindowController.h"
 #include "QVFilterEditWindowController.h"
+#include "QVInboxContentViewController.h"
 #include "QVProjectEditWindowController.h"
 #include "QVTaskEditWindowController.h"
+
+KWViewControllerPtr QVDesktopContentFactory::makeListPage(const QVObjectPtr &item, const QRect &frame,
+                                                          bool focusInputView, QVItemEditDelegate *parent)
+{
+    const auto box = std::dynamic_pointer_cast<Box>(item);
+    if (!box)
+        return QVWindowContentFactory::makeListPage(item, frame, focusInputView, parent);
+    std::shared_ptr<QVBoxContentViewController> page;
+    if (box->type() == QVBoxTypeInbox)
+        page = std::make_shared<QVInboxContentViewController>(frame, box);
+    else
+        page = std::make_shared<QVBoxContentViewController>(frame, box);
+    page->setEditParent(parent);
+    return page;
+}
 
 QWidget *QVDesktopContentFactory::makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates)
 {

@@ -2,12 +2,16 @@
 
 #include "QVWindowContentFactory.h"
 
-// The program's factory of window content: so far the task and project edit windows and the
-// sheets of contexts and saved filters.
+// The program's factory of window content: so far the list pages of the boxes (the Inbox page
+// for the Inbox), the task and project edit windows and the sheets of contexts and saved filters.
 // Everything else it leaves to the base (nothing made) until those parts exist.
 class QVDesktopContentFactory final : public QVWindowContentFactory
 {
 public:
+    // A box gets its box page (the Inbox its Inbox page), passing its edits up to `parent`; any
+    // other item nothing yet.
+    KWViewControllerPtr makeListPage(const QVObjectPtr &item, const QRect &frame, bool focusInputView,
+                                     QVItemEditDelegate *parent) override;
     // A task gets the task edit window and a project the project edit window (each telling
     // `delegates.window`, which owns it), a context the context sheet, a filter the filter sheet,
     // each sheet telling its delegate of `delegates` and deleted once closed; any other item

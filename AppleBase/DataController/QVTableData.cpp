@@ -1416,13 +1416,12 @@ bool QVTableData::isItemCompatibleWithSearchKey(const QVObjectPtr &item, const Q
 
 bool QVTableData::isNothingFilter() const
 {
-    return !m_filters || m_filters->isEmpty() || m_filters->contains(text(lskey_filter_nothing));
+    return !m_filters || m_filters->isEmpty();
 }
 
 bool QVTableData::isUntaggedFilter() const
 {
-    return m_filters && (m_filters->contains(text(lskey_filter_untagged)) ||
-                         (m_filters->size() == 1 && m_filters->first().isNull()));
+    return m_filters && m_filters->contains(QString());
 }
 
 bool QVTableData::isCompatibleWithFiltered(const QVObjectPtr &item) const

@@ -173,9 +173,10 @@ public:
     static bool isItemCompatibleWithSearchKey(const QVObjectPtr &item, const QString &key);
     bool isCompatibleWithFiltered(const QVObjectPtr &item) const;
 
-    // Sets the tag filter (tag names, the texts of "filter_untagged" or "filter_nothing", or a
-    // null entry) and rebuilds the filtered items; with `reload` the current filter is applied
-    // again. Neither regroups.
+    // Sets the tag filter and rebuilds the filtered items: none or an empty list shows every
+    // item, a null entry only the untagged ones, tag names the tasks that carry them all. A tag
+    // is a tag whatever its name, also one named like the menu's fixed entries. With `reload`
+    // the current filter is applied again. Neither regroups.
     void filterTasks(const std::optional<QStringList> &filters);
     void filterTasks(const std::optional<QStringList> &filters, bool reload);
     // Narrows the filtered items to those whose title or notes hold the text, then regroups.

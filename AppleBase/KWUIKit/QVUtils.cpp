@@ -749,10 +749,15 @@ QList<TaskPtr> QVUtils::moveDueTasksToToday()
 
 void QVUtils::setInboxEmpty()
 {
+    setInboxEmpty(QVDate::now());
+}
+
+void QVUtils::setInboxEmpty(const QVDate &moment)
+{
     const std::shared_ptr<QVPropertyList> settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
     if (!settings || settings->objectForKey(QVKeyClearTimeStampInbox).isValid())
         return;
-    settings->setDate(QVDate::now(), QVKeyClearTimeStampInbox);
+    settings->setDate(moment, QVKeyClearTimeStampInbox);
     settings->synchronize();
 }
 

@@ -114,6 +114,8 @@ public:
     static QList<std::shared_ptr<Task>> moveDueTasksToToday();
     // Records the moment the Inbox became empty (QVKeyClearTimeStampInbox), keeping an earlier one.
     static void setInboxEmpty();
+    // The same with the moment given (the caller's clock).
+    static void setInboxEmpty(const QVDate &moment);
     // Forgets that moment.
     static void setInboxFilled();
 };

@@ -772,11 +772,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("both tags, projects leave") << QStringList{"a", "b"} << QStringList{"ab"};
         QTest::newRow("one tag") << QStringList{"a"} << QStringList{"a", "ab"};
-        QTest::newRow("untagged keeps projects")
-            << QStringList{QVLocalizedString(lskey_filter_untagged)} << QStringList{"none", "Proj"};
-        QTest::newRow("null entry is untagged") << QStringList{QString()} << QStringList{"none", "Proj"};
-        QTest::newRow("nothing clears the filter")
-            << QStringList{"a", QVLocalizedString(lskey_filter_nothing)} << QStringList{"a", "ab", "none", "Proj"};
+        QTest::newRow("null entry is untagged, keeps projects") << QStringList{QString()} << QStringList{"none", "Proj"};
+        QTest::newRow("empty list clears the filter")
+            << QStringList{} << QStringList{"a", "ab", "none", "Proj", "untagged-named", "nothing-named"};
+        // Tags named like the menu's fixed entries are tags.
+        QTest::newRow("tag named like the untagged entry")
+            << QStringList{QVLocalizedString(lskey_filter_untagged)} << QStringList{"untagged-named"};
+        QTest::newRow("tag named like the nothing entry")
+            << QStringList{QVLocalizedString(lskey_filter_nothing)} << QStringList{"nothing-named"};
     }
 
     void tagFilter()
@@ -784,7 +787,9 @@ private Q_SLOTS:
         QFETCH(QStringList, filters);
         QFETCH(QStringList, expected);
         m_source.listed = list({task({.title = "a", .tags = {"a"}}), task({.title = "ab", .tags = {"a", "b"}}),
-                                task({.title = "none"}), project(QStringLiteral("Proj"))});
+                                task({.title = "none"}), project(QStringLiteral("Proj")),
+                                task({.title = "untagged-named", .tags = {QVLocalizedString(lskey_filter_untagged)}}),
+                                task({.title = "nothing-named", .tags = {QVLocalizedString(lskey_filter_nothing)}})});
         QVTableData model(m_source);
         model.loadItemsInFilter(std::make_shared<Filter>());
         model.filterTasks(filters);
