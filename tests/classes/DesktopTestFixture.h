@@ -1,0 +1,504 @@
+#pragma once
+
+// What the tests of the program on a desktop share: the run command (scripts/run.sh on the
+// programs of this build) started and ended, real input through the X server (xdotool), the
+// sidebar's rows as the program draws them, pictures of the screen, the store the program left
+// and the local service's copy. Runs under an X server with a window manager and a private
+// keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
+
+#include "QuorvaTest.h"
+
+#include "Context.h"
+#include "Filter.h"
+#include "Goal.h"
+#include "KWPasteboard.h"
+#include "Project.h"
+#include "QVDBBox.h"
+#include "QVDBTask.h"
+#include "QVDatabase.h"
+#include "QVKeychainQt.h"
+#include "QVStandardPaths.h"
+#include "SQLiteManager.h"
+#include "SyncServiceStore.h"
+#include "Task.h"
+
+#include <QDir>
+#include <QDrag>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUuid>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kStartMilliseconds = 60000;   // a sanitizer build starts slowly
+
+QString buildDirectory()
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).canonicalPath();
+}
+
+// Runs a short command; its standard output (trimmed) and, asked for, its exit status.
+QString command(const QString &program, const QStringList &arguments, int *status = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return QString();
+    }
+    if (status)
+        *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    // A window that goes away while xdotool reads it fails the command, but what it found stands.
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString xdotool(const QStringList &arguments)
+{
+    return command(QStringLiteral("xdotool"), arguments);
+}
+
+// Runs xdotool for its effect (moves, clicks, keys); true when it succeeded.
+bool xdotoolDoes(const QStringList &arguments)
+{
+    int status = -1;
+    command(QStringLiteral("xdotool"), arguments, &status);
+    return status == 0;
+}
+
+// The first visible top-level window whose title is exactly `title`; empty when none.
+QString visibleWindow(const QString &title)
+{
+    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                   QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+    return found.section(QLatin1Char('\n'), 0, 0);
+}
+
+// How many windows of the program are mapped (menus included).
+int visibleProgramWindows()
+{
+    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                   QStringLiteral("^Quorva$")});
+    return found.isEmpty() ? 0 : int(found.count(QLatin1Char('\n'))) + 1;
+}
+
+QString activeWindow()
+{
+    return xdotool({QStringLiteral("getactivewindow")});
+}
+
+bool servicePortOpen(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    return socket.waitForConnected(2000);
+}
+// ---- sidebar rows, as the program draws them (heights of its rows, top to bottom) ----
+enum class SidebarRow { Inbox, Today, Next, Scheduled, Projects, FirstChildOfProjects, Goals, Contexts, Filters,
+                        Completed, Trash };
+
+QString rowName(SidebarRow row)
+{
+    static const char *names[] = {"Inbox", "Today", "Next", "Scheduled", "Projects", "first project", "Goals",
+                                  "Contexts", "Filters", "Completed", "Trash"};
+    return QString::fromLatin1(names[int(row)]);
+}
+
+// The drag source of another program: a small window whose label, pressed and moved, drags the
+// task it names as the program's own drags do.
+class TaskDragSource : public QLabel
+{
+public:
+    explicit TaskDragSource(const QString &taskId) : QLabel(QStringLiteral("Drag me")), m_taskId(taskId)
+    {
+        setWindowTitle(QStringLiteral("Task drag source"));
+        setAlignment(Qt::AlignCenter);
+        resize(160, 60);
+    }
+    std::function<void(QDrag *)> onDragStarted;
+    bool dragEnded = false;
+    Qt::DropAction result = Qt::IgnoreAction;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { m_pressed = event->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_dragging || !(event->buttons() & Qt::LeftButton)
+            || (event->position().toPoint() - m_pressed).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_dragging = true;
+        auto task = std::make_shared<Task>();
+        task->setUuid(m_taskId);
+        auto *data = new QMimeData;
+        KWPasteboard::writeObject(*data, *task);
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        if (onDragStarted)
+            onDragStarted(drag);
+        result = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+        dragEnded = true;
+    }
+
+private:
+    QString m_taskId;
+    QPoint m_pressed;
+    bool m_dragging = false;
+};
+} // namespace
+
+// The base of a desktop test case: derive, call prepareDesktop() in initTestCase,
+// keepTracesOfAFailure() in cleanup and stopRunCommand() in cleanupTestCase.
+class QuorvaDesktopFixture : public QObject
+{
+protected:
+    QProcess m_run;   // scripts/run.sh in a process group of its own: it, the service, the program
+    QString m_output;
+    quint16 m_port = 0;
+    QString m_mainWindow;
+
+    void saveScreen(const QString &name)
+    {
+        const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(QDir(QuorvaTest::homeDirectory()).filePath(name)));
+        const QString folder = qEnvironmentVariable("QUORVA_DESKTOP_PNG_DIR");
+        if (!folder.isEmpty())
+            QVERIFY(image.save(QDir(folder).filePath(name)));
+    }
+
+    // Starts the run command and waits for the signed-in main window, in front.
+    void startRunCommand()
+    {
+        m_output.clear();
+        m_port = 0;
+        m_run.setProcessChannelMode(QProcess::MergedChannels);
+        m_run.setChildProcessModifier([] { ::setpgid(0, 0); });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVA_BUILD_DIR"), buildDirectory());
+        m_run.setProcessEnvironment(environment);
+        m_run.start(QStringLiteral("bash"), {QuorvaTest::sourceDirectory() + QStringLiteral("/scripts/run.sh")});
+        QVERIFY(m_run.waitForStarted(10000));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_output.contains(QStringLiteral("Signed in as ")) || m_run.state() == QProcess::NotRunning,
+                                  qPrintable(m_output), kStartMilliseconds);
+        QVERIFY2(m_run.state() == QProcess::Running, qPrintable(m_output));
+        const QRegularExpressionMatch port = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(m_output);
+        QVERIFY2(port.hasMatch(), qPrintable(m_output));
+        m_port = port.captured(1).toUShort();
+        // Waited for with qWaitFor, which asks once per turn: QTRY's macros ask again after a
+        // success, and a window the window manager is remapping can be missing from that second look.
+        QVERIFY2(QTest::qWaitFor([this] { return !(m_mainWindow = visibleWindow(QStringLiteral("Quorva"))).isEmpty(); },
+                                 kStartMilliseconds),
+                 qPrintable(m_output));
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+    }
+
+    // Ends whatever of the run command's processes is left, the service included.
+    void stopRunCommand()
+    {
+        if (m_run.state() == QProcess::NotRunning)
+            return;
+        const pid_t group = pid_t(m_run.processId());
+        ::kill(-group, SIGTERM);
+        if (!m_run.waitForFinished(15000))
+            ::kill(-group, SIGKILL);
+        m_run.waitForFinished(15000);
+        (void)QTest::qWaitFor([group] { return ::kill(-group, 0) != 0; }, 15000);
+        ::kill(-group, SIGKILL);
+    }
+
+    // The run command ends with status 0 and takes the service with it.
+    void expectRunCommandEnded()
+    {
+        QVERIFY2(m_run.waitForFinished(60000), qPrintable(m_output));
+        QVERIFY2(m_run.exitStatus() == QProcess::NormalExit && m_run.exitCode() == 0, qPrintable(m_output));
+        QTRY_VERIFY_WITH_TIMEOUT(!servicePortOpen(m_port), 20000);
+        QTRY_VERIFY(visibleWindow(QStringLiteral("Quorva")).isEmpty());
+    }
+
+    bool m_projectsOpen = false;
+
+    // Top and height of a row in the main window (the sidebar starts below the 36-pixel title
+    // strip): two headers, Inbox, the six boxes, the four groups with their separators (Projects
+    // open or shut), Completed and Trash.
+    QPair<int, int> rowBand(SidebarRow wanted) const
+    {
+        struct Band { int height; std::optional<SidebarRow> row; };
+        QList<Band> bands = {{26, {}}, {27, SidebarRow::Inbox}, {6, {}}, {26, {}}, {27, SidebarRow::Today},
+                             {26, SidebarRow::Next}, {26, {}}, {26, SidebarRow::Scheduled}, {26, {}}, {26, {}},
+                             {6, {}}, {26, SidebarRow::Projects}};
+        if (m_projectsOpen)
+            bands.append({27, SidebarRow::FirstChildOfProjects});
+        bands.append({{6, {}}, {26, SidebarRow::Goals}, {6, {}}, {26, SidebarRow::Contexts}, {6, {}},
+                      {26, SidebarRow::Filters}, {6, {}}, {26, SidebarRow::Completed}, {26, SidebarRow::Trash}});
+        int top = 36;
+        for (const Band &band : bands) {
+            if (band.row == wanted)
+                return {top, band.height};
+            top += band.height;
+        }
+        return {-1, 0};
+    }
+    int rowTop(SidebarRow row) const { return rowBand(row).first; }
+
+    QImage mainWindowPicture() const
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(WId(m_mainWindow.toULongLong())).toImage();
+    }
+
+    // Whether the row is filled with the selection's blue across most of its width.
+    bool rowIsSelectedAt(int top) const
+    {
+        const QImage picture = mainWindowPicture();
+        int blue = 0, samples = 0;
+        for (int x = 20; x < 176; x += 4, ++samples) {
+            const QColor colour = picture.pixelColor(x, top + 13);
+            blue += qAbs(colour.red() - 0x8B) < 8 && qAbs(colour.green() - 0xA8) < 8 && qAbs(colour.blue() - 0xC2) < 8;
+        }
+        return blue * 2 > samples;
+    }
+    bool rowIsSelected(SidebarRow row) const { return rowIsSelectedAt(rowTop(row)); }
+
+    // Whether anything darker than the sidebar's grey (text, even the light grey of a count) is
+    // drawn in the row between x0 and x1.
+    bool rowHasInk(SidebarRow row, int x0, int x1) const
+    {
+        const auto [top, height] = rowBand(row);
+        const QImage picture = mainWindowPicture();
+        for (int y = top + 3; y < top + height - 3; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (qGray(picture.pixel(x, y)) < 185)
+                    return true;
+        return false;
+    }
+
+    void clickRow(SidebarRow row)
+    {
+        const auto [top, height] = rowBand(row);
+        QVERIFY(xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("100"),
+                             QString::number(top + height / 2), QStringLiteral("click"), QStringLiteral("1")}));
+    }
+
+    // A click on the group's fold button (left end of its row).
+    void clickFold(SidebarRow group)
+    {
+        QVERIFY(xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("9"),
+                             QString::number(rowTop(group) + 13), QStringLiteral("click"), QStringLiteral("1")}));
+        m_projectsOpen = !m_projectsOpen;
+    }
+
+    // Presses on the source window, moves onto the row with the button held and lets go there once
+    // the program has answered the drag; waits until the drag ended.
+    void dragTaskOntoRow(const QString &taskId, SidebarRow row)
+    {
+        TaskDragSource source(taskId);
+        source.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&source));
+        const QString sourceWindow = QString::number(source.winId());
+        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), sourceWindow, QStringLiteral("1080"),
+                             QStringLiteral("700")}));
+        const int y = rowTop(row) + 13;
+        bool accepted = false;
+        int running = 0;       // steps not ended yet
+        QStringList pending;   // the steps after the drag started, each run when the one before ended
+        std::function<void()> next = [&] {
+            if (pending.isEmpty())
+                return;
+            // Let go only once the program took the drag over its row.
+            if (pending.first() == QLatin1String("mouseup 1") && !accepted)
+                pending.prepend(QStringLiteral("mousemove --window %1 %2 %3").arg(m_mainWindow).arg(100 + pending.size() % 3).arg(y));
+            auto *step = new QProcess(&source);
+            ++running;
+            connect(step, &QProcess::finished, &source, [step, &next, &running] {
+                --running;
+                step->deleteLater();
+                next();
+            });
+            step->start(QStringLiteral("xdotool"), pending.takeFirst().split(QLatin1Char(' ')));
+        };
+        source.onDragStarted = [&](QDrag *drag) {
+            connect(drag, &QDrag::actionChanged, &source, [&accepted](Qt::DropAction action) {
+                accepted = accepted || action != Qt::IgnoreAction;
+            });
+            pending = {QStringLiteral("mousemove --window %1 400 300").arg(m_mainWindow),
+                       QStringLiteral("mousemove --window %1 100 %2").arg(m_mainWindow).arg(y - 3),
+                       QStringLiteral("mousemove --window %1 101 %2").arg(m_mainWindow).arg(y),
+                       QStringLiteral("mouseup 1")};
+            next();
+        };
+        QVERIFY(xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), sourceWindow, QStringLiteral("40"),
+                             QStringLiteral("30"), QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                             QStringLiteral("--window"), sourceWindow, QStringLiteral("60"), QStringLiteral("40"),
+                             QStringLiteral("mousemove"), QStringLiteral("--window"), sourceWindow, QStringLiteral("80"),
+                             QStringLiteral("45")}));
+        QVERIFY2(QTest::qWaitFor([&source] { return source.dragEnded; }, 30000), "the drag did not end");
+        // The steps hold on to this function's locals: let the last one end first.
+        pending.clear();
+        QVERIFY(QTest::qWaitFor([&running] { return running == 0; }, 30000));
+        QVERIFY2(source.result != Qt::IgnoreAction, "the program refused the drop");
+        // The drag's data stays with the source until the program has read it: the task leaves
+        // the Inbox, whose count goes.
+        QVERIFY2(QTest::qWaitFor([this] { return !rowHasInk(SidebarRow::Inbox, 140, 178); }, 30000),
+                 "the Inbox still shows a count");
+    }
+
+    // Runs `read` on the store of the account the program left (the program not running).
+    bool withProgramStore(const std::function<void()> &read)
+    {
+        const QDir data(QVStandardPaths::quorvaDirectory());
+        QString store;
+        for (const QString &folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFileInfo::exists(data.filePath(folder + QStringLiteral("/Quorva.sqlite"))))
+                store = data.filePath(folder);
+        if (store.isEmpty())
+            return false;
+        const QString previous = QDir::currentPath();
+        if (!QDir::setCurrent(store))
+            return false;
+        const bool opened = InitDB();
+        if (opened)
+            read();
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+        QDir::setCurrent(previous);
+        return opened;
+    }
+
+    QString storedTaskAttribute(const QString &taskId)
+    {
+        QString attribute;
+        withProgramStore([&attribute, &taskId] {
+            if (const TaskPtr task = QVDatabase::current()->dbTask().findById(taskId, QString()))
+                attribute = taskAttrEnumToStr(QVTaskAttribute(task->attribute()));
+        });
+        return attribute;
+    }
+
+    QString serviceDataFolder() const
+    {
+        return QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("QuorvaMac/local-service"));
+    }
+
+    // Puts a project, a goal, a context, a filter and an Inbox task into the local account at the
+    // service (not running); the task's id.
+    QString seedServiceLists()
+    {
+        SyncServiceStore store;
+        QString error;
+        if (!store.open(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")), &error)) {
+            qWarning() << error;
+            return {};
+        }
+        // The run command's account: the login name at the local host.
+        const std::optional<SyncServiceStore::Account> account =
+            store.account(command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost"));
+        if (!account)
+            return {};
+        const QVDate now = QVDate::now();
+        auto stamp = [&now](QVObject &object) {
+            object.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            object.setCreated(now);
+            object.setUpdated(now);
+        };
+        Project project;
+        stamp(project);
+        project.setTitle(QStringLiteral("Garden"));
+        project.setStatus(QVProjectStatusActive);
+        Goal goal;
+        stamp(goal);
+        goal.setTitle(QStringLiteral("Run a marathon"));
+        Context context;
+        stamp(context);
+        context.setTitle(QStringLiteral("Office"));
+        Filter filter;
+        stamp(filter);
+        filter.setTitle(QStringLiteral("Urgent"));
+        filter.setOrderBy(QStringLiteral("priority,desc"));
+        Task task;
+        stamp(task);
+        task.setTitle(QStringLiteral("Drag me to Next"));
+        task.setAttribute(QVTaskAttributeInbox);
+        store.addObjects(account->uuid, QStringLiteral("projects"), {project.toDictionary()});
+        store.addObjects(account->uuid, QStringLiteral("goals"), {goal.toDictionary()});
+        store.addObjects(account->uuid, QStringLiteral("contexts"), {context.toDictionary()});
+        store.addObjects(account->uuid, QStringLiteral("filters"), {filter.toDictionary()});
+        store.addObjects(account->uuid, QStringLiteral("tasks"), {task.toDictionary()});
+        return task.uuid();
+    }
+
+    // The task's attribute in the service's copy ("" when it has none).
+    QString serviceTaskAttribute(const QString &taskId) const
+    {
+        try {
+            SQLite::Database db(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")).toStdString(),
+                                SQLite::OPEN_READONLY);
+            db.setBusyTimeout(2000);
+            SQLite::Statement query(db, "SELECT body FROM objects WHERE kind = 'tasks' AND uuid = ?");
+            query.bind(1, taskId.toStdString());
+            if (!query.executeStep())
+                return {};
+            const nlohmann::json body = nlohmann::json::parse(query.getColumn(0).getString(), nullptr, false);
+            return body.is_object() && body.contains("attribute") && body["attribute"].is_string()
+                       ? QString::fromStdString(body["attribute"].get<std::string>()) : QString();
+        } catch (const std::exception &) {
+            return {};
+        }
+    }
+
+    // The checks and set-up every desktop test needs first.
+    void prepareDesktop()
+    {
+        connect(&m_run, &QProcess::readyRead, this, [this] { m_output += QString::fromUtf8(m_run.readAll()); });
+        if (!QVKeychainQt::secretServiceReachable())
+            QFAIL("no Secret Service on the session bus: run through tests/run-with-keyring.sh");
+        QVERIFY2(!xdotool({QStringLiteral("version")}).isEmpty(), "xdotool is missing");
+        // The window manager the wrapper started: its check window on the root window.
+        QVERIFY2(command(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                     .contains(QStringLiteral("window id")),
+                 "no window manager: run through tests/run-with-xvfb.sh --window-manager");
+        // The desktop's handler of quorva://, as the install step registers it, for this build.
+        QFile entry(QuorvaTest::sourceDirectory() + QStringLiteral("/resources/desktop/quorva.desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(entry.readAll());
+        text.replace(QStringLiteral("Exec=Quorva "), QStringLiteral("Exec=") + buildDirectory() + QStringLiteral("/Quorva "));
+        const QString applications = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("applications"));
+        QVERIFY(QDir().mkpath(applications));
+        QFile installed(applications + QStringLiteral("/quorva.desktop"));
+        QVERIFY(installed.open(QIODevice::WriteOnly));
+        installed.write(text.toUtf8());
+        installed.close();
+        int status = -1;
+        command(QStringLiteral("update-desktop-database"), {applications}, &status);
+        QCOMPARE(status, 0);
+    }
+
+    // After a failed test: a picture of the screen and what the run command printed, then the
+    // run command ended.
+    void keepTracesOfAFailure()
+    {
+        if (QTest::currentTestFailed()) {
+            saveScreen(QStringLiteral("failed-%1.png").arg(QString::fromLatin1(QTest::currentTestFunction())));
+            // What the run command printed, beside the picture when pictures are kept.
+            const QString folder = qEnvironmentVariable("QUORVA_DESKTOP_PNG_DIR");
+            QFile said(QDir(folder.isEmpty() ? QuorvaTest::homeDirectory() : folder)
+                           .filePath(QStringLiteral("failed-%1.txt").arg(QString::fromLatin1(QTest::currentTestFunction()))));
+            if (said.open(QIODevice::WriteOnly))
+                said.write(m_output.toUtf8());
+            stopRunCommand();
+        }
+    }
+};
