@@ -407,7 +407,8 @@ QString QVUtils::formatEndDate(const QVDate &deadline, QColor &color)
     const qint64 days = QVDate::today().differenceInDaysTo(deadline);
     if (days < 0) {
         color = KWColorFromRGB(RowDueColorRGB);
-        return QVStringWithFormat(LS(lskey_ndays_overdue_formatter), {QVariant(qint64(-days))});
+        return days == -1 ? LS(lskey_one_day_overdue)
+                          : QVStringWithFormat(LS(lskey_ndays_overdue_formatter), {QVariant(qint64(-days))});
     }
     if (days == 0) {
         color = KWColorFromRGB(RowDueColorRGB);
@@ -415,7 +416,7 @@ QString QVUtils::formatEndDate(const QVDate &deadline, QColor &color)
     }
     color = KWColorFromRGB(RowAheadColorRGB);
     if (days <= 14)
-        return QVStringWithFormat(LS(lskey_ndays_left_fromatter), {QVariant(days)});
+        return days == 1 ? LS(lskey_one_day_left) : QVStringWithFormat(LS(lskey_ndays_left_fromatter), {QVariant(days)});
     if (deadline.isThisYear())
         return deadline.stringWithFormat(QVSettings::getDateFormatMonthDay());
     return deadline.stringWithFormat(LS(lskey_date_format_year));

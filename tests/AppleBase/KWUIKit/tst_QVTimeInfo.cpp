@@ -171,10 +171,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<quint64>("color");
         QTest::newRow("three days overdue") << kMonthFirst << local(2024, 3, 11, 23, 59) << "3 days overdue" << kRowDue;
-        QTest::newRow("yesterday") << kMonthFirst << local(2024, 3, 13) << "1 days overdue" << kRowDue;
+        QTest::newRow("yesterday") << kMonthFirst << local(2024, 3, 13) << "1 day overdue" << kRowDue;
         QTest::newRow("today, passed") << kMonthFirst << local(2024, 3, 14, 8) << "Due" << kRowDue;
         QTest::newRow("today, ahead") << kMonthFirst << local(2024, 3, 14, 23) << "Due" << kRowDue;
-        QTest::newRow("tomorrow") << kMonthFirst << local(2024, 3, 15, 1) << "1 days left" << kRowAhead;
+        QTest::newRow("tomorrow") << kMonthFirst << local(2024, 3, 15, 1) << "1 day left" << kRowAhead;
         QTest::newRow("14 days ahead") << kMonthFirst << local(2024, 3, 28) << "14 days left" << kRowAhead;
         QTest::newRow("15 days ahead") << kMonthFirst << local(2024, 3, 29) << "03/29" << kRowAhead;
         QTest::newRow("15 days ahead, day first") << kDayFirst << local(2024, 3, 29) << "29/03" << kRowAhead;
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QCOMPARE(QVUtils::formatEndDate(local(2024, 10, 28, 0, 30), color), QStringLiteral("2 days left"));
         QCOMPARE(QVUtils::formatEndDate(local(2024, 11, 9), color), QStringLiteral("14 days left"));
         QCOMPARE(QVUtils::formatEndDate(local(2024, 11, 10), color), QStringLiteral("11/10"));
-        QCOMPARE(QVUtils::formatEndDate(local(2024, 10, 25, 0, 30), color), QStringLiteral("1 days overdue"));
+        QCOMPARE(QVUtils::formatEndDate(local(2024, 10, 25, 0, 30), color), QStringLiteral("1 day overdue"));
 
         Task task;
         task.setAllday(false);
