@@ -1,8 +1,8 @@
 // Times a box list page on a large list against baselines in the same run; the two sides take
 // turns over the rounds after one untimed round of each, and the medians and ratios are printed.
 //
-// Opening: the Next list of `tasks` stored tasks made into its list, laid out in a window and
-// painted once, against the list model's own load of the same list (QVTableData, no view).
+// Opening: the Next box's page over `tasks` stored tasks made by the program's factory (the list
+// loaded and laid out in the page), shown and painted once, against the list model's own load of the same list (QVTableData, no view).
 // Scrolling: that list scrolled to its end one screen at a time, each screen painted, against the
 // same screens of a 100-task list (the Waiting box), both per screen.
 // Peak memory: the process's peak resident size after the runs.
@@ -11,7 +11,10 @@
 // Without a display it runs offscreen.
 
 #include "Box.h"
+#include "KWScrollView.h"
+#include "QVContentViewController.h"
 #include "QVDBTransaction.h"
+#include "QVDesktopContentFactory.h"
 #include "QVGlobalData.h"
 #include "QVServices.h"
 #include "QVTableData.h"
@@ -22,7 +25,6 @@
 #include "../BenchmarkTasks.h"
 
 #include <QApplication>
-#include <QScrollArea>
 #include <QScrollBar>
 
 #include <sys/resource.h>
@@ -54,40 +56,42 @@ void fillDatabase(int count)
         fail(QStringLiteral("the rows could not be stored"));
 }
 
-// A list as the main window shows it: the list's view in a scrolling page of a window's size.
+// A box's list page as the main window shows it, made by the program's factory in a window of
+// the main window's content size: the page scrolls its document, which holds the list.
 class ListWindow
 {
 public:
     explicit ListWindow(const BoxPtr &box)
     {
-        m_area.resize(760, 640);
-        m_area.setWidgetResizable(false);
-        m_area.setWidget(m_controller.view());
-        m_controller.view()->resize(m_area.viewport()->width(), 0);
-        m_controller.loadDataForObject(box);
-        m_area.show();
+        QVDesktopContentFactory factory;
+        m_page = factory.makeListPage(box, QRect(0, 0, 820, 624), false, nullptr);
+        m_content = dynamic_cast<QVContentViewController *>(m_page.get());
+        if (!m_content)
+            fail(QStringLiteral("the factory made no list page"));
+        m_area = m_content->scrollView();
+        m_area->show();
         QCoreApplication::processEvents();
-        m_area.viewport()->repaint();
+        m_area->viewport()->repaint();
     }
-    qint64 items() const { return m_controller.tableData().numberOfItems(); }
-    // One screen down (back to the top after the end); false when it came back to the top.
-    bool nextScreen()
+    ~ListWindow() { m_area->hide(); }
+    qint64 items() const { return m_content->tableViewCtrl()->tableData().numberOfItems(); }
+    // One screen down (back to the top after the end).
+    void nextScreen()
     {
-        QScrollBar *bar = m_area.verticalScrollBar();
-        const bool wrapped = bar->value() >= bar->maximum();
-        bar->setValue(wrapped ? 0 : bar->value() + m_area.viewport()->height());
-        m_area.viewport()->repaint();
-        return !wrapped;
+        QScrollBar *bar = m_area->verticalScrollBar();
+        bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + m_area->viewport()->height());
+        m_area->viewport()->repaint();
     }
     int screensToEnd() const
     {
-        const QScrollBar *bar = m_area.verticalScrollBar();
-        return (bar->maximum() + m_area.viewport()->height() - 1) / m_area.viewport()->height();
+        const QScrollBar *bar = m_area->verticalScrollBar();
+        return (bar->maximum() + m_area->viewport()->height() - 1) / m_area->viewport()->height();
     }
 
 private:
-    QuorvaTableViewController m_controller;
-    QScrollArea m_area;
+    KWViewControllerPtr m_page;
+    QVContentViewController *m_content = nullptr;
+    KWScrollView *m_area = nullptr;
 };
 
 BoxPtr box(QVBoxType type)
