@@ -221,21 +221,23 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
         return false;
     }
 
-    void click(int x, int y, int button = 1)
+    bool click(int x, int y, int button = 1)
     {
-        QVERIFY(xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QString::number(x),
-                             QString::number(y), QStringLiteral("click"), QString::number(button)}));
+        return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QString::number(x),
+                            QString::number(y), QStringLiteral("click"), QString::number(button)});
     }
-    void pointerTo(int x, int y)
+    bool pointerTo(int x, int y)
     {
-        QVERIFY(xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QString::number(x),
-                             QString::number(y)}));
+        return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QString::number(x),
+                            QString::number(y)});
     }
 
-    void pick(SidebarRow row)
+    // A click on the sidebar's row; true once it shows as selected.
+    bool pick(SidebarRow row)
     {
-        clickRow(row);
-        QVERIFY2(QTest::qWaitFor([this, row] { return rowIsSelected(row); }, kWaitMilliseconds), qPrintable(rowName(row)));
+        const auto [top, height] = rowBand(row);
+        return click(100, top + height / 2)
+               && QTest::qWaitFor([this, row] { return rowIsSelected(row); }, kWaitMilliseconds);
     }
 
 private Q_SLOTS:
@@ -254,10 +256,10 @@ private Q_SLOTS:
                  qPrintable(m_output));
 
         // A task typed on the Inbox page's quick-add line.
-        pick(SidebarRow::Inbox);
+        QVERIFY(pick(SidebarRow::Inbox));
         QVERIFY(!listShowsACard(kContentTop + 60));
         saveScreen(QStringLiteral("lists-1-inbox-empty.png"));
-        click(kContentLeft + 200, kContentTop + 10 + 18);
+        QVERIFY(click(kContentLeft + 200, kContentTop + 10 + 18));
         QVERIFY(xdotoolDoes({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), m_typedTitle}));
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("Return")}));
         QVERIFY2(QTest::qWaitFor([this] { return listShowsACard(kContentTop + 60); }, kWaitMilliseconds),
@@ -265,35 +267,33 @@ private Q_SLOTS:
         saveScreen(QStringLiteral("lists-2-inbox-added.png"));
 
         // Today's first task (high priority) ticked: the medium one moves up, nothing below it.
-        pick(SidebarRow::Today);
+        QVERIFY(pick(SidebarRow::Today));
         QVERIFY2(QTest::qWaitFor([this] { return stripsShow({3, 2}); }, kWaitMilliseconds), "Today's rows are not where expected");
         saveScreen(QStringLiteral("lists-3-today.png"));
-        click(kCheckBoxX, groupedItemTop(0) + kItemRow / 2);
+        QVERIFY(click(kCheckBoxX, groupedItemTop(0) + kItemRow / 2));
         QVERIFY2(QTest::qWaitFor([this] { return stripsShow({2}) && !stripsShow({2, 2}) && !stripsShow({2, 3}); },
                                  kWaitMilliseconds),
                  "the ticked task is still in Today");
         saveScreen(QStringLiteral("lists-4-today-completed.png"));
 
         // Next's last task dragged above its first.
-        pick(SidebarRow::Next);
+        QVERIFY(pick(SidebarRow::Next));
         QVERIFY2(QTest::qWaitFor([this] { return stripsShow({3, 2, 1}); }, kWaitMilliseconds), "Next's rows are not where expected");
         saveScreen(QStringLiteral("lists-5-next.png"));
         const int from = groupedItemTop(2) + kItemRow / 2;
         const int to = groupedItemTop(0) + 4;   // in the top quarter of the first row: the gap above it
-        pointerTo(kTitleX, from);
+        QVERIFY(pointerTo(kTitleX, from));
         QVERIFY(xdotoolDoes({QStringLiteral("mousedown"), QStringLiteral("1")}));
         for (int y = from - 4; y > to; y -= 8)
-            pointerTo(kTitleX, y);
-        pointerTo(kTitleX + 2, to);
+            QVERIFY(pointerTo(kTitleX, y));
+        QVERIFY(pointerTo(kTitleX + 2, to));
         // Let go once the list shows the gap the drop goes to (its blue line, away from the pointer).
         const bool gapShown = QTest::qWaitFor([this, to] {
             const QImage picture = mainWindowPicture();
             for (int y = to - 8; y <= to; ++y)
                 if (near(picture.pixelColor(kListLeft + 40, y), QColor(0x00, 0x7A, 0xFF)))
                     return true;
-            // Another move keeps the drag asking.
-            xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow,
-                         QString::number(kTitleX + 1), QString::number(to)});
+            pointerTo(kTitleX + 1, to);   // another move keeps the drag asking
             return false;
         }, kWaitMilliseconds);
         saveScreen(QStringLiteral("lists-6-next-dragging.png"));
@@ -304,7 +304,7 @@ private Q_SLOTS:
 
         // The action menu of a row: a window of its own, closed with Escape.
         const int windows = visibleProgramWindows();
-        click(kTitleX, groupedItemTop(1) + kItemRow / 2, 3);
+        QVERIFY(click(kTitleX, groupedItemTop(1) + kItemRow / 2, 3));
         QVERIFY2(QTest::qWaitFor([windows] { return visibleProgramWindows() > windows; }, kWaitMilliseconds), "no menu opened");
         saveScreen(QStringLiteral("lists-8-action-menu.png"));
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("Escape")}));
@@ -334,7 +334,8 @@ private Q_SLOTS:
     // (started again on the data the run command's service kept) holds the same lists.
     void secondComputerSeesTheChanges()
     {
-        QVERIFY(m_run.state() == QProcess::NotRunning);
+        QVERIFY2(!m_seeded.next[0].isEmpty() && m_run.state() == QProcess::NotRunning,
+                 "runs after listsAreChangedWithTheMouseAndKeys, on what it left");
         SyncServiceThread service;
         const QString tls = QDir(serviceDataFolder()).filePath(QStringLiteral("tls"));
         QString error;
