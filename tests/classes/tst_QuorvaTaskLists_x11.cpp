@@ -51,6 +51,7 @@ struct ListsView {
     QStringList inboxTitles;
     QStringList completedIds;
     QStringList nextIds;   // by position
+    QHash<QString, qint64> todayPositions;
 };
 
 ListsView listsOfStore()
@@ -59,6 +60,8 @@ ListsView listsOfStore()
     const QVDBTask &tasks = QVDatabase::current()->dbTask();
     for (const TaskPtr &task : tasks.findInInbox())
         view.inboxTitles.append(task->title());
+    for (const TaskPtr &task : tasks.findInToday())
+        view.todayPositions.insert(task->uuid(), task->position());
     for (const TaskPtr &task : tasks.findInCompleted())
         view.completedIds.append(task->uuid());
     QList<TaskPtr> next = tasks.findInNext();
@@ -168,6 +171,8 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
                     view.inboxTitles.append(QString::fromStdString(body.value("title", std::string())));
                 else if (attribute == QLatin1String("next"))
                     next.append({body.value("pos", qint64(0)), id});
+                else if (attribute == QLatin1String("plan"))
+                    view.todayPositions.insert(id, body.value("pos", qint64(0)));
             }
             std::stable_sort(next.begin(), next.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
             for (const auto &entry : std::as_const(next))
@@ -194,6 +199,7 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
         QVERIFY2(view.completedIds.contains(m_seeded.today[0]), qPrintable(view.completedIds.join(u',')));
         QVERIFY(!view.completedIds.contains(m_seeded.today[1]));
         QCOMPARE(view.nextIds, movedNextOrder());
+        QCOMPARE(view.todayPositions.value(m_seeded.today[1]), qint64(2000));   // the refused drag changed nothing
     }
 
     QColor pixelAt(int x, int y) const { return mainWindowPicture().pixelColor(x, y); }
@@ -230,6 +236,31 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
     {
         return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QString::number(x),
                             QString::number(y)});
+    }
+
+    // Presses on item row `from` of a list with one header and drags it into the top quarter of
+    // row `to` (the gap above it). With `gapFirst`, lets go only once the list shows that gap (its
+    // blue line, away from the pointer); false when it never did. A picture is taken before the
+    // button goes up.
+    bool dragRow(int from, int to, bool gapFirst, const QString &picture)
+    {
+        const int start = groupedItemTop(from) + kItemRow / 2;
+        const int end = groupedItemTop(to) + 4;
+        if (!pointerTo(kTitleX, start) || !xdotoolDoes({QStringLiteral("mousedown"), QStringLiteral("1")}))
+            return false;
+        for (int y = start - 4; y > end; y -= 8)
+            pointerTo(kTitleX, y);
+        pointerTo(kTitleX + 2, end);
+        const bool gapShown = !gapFirst || QTest::qWaitFor([this, end] {
+            const QImage grabbed = mainWindowPicture();
+            for (int y = end - 8; y <= end; ++y)
+                if (near(grabbed.pixelColor(kListLeft + 40, y), QColor(0x00, 0x7A, 0xFF)))
+                    return true;
+            pointerTo(kTitleX + 1, end);   // another move keeps the drag asking
+            return false;
+        }, kWaitMilliseconds);
+        saveScreen(picture);
+        return xdotoolDoes({QStringLiteral("mouseup"), QStringLiteral("1")}) && gapShown;
     }
 
     // A click on the sidebar's row; true once it shows as selected.
@@ -270,43 +301,29 @@ private Q_SLOTS:
         QVERIFY(pick(SidebarRow::Today));
         QVERIFY2(QTest::qWaitFor([this] { return stripsShow({3, 2}); }, kWaitMilliseconds), "Today's rows are not where expected");
         saveScreen(QStringLiteral("lists-3-today.png"));
+        // Today keeps no order of the user's outside do-it-now: a row dragged above another stays.
+        QVERIFY(dragRow(1, 0, false, QStringLiteral("lists-4-today-drag-refused.png")));
+        QVERIFY(stripsShow({3, 2}));
         QVERIFY(click(kCheckBoxX, groupedItemTop(0) + kItemRow / 2));
         QVERIFY2(QTest::qWaitFor([this] { return stripsShow({2}) && !stripsShow({2, 2}) && !stripsShow({2, 3}); },
                                  kWaitMilliseconds),
                  "the ticked task is still in Today");
-        saveScreen(QStringLiteral("lists-4-today-completed.png"));
+        saveScreen(QStringLiteral("lists-5-today-completed.png"));
 
         // Next's last task dragged above its first.
         QVERIFY(pick(SidebarRow::Next));
         QVERIFY2(QTest::qWaitFor([this] { return stripsShow({3, 2, 1}); }, kWaitMilliseconds), "Next's rows are not where expected");
-        saveScreen(QStringLiteral("lists-5-next.png"));
-        const int from = groupedItemTop(2) + kItemRow / 2;
-        const int to = groupedItemTop(0) + 4;   // in the top quarter of the first row: the gap above it
-        QVERIFY(pointerTo(kTitleX, from));
-        QVERIFY(xdotoolDoes({QStringLiteral("mousedown"), QStringLiteral("1")}));
-        for (int y = from - 4; y > to; y -= 8)
-            QVERIFY(pointerTo(kTitleX, y));
-        QVERIFY(pointerTo(kTitleX + 2, to));
-        // Let go once the list shows the gap the drop goes to (its blue line, away from the pointer).
-        const bool gapShown = QTest::qWaitFor([this, to] {
-            const QImage picture = mainWindowPicture();
-            for (int y = to - 8; y <= to; ++y)
-                if (near(picture.pixelColor(kListLeft + 40, y), QColor(0x00, 0x7A, 0xFF)))
-                    return true;
-            pointerTo(kTitleX + 1, to);   // another move keeps the drag asking
-            return false;
-        }, kWaitMilliseconds);
-        saveScreen(QStringLiteral("lists-6-next-dragging.png"));
-        QVERIFY(xdotoolDoes({QStringLiteral("mouseup"), QStringLiteral("1")}));
-        QVERIFY2(gapShown, "the list showed no drop gap");
+        saveScreen(QStringLiteral("lists-6-next.png"));
+        // Let go once the list shows the gap the drop goes to.
+        QVERIFY(dragRow(2, 0, true, QStringLiteral("lists-7-next-dragging.png")));
         QVERIFY2(QTest::qWaitFor([this] { return stripsShow({1, 3, 2}); }, kWaitMilliseconds), "the dragged row did not move");
-        saveScreen(QStringLiteral("lists-7-next-moved.png"));
+        saveScreen(QStringLiteral("lists-8-next-moved.png"));
 
         // The action menu of a row: a window of its own, closed with Escape.
         const int windows = visibleProgramWindows();
         QVERIFY(click(kTitleX, groupedItemTop(1) + kItemRow / 2, 3));
         QVERIFY2(QTest::qWaitFor([windows] { return visibleProgramWindows() > windows; }, kWaitMilliseconds), "no menu opened");
-        saveScreen(QStringLiteral("lists-8-action-menu.png"));
+        saveScreen(QStringLiteral("lists-9-action-menu.png"));
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("Escape")}));
         QVERIFY2(QTest::qWaitFor([windows] { return visibleProgramWindows() == windows; }, kWaitMilliseconds),
                  "the menu stayed open");
@@ -321,7 +338,7 @@ private Q_SLOTS:
                    && service.nextIds == movedNextOrder();
         }, 60000), qPrintable(describe(listsAtService()) + m_output));
         expectChangedLists(listsAtService());
-        saveScreen(QStringLiteral("lists-9-synced.png"));
+        saveScreen(QStringLiteral("lists-10-synced.png"));
 
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
         expectRunCommandEnded();
