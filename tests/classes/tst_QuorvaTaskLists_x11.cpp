@@ -1,6 +1,7 @@
 // The task lists as a user meets them in the program started by the run command: the account
 // holds two tasks for Today and three in Next before the program starts; in the running program
-// a task typed on the Inbox page's quick-add line appears in the Inbox, a click on a Today task's
+// a task typed on the Inbox page's quick-add line appears in the Inbox, a Today row dragged above
+// another stays where it was (Today keeps no order of the user's there), a click on a Today task's
 // check box completes it, a Next task dragged with the mouse to the top of Next stays there, and a
 // right-click on a row opens the action menu, which Escape closes. After a sync (Ctrl+R) the
 // service holds every change; after Quit (Ctrl+Q) so does the store the program left, and a second
