@@ -1,0 +1,393 @@
+// The task lists as a user meets them in the program started by the run command: the account
+// holds two tasks for Today and three in Next before the program starts; in the running program
+// a task typed on the Inbox page's quick-add line appears in the Inbox, a Today row dragged above
+// another stays where it was (Today keeps no order of the user's there), a click on a Today task's
+// check box completes it, a Next task dragged with the mouse to the top of Next stays there, and a
+// right-click on a row opens the action menu, which Escape closes. After a sync (Ctrl+R) the
+// service holds every change; after Quit (Ctrl+Q) so does the store the program left, and a second
+// computer of the account (a fresh store in this process, synced by the engine's own synchroniser
+// against the service restarted on its own data) sees the same lists. Input goes through the X
+// server as real key presses, clicks and drags (xdotool). Runs under an X server with a window
+// manager and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
+
+#include "DesktopTestFixture.h"
+#include "../AppleBase/DataController/LocalServiceFixture.h"
+
+#include "QVDefines.h"
+#include "QVPropertyList.h"
+#include "QVSyncOperationUploader.h"
+#include "QVSynchronizer.h"
+
+#include <QSignalSpy>
+
+namespace {
+constexpr int kWaitMilliseconds = 30000;
+
+// Where the list pages draw (the main window's own pixels): the content panel starts right of the
+// 180-pixel sidebar and its 1-pixel line, below the 36-pixel title strip; the page's list sits 10
+// in from its left and, on the box pages, 10 below its top. Rows are their height plus 2 apart:
+// a header 47, an item 36; a row's cell begins 1 right of the list and 1 below the row.
+constexpr int kContentLeft = 181;
+constexpr int kContentTop = 36;
+constexpr int kListLeft = kContentLeft + 10;
+constexpr int kHeaderRow = 49;
+constexpr int kItemRow = 38;
+constexpr int kStripX = kListLeft + 1 + 3;        // the priority strip, 1 to 6 in the cell
+constexpr int kCheckBoxX = kListLeft + 1 + 16 + 9;   // the check box, 18 wide from 16 in the cell
+constexpr int kTitleX = kListLeft + 300;
+
+// The top of item row `row` (from 0) of a box page's list that starts with one section header.
+int groupedItemTop(int row)
+{
+    return kContentTop + 10 + kHeaderRow + row * kItemRow;
+}
+
+struct Seeded {
+    QString today[2];   // high, medium priority
+    QString next[3];    // high, medium, low priority; in this order by position
+};
+
+// What one copy of the account holds of the lists this test changes.
+struct ListsView {
+    QStringList inboxTitles;
+    QStringList completedIds;
+    QStringList nextIds;   // by position
+    QHash<QString, qint64> todayPositions;
+};
+
+ListsView listsOfStore()
+{
+    ListsView view;
+    const QVDBTask &tasks = QVDatabase::current()->dbTask();
+    for (const TaskPtr &task : tasks.findInInbox())
+        view.inboxTitles.append(task->title());
+    for (const TaskPtr &task : tasks.findInToday())
+        view.todayPositions.insert(task->uuid(), task->position());
+    for (const TaskPtr &task : tasks.findInCompleted())
+        view.completedIds.append(task->uuid());
+    QList<TaskPtr> next = tasks.findInNext();
+    std::stable_sort(next.begin(), next.end(), [](const TaskPtr &a, const TaskPtr &b) { return a->position() < b->position(); });
+    for (const TaskPtr &task : next)
+        view.nextIds.append(task->uuid());
+    return view;
+}
+
+QColor colourOf(qint64 priority)
+{
+    return QVDefines::priorityColor(priority);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 10 && qAbs(a.green() - b.green()) < 10 && qAbs(a.blue() - b.blue()) < 10;
+}
+} // namespace
+
+class tst_QuorvaTaskLists : public QuorvaDesktopFixture
+{
+    Q_OBJECT
+
+    Seeded m_seeded;
+    const QString m_typedTitle = QStringLiteral("Buy stamps");
+
+    QString accountEmail() const
+    {
+        return command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost");
+    }
+    QString passwordFile() const { return QDir(serviceDataFolder()).filePath(QStringLiteral("account-password")); }
+    QString password() const
+    {
+        QFile file(passwordFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine()).trimmed() : QString();
+    }
+
+    // The run command's account made at the service before its first start (as the run command
+    // would make it, with its password file), holding two tasks for Today and three in Next.
+    bool seedAccount()
+    {
+        if (!QDir().mkpath(serviceDataFolder()))
+            return false;
+        QFile file(passwordFile());
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return false;
+        file.write(QUuid::createUuid().toString(QUuid::Id128).toLatin1() + '\n');
+        file.close();
+        SyncServiceStore store;
+        QString error;
+        if (!store.open(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")), &error)
+            || !store.createAccount(accountEmail(), password(), QString::fromLatin1(SyncService::international), &error)) {
+            qWarning() << error;
+            return false;
+        }
+        const std::optional<SyncServiceStore::Account> account = store.account(accountEmail());
+        if (!account)
+            return false;
+        const QVDate now = QVDate::now();
+        std::vector<nlohmann::json> tasks;
+        auto task = [&](const QString &title, QVTaskAttribute attribute, qint64 priority, qint64 position) {
+            Task made;
+            made.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            made.setCreated(now);
+            made.setUpdated(now);
+            made.setTitle(title);
+            made.setAttribute(attribute);
+            made.setPriority(priority);
+            made.setPosition(position);
+            if (attribute == QVTaskAttributePlan)
+                made.setStoredStartAt(QVDate::today());
+            tasks.push_back(made.toDictionary());
+            return made.uuid();
+        };
+        m_seeded.today[0] = task(QStringLiteral("Call the bank"), QVTaskAttributePlan, 3, 1000);
+        m_seeded.today[1] = task(QStringLiteral("Water the plants"), QVTaskAttributePlan, 2, 2000);
+        m_seeded.next[0] = task(QStringLiteral("Write the report"), QVTaskAttributeNext, 3, 1000);
+        m_seeded.next[1] = task(QStringLiteral("Book the flights"), QVTaskAttributeNext, 2, 2000);
+        m_seeded.next[2] = task(QStringLiteral("Clean the garage"), QVTaskAttributeNext, 1, 3000);
+        store.addObjects(account->uuid, QStringLiteral("tasks"), tasks);
+        return true;
+    }
+
+    // The lists in the service's copy of the account (read while the service runs).
+    ListsView listsAtService() const
+    {
+        ListsView view;
+        try {
+            SQLite::Database db(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")).toStdString(),
+                                SQLite::OPEN_READONLY);
+            db.setBusyTimeout(2000);
+            SQLite::Statement query(db, "SELECT body FROM objects WHERE kind = 'tasks'");
+            QList<QPair<qint64, QString>> next;
+            while (query.executeStep()) {
+                const nlohmann::json body = nlohmann::json::parse(query.getColumn(0).getString(), nullptr, false);
+                if (!body.is_object())
+                    continue;
+                const QString id = QString::fromStdString(body.value("uuid", std::string()));
+                const QString attribute = QString::fromStdString(body.value("attribute", std::string()));
+                // Dates travel as milliseconds, none as 0.
+                const bool completed = body.contains("completed") && body["completed"].is_number()
+                                       && body["completed"].get<double>() != 0;
+                if (completed)
+                    view.completedIds.append(id);
+                else if (attribute == QLatin1String("inbox"))
+                    view.inboxTitles.append(QString::fromStdString(body.value("title", std::string())));
+                else if (attribute == QLatin1String("next"))
+                    next.append({body.value("pos", qint64(0)), id});
+                else if (attribute == QLatin1String("plan"))
+                    view.todayPositions.insert(id, body.value("pos", qint64(0)));
+            }
+            std::stable_sort(next.begin(), next.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            for (const auto &entry : std::as_const(next))
+                view.nextIds.append(entry.second);
+        } catch (const std::exception &) {
+        }
+        return view;
+    }
+
+    QString describe(const ListsView &view) const
+    {
+        QStringList next;
+        for (const QString &id : view.nextIds)
+            next.append(QString::number(std::find(std::begin(m_seeded.next), std::end(m_seeded.next), id) - std::begin(m_seeded.next)));
+        return QStringLiteral("inbox [%1], completed [%2], next [%3]\n")
+            .arg(view.inboxTitles.join(u','), view.completedIds.join(u','), next.join(u','));
+    }
+
+    QStringList movedNextOrder() const { return {m_seeded.next[2], m_seeded.next[0], m_seeded.next[1]}; }
+
+    void expectChangedLists(const ListsView &view)
+    {
+        QCOMPARE(view.inboxTitles, QStringList{m_typedTitle});
+        QVERIFY2(view.completedIds.contains(m_seeded.today[0]), qPrintable(view.completedIds.join(u',')));
+        QVERIFY(!view.completedIds.contains(m_seeded.today[1]));
+        QCOMPARE(view.nextIds, movedNextOrder());
+        QCOMPARE(view.todayPositions.value(m_seeded.today[1]), qint64(2000));   // the refused drag changed nothing
+    }
+
+    QColor pixelAt(int x, int y) const { return mainWindowPicture().pixelColor(x, y); }
+
+    // The priority strips of the first `count` item rows of a list with one header, top to bottom.
+    bool stripsShow(const QList<qint64> &priorities) const
+    {
+        const QImage picture = mainWindowPicture();
+        for (int row = 0; row < priorities.size(); ++row)
+            if (!near(picture.pixelColor(kStripX, groupedItemTop(row) + kItemRow / 2), colourOf(priorities.at(row))))
+                return false;
+        return true;
+    }
+
+    // Whether a row's white card is drawn below `top` in the page's list (the page's own
+    // background is grey).
+    bool listShowsACard(int top) const
+    {
+        const QImage picture = mainWindowPicture();
+        for (int y = top; y < top + 150; ++y) {
+            const QColor colour = picture.pixelColor(kTitleX + 100, y);
+            if (colour.red() > 0xFA && colour.green() > 0xFA && colour.blue() > 0xFA)
+                return true;
+        }
+        return false;
+    }
+
+    bool click(int x, int y, int button = 1)
+    {
+        return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QString::number(x),
+                            QString::number(y), QStringLiteral("click"), QString::number(button)});
+    }
+    bool pointerTo(int x, int y)
+    {
+        return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QString::number(x),
+                            QString::number(y)});
+    }
+
+    // Presses on item row `from` of a list with one header and drags it into the top quarter of
+    // row `to` (the gap above it). With `gapFirst`, lets go only once the list shows that gap (its
+    // blue line, away from the pointer); false when it never did. A picture is taken before the
+    // button goes up.
+    bool dragRow(int from, int to, bool gapFirst, const QString &picture)
+    {
+        const int start = groupedItemTop(from) + kItemRow / 2;
+        const int end = groupedItemTop(to) + 4;
+        if (!pointerTo(kTitleX, start) || !xdotoolDoes({QStringLiteral("mousedown"), QStringLiteral("1")}))
+            return false;
+        for (int y = start - 4; y > end; y -= 8)
+            pointerTo(kTitleX, y);
+        pointerTo(kTitleX + 2, end);
+        const bool gapShown = !gapFirst || QTest::qWaitFor([this, end] {
+            const QImage grabbed = mainWindowPicture();
+            for (int y = end - 8; y <= end; ++y)
+                if (near(grabbed.pixelColor(kListLeft + 40, y), QColor(0x00, 0x7A, 0xFF)))
+                    return true;
+            pointerTo(kTitleX + 1, end);   // another move keeps the drag asking
+            return false;
+        }, kWaitMilliseconds);
+        saveScreen(picture);
+        return xdotoolDoes({QStringLiteral("mouseup"), QStringLiteral("1")}) && gapShown;
+    }
+
+    // A click on the sidebar's row; true once it shows as selected.
+    bool pick(SidebarRow row)
+    {
+        const auto [top, height] = rowBand(row);
+        return click(100, top + height / 2)
+               && QTest::qWaitFor([this, row] { return rowIsSelected(row); }, kWaitMilliseconds);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { prepareDesktop(); }
+    void cleanup() { keepTracesOfAFailure(); }
+    void cleanupTestCase() { stopRunCommand(); }
+
+    void listsAreChangedWithTheMouseAndKeys()
+    {
+        QVERIFY(seedAccount());
+        startRunCommand();
+        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow, QStringLiteral("0"),
+                             QStringLiteral("0")}));
+        // The download is in once Today shows its count.
+        QVERIFY2(QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Today, 140, 178); }, kStartMilliseconds),
+                 qPrintable(m_output));
+
+        // A task typed on the Inbox page's quick-add line.
+        QVERIFY(pick(SidebarRow::Inbox));
+        QVERIFY(!listShowsACard(kContentTop + 60));
+        saveScreen(QStringLiteral("lists-1-inbox-empty.png"));
+        QVERIFY(click(kContentLeft + 200, kContentTop + 10 + 18));
+        QVERIFY(xdotoolDoes({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), m_typedTitle}));
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("Return")}));
+        QVERIFY2(QTest::qWaitFor([this] { return listShowsACard(kContentTop + 60); }, kWaitMilliseconds),
+                 "the Inbox shows no task");
+        saveScreen(QStringLiteral("lists-2-inbox-added.png"));
+
+        // Today's first task (high priority) ticked: the medium one moves up, nothing below it.
+        QVERIFY(pick(SidebarRow::Today));
+        QVERIFY2(QTest::qWaitFor([this] { return stripsShow({3, 2}); }, kWaitMilliseconds), "Today's rows are not where expected");
+        saveScreen(QStringLiteral("lists-3-today.png"));
+        // Today keeps no order of the user's outside do-it-now: a row dragged above another stays.
+        QVERIFY(dragRow(1, 0, false, QStringLiteral("lists-4-today-drag-refused.png")));
+        QVERIFY(stripsShow({3, 2}));
+        QVERIFY(click(kCheckBoxX, groupedItemTop(0) + kItemRow / 2));
+        QVERIFY2(QTest::qWaitFor([this] { return stripsShow({2}) && !stripsShow({2, 2}) && !stripsShow({2, 3}); },
+                                 kWaitMilliseconds),
+                 "the ticked task is still in Today");
+        saveScreen(QStringLiteral("lists-5-today-completed.png"));
+
+        // Next's last task dragged above its first.
+        QVERIFY(pick(SidebarRow::Next));
+        QVERIFY2(QTest::qWaitFor([this] { return stripsShow({3, 2, 1}); }, kWaitMilliseconds), "Next's rows are not where expected");
+        saveScreen(QStringLiteral("lists-6-next.png"));
+        // Let go once the list shows the gap the drop goes to.
+        QVERIFY(dragRow(2, 0, true, QStringLiteral("lists-7-next-dragging.png")));
+        QVERIFY2(QTest::qWaitFor([this] { return stripsShow({1, 3, 2}); }, kWaitMilliseconds), "the dragged row did not move");
+        saveScreen(QStringLiteral("lists-8-next-moved.png"));
+
+        // The action menu of a row: a window of its own, closed with Escape.
+        const int windows = visibleProgramWindows();
+        QVERIFY(click(kTitleX, groupedItemTop(1) + kItemRow / 2, 3));
+        QVERIFY2(QTest::qWaitFor([windows] { return visibleProgramWindows() > windows; }, kWaitMilliseconds), "no menu opened");
+        saveScreen(QStringLiteral("lists-9-action-menu.png"));
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QVERIFY2(QTest::qWaitFor([windows] { return visibleProgramWindows() == windows; }, kWaitMilliseconds),
+                 "the menu stayed open");
+        QVERIFY(stripsShow({1, 3, 2}));
+
+        // A sync takes every change to the service.
+        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow}));
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+r")}));
+        QVERIFY2(QTest::qWaitFor([this] {
+            const ListsView service = listsAtService();
+            return service.inboxTitles.size() == 1 && service.completedIds.contains(m_seeded.today[0])
+                   && service.nextIds == movedNextOrder();
+        }, 60000), qPrintable(describe(listsAtService()) + m_output));
+        expectChangedLists(listsAtService());
+        saveScreen(QStringLiteral("lists-10-synced.png"));
+
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+        expectRunCommandEnded();
+        ListsView stored;
+        QVERIFY(withProgramStore([&stored] { stored = listsOfStore(); }));
+        expectChangedLists(stored);
+    }
+
+    // A second computer of the account: a fresh store synced by the engine against the service
+    // (started again on the data the run command's service kept) holds the same lists.
+    void secondComputerSeesTheChanges()
+    {
+        QVERIFY2(!m_seeded.next[0].isEmpty() && m_run.state() == QProcess::NotRunning,
+                 "runs after listsAreChangedWithTheMouseAndKeys, on what it left");
+        SyncServiceThread service;
+        const QString tls = QDir(serviceDataFolder()).filePath(QStringLiteral("tls"));
+        QString error;
+        QVERIFY2(service.start(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")),
+                               tls + QStringLiteral("/cert.pem"), tls + QStringLiteral("/key.pem"), 0, 0, &error),
+                 qPrintable(error));
+        LocalServiceTest::resetClientState();
+        QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+        defaults.setObject(QStringLiteral("localhost:%1").arg(service.service().port(QString::fromLatin1(SyncService::international))),
+                           QVKeyAPIHostInternational);
+        defaults.setObject(tls + QStringLiteral("/cert.pem"), QVKeyServerCAFile);
+        QVHttpClient::reset();
+        LocalServiceTest::storeAccount(accountEmail(), password());
+
+        const QString folder = QDir(QuorvaTest::homeDirectory()).filePath(QStringLiteral("second-computer"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder));
+        QVERIFY(InitDB());
+        QVPropertyList::sharedInstanceReset();
+        QVSynchronizer synchronizer;
+        synchronizer.setUploader(std::make_shared<QVSyncOperationUploader>());
+        QSignalSpy done(&synchronizer, &QVSynchronizer::syncDone);
+        synchronizer.startSyncOperations();
+        const bool synced = done.wait(60000);
+        const ListsView seen = listsOfStore();
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+        QDir::setCurrent(previous);
+        QVERIFY(synced);
+        QCOMPARE(done.first().first().toLongLong(), 200);
+        expectChangedLists(seen);
+    }
+};
+
+QUORVA_TEST_MAIN(tst_QuorvaTaskLists)
+#include "tst_QuorvaTaskLists_x11.moc"
