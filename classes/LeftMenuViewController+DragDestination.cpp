@@ -11,6 +11,7 @@
 #include "QVDateTimePickerViewController.h"
 #include "QVDropWindowManager.h"
 #include "QVLeftMenuDelegate.h"
+#include "QVTableDragData.h"
 #include "StartTimeValue.h"
 
 #include <QEvent>
@@ -161,7 +162,7 @@ QList<LeftMenuDragDestination::ValidItem> LeftMenuDragDestination::validItems(co
 
 bool LeftMenuDragDestination::validateDrop(const QMimeData &data, const QVLeftMenuItem *row) const
 {
-    return validateDrop(DraggedItems{&data}, row);
+    return validateDrop(QVTableDragData::items(&data), row);
 }
 
 bool LeftMenuDragDestination::validateDrop(const DraggedItems &items, const QVLeftMenuItem *row) const
@@ -173,7 +174,7 @@ bool LeftMenuDragDestination::validateDrop(const DraggedItems &items, const QVLe
 
 bool LeftMenuDragDestination::acceptDrop(const QMimeData &data, const QVLeftMenuItem &row, QWidget *pickerTarget)
 {
-    return acceptDrop(DraggedItems{&data}, row, pickerTarget);
+    return acceptDrop(QVTableDragData::items(&data), row, pickerTarget);
 }
 
 bool LeftMenuDragDestination::acceptDrop(const DraggedItems &items, const QVLeftMenuItem &row, QWidget *pickerTarget)

@@ -29,7 +29,8 @@ class QWidget;
 // and is applied when one is picked; closing the popup without a pick changes nothing.
 //
 // A drag is a list of items, each a QMimeData that names one stored task, project or goal (the
-// form KWPasteboard writes). The drop of a QMimeData is the drop of that one item. Every item is
+// form KWPasteboard writes). The drop of a QMimeData is the drop of its items: the rows of a
+// QVTableDragData (several list rows dragged at once), else that one item. Every item is
 // validated against the row on its own: a drop goes ahead when at least one item may go there,
 // and only the items that may are changed. Plain text and file lists that name nothing stored
 // pass for no row.

@@ -6,6 +6,7 @@
 #include "QVLocalizedString.h"
 #include "QVMacAttributesHelper.h"
 #include "QVNotesTextView.h"
+#include "QVStringHelpers.h"
 
 #include <QTextCursor>
 
@@ -73,6 +74,23 @@ void QVBaseEditWindowController::moveView(QWidget *view, int diff, bool changeHe
 {
     if (view)
         view->setGeometry(movedViewFrame(view->geometry(), diff, changeHeight));
+}
+
+// ---- Notes growth ----
+
+double QVBaseEditWindowController::measuredNotesHeight() const
+{
+    const double height = heightWithWidth(descView()->toPlainText(), descView()->width() - 10, 12, false);
+    return qMin(height, double(NotesMaxHeight));
+}
+
+int QVBaseEditWindowController::takeNotesHeightChange()
+{
+    // Whole pixels from the heights themselves, so that many small changes do not drift.
+    const double height = qMax(measuredNotesHeight(), double(NotesRestHeight));
+    const int diff = qRound(height) - qRound(m_oldDescHeight);
+    m_oldDescHeight = height;
+    return diff;
 }
 
 // ---- Closing ----

@@ -39,6 +39,15 @@ public:
     static void moveWindow(QWidget *window, int diff);
     static void moveView(QWidget *view, int diff, bool changeHeight);
 
+    // ---- Notes growth ----
+    // The notes rest at NotesRestHeight and grow with their text up to NotesMaxHeight.
+    static constexpr int NotesRestHeight = 48;
+    static constexpr int NotesMaxHeight = 120;
+    // The height the notes' text needs at the view's width, at most NotesMaxHeight.
+    double measuredNotesHeight() const;
+    // The notes' height at their last change.
+    double oldDescHeight() const { return m_oldDescHeight; }
+
     // ---- Closing ----
     virtual void save();
     virtual void cancel();
@@ -80,6 +89,9 @@ public:
 protected:
     // Closes the window: hides it and tells the delegate.
     void closeEditWindow();
+    // For a change of the notes' text: by how many pixels the notes grow (negative: shrink) from
+    // their last height, which becomes the new one; 0 when nothing moves.
+    int takeNotesHeightChange();
 
 private:
     KWView *m_bgView = nullptr;
@@ -89,6 +101,7 @@ private:
     QVNotesTextView *m_descView = nullptr;
     KWDelegatePointer<QVItemEditorWindowDelegate> m_windowDelegate;
     QVNoteLinkOpener m_linkOpener;
+    double m_oldDescHeight = NotesRestHeight;
     bool m_notesReceived = false;
     bool m_closed = false;
 };

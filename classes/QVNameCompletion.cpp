@@ -8,14 +8,23 @@ QString QVNameCompletion::folded(const QString &text)
     QString plain;
     plain.reserve(decomposed.size());
     for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
+        if (!c.isMark())
             plain += c;
     }
     return plain.toCaseFolded();
 }
 
-QStringList QVNameCompletion::matches(QStringList candidates, const QString &typed, qint64 *selectedIndex)
+QStringList QVNameCompletion::unchosen(QStringList candidates, const QStringList &chosen)
 {
+    for (const QString &name : chosen)
+        candidates.removeAll(name);
+    return candidates;
+}
+
+QStringList QVNameCompletion::matches(QStringList candidates, const QString &typed, qint64 *selectedIndex,
+                                      const QStringList &chosen)
+{
+    candidates = unchosen(std::move(candidates), chosen);
     const QString typedFolded = folded(typed);
     const auto pass = [&candidates](const std::function<bool(const QString &)> &test) {
         QStringList found;

@@ -1,6 +1,7 @@
 #include "QVOutlineView.h"
 
 #include "KWColor.h"
+#include "QVTableDragData.h"
 
 #include <QDragEnterEvent>
 #include <QKeyEvent>
@@ -263,15 +264,20 @@ void QVOutlineView::dropEvent(QDropEvent *event)
     setDropTargetRow(-1);
     const QModelIndex index = dropIndexAt(event->position().toPoint());
     // The dropped data read once: from another program each read is a round trip to it, and
-    // that program may let go of its data after the first one.
-    QMimeData dropped;
-    if (const QMimeData *data = event->mimeData()) {
-        for (const QString &format : data->formats())
-            dropped.setData(format, data->data(format));
+    // that program may let go of its data after the first one. Rows dragged from one of our own
+    // lists are taken as they are: their items are not among the formats.
+    QMimeData copy;
+    const QMimeData *dropped = event->mimeData();
+    if (!qobject_cast<const QVTableDragData *>(dropped)) {
+        if (dropped) {
+            for (const QString &format : dropped->formats())
+                copy.setData(format, dropped->data(format));
+        }
+        dropped = &copy;
     }
     // Only where the drag would have been taken; the delegate may refuse it still.
-    const bool taken = m_outlineDelegate && m_outlineDelegate->outlineViewValidateDrop(this, &dropped, index)
-                       && m_outlineDelegate->outlineViewAcceptDrop(this, &dropped, index);
+    const bool taken = m_outlineDelegate && m_outlineDelegate->outlineViewValidateDrop(this, dropped, index)
+                       && m_outlineDelegate->outlineViewAcceptDrop(this, dropped, index);
     if (taken)
         event->acceptProposedAction();
     else

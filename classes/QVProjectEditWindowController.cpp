@@ -35,7 +35,7 @@ constexpr int Margin = 10;
 constexpr int FormWidth = QVProjectEditWindowController::WindowWidth - 2 * Margin;
 constexpr int TitlePanelHeight = 44;
 constexpr int NotesInset = 6;
-constexpr int NotePanelHeight = QVProjectEditWindowController::NotesRestingHeight + 2 * NotesInset;
+constexpr int NotePanelHeight = QVProjectEditWindowController::NotesRestHeight + 2 * NotesInset;
 constexpr int TimePanelHeight = 64;
 constexpr int AttributePanelHeight = 36;
 constexpr int FormHeight = TitlePanelHeight + NotePanelHeight + TimePanelHeight + AttributePanelHeight;
@@ -191,7 +191,7 @@ void QVProjectEditWindowController::layoutWindow()
     m_notePanel->setGeometry(0, TitlePanelHeight, FormWidth, NotePanelHeight);
     descView()->setParent(m_notePanel);
     descView()->setFrameShape(QFrame::NoFrame);
-    descView()->setGeometry(Margin, NotesInset, FormWidth - 2 * Margin, NotesRestingHeight);
+    descView()->setGeometry(Margin, NotesInset, FormWidth - 2 * Margin, NotesRestHeight);
     descView()->setPlaceholderText(QVLocalizedString(lskey_description));
 
     // Dates band: start row, deadline row.
@@ -547,10 +547,7 @@ QStringList QVProjectEditWindowController::KXTokenFieldCompletionsOnClick(KXToke
     if (field != m_contextField)
         return {};
     m_contextButton->setChecked(true);
-    QStringList candidates = QVGlobalData::sharedInstance().contextsName();
-    for (const QString &token : field->tokens())
-        candidates.removeAll(token);
-    return candidates;
+    return QVNameCompletion::unchosen(QVGlobalData::sharedInstance().contextsName(), field->committedTokens());
 }
 
 QStringList QVProjectEditWindowController::KXTokenFieldCompletionsForSubstring(KXTokenField *field, const QString &substring,
@@ -559,11 +556,8 @@ QStringList QVProjectEditWindowController::KXTokenFieldCompletionsForSubstring(K
     Q_UNUSED(tokenIndex);
     if (field != m_contextField)
         return {};
-    QStringList candidates = QVGlobalData::sharedInstance().contextsName();
-    const QStringList tokens = field->tokens();
-    for (qsizetype i = 0; i + 1 < tokens.size(); ++i)
-        candidates.removeAll(tokens.at(i));
-    return QVNameCompletion::matches(candidates, substring, selectedIndex);
+    return QVNameCompletion::matches(QVGlobalData::sharedInstance().contextsName(), substring, selectedIndex,
+                                     field->committedTokens());
 }
 
 void QVProjectEditWindowController::updateContextPlaceholder()
@@ -706,27 +700,10 @@ bool QVProjectEditWindowController::eventFilter(QObject *watched, QEvent *event)
 
 void QVProjectEditWindowController::textDidChange()
 {
-    const double needed = heightWithWidth(descView()->toPlainText(), descView()->width() - 10, 12, false);
-    const double h = qMin(needed, double(NotesMaxHeight));
-    if (h < NotesRestingHeight) {
-        if (m_oldDescHeight > NotesRestingHeight) {
-            const int d = int(NotesRestingHeight - m_oldDescHeight);
-            moveView(descView(), d, true);
-            moveSubViewsWithDiff(d);
-        }
-        m_oldDescHeight = NotesRestingHeight;
-        return;
+    if (const int diff = takeNotesHeightChange()) {
+        moveView(descView(), diff, true);
+        moveSubViewsWithDiff(diff);
     }
-    if (h == NotesRestingHeight && m_oldDescHeight < NotesRestingHeight) {
-        m_oldDescHeight = NotesRestingHeight;
-        return;
-    }
-    const int d = int(h - m_oldDescHeight);
-    m_oldDescHeight = h;
-    if (d == 0)
-        return;
-    moveView(descView(), d, true);
-    moveSubViewsWithDiff(d);
 }
 
 void QVProjectEditWindowController::moveSubViewsWithDiff(int diff)

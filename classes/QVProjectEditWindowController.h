@@ -56,8 +56,6 @@ class QVProjectEditWindowController : public QVBaseEditWindowController,
     Q_OBJECT
 public:
     static constexpr int WindowWidth = 400;
-    static constexpr int NotesRestingHeight = 48;
-    static constexpr int NotesMaxHeight = 120;
     static constexpr qsizetype MaxTitleLength = 255;
     static constexpr qsizetype MaxContextLength = 30;
     static constexpr int DeadlinePickerHeight = 153;
@@ -114,7 +112,6 @@ public:
     // Lays the notes area out for the height its text needs (48 to 120), growing or shrinking
     // the window downward.
     void textDidChange();
-    double oldDescHeight() const { return m_oldDescHeight; }
 
     // ---- Parts (tests look at them) ----
     KXTextFieldRefuseFirstResponder *starttimeField() const { return m_starttimeField; }
@@ -166,7 +163,6 @@ private:
     QPointer<QVBoxPickerViewController> m_boxPicker;
     QPointer<QVDateTimePickerViewController> m_starttimePickerCtrl;
     QPointer<QVDateTimePickerViewController> m_deadlinePickerCtrl;
-    double m_oldDescHeight = NotesRestingHeight;
 
     KXTextFieldRefuseFirstResponder *m_starttimeField = nullptr;
     KXTextFieldRefuseFirstResponder *m_deadlineField = nullptr;

@@ -11,8 +11,8 @@
 #include "QVBizTask.h"
 #include "QVGlobalData.h"
 #include "QVLocalizedString.h"
+#include "QVNameCompletion.h"
 #include "QVNotesTextView.h"
-#include "QVStringHelpers.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -20,44 +20,6 @@
 #include <QPushButton>
 
 // ---- Completion ----
-
-QString QVTaskEditWindowController::foldedForMatch(const QString &text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-            || category == QChar::Mark_Enclosing)
-            continue;
-        folded.append(c);
-    }
-    return folded.toCaseFolded();
-}
-
-QStringList QVTaskEditWindowController::orderedCompletions(const QStringList &candidates, const QString &typed,
-                                                           int *exactCount)
-{
-    QStringList exact;
-    QStringList prefix;
-    QStringList contains;
-    const QString foldedTyped = foldedForMatch(typed);
-    for (const QString &candidate : candidates) {
-        if (candidate.startsWith(typed)) {
-            exact << candidate;
-            continue;
-        }
-        const QString folded = foldedForMatch(candidate);
-        if (folded.startsWith(foldedTyped))
-            prefix << candidate;
-        else if (folded.contains(foldedTyped))
-            contains << candidate;
-    }
-    if (exactCount)
-        *exactCount = int(exact.size());
-    return exact + prefix + contains;
-}
 
 QList<ContactPtr> QVTaskEditWindowController::contactsExcludeSentOfTask(const Task &task) const
 {
@@ -106,24 +68,13 @@ QStringList QVTaskEditWindowController::KXTokenFieldCompletionsOnClick(KXTokenFi
 {
     // A click highlights the row as the focus does.
     tokenFieldDidBecomeFirstResponder(field);
-    QStringList candidates = completionsForFields(field);
-    for (const QString &token : field->committedTokens())
-        candidates.removeAll(token);
-    return candidates;
+    return QVNameCompletion::unchosen(completionsForFields(field), field->committedTokens());
 }
 
 QStringList QVTaskEditWindowController::KXTokenFieldCompletionsForSubstring(KXTokenField *field, const QString &substring,
                                                                             qint64, qint64 *selectedIndex)
 {
-    QStringList candidates = completionsForFields(field);
-    // The tokens already chosen; the one being typed stays offered.
-    for (const QString &token : field->committedTokens())
-        candidates.removeAll(token);
-    int exact = 0;
-    const QStringList ordered = orderedCompletions(candidates, substring, &exact);
-    if (exact > 0 && selectedIndex)
-        *selectedIndex = 0;
-    return ordered;
+    return QVNameCompletion::matches(completionsForFields(field), substring, selectedIndex, field->committedTokens());
 }
 
 void QVTaskEditWindowController::KXTokenFieldDidChange(KXTokenField *field)
@@ -428,32 +379,11 @@ void QVTaskEditWindowController::KXWindowPostKeyDownEvent(KXMoveableWindow *, QK
 
 // ---- Growing with the notes ----
 
-double QVTaskEditWindowController::measuredNotesHeight() const
-{
-    const double height = heightWithWidth(descView()->toPlainText(), descView()->width() - 10, 12, false);
-    return qMin(height, double(NotesMaxHeight));
-}
-
 void QVTaskEditWindowController::textDidChange()
 {
     if (!m_notePanel)
         return;
-    const double height = measuredNotesHeight();
-    if (height < NotesRestHeight) {
-        if (m_oldDescHeight > NotesRestHeight) {
-            const int diff = qRound(NotesRestHeight - m_oldDescHeight);
-            moveSubViewsWithDiff(diff);
-        }
-        m_oldDescHeight = NotesRestHeight;
-        return;
-    }
-    if (height == NotesRestHeight && m_oldDescHeight < NotesRestHeight) {
-        m_oldDescHeight = NotesRestHeight;
-        return;
-    }
-    const int diff = qRound(height - m_oldDescHeight);
-    m_oldDescHeight = height;
-    if (diff != 0)
+    if (const int diff = takeNotesHeightChange())
         moveSubViewsWithDiff(diff);
 }
 

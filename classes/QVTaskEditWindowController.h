@@ -47,8 +47,6 @@ public:
     static constexpr int HiddenBand = 113;
     static constexpr int SentFormCut = 30;
     static constexpr int WindowWidth = 600;
-    static constexpr int NotesRestHeight = 48;
-    static constexpr int NotesMaxHeight = 120;
     static constexpr int WideRemindersWidth = 535;
 
     explicit QVTaskEditWindowController(QWidget *parent = nullptr);
@@ -132,11 +130,6 @@ public:
     // task ("name (e-mail)"); empty for any other field.
     QStringList completionsForFields(KXTokenField *field) const;
     QList<ContactPtr> contactsExcludeSentOfTask(const Task &task) const;
-    // The candidates that begin with `typed` exactly, then those that begin with it and then
-    // those that contain it, both folding case and accents. `exactCount` gets the first group's size.
-    static QStringList orderedCompletions(const QStringList &candidates, const QString &typed, int *exactCount);
-    // The text folded for comparison: lower case, accents dropped.
-    static QString foldedForMatch(const QString &text);
 
     // ---- Focus and keys ----
     // The widget Tab (forward) or Shift-Tab moves the focus to from `from`; null: stays.
@@ -149,9 +142,7 @@ public:
     // ---- Growing ----
     void textDidChange();
     void moveSubViewsWithDiff(int diff);
-    double oldDescHeight() const { return m_oldDescHeight; }
     // The notes height for the text (48 to 120).
-    double measuredNotesHeight() const;
 
     // ---- Controls ----
     KXTextFieldRefuseFirstResponder *starttimeField() const { return m_starttimeField; }
@@ -209,7 +200,6 @@ private:
     std::weak_ptr<Task> m_task;
     TaskPtr m_replicaTask;
     LegacyRepeaterPtr m_repeaterForRevert;
-    double m_oldDescHeight = NotesRestHeight;
     bool m_hasProject = false;
     bool m_isClickSelectionTable = false;
     bool m_observing = false;

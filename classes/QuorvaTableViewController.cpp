@@ -141,9 +141,7 @@ void QuorvaTableViewController::loadDataForObject(const QVObjectPtr &owner)
     } else {
         QVLogAssert(QStringLiteral("unknown type of object (%1)").arg(describe(owner)));
     }
-    if (m_tableView)
-        m_tableView->reloadData();
-    resizeTableView();
+    showItemsAgain();
 }
 
 void QuorvaTableViewController::reloadKeepingSelection(bool fetch)
@@ -167,6 +165,13 @@ void QuorvaTableViewController::reloadKeepingSelection(bool fetch)
     }
 }
 
+void QuorvaTableViewController::showItemsAgain()
+{
+    if (m_tableView)
+        m_tableView->reloadData();
+    resizeTableView();
+}
+
 void QuorvaTableViewController::reloadData()
 {
     reloadKeepingSelection(true);
@@ -183,26 +188,20 @@ void QuorvaTableViewController::refresh()
 void QuorvaTableViewController::searchItems(const QString &text)
 {
     m_tableData->searchTasks(text);
-    if (m_tableView)
-        m_tableView->reloadData();
-    resizeTableView();
+    showItemsAgain();
 }
 
 void QuorvaTableViewController::filterItems(const std::optional<QStringList> &tags)
 {
     m_tableData->filterTasks(tags);
     m_tableData->groupTasks();
-    if (m_tableView)
-        m_tableView->reloadData();
-    resizeTableView();
+    showItemsAgain();
 }
 
 void QuorvaTableViewController::changeGroupMethodTo(const QString &title)
 {
     m_tableData->changeGroupMethodTo(title);
-    if (m_tableView)
-        m_tableView->reloadData();
-    resizeTableView();
+    showItemsAgain();
 }
 
 QStringList QuorvaTableViewController::tagsOfItems() const

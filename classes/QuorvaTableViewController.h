@@ -179,6 +179,8 @@ private:
     // Repaints the headers of these groups (their counts) where the table shows them.
     void refreshHeaders(const QStringList &keys);
     void reloadKeepingSelection(bool fetch);
+    // The table shows the model's items again and the list takes their height.
+    void showItemsAgain();
     std::optional<QVIndexPath> updateEditedItem(const QVObjectPtr &item);
     QVItemEditDelegate *pageObserver() const;
     void tryRemoveItemsInProject(const Project &project);

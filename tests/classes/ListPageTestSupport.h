@@ -20,15 +20,19 @@ namespace ListPageTest {
 
 using namespace ShellTest;
 
+// A list source of fixed items: the boxes' items, the projects' list, the projects found by id
+// and the tasks of each project (by its uuid); nothing else.
 class FixedSource : public QVListItemSource
 {
 public:
     QHash<int, QList<QVObjectPtr>> boxes;
     QList<QVObjectPtr> projects;
+    QHash<QString, ProjectPtr> projectsById;
+    QHash<QString, QList<QVObjectPtr>> projectTasks;
 
     QList<QVObjectPtr> itemsInBox(QVBoxType type, const QVDate &) const override { return boxes.value(type); }
     QList<QVObjectPtr> itemsInFilter(const Filter &) const override { return {}; }
-    QList<QVObjectPtr> itemsInProject(const Project &) const override { return {}; }
+    QList<QVObjectPtr> itemsInProject(const Project &project) const override { return projectTasks.value(project.uuid()); }
     QList<QVObjectPtr> itemsInContext(const Context &) const override { return {}; }
     QList<QVObjectPtr> itemsInGoal(const Goal &) const override { return {}; }
     QList<QVObjectPtr> allProjects() const override { return projects; }
@@ -36,7 +40,7 @@ public:
     QList<QVObjectPtr> allGoals() const override { return {}; }
     QList<QVObjectPtr> tasksForStatusItem() const override { return {}; }
     QList<QVObjectPtr> itemsBySearchKey(const QString &) const override { return {}; }
-    ProjectPtr projectById(const QString &) const override { return nullptr; }
+    ProjectPtr projectById(const QString &uuid) const override { return projectsById.value(uuid); }
     ContextPtr contextById(const QString &) const override { return nullptr; }
     GoalPtr goalById(const QString &) const override { return nullptr; }
 };

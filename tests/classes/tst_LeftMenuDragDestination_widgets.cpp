@@ -16,6 +16,7 @@
 #include "QVDateTimePickerViewController.h"
 #include "QVDropWindowManager.h"
 #include "QVLeftMenuDelegate.h"
+#include "QVTableDragData.h"
 
 #include <QCalendarWidget>
 #include <QUrl>
@@ -272,6 +273,15 @@ class TestLeftMenuDragDestination : public QObject
     {
         auto data = std::make_unique<QMimeData>();
         std::visit([&](const auto &item) { KWPasteboard::writeObject(*data, *item); }, object);
+        return data;
+    }
+
+    // The drag of several list rows, as a list page writes it: one item per row in one QMimeData.
+    static std::unique_ptr<QVTableDragData> rowsDragOf(const QList<Dragged> &objects)
+    {
+        auto data = std::make_unique<QVTableDragData>();
+        for (const Dragged &object : objects)
+            data->appendObject(std::visit([](const auto &item) -> QVObjectPtr { return item; }, object));
         return data;
     }
 
@@ -560,30 +570,42 @@ private Q_SLOTS:
 
     // ---- Several items in one drag ----
 
-    // Each item is validated on its own and only those that may go there are changed.
+    // Each item is validated on its own and only those that may go there are changed. Every case
+    // runs as a list of items and as the one QMimeData a list page writes for several rows.
     void severalItems_data()
     {
+        QTest::addColumn<bool>("listRows");
         QTest::addColumn<QStringList>("fixtures");
         QTest::addColumn<QString>("row");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QString>("ops");
+        const auto add = [](const char *name, const QStringList &fixtures, const QString &row,
+                            const QStringList &stored, const QString &ops) {
+            QTest::addRow("%s, items", name) << false << fixtures << row << stored << ops;
+            QTest::addRow("%s, list rows", name) << true << fixtures << row << stored << ops;
+        };
         // The move to Next would drop the rule of the repeating task: it stays as it was.
-        QTest::newRow("repeating and plain task on Next")
-            << QStringList{"repeating task", "inbox task"} << "Next"
-            << QStringList{"attr 3, start 2026-12-14 09:00, repeats", "attr 2, start -"} << "task Y 100";
-        // The task already in Today is not saved again; the one from Next is.
-        QTest::newRow("task in Today and task from Next on Today")
-            << QStringList{"today task", "next task"} << "Today"
-            << QStringList{"attr 3, start 2026-12-14 09:00", "attr 3, start 2026-12-14 00:00, all-day"}
-            << "task Y 100";
-        QTest::newRow("goal, project and task on Trash")
-            << QStringList{"goal", "active project", "next task"} << "Trash"
-            << QStringList{"goal, trashed", "status 10, start -, trashed", "attr 2, start -, trashed"}
-            << "goal X 400; project Y 400; task Z 400";
+        add("repeating and plain task on Next", {"repeating task", "inbox task"}, "Next",
+            {"attr 3, start 2026-12-14 09:00, repeats", "attr 2, start -"}, "task Y 100");
+        add("two tasks on Next", {"inbox task", "today task"}, "Next", {"attr 2, start -", "attr 2, start -"},
+            "task X 100; task Y 100");
+        // The task already in Today is not saved again; the others are.
+        add("task in Today and task from Next on Today", {"today task", "next task"}, "Today",
+            {"attr 3, start 2026-12-14 09:00", "attr 3, start 2026-12-14 00:00, all-day"}, "task Y 100");
+        add("three tasks on Today", {"next task", "inbox task", "today task"}, "Today",
+            {"attr 3, start 2026-12-14 00:00, all-day", "attr 3, start 2026-12-14 00:00, all-day",
+             "attr 3, start 2026-12-14 09:00"},
+            "task X 100; task Y 100");
+        add("two tasks on a project", {"next task", "task in G"}, "project P",
+            {"attr 2, start -, project P", "attr 2, start -, project P"}, "task X 100; task Y 100");
+        add("goal, project and task on Trash", {"goal", "active project", "next task"}, "Trash",
+            {"goal, trashed", "status 10, start -, trashed", "attr 2, start -, trashed"},
+            "goal X 400; project Y 400; task Z 400");
     }
 
     void severalItems()
     {
+        QFETCH(bool, listRows);
         QFETCH(QStringList, fixtures);
         QFETCH(QString, row);
         QFETCH(QStringList, stored);
@@ -598,6 +620,8 @@ private Q_SLOTS:
             drags.push_back(dragOf(objects.last()));
             items << drags.back().get();
         }
+        const std::unique_ptr<QVTableDragData> rows = rowsDragOf(objects);
+        QCOMPARE(rows->count(), fixtures.size());
         clearOperations(m_path);
 
         RecordingObserver observer;
@@ -605,8 +629,13 @@ private Q_SLOTS:
         LeftMenuDragDestination destination(&observer);
         destination.setLeftMenuDelegate(&delegate);
         const QVLeftMenuItemPtr item = rowNamed(row);
-        QVERIFY(destination.validateDrop(items, item.get()));
-        QVERIFY(destination.acceptDrop(items, *item, m_pickerTarget));
+        if (listRows) {
+            QVERIFY(destination.validateDrop(*rows, item.get()));
+            QVERIFY(destination.acceptDrop(*rows, *item, m_pickerTarget));
+        } else {
+            QVERIFY(destination.validateDrop(items, item.get()));
+            QVERIFY(destination.acceptDrop(items, *item, m_pickerTarget));
+        }
         QStringList after;
         for (const Dragged &object : objects)
             after << describe(object);
@@ -616,25 +645,60 @@ private Q_SLOTS:
     }
 
     // A drag where no item may go to the row is refused as a whole.
+    void noValidItemRefusesTheDrop_data()
+    {
+        QTest::addColumn<bool>("listRows");
+        QTest::newRow("items") << false;
+        QTest::newRow("list rows") << true;
+    }
     void noValidItemRefusesTheDrop()
     {
-        const Dragged repeating = build("repeating task", "X");
-        const Dragged today = build("today task", "Y");
-        const auto first = dragOf(repeating);
-        const auto second = dragOf(today);
+        QFETCH(bool, listRows);
+        const QList<Dragged> objects{build("repeating task", "X"), build("today task", "Y")};
+        const auto first = dragOf(objects[0]);
+        const auto second = dragOf(objects[1]);
+        const auto rows = rowsDragOf(objects);
         clearOperations(m_path);
         RecordingObserver observer;
         CountingDelegate delegate;
         LeftMenuDragDestination destination(&observer);
         destination.setLeftMenuDelegate(&delegate);
         const QVLeftMenuItem todayRow(QVLeftMenuItemToday);
-        QVERIFY(!destination.validateDrop({first.get(), second.get()}, &todayRow));
-        QVERIFY(!destination.acceptDrop({first.get(), second.get()}, todayRow, m_pickerTarget));
+        if (listRows) {
+            QVERIFY(!destination.validateDrop(*rows, &todayRow));
+            QVERIFY(!destination.acceptDrop(*rows, todayRow, m_pickerTarget));
+        } else {
+            QVERIFY(!destination.validateDrop({first.get(), second.get()}, &todayRow));
+            QVERIFY(!destination.acceptDrop({first.get(), second.get()}, todayRow, m_pickerTarget));
+        }
         QCOMPARE(operations(m_path), QStringList());
         QCOMPARE(delegate.accepted, 0);
     }
 
     // ---- Scheduled ----
+
+    // On Scheduled every row waits for the day; the drag itself is gone by then.
+    void listRowsOnScheduled()
+    {
+        RecordingAlertPresenter alerts;
+        const QList<Dragged> objects{build("next task", "X"), build("inactive project", "Y")};
+        auto drag = rowsDragOf(objects);
+        clearOperations(m_path);
+        RecordingObserver observer;
+        CountingDelegate delegate;
+        LeftMenuDragDestination destination(&observer);
+        destination.setLeftMenuDelegate(&delegate);
+        const QVLeftMenuItem scheduled(QVLeftMenuItemScheduled);
+        QVERIFY(destination.validateDrop(*drag, &scheduled));
+        QVERIFY(!destination.acceptDrop(*drag, scheduled, m_pickerTarget));
+        drag.reset();
+        QVERIFY(destination.isWaitingForDate());
+        Q_EMIT destination.datePicker()->datePicker()->clicked(QDate(2027, 1, 5));
+        QCOMPARE(describe(objects[0]), "attr 3, start 2027-01-05 00:00");
+        QCOMPARE(describe(objects[1]), "status 11, start 2027-01-05 00:00");
+        QCOMPARE(operations(m_path), (QStringList{"task X 100", "project Y 100"}));
+        QCOMPARE(delegate.accepted, 1);
+    }
 
     // One picker for the whole drag; the picked day goes to every item, timed tasks keep their
     // time of day, all-day and undated tasks start at midnight, a project starts that day.

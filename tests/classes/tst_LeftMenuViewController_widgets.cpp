@@ -20,6 +20,7 @@
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVPropertyList.h"
+#include "QVTableDragData.h"
 #include "QuorvaTestAlerts.h"
 #include "Task.h"
 
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTreeView>
+#include <QDropEvent>
 
 using namespace ShellTest;
 
@@ -1212,6 +1214,35 @@ private Q_SLOTS:
         QVERIFY(!sidebar.controller.outlineViewAcceptDrop(sidebar.controller.outlineView(), &data, QModelIndex()));
         QCOMPARE(asked, (QStringList{QVLocalizedString(lskey_goals_uppercase), QStringLiteral("between"),
                                      QStringLiteral("G0"), QStringLiteral("accept G0")}));
+    }
+
+    // Rows dragged together from a list and dropped on a sidebar row: the view hands the drag to
+    // the sidebar's drop target, which moves every row.
+    void listRowsDroppedOnARow()
+    {
+        QVERIFY(makeStore(Content()));
+        QuorvaTest::RecordingAlertPresenter alerts;
+        const QList<TaskPtr> tasks{storeTask(QStringLiteral("one"), QVTaskAttributeInbox),
+                                   storeTask(QStringLiteral("two"), QVTaskAttributeInbox),
+                                   storeTask(QStringLiteral("three"), QVTaskAttributeInbox)};
+        QVTableDragData rows;
+        for (const TaskPtr &task : tasks)
+            QVERIFY(task && rows.appendObject(task));
+        Sidebar sidebar;
+        const QModelIndex next = viewRows(sidebar.view()).at(sidebar.rowOf(QVLocalizedString(lskey_next)));
+        const QPoint at = sidebar.view()->visualRect(next).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &rows, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(sidebar.view()->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &rows, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(sidebar.view()->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        for (const TaskPtr &task : tasks) {
+            const TaskPtr stored = QVDatabase::current()->dbTask().findById(task->uuid(), task->repeatNo());
+            QVERIFY(stored);
+            QCOMPARE(stored->attribute(), qint32(QVTaskAttributeNext));
+        }
+        QVERIFY(sidebar.delegate.events.contains(QStringLiteral("dropped")));
     }
 
     void picture()

@@ -5,6 +5,7 @@
 #include "QuorvaTest.h"
 
 #include "QVOutlineView.h"
+#include "QVTableDragData.h"
 
 #include <QMenu>
 #include <QMimeData>
@@ -379,6 +380,30 @@ private Q_SLOTS:
         QCOMPARE(m_delegate->accepted, accepted ? QStringList{proposed} : QStringList());
         QCOMPARE(drop.isAccepted(), accepted);
         QCOMPARE(m_view->dropTargetRow(), -1);
+    }
+
+    // Data from elsewhere reaches the delegate as a copy read once; rows dragged from one of our
+    // lists reach it as they are, since their items are not among the formats.
+    void droppedDataAsTheDelegateSeesIt_data()
+    {
+        QTest::addColumn<bool>("listRows");
+        QTest::newRow("other data") << false;
+        QTest::newRow("list rows") << true;
+    }
+    void droppedDataAsTheDelegateSeesIt()
+    {
+        QFETCH(bool, listRows);
+        m_delegate->droppableTitles = {QStringLiteral("Gamma")};
+        const std::unique_ptr<QMimeData> data(listRows ? new QVTableDragData : new QMimeData);
+        if (!listRows)
+            data->setText(QStringLiteral("a line"));
+        const QPoint gamma = m_view->visualRect(byTitle(QStringLiteral("Gamma"))).center();
+        QDragEnterEvent enter(gamma, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_view->viewport(), &enter);
+        QDropEvent drop(QPointF(gamma), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_view->viewport(), &drop);
+        QCOMPARE(m_delegate->accepted, QStringList{QStringLiteral("Gamma")});
+        QCOMPARE(m_delegate->lastData == data.get(), listRows);
     }
 
     void leavingDragForgetsTheDropTarget()

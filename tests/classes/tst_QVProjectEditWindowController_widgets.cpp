@@ -579,7 +579,7 @@ private Q_SLOTS:
         const int height = editor->height();
         const int notesHeight = editor->descView()->height();
         const int buttonsTop = editor->btnPanel()->y();
-        QCOMPARE(notesHeight, QVProjectEditWindowController::NotesRestingHeight);
+        QCOMPARE(notesHeight, QVProjectEditWindowController::NotesRestHeight);
         const double lineHeight = heightWithWidth(QStringLiteral("x"), editor->descView()->width() - 10, 12, false);
         // Enough lines for more than 48 and less than 120.
         int lines = 1;
@@ -587,7 +587,7 @@ private Q_SLOTS:
             ++lines;
         Q_UNUSED(lineHeight);
         const QString grown = QStringLiteral("x\n").repeated(lines).chopped(1);
-        const int needed = int(heightWithWidth(grown, editor->descView()->width() - 10, 12, false));
+        const int needed = qRound(heightWithWidth(grown, editor->descView()->width() - 10, 12, false));
         editor->descView()->setPlainText(grown);
         QCOMPARE(editor->descView()->height(), needed);
         QCOMPARE(editor->height(), height + needed - 48);
@@ -600,6 +600,15 @@ private Q_SLOTS:
         QCOMPARE(editor->descView()->height(), notesHeight);
         QCOMPARE(editor->height(), height);
         QCOMPARE(editor->btnPanel()->y(), buttonsTop);
+        // Line by line the notes take the height their text needs, and the window grows with them.
+        QString text;
+        for (int line = 0; line < 12; ++line) {
+            text += QStringLiteral("line %1\n").arg(line);
+            editor->descView()->setPlainText(text);
+            const double needs = heightWithWidth(text, editor->descView()->width() - 10, 12, false);
+            QCOMPARE(editor->descView()->height(), qRound(qBound(48.0, needs, 120.0)));
+            QCOMPARE(editor->height(), height + editor->descView()->height() - 48);
+        }
     }
 
     // ---- Context completions ----

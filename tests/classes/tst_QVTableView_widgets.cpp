@@ -3,7 +3,7 @@
 // the header's count, the keys it takes itself, drops at the proposed row, painting only the rows
 // in view, and a picture of a grouped list with a folded section and a selection.
 
-#include "ShellTestFixture.h"
+#include "ListPageTestSupport.h"
 
 #include "QVGlobalData.h"
 #include "QVListItemSource.h"
@@ -26,24 +26,12 @@
 namespace {
 
 // Every box holds the same tasks; the rest of the owners have nothing.
-class BoxSource : public QVListItemSource
+class BoxSource : public ListPageTest::FixedSource
 {
 public:
     QList<QVObjectPtr> next;
 
     QList<QVObjectPtr> itemsInBox(QVBoxType, const QVDate &) const override { return next; }
-    QList<QVObjectPtr> itemsInFilter(const Filter &) const override { return {}; }
-    QList<QVObjectPtr> itemsInProject(const Project &) const override { return {}; }
-    QList<QVObjectPtr> itemsInContext(const Context &) const override { return {}; }
-    QList<QVObjectPtr> itemsInGoal(const Goal &) const override { return {}; }
-    QList<QVObjectPtr> allProjects() const override { return {}; }
-    QList<QVObjectPtr> allContexts() const override { return {}; }
-    QList<QVObjectPtr> allGoals() const override { return {}; }
-    QList<QVObjectPtr> tasksForStatusItem() const override { return {}; }
-    QList<QVObjectPtr> itemsBySearchKey(const QString &) const override { return {}; }
-    ProjectPtr projectById(const QString &) const override { return nullptr; }
-    ContextPtr contextById(const QString &) const override { return nullptr; }
-    GoalPtr goalById(const QString &) const override { return nullptr; }
 };
 
 TaskPtr nextTask(const QString &title, const QString &project = QString(), qint64 position = 0)

@@ -67,6 +67,22 @@ class tst_QVTaskEditPictures : public QObject
         return QTest::qWaitForWindowExposed(manager.popupWindow());
     }
 
+    // A timed task's editor with the box list open under the start field and, beside it, the
+    // start picker that choosing `box` opens; null when a window did not show.
+    QVTaskEditWindowController *openTimePickerBesideBoxList(QVBoxType box)
+    {
+        const TaskPtr task = existingTask();
+        task->setAllday(false);
+        auto *editor = open(task);
+        if (!editor)
+            return nullptr;
+        QTest::mouseClick(editor->starttimeField(), Qt::LeftButton);
+        if (!popupShown())
+            return nullptr;
+        editor->boxPickerDidSelectBox(editor->getBoxPickerCtrl(), box);
+        return QTest::qWaitForWindowExposed(QVDropWindowManager::sharedInstance().childPopWindow()) ? editor : nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -155,15 +171,9 @@ private Q_SLOTS:
 
     void pressInTimePickerKeepsBoxList()
     {
-        const TaskPtr task = existingTask();
-        task->setAllday(false);
-        auto *editor = open(task);
+        auto *editor = openTimePickerBesideBoxList(QVBoxTypeToday);
         QVERIFY(editor);
-        QTest::mouseClick(editor->starttimeField(), Qt::LeftButton);
-        QVERIFY(popupShown());
-        editor->boxPickerDidSelectBox(editor->getBoxPickerCtrl(), QVBoxTypeToday);
         QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
-        QVERIFY(QTest::qWaitForWindowExposed(manager.childPopWindow()));
         QVERIFY(ShellTest::grabToPng(manager.childPopWindow(), QStringLiteral("task-edit-box-time")));
         QTest::mouseClick(editor->starttimePickerCtrl()->timeStepper(), Qt::LeftButton);
         QTest::mouseClick(editor->starttimePickerCtrl()->datePicker(), Qt::LeftButton, {}, QPoint(10, 10));
@@ -175,15 +185,9 @@ private Q_SLOTS:
 
     void pressOutsideClosesBothAndLowersTheIcon()
     {
-        const TaskPtr task = existingTask();
-        task->setAllday(false);
-        auto *editor = open(task);
+        auto *editor = openTimePickerBesideBoxList(QVBoxTypeScheduled);
         QVERIFY(editor);
-        QTest::mouseClick(editor->starttimeField(), Qt::LeftButton);
-        QVERIFY(popupShown());
-        editor->boxPickerDidSelectBox(editor->getBoxPickerCtrl(), QVBoxTypeScheduled);
         QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
-        QVERIFY(QTest::qWaitForWindowExposed(manager.childPopWindow()));
         QTest::mouseClick(editor->titleField(), Qt::LeftButton);
         QTRY_VERIFY(!visible(manager.popupWindow()));
         QVERIFY(!visible(manager.childPopWindow()));

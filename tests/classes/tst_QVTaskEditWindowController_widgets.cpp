@@ -426,31 +426,6 @@ private Q_SLOTS:
 
     // ---- Token fields ----
 
-    void orderedCompletions_data()
-    {
-        QTest::addColumn<QStringList>("candidates");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<int>("exact");
-        QTest::newRow("three groups") << QStringList{"Project X", "prototype", "Improve", "Other"} << "pro"
-                                      << QStringList{"prototype", "Project X", "Improve"} << 1;
-        QTest::newRow("accents fold") << QStringList{"Été", "café", "Cafeteria"} << "cafe"
-                                      << QStringList{"café", "Cafeteria"} << 0;
-        QTest::newRow("typed accent") << QStringList{"ete", "Étude"} << "é"
-                                      << QStringList{"ete", "Étude"} << 0;
-        QTest::newRow("none") << QStringList{"a", "b"} << "z" << QStringList{} << 0;
-    }
-    void orderedCompletions()
-    {
-        QFETCH(QStringList, candidates);
-        QFETCH(QString, typed);
-        QFETCH(QStringList, expected);
-        QFETCH(int, exact);
-        int exactCount = -1;
-        QCOMPARE(QVTaskEditWindowController::orderedCompletions(candidates, typed, &exactCount), expected);
-        QCOMPARE(exactCount, exact);
-    }
-
     void projectCompletionPreselectsExactPrefix()
     {
         auto *editor = open(newTask(), false);

@@ -4,7 +4,7 @@
 // told to the page after every change, the tag filter keeping edited items loaded, and a picture
 // of a grouped Today list with a folded section and a selection.
 
-#include "ShellTestFixture.h"
+#include "ListPageTestSupport.h"
 
 #include "QVDBBox.h"
 #include "QVDBGoal.h"
@@ -25,27 +25,7 @@
 
 namespace {
 
-class FakeSource : public QVListItemSource
-{
-public:
-    QHash<int, QList<QVObjectPtr>> boxes;
-    QHash<QString, ProjectPtr> projects;
-    QHash<QString, QList<QVObjectPtr>> projectTasks;
-
-    QList<QVObjectPtr> itemsInBox(QVBoxType type, const QVDate &) const override { return boxes.value(type); }
-    QList<QVObjectPtr> itemsInFilter(const Filter &) const override { return {}; }
-    QList<QVObjectPtr> itemsInProject(const Project &project) const override { return projectTasks.value(project.uuid()); }
-    QList<QVObjectPtr> itemsInContext(const Context &) const override { return {}; }
-    QList<QVObjectPtr> itemsInGoal(const Goal &) const override { return {}; }
-    QList<QVObjectPtr> allProjects() const override { return {}; }
-    QList<QVObjectPtr> allContexts() const override { return {}; }
-    QList<QVObjectPtr> allGoals() const override { return {}; }
-    QList<QVObjectPtr> tasksForStatusItem() const override { return {}; }
-    QList<QVObjectPtr> itemsBySearchKey(const QString &) const override { return {}; }
-    ProjectPtr projectById(const QString &uuid) const override { return projects.value(uuid); }
-    ContextPtr contextById(const QString &) const override { return nullptr; }
-    GoalPtr goalById(const QString &) const override { return nullptr; }
-};
+using ListPageTest::FixedSource;
 
 TaskPtr task(const QString &title, const QString &project = QString(), qint64 position = 0,
              QVTaskAttribute attribute = QVTaskAttributeNext)
@@ -178,7 +158,7 @@ QStringList expectedTexts(QuorvaTableViewController &c)
 // The Next box grouped by project: "not set: loose", "Alpha: a1", "Beta: b1 b2".
 struct Fixture
 {
-    FakeSource source;
+    FixedSource source;
     Page page;
     QuorvaTableViewController controller;
     Tester tester;
@@ -247,7 +227,7 @@ private Q_SLOTS:
     {
         // Processing mode: ungrouped, one section of every filtered item, rows without detail.
         Fixture grouped;
-        FakeSource source;
+        FixedSource source;
         source.boxes[QVBoxTypeNext] = {task("x"), task("y", "Alpha")};
         QuorvaTableViewController flat(&source);
         flat.setTableViewStatus(2);
@@ -376,13 +356,13 @@ private Q_SLOTS:
     // enters Someday in place of its tasks, and gives them back when it is active again.
     void projectAndItsTasksSwap()
     {
-        FakeSource source;
+        FixedSource source;
         auto project = std::make_shared<Project>();
         project->setUuid("P-Plan");
         project->setTitle("Plan");
         project->setStatus(QVProjectStatusActive);
         project->setCreated(QVDate::fromTimeIntervalSince1970(1700000000.0));
-        source.projects[project->uuid()] = project;
+        source.projectsById[project->uuid()] = project;
         const TaskPtr s1 = task("s1", "Plan", 1, QVTaskAttributeNoPlan), s2 = task("s2", "Plan", 2, QVTaskAttributeNoPlan);
         const TaskPtr other = task("other", QString(), 3, QVTaskAttributeNoPlan);
         source.projectTasks[project->uuid()] = {s1, s2};
@@ -402,12 +382,12 @@ private Q_SLOTS:
 
         auto idle = std::make_shared<Project>(*project);
         idle->setStatus(QVProjectStatusInactive);
-        source.projects[project->uuid()] = idle;
+        source.projectsById[project->uuid()] = idle;
         QVERIFY(controller.updateItem(idle));
         QCOMPARE(rowTexts(*controller.tableView()), expectedTexts(controller));
         QCOMPARE(titles(), (QStringList{"Plan", "other"}));
 
-        source.projects[project->uuid()] = project;
+        source.projectsById[project->uuid()] = project;
         QCOMPARE(controller.updateItem(project), std::nullopt);
         QCOMPARE(rowTexts(*controller.tableView()), expectedTexts(controller));
         QCOMPARE(titles(), (QStringList{"other", "s1", "s2"}));
@@ -419,7 +399,7 @@ private Q_SLOTS:
     // the table and the filtered items only: it is still loaded and shows once the filter is off.
     void taskHiddenByTheTagFilterStaysLoaded()
     {
-        FakeSource source;
+        FixedSource source;
         const TaskPtr w1 = task("w1", QString(), 1, QVTaskAttributeInbox), w2 = task("w2", QString(), 2, QVTaskAttributeInbox);
         w1->setTags({"work"});
         w2->setTags({"work"});
@@ -466,7 +446,7 @@ private Q_SLOTS:
     // The loaded items filed again change the height whether or not a row is selected.
     void refreshResizesWithoutSelection()
     {
-        FakeSource source;
+        FixedSource source;
         const TaskPtr w1 = task("w1", QString(), 1, QVTaskAttributeInbox), plain = task("plain", QString(), 2, QVTaskAttributeInbox);
         w1->setTags({"work"});
         source.boxes[QVBoxTypeInbox] = {w1, plain};
@@ -624,7 +604,7 @@ private Q_SLOTS:
         const TaskPtr rule = repeating(QString());
         const TaskPtr instance = repeating(QStringLiteral("20240516"));
         QVERIFY(QVDatabase::current()->dbTask().save(instance, true));
-        FakeSource source;
+        FixedSource source;
         // Whichever box tomorrow's tasks are in with the account's settings.
         const QVBoxType type = QVBizTask::getTaskBoxType(instance);
         source.boxes[type] = {rule};
