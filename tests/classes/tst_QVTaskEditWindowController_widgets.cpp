@@ -127,6 +127,14 @@ private Q_SLOTS:
         QVERIFY(editor->saveBtn()->isEnabled());
     }
 
+    // The window system names the window: a new task's "New Task", a stored one's its title.
+    void windowIsNamedAfterItsTask()
+    {
+        QCOMPARE(open(newTask())->windowTitle(), QStringLiteral("New Task"));
+        m_editor.reset();
+        QCOMPARE(open(existingTask())->windowTitle(), QStringLiteral("Call the plumber"));
+    }
+
     void receivedTaskIsReadOnly()
     {
         auto *ordinary = open(existingTask(Form::Ordinary), false);
