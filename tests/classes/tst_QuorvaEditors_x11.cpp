@@ -17,6 +17,7 @@
 #include "Reminder.h"
 #include "Tag.h"
 
+#include <QDirIterator>
 #include <QSet>
 
 namespace {
@@ -149,10 +150,13 @@ class tst_QuorvaEditors : public QuorvaDesktopFixture
         return objects;
     }
 
+    // A task's title; the name of a project, context, filter or tag.
     static QString titleOf(const nlohmann::json &body)
     {
-        return body.contains("title") && body["title"].is_string() ? QString::fromStdString(body["title"].get<std::string>())
-                                                                   : QString();
+        for (const char *key : {"title", "name"})
+            if (body.contains(key) && body[key].is_string())
+                return QString::fromStdString(body[key].get<std::string>());
+        return {};
     }
 
     QStringList serviceTitles(const QString &kind) const
@@ -175,10 +179,10 @@ class tst_QuorvaEditors : public QuorvaDesktopFixture
     }
 
     // The popup that opens from a click, and a picture of the screen with it open.
-    QString clickForPopup(const QString &window, int x, int y, const QString &picture)
+    QString clickForPopup(const QString &window, int x, int y, const QString &picture, int button = 1)
     {
         const QSet<QString> before = programWindows();
-        if (!clickAt(window, x, y))
+        if (!clickAt(window, x, y, button))
             return {};
         const QString popup = newWindowSince(before);
         if (!popup.isEmpty())
@@ -196,9 +200,34 @@ class tst_QuorvaEditors : public QuorvaDesktopFixture
     }
     static int kCalendarBottom(const QSize &size) { return size.height() - 6; }
 
+    // Folds the group shut when it is open: the next group's fold triangle is then drawn in its
+    // own band (a child row has none).
+    void shutGroup(SidebarRow group, SidebarRow next)
+    {
+        if (rowHasInk(next, 4, 13))
+            return;
+        QVERIFY(clickAt(m_mainWindow, 9, rowTop(group) + 13));
+        QVERIFY2(QTest::qWaitFor([&] { return rowHasInk(next, 4, 13); }, 10000), qPrintable(rowName(group)));
+    }
+
 private Q_SLOTS:
     void initTestCase() { prepareDesktop(); }
-    void cleanup() { keepTracesOfAFailure(); }
+    void cleanup()
+    {
+        // After a failure: the program's log and what the service holds, beside the pictures.
+        const QString folder = qEnvironmentVariable("QUORVA_DESKTOP_PNG_DIR");
+        if (QTest::currentTestFailed() && !folder.isEmpty()) {
+            QDirIterator logs(qEnvironmentVariable("XDG_DATA_HOME"), {QStringLiteral("quorva_*.log")}, QDir::Files,
+                              QDirIterator::Subdirectories);
+            while (logs.hasNext())
+                QFile::copy(logs.next(), QDir(folder).filePath(logs.fileInfo().fileName()));
+            QFile held(QDir(folder).filePath(QStringLiteral("service-titles.txt")));
+            if (held.open(QIODevice::WriteOnly))
+                for (const char *kind : {"tasks", "projects", "contexts", "filters", "tags"})
+                    held.write(QStringLiteral("%1: %2\n").arg(QLatin1String(kind), serviceTitles(QLatin1String(kind)).join(QLatin1Char(','))).toUtf8());
+        }
+        keepTracesOfAFailure();
+    }
     void cleanupTestCase() { stopRunCommand(); }
 
     // The account exists once the run command ran; then it gets a project, a goal, a context, a
@@ -330,7 +359,12 @@ private Q_SLOTS:
         QVERIFY(clickAt(project, projectSize.width() - 50, projectSize.height() - 24));   // Save
         QVERIFY2(waitUntilGone(project), "the project window stayed open");
 
+        // A new project or context opens its group: shut it, so the rows below are where the
+        // sidebar's bands say.
+        shutGroup(SidebarRow::Projects, SidebarRow::Goals);
+        saveScreen(QStringLiteral("project-added.png"));
         clickRow(SidebarRow::Contexts);
+        QVERIFY(QTest::qWaitFor([this] { return rowIsSelected(SidebarRow::Contexts); }, 10000));
         clickBottomBar(true);
         const QString context = waitForWindow(QStringLiteral("New Context"));
         QVERIFY2(!context.isEmpty(), "no context sheet");
@@ -340,6 +374,28 @@ private Q_SLOTS:
         QVERIFY(pressKeys({QStringLiteral("Return")}));
         QVERIFY2(waitUntilGone(context), "the context sheet stayed open");
         saveScreen(QStringLiteral("context-added.png"));
+        shutGroup(SidebarRow::Contexts, SidebarRow::Filters);
+
+        // The Filters group folded open shows the account's filter; its menu's first entry, Edit,
+        // opens the filter sheet.
+        const int filterY = rowTop(SidebarRow::Filters) + 26 + 13;
+        QVERIFY(clickAt(m_mainWindow, 9, rowTop(SidebarRow::Filters) + 13));
+        QVERIFY(QTest::qWaitFor([&] { return hasInk(m_mainWindow, QRect(40, filterY - 8, 80, 16)); }, 10000));
+        const QString menu = clickForPopup(m_mainWindow, 80, filterY, QStringLiteral("filter-menu.png"), 3);
+        QVERIFY2(!menu.isEmpty(), "no menu for the filter");
+        QVERIFY(pressKeys({QStringLiteral("Down"), QStringLiteral("Return")}));
+        const QString filter = waitForWindow(QStringLiteral("Edit Filter"));
+        QVERIFY2(!filter.isEmpty(), "no filter sheet");
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), filter, 10000);
+        saveScreen(QStringLiteral("filter-sheet.png"));
+        QVERIFY(clickAt(filter, 250, 53));
+        QVERIFY(pressKeys({QStringLiteral("ctrl+a")}));
+        QVERIFY(typeText(kRenamedFilter));
+        saveScreen(QStringLiteral("filter-renamed.png"));
+        const QSize filterSize = windowSize(filter);
+        QVERIFY(clickAt(filter, filterSize.width() - 62, filterSize.height() - 30));   // Save
+        QVERIFY2(waitUntilGone(filter), "the filter sheet stayed open");
+        saveScreen(QStringLiteral("filter-saved.png"));
     }
 
     void syncAndQuitKeepEverything()
@@ -359,6 +415,8 @@ private Q_SLOTS:
         QVERIFY(serviceTitles(QStringLiteral("projects")).contains(kNewProject));
         QVERIFY(serviceTitles(QStringLiteral("contexts")).contains(kContext));
         QVERIFY(serviceTitles(QStringLiteral("tags")).contains(QStringLiteral("summer")));
+        QVERIFY(QTest::qWaitFor([this] { return serviceTitles(QStringLiteral("filters")) == QStringList{kRenamedFilter}; },
+                                60000));
         m_taskId = task.uuid();
 
         QVERIFY(pressKeys({QStringLiteral("ctrl+q")}));
@@ -374,6 +432,22 @@ private Q_SLOTS:
         QCOMPARE(stored->startAt(), task.startAt());
         QCOMPARE(stored->endAt(), task.endAt());
         QCOMPARE(stored->reminders().size(), task.reminders().size());
+        QStringList projects, contexts, filters, tags;
+        QVERIFY(withProgramStore([&] {
+            const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+            for (const ProjectPtr &project : database->dbProject().findAll())
+                projects << project->title();
+            for (const ContextPtr &context : database->dbContext().findAll())
+                contexts << context->title();
+            for (const FilterPtr &filter : database->dbFilter().findAll())
+                filters << filter->title();
+            for (const TagPtr &tag : database->dbTag().findAll())
+                tags << tag->title();
+        }));
+        QVERIFY2(projects.contains(kProject) && projects.contains(kNewProject), qPrintable(projects.join(QLatin1Char(','))));
+        QVERIFY2(contexts.contains(kContext) && contexts.contains(kNewContext), qPrintable(contexts.join(QLatin1Char(','))));
+        QCOMPARE(filters, QStringList{kRenamedFilter});
+        QVERIFY2(tags.contains(QStringLiteral("seeds")) && tags.contains(QStringLiteral("summer")), qPrintable(tags.join(QLatin1Char(','))));
     }
 };
 
