@@ -324,6 +324,10 @@ private Q_SLOTS:
     {
         QVERIFY(clickAt(m_mainWindow, 400, 113));
         saveScreen(QStringLiteral("task-row-selected.png"));
+        // The row and a point of the page below it as they are drawn without the editor and its mask.
+        const QRect row(300, 100, 300, 26);
+        const QImage rowBefore = mainWindowPicture().copy(row);
+        const QRgb page = mainWindowPicture().pixel(600, 480);
         QVERIFY(pressKeys({QStringLiteral("Return")}));
         const QString editor = waitForWindow(kTitle);
         QVERIFY2(!editor.isEmpty(), "the task did not open");
@@ -340,6 +344,12 @@ private Q_SLOTS:
         const QSize editorSize = windowSize(editor);
         QVERIFY(clickAt(editor, editorSize.width() - 55, editorSize.height() - 25));   // Save
         QVERIFY2(waitUntilGone(editor), "the edit window stayed open");
+        // The page shows again, the row with its new title.
+        QVERIFY2(QTest::qWaitFor([&] {
+                     const QImage now = mainWindowPicture();
+                     return now.pixel(600, 480) == page && now.copy(row) != rowBefore;
+                 }, 10000),
+                 "the row did not change");
         saveScreen(QStringLiteral("task-changed-listed.png"));
     }
 
@@ -408,9 +418,24 @@ private Q_SLOTS:
         const Task task = *serviceTask(kChangedTitle);
         QCOMPARE(task.notes(), kNotes);
         QCOMPARE(task.tags(), (QStringList{QStringLiteral("seeds"), QStringLiteral("summer")}));
-        QVERIFY(task.startAt().isValid());
-        QVERIFY(task.endAt().isValid());
-        QVERIFY(!task.reminders().isEmpty());
+        // Scheduled, all day, on a later day; the deadline after the start; one reminder at the
+        // time the reminder list proposed, five minutes before the start.
+        QCOMPARE(task.attribute(), qint32(QVTaskAttributePlan));
+        QVERIFY(task.allday());
+        QVERIFY(task.startAt().isValid() && !task.startAt().isTodayOrBefore());
+        QVERIFY(task.endAt().isValid() && QVDate::isBefore(task.startAt(), task.endAt()));
+        QCOMPARE(task.reminders().size(), 1);
+        QVERIFY(task.reminders().first()->isAbsolute());
+        QCOMPARE(task.reminders().first()->time(), task.startAt().addSomeMinites(-5));
+        // The project and the context the window made are the task's.
+        const auto idOf = [this](const QString &kind, const QString &name) {
+            for (const nlohmann::json &body : serviceObjects(kind))
+                if (titleOf(body) == name)
+                    return QString::fromStdString(body.value("uuid", std::string()));
+            return QString();
+        };
+        QCOMPARE(task.projectId(), idOf(QStringLiteral("projects"), kProject));
+        QCOMPARE(task.contextId(), idOf(QStringLiteral("contexts"), kContext));
         QVERIFY(serviceTitles(QStringLiteral("projects")).contains(kProject));
         QVERIFY(serviceTitles(QStringLiteral("projects")).contains(kNewProject));
         QVERIFY(serviceTitles(QStringLiteral("contexts")).contains(kContext));
