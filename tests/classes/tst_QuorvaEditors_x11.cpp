@@ -10,6 +10,9 @@
 
 #include "DesktopTestFixture.h"
 
+#include "Assignment.h"
+#include "AssignmentItem.h"
+#include "Contact.h"
 #include "QVDBContext.h"
 #include "QVDBFilter.h"
 #include "QVDBProject.h"
@@ -31,6 +34,8 @@ const QString kChangedTitle = QStringLiteral("Buy basil seeds");
 const QString kNewProject = QStringLiteral("Garage");
 const QString kNewContext = QStringLiteral("Car");
 const QString kRenamedFilter = QStringLiteral("Urgent today");
+const QString kSentTitle = QStringLiteral("Return the drill");
+const QString kContactEmail = QStringLiteral("bob@example.com");
 
 // The program's visible windows (menus and popups included).
 QSet<QString> programWindows()
@@ -130,6 +135,28 @@ class tst_QuorvaEditors : public QuorvaDesktopFixture
         QVERIFY(clickAt(m_mainWindow, add ? 62 : 26, height - 20));
     }
 
+    // Picks the sidebar row, clicks New (or Add) in the bottom bar and waits for the window of that
+    // title, in front; its id, empty when it did not come.
+    QString openFromBottomBar(SidebarRow row, bool add, const QString &title)
+    {
+        clickRow(row);
+        if (!QTest::qWaitFor([&] { return rowIsSelected(row); }, 10000))
+            return {};
+        clickBottomBar(add);
+        const QString window = waitForWindow(title);
+        if (window.isEmpty() || !QTest::qWaitFor([&] { return activeWindow() == window; }, 10000))
+            return {};
+        return window;
+    }
+
+    // Show More: the window grows by the repeat, reminder and send-to rows.
+    void showMore(const QString &editor)
+    {
+        const int shortHeight = windowSize(editor).height();
+        QVERIFY(clickAt(editor, 85, 245));
+        QTRY_COMPARE_WITH_TIMEOUT(windowSize(editor).height(), shortHeight + 113, 10000);
+    }
+
     // The account's objects of one kind at the service.
     QList<nlohmann::json> serviceObjects(const QString &kind) const
     {
@@ -190,15 +217,36 @@ class tst_QuorvaEditors : public QuorvaDesktopFixture
         return popup;
     }
 
-    // A day of the date picker's calendar: the last cell (always after the shown month and so
-    // after any earliest day it allows), then OK when the picker shows a time.
+    // The last day of a dates-only picker's calendar (an all-day task's), which picks it: the
+    // bottom right cell, past the month shown and so past any earliest day the picker allows. The
+    // calendar fills the picker but for a 6-pixel margin; a cell is about a seventh wide and 17
+    // pixels high.
     void pickLastDay(const QString &picker)
     {
         const QSize size = windowSize(picker);
         QVERIFY(size.isValid());
-        QVERIFY(clickAt(picker, size.width() - 6 - size.width() / 16, kCalendarBottom(size) - 8));
+        QVERIFY(clickAt(picker, size.width() - 6 - size.width() / 16, size.height() - 6 - 8));
     }
-    static int kCalendarBottom(const QSize &size) { return size.height() - 6; }
+
+    // A contact who accepted the account's invitation, at the service.
+    void seedContact()
+    {
+        SyncServiceStore store;
+        QString error;
+        QVERIFY2(store.open(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")), &error), qPrintable(error));
+        const std::optional<SyncServiceStore::Account> account =
+            store.account(command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost"));
+        QVERIFY(account);
+        Contact contact;
+        contact.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        contact.setCreated(QVDate::now());
+        contact.setUpdated(QVDate::now());
+        contact.setName(QStringLiteral("Bob"));
+        contact.setEmail(kContactEmail);
+        contact.setUserId(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        contact.setStatus(QVStrContactStatusPassed);
+        store.addObjects(account->uuid, QStringLiteral("contacts"), {contact.toDictionary()});
+    }
 
     // Folds the group shut when it is open: the next group's fold triangle is then drawn in its
     // own band (a child row has none).
@@ -238,6 +286,7 @@ private Q_SLOTS:
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
         expectRunCommandEnded();
         QVERIFY(!seedServiceLists().isEmpty());
+        seedContact();
         startRunCommand();
         QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow, QStringLiteral("0"),
                              QStringLiteral("0")}));
@@ -248,12 +297,8 @@ private Q_SLOTS:
     // New on the Next page opens the task edit window; every field is filled as a user does.
     void newTaskWithEveryField()
     {
-        clickRow(SidebarRow::Next);
-        QVERIFY(QTest::qWaitFor([this] { return rowIsSelected(SidebarRow::Next); }, 10000));
-        clickBottomBar(false);
-        const QString editor = waitForWindow(QStringLiteral("New Task"));
+        const QString editor = openFromBottomBar(SidebarRow::Next, false, QStringLiteral("New Task"));
         QVERIFY2(!editor.isEmpty(), "no task edit window");
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), editor, 10000);
         saveScreen(QStringLiteral("task-new-empty.png"));
 
         // The title has the focus; the notes below it.
@@ -290,9 +335,7 @@ private Q_SLOTS:
         QVERIFY(waitUntilGone(deadlinePicker));
 
         // Show More brings the reminder row; its list adds a reminder through its date picker.
-        const int shortHeight = windowSize(editor).height();
-        QVERIFY(clickAt(editor, 85, 245));
-        QTRY_COMPARE_WITH_TIMEOUT(windowSize(editor).height(), shortHeight + 113, 10000);
+        showMore(editor);
         const QString reminders = clickForPopup(editor, 200, 275, QStringLiteral("task-reminder-picker.png"));
         QVERIFY2(!reminders.isEmpty(), "no reminder list");
         const QSize listSize = windowSize(reminders);
@@ -353,16 +396,31 @@ private Q_SLOTS:
         saveScreen(QStringLiteral("task-changed-listed.png"));
     }
 
+    // The assignee row (after Show More): the contact picked from the list the field shows on a
+    // click; Save, now Send, makes the task wait for the contact.
+    void taskSentToAContact()
+    {
+        const QString editor = openFromBottomBar(SidebarRow::Next, false, QStringLiteral("New Task"));
+        QVERIFY2(!editor.isEmpty(), "no task edit window");
+        QVERIFY(typeText(kSentTitle));
+        showMore(editor);
+        // A click on the empty field lists the contacts; a click on one makes it the assignee.
+        const QString completions = clickForPopup(editor, 150, 314, QStringLiteral("task-send-to-list.png"));
+        QVERIFY2(!completions.isEmpty(), "no list of contacts");
+        QVERIFY(clickAt(completions, 60, 8));
+        QVERIFY(waitUntilGone(completions));
+        saveScreen(QStringLiteral("task-send-to-filled.png"));
+        const QSize editorSize = windowSize(editor);
+        QVERIFY(clickAt(editor, editorSize.width() - 55, editorSize.height() - 25));   // Send
+        QVERIFY2(waitUntilGone(editor), "the edit window stayed open");
+    }
+
     // Add on the Projects page opens the project window; Add on the Contexts page the context
     // sheet; the sidebar's menu of a filter opens the filter sheet, which renames it.
     void projectContextAndFilter()
     {
-        clickRow(SidebarRow::Projects);
-        QVERIFY(QTest::qWaitFor([this] { return rowIsSelected(SidebarRow::Projects); }, 10000));
-        clickBottomBar(true);
-        const QString project = waitForWindow(QStringLiteral("New Project"));
+        const QString project = openFromBottomBar(SidebarRow::Projects, true, QStringLiteral("New Project"));
         QVERIFY2(!project.isEmpty(), "no project window");
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), project, 10000);
         QVERIFY(typeText(kNewProject));
         saveScreen(QStringLiteral("project-new.png"));
         const QSize projectSize = windowSize(project);
@@ -373,12 +431,8 @@ private Q_SLOTS:
         // sidebar's bands say.
         shutGroup(SidebarRow::Projects, SidebarRow::Goals);
         saveScreen(QStringLiteral("project-added.png"));
-        clickRow(SidebarRow::Contexts);
-        QVERIFY(QTest::qWaitFor([this] { return rowIsSelected(SidebarRow::Contexts); }, 10000));
-        clickBottomBar(true);
-        const QString context = waitForWindow(QStringLiteral("New Context"));
+        const QString context = openFromBottomBar(SidebarRow::Contexts, true, QStringLiteral("New Context"));
         QVERIFY2(!context.isEmpty(), "no context sheet");
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), context, 10000);
         QVERIFY(typeText(kNewContext));
         saveScreen(QStringLiteral("context-new.png"));
         QVERIFY(pressKeys({QStringLiteral("Return")}));
@@ -443,6 +497,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return serviceTitles(QStringLiteral("filters")) == QStringList{kRenamedFilter}; },
                                 60000));
         m_taskId = task.uuid();
+        const std::optional<Task> sent = serviceTask(kSentTitle);
+        QVERIFY(sent);
+        QCOMPARE(sent->attribute(), qint32(QVTaskAttributeWaiting));
+        QVERIFY(sent->assignment() && sent->assignment()->items().size() == 1);
+        QCOMPARE(sent->assignment()->items().first()->email(), kContactEmail);
 
         QVERIFY(pressKeys({QStringLiteral("ctrl+q")}));
         expectRunCommandEnded();
