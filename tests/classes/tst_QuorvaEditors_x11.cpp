@@ -1,10 +1,11 @@
 // The editors as a user meets them in the program started by the run command: a task made with
 // every field of the task edit window (opened with New on the Next page; title, notes, a new
 // project, a new context, tags, a start picked through the box picker, a deadline through the
-// date picker, a reminder through the reminder list), reopened from its list and changed; a
-// project and a context made with Add on their pages and a filter renamed through the sidebar's
-// menu; then a sync and Quit, after which the service's copy and the store the program left hold
-// all of it. Input goes through the X server as real clicks and keys (xdotool). Runs under an X
+// date picker, a reminder through the reminder list), reopened from its list and changed; a task
+// sent to a contact (put into the account at the service before start); a project and a context
+// made with Add on their pages and a filter renamed through the sidebar's menu; then a sync and
+// Quit, after which the service's copy and the store the program left hold all of it. A picture of
+// the screen is kept at each step (also in QUORVA_DESKTOP_PNG_DIR when set). Input goes through the X server as real clicks and keys (xdotool). Runs under an X
 // server with a window manager and a private keyring (tests/run-with-xvfb.sh --window-manager
 // tests/run-with-keyring.sh).
 
