@@ -77,9 +77,15 @@ public:
     QLineEdit *titleField() const { return m_titleField; }
     QVNotesTextView *descView() const { return m_descView; }
 
+    // The window's rounded background, made again whenever the window changes size: the kit keeps
+    // the image of the size it was set at and tiles it, which a window laid out or grown later
+    // shows as a pattern of rounded corners across its background.
+    void setBackgroundColor(const QColor &color, float radius);
+
 protected:
     // Closes the window: hides it and tells the delegate.
     void closeEditWindow();
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     KWView *m_bgView = nullptr;
@@ -91,4 +97,6 @@ private:
     QVNoteLinkOpener m_linkOpener;
     bool m_notesReceived = false;
     bool m_closed = false;
+    QColor m_roundedColor;
+    float m_roundedRadius = 0;
 };

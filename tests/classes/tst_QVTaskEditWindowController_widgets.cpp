@@ -104,8 +104,12 @@ private Q_SLOTS:
         QCOMPARE(editor->showMoreBtn()->text(), QVLocalizedString("add_repeat_reminder_receiver"));
         QVERIFY(!editor->repeatField()->isVisible());
         QVERIFY(!editor->assignField()->isVisible());
+        // The rounded background is as large as the window, short or grown (no taller image cut
+        // off at the bottom, no tile of a shorter one below it).
+        QCOMPARE(editor->backgroundBrush().textureImage().size(), editor->size());
         editor->showMoreAttribute();
         QCOMPARE(editor->height(), shortHeight + QVTaskEditWindowController::HiddenBand);
+        QCOMPARE(editor->backgroundBrush().textureImage().size(), editor->size());
         QVERIFY(!editor->showMoreBtn());
         QVERIFY(editor->repeatField()->isVisible());
         QVERIFY(editor->assignField()->isVisible());
