@@ -162,3 +162,17 @@ QVNoteLinkOpener::Outcome QVBaseEditWindowController::openLink(const QString &ad
 {
     return m_linkOpener.open(address, m_notesReceived);
 }
+
+void QVBaseEditWindowController::setBackgroundColor(const QColor &color, float radius)
+{
+    m_roundedColor = color;
+    m_roundedRadius = radius;
+    KXMoveableWindow::setBackgroundColor(color, radius);
+}
+
+void QVBaseEditWindowController::resizeEvent(QResizeEvent *event)
+{
+    KXMoveableWindow::resizeEvent(event);
+    if (m_roundedColor.isValid())
+        setRoundedBackground(m_roundedColor, m_roundedRadius);
+}

@@ -86,12 +86,18 @@ public:
     QLineEdit *titleField() const { return m_titleField; }
     QVNotesTextView *descView() const { return m_descView; }
 
+    // The window's rounded background, made again whenever the window changes size: the kit keeps
+    // the image of the size it was set at and tiles it, which a window laid out or grown later
+    // shows as a pattern of rounded corners across its background.
+    void setBackgroundColor(const QColor &color, float radius);
+
 protected:
     // Closes the window: hides it and tells the delegate.
     void closeEditWindow();
     // For a change of the notes' text: by how many pixels the notes grow (negative: shrink) from
     // their last height, which becomes the new one; 0 when nothing moves.
     int takeNotesHeightChange();
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     KWView *m_bgView = nullptr;
@@ -104,4 +110,6 @@ private:
     double m_oldDescHeight = NotesRestHeight;
     bool m_notesReceived = false;
     bool m_closed = false;
+    QColor m_roundedColor;
+    float m_roundedRadius = 0;
 };

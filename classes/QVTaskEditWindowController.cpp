@@ -295,6 +295,9 @@ void QVTaskEditWindowController::setTask(const TaskPtr &task)
     m_task = task;
     const bool isNew = task->uuid().isEmpty();
     m_replicaTask = isNew ? task : task->getCopyForEdit();
+    // Named like the project window: without a name the window system shows the program's name,
+    // the main window's, and the edit window cannot be told apart from it.
+    setWindowTitle(isNew ? QVLocalizedString("new_task") : task->title());
 
     m_showMoreBtn->setText(QVLocalizedString("add_repeat_reminder_receiver"));
     m_showMoreBtn->setFont(QVMacAttributesHelper::editWindowShowMoreBtnAttribute().fontOr(m_showMoreBtn->font()));

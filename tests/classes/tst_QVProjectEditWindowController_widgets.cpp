@@ -168,6 +168,14 @@ private Q_SLOTS:
 
     // ---- Opening ----
 
+    // The rounded background is one image as large as the window, not a tile of the size the
+    // window had before its layout.
+    void backgroundFitsTheWindow()
+    {
+        auto editor = open(std::make_shared<Project>());
+        QCOMPARE(editor->backgroundBrush().textureImage().size(), editor->size());
+    }
+
     void openForms_data()
     {
         QTest::addColumn<int>("kind");   // 0 new, 1 stored

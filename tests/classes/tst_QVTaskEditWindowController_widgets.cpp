@@ -104,8 +104,12 @@ private Q_SLOTS:
         QCOMPARE(editor->showMoreBtn()->text(), QVLocalizedString("add_repeat_reminder_receiver"));
         QVERIFY(!editor->repeatField()->isVisible());
         QVERIFY(!editor->assignField()->isVisible());
+        // The rounded background is as large as the window, short or grown (no taller image cut
+        // off at the bottom, no tile of a shorter one below it).
+        QCOMPARE(editor->backgroundBrush().textureImage().size(), editor->size());
         editor->showMoreAttribute();
         QCOMPARE(editor->height(), shortHeight + QVTaskEditWindowController::HiddenBand);
+        QCOMPARE(editor->backgroundBrush().textureImage().size(), editor->size());
         QVERIFY(!editor->showMoreBtn());
         QVERIFY(editor->repeatField()->isVisible());
         QVERIFY(editor->assignField()->isVisible());
@@ -125,6 +129,14 @@ private Q_SLOTS:
         editor->replicaTask()->setTitle(QStringLiteral("changed"));
         QCOMPARE(task->title(), QStringLiteral("Call the plumber"));
         QVERIFY(editor->saveBtn()->isEnabled());
+    }
+
+    // The window system names the window: a new task's "New Task", a stored one's its title.
+    void windowIsNamedAfterItsTask()
+    {
+        QCOMPARE(open(newTask())->windowTitle(), QStringLiteral("New Task"));
+        m_editor.reset();
+        QCOMPARE(open(existingTask())->windowTitle(), QStringLiteral("Call the plumber"));
     }
 
     void receivedTaskIsReadOnly()

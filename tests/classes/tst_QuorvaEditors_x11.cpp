@@ -1,0 +1,540 @@
+// The editors as a user meets them in the program started by the run command: a task made with
+// every field of the task edit window (opened with New on the Next page; title, notes, a new
+// project, a new context, tags, a start picked through the box picker, a deadline through the
+// date picker, a reminder through the reminder list), reopened from its list and changed; a task
+// sent to a contact (put into the account at the service before start); a project and a context
+// made with Add on their pages and a filter renamed through the sidebar's menu; then a sync and
+// Quit, after which the service's copy and the store the program left hold all of it. A picture of
+// the screen is kept at each step (also in QUORVA_DESKTOP_PNG_DIR when set). Input goes through the X server as real clicks and keys (xdotool). Runs under an X
+// server with a window manager and a private keyring (tests/run-with-xvfb.sh --window-manager
+// tests/run-with-keyring.sh).
+
+#include "DesktopTestFixture.h"
+
+#include "Assignment.h"
+#include "AssignmentItem.h"
+#include "Contact.h"
+#include "QVDBContext.h"
+#include "QVDBFilter.h"
+#include "QVDBProject.h"
+#include "QVDBTag.h"
+#include "Reminder.h"
+#include "Tag.h"
+
+#include <QDirIterator>
+#include <QSet>
+
+namespace {
+constexpr int kWindowMilliseconds = 30000;
+
+const QString kTitle = QStringLiteral("Buy tomato seeds");
+const QString kNotes = QStringLiteral("Ask at the market first");
+const QString kProject = QStringLiteral("Balcony");
+const QString kContext = QStringLiteral("Errands");
+const QString kChangedTitle = QStringLiteral("Buy basil seeds");
+const QString kNewProject = QStringLiteral("Garage");
+const QString kNewContext = QStringLiteral("Car");
+const QString kRenamedFilter = QStringLiteral("Urgent today");
+const QString kSentTitle = QStringLiteral("Return the drill");
+const QString kContactEmail = QStringLiteral("bob@example.com");
+
+// The program's visible windows (menus and popups included).
+QSet<QString> programWindows()
+{
+    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                   QStringLiteral("^Quorva$")});
+    QSet<QString> windows;
+    for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        windows.insert(line.trimmed());
+    return windows;
+}
+
+// A window's size, as the X server has it.
+QSize windowSize(const QString &window)
+{
+    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    QSize size;
+    for (const QString &line : shell.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("WIDTH=")))
+            size.setWidth(line.mid(6).toInt());
+        else if (line.startsWith(QLatin1String("HEIGHT=")))
+            size.setHeight(line.mid(7).toInt());
+    }
+    return size;
+}
+
+bool clickAt(const QString &window, int x, int y, int button = 1, int repeat = 1)
+{
+    return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+                        QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat),
+                        QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button)});
+}
+
+bool typeText(const QString &text)
+{
+    return xdotoolDoes({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+}
+
+bool pressKeys(const QStringList &keys)
+{
+    return xdotoolDoes(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + keys);
+}
+
+// Whether anything as dark as text is drawn in the rectangle of the window.
+bool hasInk(const QString &window, const QRect &area)
+{
+    const QImage picture = QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
+    for (int y = area.top(); y <= area.bottom() && y < picture.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 120)
+                return true;
+    return false;
+}
+} // namespace
+
+class tst_QuorvaEditors : public QuorvaDesktopFixture
+{
+    Q_OBJECT
+
+    QString m_taskId;
+
+    // Waits for a window of the program that was not among `before`; its id.
+    QString newWindowSince(const QSet<QString> &before)
+    {
+        QString found;
+        (void)QTest::qWaitFor([&] {
+            const QSet<QString> now = programWindows();
+            for (const QString &window : now)
+                if (!before.contains(window) && windowSize(window).isValid()) {
+                    found = window;
+                    return true;
+                }
+            return false;
+        }, kWindowMilliseconds);
+        return found;
+    }
+
+    QString waitForWindow(const QString &title)
+    {
+        QString found;
+        (void)QTest::qWaitFor([&] { return !(found = visibleWindow(title)).isEmpty(); }, kWindowMilliseconds);
+        return found;
+    }
+
+    bool waitUntilGone(const QString &window)
+    {
+        return QTest::qWaitFor([&] { return !programWindows().contains(window); }, kWindowMilliseconds);
+    }
+
+    QSize mainWindowSize() const { return windowSize(m_mainWindow); }
+
+    // The bottom bar's New (left) and Add (beside it), under the sidebar.
+    void clickBottomBar(bool add)
+    {
+        const int height = mainWindowSize().height();
+        QVERIFY(height > 0);
+        QVERIFY(clickAt(m_mainWindow, add ? 62 : 26, height - 20));
+    }
+
+    // Picks the sidebar row, clicks New (or Add) in the bottom bar and waits for the window of that
+    // title, in front; its id, empty when it did not come.
+    QString openFromBottomBar(SidebarRow row, bool add, const QString &title)
+    {
+        clickRow(row);
+        if (!QTest::qWaitFor([&] { return rowIsSelected(row); }, 10000))
+            return {};
+        clickBottomBar(add);
+        const QString window = waitForWindow(title);
+        if (window.isEmpty() || !QTest::qWaitFor([&] { return activeWindow() == window; }, 10000))
+            return {};
+        return window;
+    }
+
+    // Show More: the window grows by the repeat, reminder and send-to rows.
+    void showMore(const QString &editor)
+    {
+        const int shortHeight = windowSize(editor).height();
+        QVERIFY(clickAt(editor, 85, 245));
+        QTRY_COMPARE_WITH_TIMEOUT(windowSize(editor).height(), shortHeight + 113, 10000);
+    }
+
+    // The account's objects of one kind at the service.
+    QList<nlohmann::json> serviceObjects(const QString &kind) const
+    {
+        QList<nlohmann::json> objects;
+        try {
+            SQLite::Database db(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")).toStdString(),
+                                SQLite::OPEN_READONLY);
+            db.setBusyTimeout(2000);
+            SQLite::Statement query(db, "SELECT body FROM objects WHERE kind = ?");
+            query.bind(1, kind.toStdString());
+            while (query.executeStep()) {
+                const nlohmann::json body = nlohmann::json::parse(query.getColumn(0).getString(), nullptr, false);
+                if (body.is_object())
+                    objects.append(body);
+            }
+        } catch (const std::exception &) {
+        }
+        return objects;
+    }
+
+    // A task's title; the name of a project, context, filter or tag.
+    static QString titleOf(const nlohmann::json &body)
+    {
+        for (const char *key : {"title", "name"})
+            if (body.contains(key) && body[key].is_string())
+                return QString::fromStdString(body[key].get<std::string>());
+        return {};
+    }
+
+    QStringList serviceTitles(const QString &kind) const
+    {
+        QStringList titles;
+        for (const nlohmann::json &body : serviceObjects(kind))
+            titles << titleOf(body);
+        return titles;
+    }
+
+    std::optional<Task> serviceTask(const QString &title) const
+    {
+        for (const nlohmann::json &body : serviceObjects(QStringLiteral("tasks")))
+            if (titleOf(body) == title) {
+                Task task;
+                task.initWithDictionay(body);
+                return task;
+            }
+        return std::nullopt;
+    }
+
+    // The popup that opens from a click, and a picture of the screen with it open.
+    QString clickForPopup(const QString &window, int x, int y, const QString &picture, int button = 1)
+    {
+        const QSet<QString> before = programWindows();
+        if (!clickAt(window, x, y, button))
+            return {};
+        const QString popup = newWindowSince(before);
+        if (!popup.isEmpty())
+            saveScreen(picture);
+        return popup;
+    }
+
+    // The last day of a dates-only picker's calendar (an all-day task's), which picks it: the
+    // bottom right cell, past the month shown and so past any earliest day the picker allows. The
+    // calendar fills the picker but for a 6-pixel margin; a cell is about a seventh wide and 17
+    // pixels high.
+    void pickLastDay(const QString &picker)
+    {
+        const QSize size = windowSize(picker);
+        QVERIFY(size.isValid());
+        QVERIFY(clickAt(picker, size.width() - 6 - size.width() / 16, size.height() - 6 - 8));
+    }
+
+    // A contact who accepted the account's invitation, at the service.
+    void seedContact()
+    {
+        SyncServiceStore store;
+        QString error;
+        QVERIFY2(store.open(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")), &error), qPrintable(error));
+        const std::optional<SyncServiceStore::Account> account =
+            store.account(command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost"));
+        QVERIFY(account);
+        Contact contact;
+        contact.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        contact.setCreated(QVDate::now());
+        contact.setUpdated(QVDate::now());
+        contact.setName(QStringLiteral("Bob"));
+        contact.setEmail(kContactEmail);
+        contact.setUserId(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        contact.setStatus(QVStrContactStatusPassed);
+        store.addObjects(account->uuid, QStringLiteral("contacts"), {contact.toDictionary()});
+    }
+
+    // Folds the group shut when it is open: the next group's fold triangle is then drawn in its
+    // own band (a child row has none).
+    void shutGroup(SidebarRow group, SidebarRow next)
+    {
+        if (rowHasInk(next, 4, 13))
+            return;
+        QVERIFY(clickAt(m_mainWindow, 9, rowTop(group) + 13));
+        QVERIFY2(QTest::qWaitFor([&] { return rowHasInk(next, 4, 13); }, 10000), qPrintable(rowName(group)));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { prepareDesktop(); }
+    void cleanup()
+    {
+        // After a failure: the program's log and what the service holds, beside the pictures.
+        const QString folder = qEnvironmentVariable("QUORVA_DESKTOP_PNG_DIR");
+        if (QTest::currentTestFailed() && !folder.isEmpty()) {
+            QDirIterator logs(qEnvironmentVariable("XDG_DATA_HOME"), {QStringLiteral("quorva_*.log")}, QDir::Files,
+                              QDirIterator::Subdirectories);
+            while (logs.hasNext())
+                QFile::copy(logs.next(), QDir(folder).filePath(logs.fileInfo().fileName()));
+            QFile held(QDir(folder).filePath(QStringLiteral("service-titles.txt")));
+            if (held.open(QIODevice::WriteOnly))
+                for (const char *kind : {"tasks", "projects", "contexts", "filters", "tags"})
+                    held.write(QStringLiteral("%1: %2\n").arg(QLatin1String(kind), serviceTitles(QLatin1String(kind)).join(QLatin1Char(','))).toUtf8());
+        }
+        keepTracesOfAFailure();
+    }
+    void cleanupTestCase() { stopRunCommand(); }
+
+    // The account exists once the run command ran; then it gets a project, a goal, a context, a
+    // filter and an Inbox task at the service, which the next start downloads.
+    void startsWithTheAccountsLists()
+    {
+        startRunCommand();
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+        expectRunCommandEnded();
+        QVERIFY(!seedServiceLists().isEmpty());
+        seedContact();
+        startRunCommand();
+        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow, QStringLiteral("0"),
+                             QStringLiteral("0")}));
+        QVERIFY2(QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Inbox, 140, 178); }, kStartMilliseconds),
+                 qPrintable(m_output));
+    }
+
+    // New on the Next page opens the task edit window; every field is filled as a user does.
+    void newTaskWithEveryField()
+    {
+        const QString editor = openFromBottomBar(SidebarRow::Next, false, QStringLiteral("New Task"));
+        QVERIFY2(!editor.isEmpty(), "no task edit window");
+        saveScreen(QStringLiteral("task-new-empty.png"));
+
+        // The title has the focus; the notes below it.
+        QVERIFY(typeText(kTitle));
+        QVERIFY(clickAt(editor, 300, 70));
+        QVERIFY(typeText(kNotes));
+        // Project and context: a new name each, ended with Return.
+        QVERIFY(clickAt(editor, 100, 164));
+        QVERIFY(typeText(kProject));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
+        QVERIFY(clickAt(editor, 400, 164));
+        QVERIFY(typeText(kContext));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
+        // Two tags, the first ended with a comma.
+        QVERIFY(clickAt(editor, 400, 200));
+        QVERIFY(typeText(QStringLiteral("seeds,spring")));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
+        saveScreen(QStringLiteral("task-new-tokens.png"));
+
+        // The start: Scheduled in the box list (a task in a project has no Inbox row: Today, Next,
+        // Tomorrow, Scheduled, …, 23 pixels each), then a day in the date picker beside it.
+        const QString boxes = clickForPopup(editor, 80, 124, QStringLiteral("task-box-picker.png"));
+        QVERIFY2(!boxes.isEmpty(), "no box picker");
+        const QString startPicker = clickForPopup(boxes, 60, 3 * 23 + 11, QStringLiteral("task-start-picker.png"));
+        QVERIFY2(!startPicker.isEmpty(), "no date picker for the start");
+        pickLastDay(startPicker);
+        QVERIFY(waitUntilGone(startPicker));
+        saveScreen(QStringLiteral("task-new-start.png"));
+
+        // The deadline through its date picker.
+        const QString deadlinePicker = clickForPopup(editor, 330, 124, QStringLiteral("task-deadline-picker.png"));
+        QVERIFY2(!deadlinePicker.isEmpty(), "no deadline picker");
+        pickLastDay(deadlinePicker);
+        QVERIFY(waitUntilGone(deadlinePicker));
+
+        // Show More brings the reminder row; its list adds a reminder through its date picker.
+        showMore(editor);
+        const QString reminders = clickForPopup(editor, 200, 275, QStringLiteral("task-reminder-picker.png"));
+        QVERIFY2(!reminders.isEmpty(), "no reminder list");
+        const QSize listSize = windowSize(reminders);
+        const QString addPicker = clickForPopup(reminders, listSize.width() / 2, listSize.height() - 18,
+                                                QStringLiteral("task-reminder-add-picker.png"));
+        QVERIFY2(!addPicker.isEmpty(), "no date picker for the reminder");
+        const QSize addSize = windowSize(addPicker);
+        QVERIFY(clickAt(addPicker, addSize.width() - 30, addSize.height() - 18));   // OK
+        QVERIFY(waitUntilGone(addPicker));
+        QVERIFY(pressKeys({QStringLiteral("Escape")}));
+        QVERIFY(waitUntilGone(reminders));
+        saveScreen(QStringLiteral("task-new-filled.png"));
+
+        const QSize editorSize = windowSize(editor);
+        QVERIFY(clickAt(editor, editorSize.width() - 55, editorSize.height() - 25));   // Save
+        QVERIFY2(waitUntilGone(editor), "the edit window stayed open");
+
+        // A task with a start later than today is listed under Scheduled.
+        clickRow(SidebarRow::Scheduled);
+        QVERIFY(QTest::qWaitFor([this] { return rowIsSelected(SidebarRow::Scheduled); }, 10000));
+        const QSize size = mainWindowSize();
+        QVERIFY(QTest::qWaitFor([&] { return hasInk(m_mainWindow, QRect(200, 80, size.width() - 260, 60)); }, 10000));
+        saveScreen(QStringLiteral("task-listed.png"));
+    }
+
+    // Return on its row (a click selects it) opens the stored task; a new title and a changed tag
+    // are saved.
+    void reopenedTaskTakesChanges()
+    {
+        QVERIFY(clickAt(m_mainWindow, 400, 113));
+        saveScreen(QStringLiteral("task-row-selected.png"));
+        // The row and a point of the page below it as they are drawn without the editor and its mask.
+        const QRect row(300, 100, 300, 26);
+        const QImage rowBefore = mainWindowPicture().copy(row);
+        const QRgb page = mainWindowPicture().pixel(600, 480);
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
+        const QString editor = waitForWindow(kTitle);
+        QVERIFY2(!editor.isEmpty(), "the task did not open");
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), editor, 10000);
+        saveScreen(QStringLiteral("task-reopened.png"));
+        // Ctrl+T is the title; the tags field drops its last tag with Backspace.
+        QVERIFY(pressKeys({QStringLiteral("ctrl+t"), QStringLiteral("ctrl+a")}));
+        QVERIFY(typeText(kChangedTitle));
+        QVERIFY(clickAt(editor, 520, 200));
+        QVERIFY(pressKeys({QStringLiteral("BackSpace")}));
+        QVERIFY(typeText(QStringLiteral("summer")));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
+        saveScreen(QStringLiteral("task-reopened-changed.png"));
+        const QSize editorSize = windowSize(editor);
+        QVERIFY(clickAt(editor, editorSize.width() - 55, editorSize.height() - 25));   // Save
+        QVERIFY2(waitUntilGone(editor), "the edit window stayed open");
+        // The page shows again, the row with its new title.
+        QVERIFY2(QTest::qWaitFor([&] {
+                     const QImage now = mainWindowPicture();
+                     return now.pixel(600, 480) == page && now.copy(row) != rowBefore;
+                 }, 10000),
+                 "the row did not change");
+        saveScreen(QStringLiteral("task-changed-listed.png"));
+    }
+
+    // The assignee row (after Show More): the contact picked from the list the field shows on a
+    // click; Save, now Send, makes the task wait for the contact.
+    void taskSentToAContact()
+    {
+        const QString editor = openFromBottomBar(SidebarRow::Next, false, QStringLiteral("New Task"));
+        QVERIFY2(!editor.isEmpty(), "no task edit window");
+        QVERIFY(typeText(kSentTitle));
+        showMore(editor);
+        // A click on the empty field lists the contacts; a click on one makes it the assignee.
+        const QString completions = clickForPopup(editor, 150, 314, QStringLiteral("task-send-to-list.png"));
+        QVERIFY2(!completions.isEmpty(), "no list of contacts");
+        QVERIFY(clickAt(completions, 60, 8));
+        QVERIFY(waitUntilGone(completions));
+        saveScreen(QStringLiteral("task-send-to-filled.png"));
+        const QSize editorSize = windowSize(editor);
+        QVERIFY(clickAt(editor, editorSize.width() - 55, editorSize.height() - 25));   // Send
+        QVERIFY2(waitUntilGone(editor), "the edit window stayed open");
+    }
+
+    // Add on the Projects page opens the project window; Add on the Contexts page the context
+    // sheet; the sidebar's menu of a filter opens the filter sheet, which renames it.
+    void projectContextAndFilter()
+    {
+        const QString project = openFromBottomBar(SidebarRow::Projects, true, QStringLiteral("New Project"));
+        QVERIFY2(!project.isEmpty(), "no project window");
+        QVERIFY(typeText(kNewProject));
+        saveScreen(QStringLiteral("project-new.png"));
+        const QSize projectSize = windowSize(project);
+        QVERIFY(clickAt(project, projectSize.width() - 50, projectSize.height() - 24));   // Save
+        QVERIFY2(waitUntilGone(project), "the project window stayed open");
+
+        // A new project or context opens its group: shut it, so the rows below are where the
+        // sidebar's bands say.
+        shutGroup(SidebarRow::Projects, SidebarRow::Goals);
+        saveScreen(QStringLiteral("project-added.png"));
+        const QString context = openFromBottomBar(SidebarRow::Contexts, true, QStringLiteral("New Context"));
+        QVERIFY2(!context.isEmpty(), "no context sheet");
+        QVERIFY(typeText(kNewContext));
+        saveScreen(QStringLiteral("context-new.png"));
+        QVERIFY(pressKeys({QStringLiteral("Return")}));
+        QVERIFY2(waitUntilGone(context), "the context sheet stayed open");
+        saveScreen(QStringLiteral("context-added.png"));
+        shutGroup(SidebarRow::Contexts, SidebarRow::Filters);
+
+        // The Filters group folded open shows the account's filter; its menu's first entry, Edit,
+        // opens the filter sheet.
+        const int filterY = rowTop(SidebarRow::Filters) + 26 + 13;
+        QVERIFY(clickAt(m_mainWindow, 9, rowTop(SidebarRow::Filters) + 13));
+        QVERIFY(QTest::qWaitFor([&] { return hasInk(m_mainWindow, QRect(40, filterY - 8, 80, 16)); }, 10000));
+        const QString menu = clickForPopup(m_mainWindow, 80, filterY, QStringLiteral("filter-menu.png"), 3);
+        QVERIFY2(!menu.isEmpty(), "no menu for the filter");
+        QVERIFY(pressKeys({QStringLiteral("Down"), QStringLiteral("Return")}));
+        const QString filter = waitForWindow(QStringLiteral("Edit Filter"));
+        QVERIFY2(!filter.isEmpty(), "no filter sheet");
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), filter, 10000);
+        saveScreen(QStringLiteral("filter-sheet.png"));
+        QVERIFY(clickAt(filter, 250, 53));
+        QVERIFY(pressKeys({QStringLiteral("ctrl+a")}));
+        QVERIFY(typeText(kRenamedFilter));
+        saveScreen(QStringLiteral("filter-renamed.png"));
+        const QSize filterSize = windowSize(filter);
+        QVERIFY(clickAt(filter, filterSize.width() - 62, filterSize.height() - 30));   // Save
+        QVERIFY2(waitUntilGone(filter), "the filter sheet stayed open");
+        saveScreen(QStringLiteral("filter-saved.png"));
+    }
+
+    void syncAndQuitKeepEverything()
+    {
+        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow}));
+        QVERIFY(pressKeys({QStringLiteral("ctrl+r")}));
+        QVERIFY2(QTest::qWaitFor([this] { return serviceTask(kChangedTitle).has_value(); }, 60000),
+                 qPrintable(serviceTitles(QStringLiteral("tasks")).join(QLatin1Char(','))));
+        QVERIFY(QTest::qWaitFor([this] { return serviceTitles(QStringLiteral("contexts")).contains(kNewContext); }, 60000));
+        const Task task = *serviceTask(kChangedTitle);
+        QCOMPARE(task.notes(), kNotes);
+        QCOMPARE(task.tags(), (QStringList{QStringLiteral("seeds"), QStringLiteral("summer")}));
+        // Scheduled, all day, on a later day; the deadline after the start; one reminder at the
+        // time the reminder list proposed, five minutes before the start.
+        QCOMPARE(task.attribute(), qint32(QVTaskAttributePlan));
+        QVERIFY(task.allday());
+        QVERIFY(task.startAt().isValid() && !task.startAt().isTodayOrBefore());
+        QVERIFY(task.endAt().isValid() && QVDate::isBefore(task.startAt(), task.endAt()));
+        QCOMPARE(task.reminders().size(), 1);
+        QVERIFY(task.reminders().first()->isAbsolute());
+        QCOMPARE(task.reminders().first()->time(), task.startAt().addSomeMinites(-5));
+        // The project and the context the window made are the task's.
+        const auto idOf = [this](const QString &kind, const QString &name) {
+            for (const nlohmann::json &body : serviceObjects(kind))
+                if (titleOf(body) == name)
+                    return QString::fromStdString(body.value("uuid", std::string()));
+            return QString();
+        };
+        QCOMPARE(task.projectId(), idOf(QStringLiteral("projects"), kProject));
+        QCOMPARE(task.contextId(), idOf(QStringLiteral("contexts"), kContext));
+        QVERIFY(serviceTitles(QStringLiteral("projects")).contains(kProject));
+        QVERIFY(serviceTitles(QStringLiteral("projects")).contains(kNewProject));
+        QVERIFY(serviceTitles(QStringLiteral("contexts")).contains(kContext));
+        QVERIFY(serviceTitles(QStringLiteral("tags")).contains(QStringLiteral("summer")));
+        QVERIFY(QTest::qWaitFor([this] { return serviceTitles(QStringLiteral("filters")) == QStringList{kRenamedFilter}; },
+                                60000));
+        m_taskId = task.uuid();
+        const std::optional<Task> sent = serviceTask(kSentTitle);
+        QVERIFY(sent);
+        QCOMPARE(sent->attribute(), qint32(QVTaskAttributeWaiting));
+        QVERIFY(sent->assignment() && sent->assignment()->items().size() == 1);
+        QCOMPARE(sent->assignment()->items().first()->email(), kContactEmail);
+
+        QVERIFY(pressKeys({QStringLiteral("ctrl+q")}));
+        expectRunCommandEnded();
+        TaskPtr stored;
+        QVERIFY(withProgramStore([&] { stored = QVDatabase::current()->dbTask().findById(m_taskId, QString()); }));
+        QVERIFY(stored);
+        QCOMPARE(stored->title(), kChangedTitle);
+        QCOMPARE(stored->notes(), kNotes);
+        QCOMPARE(stored->tags(), task.tags());
+        QCOMPARE(stored->projectTitle(), kProject);
+        QCOMPARE(stored->contextTitle(), kContext);
+        QCOMPARE(stored->startAt(), task.startAt());
+        QCOMPARE(stored->endAt(), task.endAt());
+        QCOMPARE(stored->reminders().size(), task.reminders().size());
+        QStringList projects, contexts, filters, tags;
+        QVERIFY(withProgramStore([&] {
+            const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+            for (const ProjectPtr &project : database->dbProject().findAll())
+                projects << project->title();
+            for (const ContextPtr &context : database->dbContext().findAll())
+                contexts << context->title();
+            for (const FilterPtr &filter : database->dbFilter().findAll())
+                filters << filter->title();
+            for (const TagPtr &tag : database->dbTag().findAll())
+                tags << tag->title();
+        }));
+        QVERIFY2(projects.contains(kProject) && projects.contains(kNewProject), qPrintable(projects.join(QLatin1Char(','))));
+        QVERIFY2(contexts.contains(kContext) && contexts.contains(kNewContext), qPrintable(contexts.join(QLatin1Char(','))));
+        QCOMPARE(filters, QStringList{kRenamedFilter});
+        QVERIFY2(tags.contains(QStringLiteral("seeds")) && tags.contains(QStringLiteral("summer")), qPrintable(tags.join(QLatin1Char(','))));
+    }
+};
+
+QUORVA_TEST_MAIN(tst_QuorvaEditors)
+#include "tst_QuorvaEditors_x11.moc"
