@@ -3,6 +3,7 @@
 #include "QVDefines.h"
 #include "QVLocalizedString.h"
 #include "QVMacAttributesHelper.h"
+#include "QVStringFormat.h"
 #include "QVTextMeasurer.h"
 
 #include <algorithm>
@@ -393,9 +394,7 @@ QString QVListCellLayout::groupHeaderText(const QVGroupHeaderData &header)
 {
     if (!header.folded && !header.forceItemCount)
         return header.title;
-    return header.title
-           + QVLocalizedString("enspaced_parentheses_formatter").replace(QStringLiteral("%d"),
-                                                                          QString::number(header.itemCount));
+    return header.title + QVStringWithFormat(QVLocalizedString("enspaced_parentheses_formatter"), {header.itemCount});
 }
 
 QVCellLayout QVListCellLayout::groupHeader(const QVGroupHeaderData &header, qreal width,

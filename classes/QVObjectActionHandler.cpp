@@ -1,5 +1,7 @@
 #include "QVObjectActionHandler.h"
 
+#include "QVStringFormat.h"
+
 #include "Contact.h"
 #include "Goal.h"
 #include "Project.h"
@@ -212,7 +214,7 @@ void QVObjectActionHandler::pickTag(const QVObjectActionChoice &choice)
         } else {
             if (tags.size() >= maxTags) {
                 QVAlertPresenter::installed().tell(
-                    QVLocalizedString("limits_tag_max_length_formatter").replace(QStringLiteral("%d"), QString::number(maxTags)));
+                    QVStringWithFormat(QVLocalizedString("limits_tag_max_length_formatter"), {qint64(maxTags)}));
                 return;
             }
             tags.append(choice.title);

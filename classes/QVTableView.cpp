@@ -2,9 +2,8 @@
 
 #include "KWColor.h"
 #include "QVGroupRowView.h"
-#include "QVLocalizedString.h"
+#include "QVListCellLayouts.h"
 #include "QVLog.h"
-#include "QVStringFormat.h"
 #include "QVTableFlatModel.h"
 #include "QVTableViewDelegate.h"
 #include "QVTaskRowView.h"
@@ -363,9 +362,11 @@ QRect QVTableView::foldClickArea(const QRect &rowRect)
 
 QString QVTableView::headerTitle(const QString &title, bool showsCount, qint64 count)
 {
-    if (!showsCount)
-        return title;
-    return title + QVStringWithFormat(QVLocalizedString("enspaced_parentheses_formatter"), {count});
+    QVGroupHeaderData header;
+    header.title = title;
+    header.itemCount = count;
+    header.forceItemCount = showsCount;
+    return QVListCellLayout::groupHeaderText(header);
 }
 
 void QVTableView::updateRowHeights(int first, int last)
