@@ -32,6 +32,11 @@ QWidget *QVWindowContentFactory::makePlanWindow(PlanWindow, QWidget *)
     return nullptr;
 }
 
+KWViewControllerPtr QVWindowContentFactory::makeStatusTaskList()
+{
+    return nullptr;
+}
+
 void QVWindowContentFactory::install(QVWindowContentFactory *factory)
 {
     installedFactory() = factory;

@@ -38,6 +38,9 @@ public:
     virtual QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates);
     enum class PlanWindow { DailyPlan, DailyReview, DailyPerformance, PlanReviewSetup };
     virtual QWidget *makePlanWindow(PlanWindow kind, QWidget *parent);
+    // The list of Today's tasks in the tray item's popup; the controller also derives from
+    // QVStatusTaskList. Nothing made leaves the popup empty.
+    virtual KWViewControllerPtr makeStatusTaskList();
 
     // Not owned; nullptr puts the factory that makes nothing back.
     static void install(QVWindowContentFactory *factory);
