@@ -8,6 +8,7 @@
 #include "Assignment.h"
 #include "AssignmentItem.h"
 #include "DailyReviewBox.h"
+#include "KWCellButton.h"
 #include "KWImageButton.h"
 #include "KWView.h"
 #include "QVBizContact.h"
@@ -396,6 +397,70 @@ private Q_SLOTS:
         QCOMPARE(panel->height(), 140);
         QVERIFY(panel->height() != before);
         QCOMPARE(card.contentHeight(), bottomOf(panel) + 10);
+    }
+
+    // Opening the panel shows the card's end when bar, gaps and panel fit; else from the detail
+    // view's bottom. Detail 10..60, bar 80..108, panel 128..268 (no contacts), content to 278.
+    void openingThePanelScrolls_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("scrolled");
+        QTest::newRow("does not fit") << 200 << 60;
+        QTest::newRow("fits: the end") << 250 << 28;
+    }
+    void openingThePanelScrolls()
+    {
+        QFETCH(int, height);
+        QFETCH(int, scrolled);
+        QVTaskView card(QRect(0, 0, 600, height));
+        card.resetTask(plainTask());
+        card.show();
+        QCOMPARE(card.viewport()->height(), height);
+        QTest::mouseClick(card.button(QVTaskView::SendToTag), Qt::LeftButton);
+        QCOMPARE(bottomOf(card.sendToView()), 268);
+        QCOMPARE(card.verticalScrollBar()->value(), scrolled);
+    }
+
+    // One reminder: an inert chip; several: a chip that opens the reminders list under it.
+    void remindersChip_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("one") << 1 << "Reminder: 12/18/2026 08:00";
+        QTest::newRow("two") << 2 << "2 reminders";
+    }
+    void remindersChip()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, title);
+        const TaskPtr task = ShellTest::storeTask("Dentist", QVTaskAttributeNext, [&](Task &t) {
+            t.setStartAt(ShellTest::localDate(2026, 12, 18, 9, 0));
+            QList<ReminderPtr> reminders;
+            for (int i = 0; i < count; ++i) {
+                auto reminder = std::make_shared<Reminder>();
+                reminder->setAbsoluteReminder();
+                reminder->setTime(ShellTest::localDate(2026, 12, 18, 8, 0).addingSeconds(1800.0 * i));
+                reminders.append(reminder);
+            }
+            t.setReminders(reminders);
+        });
+        QVTaskView card(QRect(0, 0, 600, 400));
+        card.resetTask(task);
+        QWidget *chip = nullptr;
+        for (QWidget *view : card.attributeViews())
+            if (view->objectName() == "reminders")
+                chip = view;
+        QVERIFY(chip);
+        const auto buttons = chip->findChildren<KWCellButton *>();
+        const auto *titled = buttons.isEmpty() ? qobject_cast<KWCellButton *>(chip) : buttons.first();
+        QVERIFY(titled);
+        QCOMPARE(titled->text(), title);
+        QCOMPARE(card.reminderView() == chip, count > 1);
+        if (count > 1) {
+            QCOMPARE(buttons.size(), 2);
+            QCOMPARE(buttons[1]->geometry(), QRect(buttons[0]->width() + 4, 2, 16, 16));
+            QCOMPARE(chip->width(), buttons[1]->x() + 16);
+        }
     }
 
     void pickAndTheSameTaskAgain()
