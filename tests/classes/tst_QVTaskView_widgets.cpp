@@ -15,6 +15,8 @@
 #include "QVContactAvatar.h"
 #include "QVDBContact.h"
 #include "QVDBTaskComment.h"
+#include "QVDropWindowManager.h"
+#include "KXMoveableWindow.h"
 #include "QVKeys.h"
 #include "QVPropertyList.h"
 #include "QVSearchBar.h"
@@ -74,8 +76,23 @@ public:
     void makeToFirstResponder() override {}
 };
 
+// A reminders list that records what it was handed.
+struct RecordingReminders : QVTaskRemindersList
+{
+    KWViewController controller{new QWidget};
+    QList<ReminderPtr> *handed;
+    explicit RecordingReminders(QList<ReminderPtr> *record) : handed(record) { controller.view()->resize(120, 60); }
+    KWViewController *viewController() override { return &controller; }
+    void setReminders(const QList<ReminderPtr> &reminders, const TaskPtr &) override { *handed = reminders; }
+};
+
 struct FixedParts : QVTaskCardParts
 {
+    QList<ReminderPtr> handedReminders;
+    std::unique_ptr<QVTaskRemindersList> makeRemindersList() override
+    {
+        return std::make_unique<RecordingReminders>(&handedReminders);
+    }
     QVTaskDetailPart *makeDetailView(const QRect &frame, QWidget *parent) override
     {
         auto *view = new FixedDetail(parent);
@@ -460,6 +477,17 @@ private Q_SLOTS:
             QCOMPARE(buttons.size(), 2);
             QCOMPARE(buttons[1]->geometry(), QRect(buttons[0]->width() + 4, 2, 16, 16));
             QCOMPARE(chip->width(), buttons[1]->x() + 16);
+            card.show();
+            m_parts.handedReminders.clear();
+            QTest::mouseClick(buttons[1], Qt::LeftButton);
+            QCOMPARE(m_parts.handedReminders, task->reminders());
+            QVDropWindowManager &popups = QVDropWindowManager::sharedInstance();
+            QVERIFY(popups.currentViewController() != nullptr);
+            QVERIFY(popups.popupWindow() && popups.popupWindow()->isVisible());
+            popups.dismissPopupWindow();
+        } else {
+            QTest::mouseClick(qobject_cast<QAbstractButton *>(chip), Qt::LeftButton);
+            QVERIFY(m_parts.handedReminders.isEmpty());
         }
     }
 
