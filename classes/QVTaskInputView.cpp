@@ -88,7 +88,8 @@ bool QVTaskInputView::makeToFirstResponder()
     if (!window()->isVisible())
         return false;
     m_taskInputField->setFocus(Qt::OtherFocusReason);
-    return m_taskInputField->hasFocus();
+    // The window's focus widget: the field takes the keyboard once the window is active.
+    return window()->focusWidget() == m_taskInputField;
 }
 
 bool QVTaskInputView::eventFilter(QObject *watched, QEvent *event)

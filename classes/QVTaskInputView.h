@@ -64,7 +64,8 @@ public:
 
     // Whether the field has the keyboard focus (the focused look).
     bool isFirstResponder() const;
-    // Gives the field the keyboard focus; answers whether it has it.
+    // Makes the field its shown window's focus widget (it has the keyboard while the window is
+    // active); answers whether it is.
     bool makeToFirstResponder();
 
     // The attributes of the line's text: the system font of 12 px, #222222, clipped.
