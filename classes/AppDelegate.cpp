@@ -4,6 +4,7 @@
 #include "QVInboxProcessingPage.h"
 #include "QVChangeBroadcast.h"
 #include "QVDockBadge.h"
+#include "QVRemindersManager.h"
 
 #include "KWAlertView.h"
 #include "KWViewController.h"
@@ -45,7 +46,7 @@ const QString kDatabaseFileName = QStringLiteral("Quorva.sqlite");
 }
 
 AppDelegate::AppDelegate(QVShellSync &sync, QVShellWindows &windows, QObject *parent)
-    : QObject(parent), m_sync(sync), m_windows(windows)
+    : QObject(parent), m_sync(sync), m_windows(windows), m_reminders(std::make_unique<QVRemindersManager>())
 {
     g_shared = this;
     m_syncTimer.setInterval(kSyncCheckMilliseconds);
@@ -152,6 +153,7 @@ void AppDelegate::initApp()
     m_signedIn = true;
     QVGlobalData::sharedInstance().reloadData();
     startConventionalSyncTimer();
+    m_reminders->start();
 }
 
 void AppDelegate::showMainWindow()
@@ -298,6 +300,8 @@ void AppDelegate::logoutUser(bool keepEmail)
     if (m_sync.isRunning())
         m_sync.requestStop();
     stopConventionalSyncTimer();
+    m_reminders->stop();
+    m_reminders->cancelAllNotifications();
     QString email;
     if (keepEmail)
         email = QVUserAccount::currentAccount().email();
@@ -311,6 +315,26 @@ void AppDelegate::logoutUser(bool keepEmail)
     m_chainAfterSwitch = false;
     presentLoginWindow(email);
     m_loggingOut = false;
+}
+
+// ---- Reminders ----
+
+void AppDelegate::scheduleSingleTaskReminders(const std::shared_ptr<Task> &task)
+{
+    if (m_signedIn)
+        m_reminders->scheduleTaskReminders(task);
+}
+
+void AppDelegate::updateSingleTaskReminders(const std::shared_ptr<Task> &task)
+{
+    if (m_signedIn)
+        m_reminders->updateTaskReminders(task);
+}
+
+void AppDelegate::cancelSingleTaskReminders(const std::shared_ptr<Task> &task)
+{
+    if (m_signedIn)
+        m_reminders->cancelTaskReminders(task);
 }
 
 // ---- Syncs ----
