@@ -1,4 +1,5 @@
 #include "../AppleBase/Database/DatabaseTestFixture.h"
+#include "ReminderTestFixture.h"
 
 #include "LegacyRepeater.h"
 #include "QVDBTask.h"
@@ -13,19 +14,10 @@ using namespace DatabaseTest;
 
 namespace {
 
+using ReminderTest::reminderAt;
 QVDate utc(int month, int day, int hour, int minute, int second = 0)
 {
-    return QVDate::fromTimeIntervalSince1970(QuorvaTest::localSeconds(2026, month, day, hour, minute, second));
-}
-
-ReminderPtr reminderAt(const QVDate &time, const QString &view = Reminder::ViewAbsolute)
-{
-    auto reminder = Reminder::initWithDefault();
-    reminder->setUuid(createUUID());
-    reminder->setMode(Reminder::ModePopup);
-    reminder->setView(view);
-    reminder->setTime(time);
-    return reminder;
+    return ReminderTest::at(month, day, hour, minute, second);
 }
 
 TaskPtr plainTask(const QString &title, const QVDate &reminder)
