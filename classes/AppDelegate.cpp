@@ -4,6 +4,8 @@
 #include "QVInboxProcessingPage.h"
 #include "QVChangeBroadcast.h"
 #include "QVDockBadge.h"
+#include "QVReminderDelivery.h"
+#include "QVRemindersManager.h"
 
 #include "KWAlertView.h"
 #include "KWViewController.h"
@@ -45,9 +47,15 @@ const QString kDatabaseFileName = QStringLiteral("Quorva.sqlite");
 }
 
 AppDelegate::AppDelegate(QVShellSync &sync, QVShellWindows &windows, QObject *parent)
-    : QObject(parent), m_sync(sync), m_windows(windows)
+    : QObject(parent), m_sync(sync), m_windows(windows), m_reminders(std::make_unique<QVRemindersManager>()),
+      m_delivery(std::make_unique<QVReminderDelivery>())
 {
     g_shared = this;
+    m_reminders->setDelegate(m_delivery.get());
+    m_delivery->setActivationHandler([this] {
+        if (isSignedIn())
+            showMainWindow();
+    });
     m_syncTimer.setInterval(kSyncCheckMilliseconds);
     connect(&m_syncTimer, &QTimer::timeout, this, &AppDelegate::checkConventionalSync);
     m_sync.setResultHandler([this](const QVShellSyncResult &result) { handleSyncResult(result); });
@@ -79,6 +87,9 @@ void AppDelegate::applicationDidBecomeActive()
 
 AppDelegate::~AppDelegate()
 {
+    // Notifications of this run would outlive it with clicks that reach nobody.
+    m_reminders->setDelegate(nullptr);
+    m_delivery->removeAll();
     m_sync.setResultHandler({});
     m_sync.setCalendarReplyHandler({});
     if (QVEditMessagePost::getAppDelegate() == this)
@@ -152,6 +163,7 @@ void AppDelegate::initApp()
     m_signedIn = true;
     QVGlobalData::sharedInstance().reloadData();
     startConventionalSyncTimer();
+    m_reminders->start();
 }
 
 void AppDelegate::showMainWindow()
@@ -298,6 +310,9 @@ void AppDelegate::logoutUser(bool keepEmail)
     if (m_sync.isRunning())
         m_sync.requestStop();
     stopConventionalSyncTimer();
+    m_reminders->stop();
+    m_reminders->cancelAllNotifications();
+    m_delivery->removeAll();
     QString email;
     if (keepEmail)
         email = QVUserAccount::currentAccount().email();
@@ -311,6 +326,31 @@ void AppDelegate::logoutUser(bool keepEmail)
     m_chainAfterSwitch = false;
     presentLoginWindow(email);
     m_loggingOut = false;
+}
+
+// ---- Reminders ----
+
+void AppDelegate::scheduleSingleTaskReminders(const std::shared_ptr<Task> &task)
+{
+    if (m_signedIn)
+        m_reminders->scheduleTaskReminders(task);
+}
+
+void AppDelegate::updateSingleTaskReminders(const std::shared_ptr<Task> &task)
+{
+    if (m_signedIn)
+        m_reminders->updateTaskReminders(task);
+}
+
+void AppDelegate::cancelSingleTaskReminders(const std::shared_ptr<Task> &task)
+{
+    if (m_signedIn)
+        m_reminders->cancelTaskReminders(task);
+}
+
+void AppDelegate::raiseNotificationImmediately(const QString &title, const QString &message)
+{
+    m_delivery->raiseNotificationImmediately(title, message);
 }
 
 // ---- Syncs ----

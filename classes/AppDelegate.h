@@ -14,6 +14,8 @@
 class Project;
 class Task;
 class QVShellWindows;
+class QVRemindersManager;
+class QVReminderDelivery;
 
 // The root object of the running program: opens the signed-in user's folder and store at launch,
 // hands over from the login window to the signed-in state and back, decides when to sync and acts
@@ -99,10 +101,17 @@ public:
     // page in processing mode (QVInboxProcessingPage).
     bool isProcessingMaterial() const;
 
-    // QVAppDelegateInterface: reminders arrive with the reminders manager; nothing to do yet.
-    void scheduleSingleTaskReminders(const std::shared_ptr<Task> &task) override { Q_UNUSED(task); }
-    void updateSingleTaskReminders(const std::shared_ptr<Task> &task) override { Q_UNUSED(task); }
-    void cancelSingleTaskReminders(const std::shared_ptr<Task> &task) override { Q_UNUSED(task); }
+    // QVAppDelegateInterface: a task's reminders go to the reminders manager (a repeating task
+    // rebuilds the whole schedule). Nothing is planned while signed out.
+    void scheduleSingleTaskReminders(const std::shared_ptr<Task> &task) override;
+    void updateSingleTaskReminders(const std::shared_ptr<Task> &task) override;
+    void cancelSingleTaskReminders(const std::shared_ptr<Task> &task) override;
+    QVRemindersManager &remindersManager() { return *m_reminders; }
+    // Fired reminders and notices go through it: desktop notifications, or the program's own
+    // panels without a notification service. A click on one brings the main window forward.
+    QVReminderDelivery &reminderDelivery() { return *m_delivery; }
+    // Shows a notice at once (a desktop notification or a panel).
+    void raiseNotificationImmediately(const QString &title, const QString &message);
     // KWAlertViewDelegate: the activation offer's answer.
     void alertViewClickedButtonAtIndex(KWAlertView *alertView, qint64 buttonIndex) override;
     void activateOfferedProject(const std::shared_ptr<Project> &project, qint64 buttonIndex);
@@ -129,4 +138,6 @@ private:
     bool m_chainAfterSwitch = false;   // the next start follows a region switch
     bool m_passFollowsSwitch = false;  // the running pass follows a region switch
     bool m_focusSmartAddTextField = false;
+    std::unique_ptr<QVRemindersManager> m_reminders;
+    std::unique_ptr<QVReminderDelivery> m_delivery;
 };

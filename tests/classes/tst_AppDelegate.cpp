@@ -4,6 +4,8 @@
 
 #include "AppDelegate.h"
 #include "QVDockBadge.h"
+#include "QVReminderDelivery.h"
+#include "QVRemindersManager.h"
 #include "ShellTestFakes.h"
 
 #include "QuorvaTest.h"
@@ -27,6 +29,7 @@
 #include "QVUserAccount.h"
 #include "QVUserDefaults.h"
 #include "SQLiteManager.h"
+#include "Reminder.h"
 #include "Task.h"
 
 #include <QDir>
@@ -336,6 +339,36 @@ private Q_SLOTS:
             QCOMPARE(rowsInStoreOf(user, QStringLiteral("ZOperationLogs")), 1);
             QCOMPARE(rowsInStoreOf(user, QStringLiteral("ZTask")), 1);
         }
+    }
+
+    // ---- Reminders ----
+
+    // Reminders are planned while signed in only; sign-out drops the plans and takes down the
+    // notices on screen (panels here: the test has no session bus).
+    void remindersFollowTheSignedInState()
+    {
+        auto task = std::make_shared<Task>();
+        task->setUuid(createUUID());
+        task->setTitle(QStringLiteral("Call back"));
+        auto reminder = Reminder::initWithDefault();
+        reminder->setUuid(createUUID());
+        reminder->setMode(Reminder::ModePopup);
+        reminder->setTime(QVDate::now().addingSeconds(3600));
+        task->setReminders({reminder});
+        m_app->scheduleSingleTaskReminders(task);
+        QVERIFY(m_app->remindersManager().scheduledNotifications().isEmpty());
+
+        signIn(QStringLiteral("user1"));
+        QVERIFY(m_app->remindersManager().isRunning());
+        m_app->scheduleSingleTaskReminders(task);
+        QCOMPARE(m_app->remindersManager().scheduledNotifications().size(), 1);
+        m_app->raiseNotificationImmediately(QStringLiteral("Notice"), QStringLiteral("Text"));
+        QCOMPARE(m_app->reminderDelivery().panels().panels().size(), 1);
+
+        m_app->logoutUser(true);
+        QVERIFY(!m_app->remindersManager().isRunning());
+        QVERIFY(m_app->remindersManager().scheduledNotifications().isEmpty());
+        QVERIFY(m_app->reminderDelivery().panels().panels().isEmpty());
     }
 
     // ---- Sign-out ----
