@@ -4,6 +4,8 @@
 
 #include "MainWindowController.h"
 
+#include "AppDelegate.h"
+
 #include "KWCellButton.h"
 #include "KWColor.h"
 #include "KWImage.h"
@@ -228,6 +230,12 @@ void MainWindowController::buildBars()
     presentTopBtmView();
     // The notices popover, the search field, the notices button and the account button.
     m_titleBarControls = new QVTitleBarControls(this);
+    // New notices are announced as a desktop notification (or our own panel).
+    QObject::connect(m_titleBarControls, &QVTitleBarControls::newNoticesAnnounced, m_titleBarControls,
+                     [](const QString &title, const QString &message) {
+                         if (AppDelegate *app = AppDelegate::sharedQuorvaApp())
+                             app->raiseNotificationImmediately(title, message);
+                     });
     presentTopDivider();
     presentBottomDivider();
     initProcessButton();
