@@ -6,6 +6,7 @@
 #include "QVInboxContentViewController.h"
 #include "QVProjectEditWindowController.h"
 #include "QVTaskEditWindowController.h"
+#include "StatusTaskListViewController.h"
 
 KWViewControllerPtr QVDesktopContentFactory::makeListPage(const QVObjectPtr &item, const QRect &frame,
                                                           bool focusInputView, QVItemEditDelegate *parent)
@@ -53,4 +54,9 @@ QWidget *QVDesktopContentFactory::makeEditor(const QVObjectPtr &item, QWidget *p
     }
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     return sheet;
+}
+
+KWViewControllerPtr QVDesktopContentFactory::makeStatusTaskList()
+{
+    return std::make_shared<StatusTaskListViewController>();
 }
