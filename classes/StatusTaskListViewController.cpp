@@ -163,6 +163,16 @@ KWScrollView *StatusTaskListViewController::scrollView() const
     return m_scrollView;
 }
 
+QAbstractButton *StatusTaskListViewController::nextLink() const
+{
+    return m_nextLink;
+}
+
+QAbstractButton *StatusTaskListViewController::smartAddLink() const
+{
+    return m_smartAddLink;
+}
+
 void StatusTaskListViewController::setOwnerWindow(QWidget *window)
 {
     m_ownerWindow = window;

@@ -67,8 +67,8 @@ public:
     KWScrollView *scrollView() const;
     // The empty state's tip and the line of its links (shown only while the list is empty).
     QWidget *emptyView() const { return m_emptyView; }
-    QAbstractButton *nextLink() const { return m_nextLink; }
-    QAbstractButton *smartAddLink() const { return m_smartAddLink; }
+    QAbstractButton *nextLink() const;
+    QAbstractButton *smartAddLink() const;
 
     // ---- Rows ----
     // The table's rows: the shown items, plus a header per group when grouped.

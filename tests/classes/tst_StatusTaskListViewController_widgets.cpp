@@ -3,13 +3,14 @@
 // the height up to its cap with the scrolling beyond it, completions by the check box on a real
 // store (the lone task's header going with it, the last task leaving the empty tip, the popup
 // shrinking with its edge toward the tray kept), the empty tip's two links (recorded), the
-// program's factory making it, and pictures of the list full and empty.
+// program's factory making it, and the program's answers to a completion and a link.
 
-#include "ListPageTestSupport.h"
-#include "../AppleBase/Biz/RuleTestFixture.h"
+#include "StatusListTestSupport.h"
 
 #include "KWScrollView.h"
 #include "QVAlertPresenter.h"
+#include "QVChangeBroadcast.h"
+#include "QVItemUpdateDelegate.h"
 #include "QVDesktopContentFactory.h"
 #include "QVListCellDelegate.h"
 #include "QVStatusListActions.h"
@@ -29,58 +30,14 @@ using QuorvaTest::RecordingAlertPresenter;
 
 namespace {
 
-// The clock of every test is fixed at 14 Dec 2026 10:30 (UTC): "E" tasks started yesterday
-// (Earlier), "M" this morning (Morning), "A" this afternoon (Afternoon).
-QVDate startFor(QChar band)
-{
-    switch (band.unicode()) {
-    case 'E':
-        return RuleTest::localDate(2026, 12, 13, 9);
-    case 'M':
-        return RuleTest::localDate(2026, 12, 14, 9);
-    default:
-        return RuleTest::localDate(2026, 12, 14, 15);
-    }
-}
+using namespace StatusListTest;
 
-// Tasks named by their band and number: "M1" starts this morning.
-TaskPtr todayTask(const QString &name)
-{
-    auto task = std::make_shared<Task>();
-    task->setUuid(QStringLiteral("T-") + name);
-    task->setTitle(name);
-    task->setStoredAttribute(QVTaskAttributePlan);
-    task->setStartAt(startFor(name.at(0)));
-    task->setAllday(false);
-    task->setCreated(RuleTest::localDate(2026, 12, 1));
-    return task;
-}
-
-TaskPtr storedTodayTask(const QString &name)
-{
-    auto task = std::make_shared<Task>();
-    task->setTitle(name);
-    task->setAttribute(QVTaskAttributePlan);
-    task->setStartAt(startFor(name.at(0)));
-    task->setAllday(false);
-    return QVBizTask::sharedInstance().save(task) ? task : nullptr;
-}
-
-// Today's tasks given by the test.
-class TodaySource : public ListPageTest::FixedSource
+// A window controller that records the items it hears changed.
+class WindowRecorder : public QObject, public QVItemUpdateDelegate
 {
 public:
-    QList<QVObjectPtr> tasks;
-    QList<QVObjectPtr> tasksForStatusItem() const override { return tasks; }
-};
-
-class RecordingActions : public QVStatusListActions
-{
-public:
-    QStringList calls;
-    void openNextBox() override { calls << "next"; }
-    void showSmartAdd() override { calls << "quick add"; }
-    void taskCompleted(const std::shared_ptr<Task> &task) override { calls << "completed " + task->title(); }
+    QStringList updated;
+    void didUpdateItem(const QVObjectPtr &item) override { updated << (item ? item->uuid() : QStringLiteral("none")); }
 };
 
 // A place as text: "0,-1 Morning" for a header, "1,0 A1" for a task, "none".
@@ -93,18 +50,6 @@ QString describe(StatusTaskListViewController &list, const std::optional<QVIndex
         return at + list.tableData().groupKeyAtIndex(path->section()).value_or(QStringLiteral("?"));
     const QVObjectPtr item = list.itemAtIndexPath(*path);
     return at + (item && item->isTask() ? static_cast<const Task &>(*item).title() : QStringLiteral("?"));
-}
-
-// The table's rows as it shows them: "[Morning]" for a header, else the task's title.
-QStringList tableRows(const QVTableView &table)
-{
-    QStringList rows;
-    for (int row = 0; row < table.model()->rowCount(); ++row) {
-        const QModelIndex index = table.model()->index(row, 0);
-        rows << (index.data(QVTableRoles::IsHeaderRole).toBool() ? "[" + index.data().toString() + "]"
-                                                                 : index.data().toString());
-    }
-    return rows;
 }
 
 // The same rows read through the list's own mapping.
@@ -121,44 +66,6 @@ QStringList mappedRows(StatusTaskListViewController &list)
             rows << static_cast<const Task &>(*list.itemAtIndexPath(*path)).title();
     }
     return rows;
-}
-
-// The popup around the list, as the tray item builds it: a frameless window holding the view.
-struct Popup
-{
-    QWidget owner{nullptr, Qt::Window | Qt::FramelessWindowHint};
-    RecordingActions actions;
-    StatusTaskListViewController list;
-
-    explicit Popup(const QVListItemSource *source = nullptr)
-        : list(source)
-    {
-        list.view()->setParent(&owner);
-        list.view()->move(0, 0);
-        owner.resize(list.view()->size());
-        list.setActions(&actions);
-        list.setOwnerWindow(&owner);
-    }
-    void show(int y)
-    {
-        owner.move(100, y);
-        owner.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&owner));
-    }
-    QVTableView &table() { return *list.tableView(); }
-    // The centre of the check box of the task at the row, in the table's viewport.
-    QPoint checkBox(qint64 row)
-    {
-        const QVCellLayout layout = QVListCellDelegate::layoutOfRow(&table(), &list, *list.rowIndexToIndexPath(row));
-        const QVCellElement *box = layout.find(QVCellElementKind::CheckBox);
-        return box ? box->frame.center().toPoint() : QPoint(-1, -1);
-    }
-    void click(const QPoint &at) { QTest::mouseClick(table().viewport(), Qt::LeftButton, Qt::NoModifier, at); }
-};
-
-TaskPtr reread(const TaskPtr &task)
-{
-    return QVDatabase::current()->dbTask().findById(task->uuid(), QString());
 }
 
 } // namespace
@@ -483,6 +390,26 @@ private Q_SLOTS:
         QCOMPARE(StatusTaskListViewController::resizedOwnerFrame(frame, change, available), result);
     }
 
+    // With the program's answers, a completion reaches the main window's slot of the change
+    // broadcast as a change made outside any window; the links without a running program only
+    // close the popup.
+    void programActions()
+    {
+        const TaskPtr task = storedTodayTask("M1");
+        QVERIFY(task);
+        WindowRecorder window;
+        QVChangeBroadcast::shared().setWindowController(QVChangeBroadcast::MainWindow, &window);
+        Popup popup;
+        popup.list.setActions(nullptr);
+        popup.show(40);
+        popup.click(popup.checkBox(1));
+        QCOMPARE(window.updated, QStringList{task->uuid()});
+        QVERIFY(popup.list.nextLink() && popup.list.nextLink()->isVisible());
+        QTest::mouseClick(popup.list.nextLink(), Qt::LeftButton);
+        QVERIFY(!popup.owner.isVisible());
+        QVChangeBroadcast::shared().setWindowController(QVChangeBroadcast::MainWindow, nullptr);
+    }
+
     // The program's factory makes the list, which the tray finds through its interface.
     void madeByProgramFactory()
     {
@@ -493,28 +420,6 @@ private Q_SLOTS:
         auto *list = dynamic_cast<StatusTaskListViewController *>(made.get());
         QVERIFY(list);
         QCOMPARE(mappedRows(*list), (QStringList{"[Morning]", "M1"}));
-    }
-
-    // Pictures for a look: the popup with tasks of three groups, and empty.
-    void pictures()
-    {
-        const QStringList names{"E1 Call the bank", "M1 Water the plants", "M2 Review the budget",
-                                "A1 Pick up the parcel", "A2 Answer Tom"};
-        for (const QString &name : names) {
-            const TaskPtr task = storedTodayTask(name);
-            QVERIFY(task);
-            if (name.startsWith("M2")) {
-                task->setPriority(3);
-                QVERIFY(QVBizTask::sharedInstance().save(task));
-            }
-        }
-        Popup full;
-        full.show(40);
-        QVERIFY(ShellTest::grabToPng(&full.owner, "status-list-tasks"));
-        TodaySource none;
-        Popup empty(&none);
-        empty.show(40);
-        QVERIFY(ShellTest::grabToPng(&empty.owner, "status-list-empty"));
     }
 };
 
