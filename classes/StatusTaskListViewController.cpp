@@ -387,13 +387,16 @@ bool StatusTaskListViewController::eventFilter(QObject *watched, QEvent *event)
     const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     if (press && m_tableView && watched == m_tableView->viewport()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && pressCheckBox(mouse->position().toPoint()))
+        // The second press of a double click belongs to the first tick: the row that has moved
+        // up under the pointer meanwhile is not ticked with it.
+        const bool tick = event->type() == QEvent::MouseButtonPress;
+        if (mouse->button() == Qt::LeftButton && pressCheckBox(mouse->position().toPoint(), tick))
             return true;
     }
     return KWViewController::eventFilter(watched, event);
 }
 
-bool StatusTaskListViewController::pressCheckBox(const QPoint &position)
+bool StatusTaskListViewController::pressCheckBox(const QPoint &position, bool tick)
 {
     const int row = m_tableView->rowAt(position.y());
     const std::optional<QVIndexPath> path = rowIndexToIndexPath(row);
@@ -402,7 +405,8 @@ bool StatusTaskListViewController::pressCheckBox(const QPoint &position)
     const QVCellLayout layout = QVListCellDelegate::layoutOfRow(m_tableView, this, *path);
     if (layout.hitTest(QPointF(position)) != QVCellElementKind::CheckBox)
         return false;
-    toggleCompletion(row);
+    if (tick)
+        toggleCompletion(row);
     return true;
 }
 

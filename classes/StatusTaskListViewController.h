@@ -122,7 +122,8 @@ private:
     // `resizeOwner`.
     void layoutHeight(bool resizeOwner);
     qint64 shownCount(qint64 group) const;
-    bool pressCheckBox(const QPoint &position);
+    // A press on a task's check box is the box's alone; `tick` completes the task.
+    bool pressCheckBox(const QPoint &position, bool tick);
     void closeOwner();
     QVStatusListActions &actions() const;
 

@@ -289,6 +289,25 @@ private Q_SLOTS:
         QCOMPARE(popup.owner.y(), 40);
     }
 
+    // A double click on a check box ticks one task: the second press does not tick the task that
+    // has moved up under the pointer.
+    void doubleClickTicksOnce()
+    {
+        const TaskPtr first = storedTodayTask("A1");
+        const TaskPtr second = storedTodayTask("A2");
+        QVERIFY(first && second);
+        Popup popup;
+        popup.show(40);
+        const QPoint box = popup.checkBox(1);
+        popup.click(box);
+        QCOMPARE(popup.checkBox(1), box);
+        QTest::mouseDClick(popup.table().viewport(), Qt::LeftButton, Qt::NoModifier, box);
+        QTest::mouseRelease(popup.table().viewport(), Qt::LeftButton, Qt::NoModifier, box);
+        QVERIFY(reread(first)->completed().isValid());
+        QVERIFY(reread(second)->completed().isNull());
+        QCOMPARE(tableRows(popup.table()), (QStringList{"[Afternoon]", "A2"}));
+    }
+
     // A click beside the check box selects nothing and completes nothing.
     void clickOnTitleDoesNothing()
     {
