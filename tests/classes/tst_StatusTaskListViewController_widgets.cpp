@@ -429,6 +429,20 @@ private Q_SLOTS:
         QVChangeBroadcast::shared().setWindowController(QVChangeBroadcast::MainWindow, nullptr);
     }
 
+    // The popup may go before its list (the view goes with it) or after it.
+    void popupGoesFirst()
+    {
+        QVERIFY(storedTodayTask("M1"));
+        auto owner = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        auto list = std::make_unique<StatusTaskListViewController>();
+        list->view()->setParent(owner.get());
+        list->setOwnerWindow(owner.get());
+        owner->show();
+        owner.reset();
+        QVERIFY(!list->view() && !list->tableView() && !list->ownerWindow());
+        list.reset();
+    }
+
     // The program's factory makes the list, which the tray finds through its interface.
     void madeByProgramFactory()
     {
