@@ -13,6 +13,7 @@
 #include "QVLog.h"
 #include "QVMainWindow.h"
 #include "QVPropertyList.h"
+#include "QVTitleBarControls.h"
 #include "QVWindowContentFactory.h"
 
 #include <QTimer>
@@ -129,6 +130,7 @@ void MainWindowController::mainWindowDidPresent()
     Q_EMIT dockBadgeRefreshRequested();
     refreshSidebar();
     showContentWithBox(QVBoxTypeToday);
+    titleBarControls()->refreshNotice();
     const std::shared_ptr<QVPropertyList> settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
     if (settings && !settings->boolForKey(QVKeyPlanReviewSettingAlertDone)) {
         QTimer::singleShot(setupWindowDelayMilliseconds, this,
@@ -140,6 +142,7 @@ void MainWindowController::refreshCurrentUI()
 {
     const QVObjectPtr selected = currentSelectedItem();
     refreshSidebar();
+    titleBarControls()->refreshNotice();
     if (!selected) {
         showContentWithBox(QVBoxTypeToday);
         return;

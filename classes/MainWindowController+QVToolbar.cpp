@@ -16,6 +16,7 @@
 #include "QVMacAttributesHelper.h"
 #include "QVMainWindow.h"
 #include "QVPathBar.h"
+#include "QVTitleBarControls.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -225,7 +226,8 @@ void MainWindowController::buildBars()
 
     presentPathbar();
     presentTopBtmView();
-    // The search field, the notices button and the account button of the title bar come here.
+    // The notices popover, the search field, the notices button and the account button.
+    m_titleBarControls = new QVTitleBarControls(this);
     presentTopDivider();
     presentBottomDivider();
     initProcessButton();

@@ -13,6 +13,7 @@
 #include "QVMenuActions.h"
 #include "QVPathBar.h"
 #include "QVStringHelpers.h"
+#include "QVTitleBarControls.h"
 #include "QVUserDefaults.h"
 #include "QVWindowContentFactory.h"
 #include "Task.h"
@@ -185,6 +186,7 @@ void MainWindowController::applicationDidSyncData(const QVShellSyncResult &resul
 {
     if (result.listsUpdated)
         refreshCurrentUI();
+    m_titleBarControls->updateAvatarImageView();
 }
 
 void MainWindowController::startSpin()
@@ -268,6 +270,9 @@ void MainWindowController::navigationControllerWillShowViewController(KWNavigati
                                                                       KWViewController *page, bool)
 {
     refreshToobarButtonsForViewController(page);
+    // The search results keep the text that made them; any other page starts without one.
+    if (m_titleBarControls && !(page && page->inherits("QVSearchResultViewController")))
+        m_titleBarControls->cleanSearchHistory();
     const QList<KWViewControllerPtr> pages = m_rightViewNavigationCtrl->viewControllers();
     if (pages.size() < 2)
         return;

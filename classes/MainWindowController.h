@@ -27,6 +27,7 @@ class QVMainWindow;
 class QVPathBar;
 class QVSpinner;
 class QVTitleBar;
+class QVTitleBarControls;
 class QWidget;
 
 // The main window of a signed-in user and what runs it: the title bar with its sync spinner, the
@@ -82,6 +83,8 @@ public:
     QVTitleBar *titleBar() const { return m_titleBar; }
     QVPathBar *pathbar() const { return m_pathbar; }
     QVSpinner *spin() const { return m_spin; }
+    // The title bar's search field, notices button and account button (QVTitleBarControls.h).
+    QVTitleBarControls *titleBarControls() const { return m_titleBarControls; }
     KWNavigationController *rightViewNavigationCtrl() const { return m_rightViewNavigationCtrl.get(); }
 
     // The top page of the stack (the blank root when nothing is pushed).
@@ -325,4 +328,5 @@ private:
     float m_tagFilterRightOriginalX = 0;
     float m_trashButtonRightOriginalX = 0;
     QHash<QString, QWidget *> m_toolbarItemDict;
+    QVTitleBarControls *m_titleBarControls = nullptr;
 };

@@ -230,6 +230,55 @@ void QVContentViewController::pushPage(const KWViewControllerPtr &page)
     stack->pushViewController(page, false);
 }
 
+bool QVContentViewController::popThisPageLater()
+{
+    KWNavigationController *stack = navigationController();
+    if (!stack)
+        return false;
+    const auto indexOf = [](const QList<KWViewControllerPtr> &pages, const KWViewController *page) {
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (pages.at(i).get() == page)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    if (indexOf(stack->viewControllers(), this) < 1)
+        return false;
+    // The stack carries the call: the pop may delete this page.
+    QPointer<QVContentViewController> page(this);
+    QMetaObject::invokeMethod(
+        stack,
+        [stack, page, indexOf] {
+            const QList<KWViewControllerPtr> pages = stack->viewControllers();
+            const qsizetype index = page ? indexOf(pages, page.data()) : -1;
+            if (index >= 1)
+                stack->popToViewController(pages.at(index - 1).get(), false);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void QVContentViewController::layoutListFrom(int top)
+{
+    if (!view())
+        return;
+    QWidget *list = m_tableViewCtrl->view();
+    list->move(10, top);
+    int bottom = list->geometry().bottom() + 1;
+    if (!m_whiteboardView->isHidden()) {
+        m_whiteboardView->move(originOfWhiteboardView());
+        bottom = m_whiteboardView->geometry().bottom() + 1;
+    }
+    m_documentView->resize(m_documentView->width(), bottom + 10);
+}
+
+void QVContentViewController::showEmptyList()
+{
+    m_tableViewCtrl->tableData().setItems({});
+    m_tableViewCtrl->refresh();
+    adjustContentSize();
+}
+
 void QVContentViewController::showDetailViewForItem(const QVObjectPtr &item)
 {
     if (!item)

@@ -161,6 +161,16 @@ protected:
     void refreshToolbarOfTopPage();
     // Pushes a page made for this one (its parent this page, its parent object this page's).
     void pushPage(const KWViewControllerPtr &page);
+    // Takes this page and every page above it off its stack, without animation, from the event
+    // loop (never inside the report or signal that asked for it). False, and nothing queued, when
+    // there is nothing to go back to: no stack, or this page at its bottom.
+    bool popThisPageLater();
+    // Puts the list `top` down in the document and the board, when shown, at its origin; the
+    // document ends 10 under the lower of them.
+    void layoutListFrom(int top);
+    // The list emptied without loading anything (its owner is gone and there is nothing to go
+    // back to).
+    void showEmptyList();
     // The document's width follows the scroll view; the list is 10 in from either side.
     void layoutWidth();
     bool eventFilter(QObject *watched, QEvent *event) override;

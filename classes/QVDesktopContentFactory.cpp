@@ -1,16 +1,41 @@
 #include "QVDesktopContentFactory.h"
 
 #include "Box.h"
+#include "QVContextContentViewController.h"
 #include "QVContextEditWindowController.h"
+#include "QVFilterContentViewController.h"
 #include "QVFilterEditWindowController.h"
 #include "QVInboxContentViewController.h"
 #include "QVProjectEditWindowController.h"
+#include "QVSearchResultViewController.h"
 #include "QVTaskEditWindowController.h"
 #include "StatusTaskListViewController.h"
+
+KWViewControllerPtr QVDesktopContentFactory::makeContextFilterOrSearchPage(const QVObjectPtr &item, const QRect &frame,
+                                                                           bool focusInputView,
+                                                                           QVItemEditDelegate *parent)
+{
+    std::shared_ptr<QVContentViewController> page;
+    if (const auto context = std::dynamic_pointer_cast<Context>(item)) {
+        auto contextPage = std::make_shared<QVContextContentViewController>(frame, context);
+        contextPage->setFocusInputView(focusInputView);
+        page = contextPage;
+    } else if (const auto filter = std::dynamic_pointer_cast<Filter>(item)) {
+        page = std::make_shared<QVFilterContentViewController>(frame, filter);
+    } else if (const auto search = std::dynamic_pointer_cast<SearchBox>(item)) {
+        page = std::make_shared<QVSearchResultViewController>(frame, search->key());
+    } else {
+        return nullptr;
+    }
+    page->setEditParent(parent);
+    return page;
+}
 
 KWViewControllerPtr QVDesktopContentFactory::makeListPage(const QVObjectPtr &item, const QRect &frame,
                                                           bool focusInputView, QVItemEditDelegate *parent)
 {
+    if (KWViewControllerPtr page = makeContextFilterOrSearchPage(item, frame, focusInputView, parent))
+        return page;
     const auto box = std::dynamic_pointer_cast<Box>(item);
     if (!box)
         return QVWindowContentFactory::makeListPage(item, frame, focusInputView, parent);

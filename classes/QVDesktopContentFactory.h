@@ -3,13 +3,14 @@
 #include "QVWindowContentFactory.h"
 
 // The program's factory of window content: so far the list pages of the boxes (the Inbox page
-// for the Inbox), the task and project edit windows and the sheets of contexts and saved filters.
-// Everything else it leaves to the base (nothing made) until those parts exist.
+// for the Inbox), the task and project edit windows and the sheets of contexts and saved filters;
+// the pages of contexts, saved filters and searches. Everything else it leaves to the base
+// (nothing made) until those parts exist.
 class QVDesktopContentFactory final : public QVWindowContentFactory
 {
 public:
-    // A box gets its box page (the Inbox its Inbox page), passing its edits up to `parent`; any
-    // other item nothing yet.
+    // A box gets its box page (the Inbox its Inbox page), a context, saved filter or search box
+    // its page, each passing its edits up to `parent`; any other item nothing yet.
     KWViewControllerPtr makeListPage(const QVObjectPtr &item, const QRect &frame, bool focusInputView,
                                      QVItemEditDelegate *parent) override;
     // A task gets the task edit window and a project the project edit window (each telling
@@ -19,4 +20,10 @@ public:
     QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates) override;
     // The tray popup's list of Today's tasks (StatusTaskListViewController), loaded from the store.
     KWViewControllerPtr makeStatusTaskList() override;
+
+private:
+    // The page of a context (its input taking the keyboard when `focusInputView`), of a saved
+    // filter or of a search; null for anything else.
+    static KWViewControllerPtr makeContextFilterOrSearchPage(const QVObjectPtr &item, const QRect &frame,
+                                                             bool focusInputView, QVItemEditDelegate *parent);
 };

@@ -37,6 +37,11 @@ KWViewControllerPtr QVWindowContentFactory::makeStatusTaskList()
     return nullptr;
 }
 
+KWViewControllerPtr QVWindowContentFactory::makeNoticesList()
+{
+    return nullptr;
+}
+
 void QVWindowContentFactory::install(QVWindowContentFactory *factory)
 {
     installedFactory() = factory;

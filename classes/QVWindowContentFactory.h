@@ -41,6 +41,9 @@ public:
     // The list of Today's tasks in the tray item's popup; the controller also derives from
     // QVStatusTaskList. Nothing made leaves the popup empty.
     virtual KWViewControllerPtr makeStatusTaskList();
+    // The notices list of the main window's notices popover; the controller also derives from
+    // QVNoticesList. Nothing made leaves the popover empty.
+    virtual KWViewControllerPtr makeNoticesList();
 
     // Not owned; nullptr puts the factory that makes nothing back.
     static void install(QVWindowContentFactory *factory);

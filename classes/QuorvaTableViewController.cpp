@@ -1,5 +1,7 @@
 #include "QuorvaTableViewController.h"
 
+#include "SearchBox.h"
+
 #include "Box.h"
 #include "Context.h"
 #include "Filter.h"
@@ -20,6 +22,7 @@
 #include "QVTableGroups.h"
 #include "QVTableView.h"
 #include "QuorvaTableViewDelegate.h"
+#include "SearchBox.h"
 #include "Task.h"
 
 #include <QSet>
@@ -138,6 +141,8 @@ void QuorvaTableViewController::loadDataForObject(const QVObjectPtr &owner)
         if (owner->trashed().isValid() || owner->completed().isValid())
             model.setForceGroupByNone(true);
         model.loadItemsInGoal(std::static_pointer_cast<Goal>(owner));
+    } else if (owner && owner->isSearchBox()) {
+        model.loadItemsBySearchKey(std::static_pointer_cast<SearchBox>(owner)->key());
     } else {
         QVLogAssert(QStringLiteral("unknown type of object (%1)").arg(describe(owner)));
     }

@@ -51,7 +51,7 @@ public:
     qint32 ownerType() const { return m_tableData->ownerType(); }
 
     // ---- Content ----
-    // A box, filter, project, context or goal; anything else loads nothing (logged).
+    // A box, filter, project, context, goal or search box; anything else loads nothing (logged).
     void loadDataForObject(const QVObjectPtr &owner);
     // Fetches the owner's items again; keeps the selected item selected.
     void reloadData();

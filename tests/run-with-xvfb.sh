@@ -2,18 +2,29 @@
 # Runs one test program on the xcb platform under an X server of its own: Xvfb picks a free
 # display number and reports it through a pipe (-displayfd), so test programs running side by
 # side never share a display. With --window-manager first, openbox manages the windows (the
-# test starts once it is up). The server and the window manager are stopped when the run ends,
-# however the test ended.
+# test starts once it is up). With --tray after it, a system tray (trayer, holding the XEmbed tray
+# selection) sits at the top right of the screen, as a desktop panel would. The server, the window
+# manager and the tray are stopped when the run ends, however the test ended.
 set -euo pipefail
 window_manager=
+tray=
 if [ "${1:-}" = --window-manager ]; then
   window_manager=1
+  shift
+fi
+if [ "${1:-}" = --tray ]; then
+  tray=1
   shift
 fi
 tmp=$(mktemp -d)
 xvfb_pid=
 wm_pid=
+tray_pid=
 cleanup() {
+  if [ -n "$tray_pid" ]; then
+    kill "$tray_pid" 2>/dev/null || true
+    wait "$tray_pid" 2>/dev/null || true
+  fi
   if [ -n "$wm_pid" ]; then
     kill "$wm_pid" 2>/dev/null || true
     wait "$wm_pid" 2>/dev/null || true
@@ -43,6 +54,17 @@ if [ -n "$window_manager" ]; then
   if ! read -r -t 20 _ <"$tmp/wm"; then
     echo "openbox did not start:" >&2
     cat "$tmp/openbox.log" >&2
+    exit 1
+  fi
+fi
+if [ -n "$tray" ]; then
+  trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+    --SetPartialStrut false --expand false --transparent false >"$tmp/trayer.log" 2>&1 &
+  tray_pid=$!
+  # The tray's window appears once it holds the selection.
+  if ! timeout 20 xdotool search --sync --classname trayer >/dev/null; then
+    echo "trayer did not start:" >&2
+    cat "$tmp/trayer.log" >&2
     exit 1
   fi
 fi

@@ -423,6 +423,22 @@ void SyncServiceStore::addObjects(const QString &accountId, const QString &kind,
     transaction.commit();
 }
 
+QString SyncServiceStore::addNotice(const QString &accountId, const QString &title, const QString &body,
+                                   const QString &type)
+{
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    addObjects(accountId, QStringLiteral("notices"),
+               {{{"uuid", uuid.toStdString()},
+                 {"notice_type", type.toStdString()},
+                 {"title", title.toStdString()},
+                 {"body", body.toStdString()},
+                 {"created", now},
+                 {"updated", now},
+                 {"force_popup", 0}}});
+    return uuid;
+}
+
 std::vector<std::pair<QString, nlohmann::json>> SyncServiceStore::objectsAfter(const QString &accountId, quint64 afterUsn, int length)
 {
     QMutexLocker locker(&m_lock);

@@ -80,6 +80,11 @@ public:
     // Stores many objects of one kind in one transaction, each with the next sequence number of the
     // account (written into its "usn"); the bodies need a "uuid". For seeding large accounts.
     void addObjects(const QString &accountId, const QString &kind, const std::vector<nlohmann::json> &bodies);
+    // Gives the account a notice from the service: unread, of `type` ("SYSTEM": a message of the
+    // service itself, shown with its title and body), created now, under the account's next
+    // sequence number. Its uuid. For tests and for trying the notices out.
+    QString addNotice(const QString &accountId, const QString &title, const QString &body = QString(),
+                      const QString &type = QStringLiteral("SYSTEM"));
     std::vector<std::pair<QString, nlohmann::json>> objectsAfter(const QString &accountId, quint64 afterUsn, int length);
     std::vector<nlohmann::json> objectsOfKind(const QString &accountId, const QString &kind);
 

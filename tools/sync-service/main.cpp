@@ -54,9 +54,16 @@ int main(int argc, char **argv)
                                    QStringLiteral("Answers every request of a path with a status and code, e.g. "
                                                   "/api/4/pull=500:E500; a status of 0 never answers (repeatable)."),
                                    QStringLiteral("path=status[:code]"));
-    parser.addOptions({dataDir, internationalPort, mainlandPort, hostName, createAccount, passwordFile, region, noServe, force});
+    const QCommandLineOption addNotice(QStringLiteral("add-notice"),
+                                       QStringLiteral("Gives the account of --create-account an unread notice of the service "
+                                                      "with this title (repeatable)."),
+                                       QStringLiteral("title"));
+    parser.addOptions({dataDir, internationalPort, mainlandPort, hostName, createAccount, passwordFile, region, noServe, force,
+                       addNotice});
     parser.process(app);
 
+    if (parser.isSet(addNotice) && !parser.isSet(createAccount))
+        return fail(QStringLiteral("--add-notice needs the account's --create-account"));
     QString folder = parser.value(dataDir);
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/QuorvaMac/local-service");
@@ -88,6 +95,8 @@ int main(int argc, char **argv)
             return fail(error);
         }
         std::printf("account=%s\n", qPrintable(email));
+        for (const QString &title : parser.values(addNotice))
+            std::printf("notice=%s\n", qPrintable(store.addNotice(store.account(email)->uuid, title)));
         std::fflush(stdout);
         if (parser.isSet(noServe))
             return 0;

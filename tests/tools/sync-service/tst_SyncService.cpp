@@ -682,6 +682,30 @@ private Q_SLOTS:
         QCOMPARE(served.body, QByteArray("\x01\x02\r\nbytes"));
     }
 
+    // A notice given to an account comes with the next pull, unread and of its type; the
+    // client's read upload stamps it read under a higher number, which the next pull brings.
+    void noticesAreHandedToTheAccount()
+    {
+        const QString uuid = m_store->addNotice(accountId(), QStringLiteral("Welcome"), QStringLiteral("Hello"));
+        QVERIFY(!uuid.isEmpty());
+        nlohmann::json page = parsed(send("GET", QStringLiteral("/api/4/pull?usn=%1").arg(boxes)));
+        QCOMPARE(page["notices"].size(), size_t(1));
+        const nlohmann::json notice = page["notices"][0];
+        QCOMPARE(QString::fromStdString(notice["uuid"].get<std::string>()), uuid);
+        QCOMPARE(notice["notice_type"].get<std::string>(), std::string("SYSTEM"));
+        QCOMPARE(notice["title"].get<std::string>(), std::string("Welcome"));
+        QCOMPARE(notice["usn"].get<quint64>(), boxes + 1);
+        QVERIFY(!notice.contains("read") || notice["read"].is_null());
+
+        const SyncService::Reply read =
+            send("PUT", QStringLiteral("/api/4/notices/read"), {{"uuid", uuid.toStdString()}, {"usn", boxes + 1}});
+        QCOMPARE(read.status, 200);
+        page = parsed(send("GET", QStringLiteral("/api/4/pull?usn=%1").arg(boxes + 1)));
+        QCOMPARE(page["notices"].size(), size_t(1));
+        QVERIFY(page["notices"][0]["read"].is_number());
+        QCOMPARE(page["notices"][0]["usn"].get<quint64>(), boxes + 2);
+    }
+
     void forcedAnswersAreUsedUp()
     {
         m_service->force(QStringLiteral("/api/4/pull"), 500, QStringLiteral("E5"), 2);

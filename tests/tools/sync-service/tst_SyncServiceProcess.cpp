@@ -123,6 +123,39 @@ private Q_SLOTS:
         QVERIFY(!service.readAllStandardOutput().contains("ready"));
     }
 
+    // --add-notice gives the account of --create-account unread notices of the service (printed
+    // as "notice=<uuid>"); without an account it refuses to start.
+    void addNoticeGivesTheAccountNotices()
+    {
+        const QString data = m_dir.filePath(QStringLiteral("notices"));
+        QProcess service;
+        service.start(servicePath(), {QStringLiteral("--data-dir"), data, QStringLiteral("--create-account"), accountEmail,
+                                      QStringLiteral("--password-file"), m_passwordFile, QStringLiteral("--add-notice"),
+                                      QStringLiteral("Welcome"), QStringLiteral("--add-notice"), QStringLiteral("Tips"),
+                                      QStringLiteral("--no-serve")});
+        QVERIFY(service.waitForFinished(60000));
+        QCOMPARE(service.exitCode(), 0);
+        const QString output = QString::fromUtf8(service.readAllStandardOutput());
+        QCOMPARE(output.count(QStringLiteral("notice=")), 2);
+
+        SyncServiceStore store;
+        QVERIFY(store.open(QDir(data).filePath(QStringLiteral("service.sqlite"))));
+        QStringList titles;
+        for (const nlohmann::json &notice : store.objectsOfKind(store.account(accountEmail)->uuid, QStringLiteral("notices"))) {
+            QVERIFY(output.contains(QString::fromStdString(notice["uuid"].get<std::string>())));
+            QVERIFY(!notice.contains("read"));
+            titles << QString::fromStdString(notice["title"].get<std::string>());
+        }
+        titles.sort();
+        QCOMPARE(titles, (QStringList{QStringLiteral("Tips"), QStringLiteral("Welcome")}));
+
+        QProcess refused;
+        refused.start(servicePath(), {QStringLiteral("--data-dir"), data, QStringLiteral("--add-notice"), QStringLiteral("x")});
+        QVERIFY(refused.waitForFinished(60000));
+        QCOMPARE(refused.exitCode(), 1);
+        QVERIFY(refused.readAllStandardError().contains("--add-notice needs"));
+    }
+
     // The service keeps its certificate and key in its data folder: a client whose CA file is
     // that certificate goes on connecting after the service restarts.
     void clientTrustsTheServiceAcrossARestart()
