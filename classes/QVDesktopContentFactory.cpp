@@ -9,6 +9,7 @@
 #include "QVProjectEditWindowController.h"
 #include "QVSearchResultViewController.h"
 #include "QVTaskEditWindowController.h"
+#include "StatusTaskListViewController.h"
 
 KWViewControllerPtr QVDesktopContentFactory::makeContextFilterOrSearchPage(const QVObjectPtr &item, const QRect &frame,
                                                                            bool focusInputView,
@@ -78,4 +79,9 @@ QWidget *QVDesktopContentFactory::makeEditor(const QVObjectPtr &item, QWidget *p
     }
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     return sheet;
+}
+
+KWViewControllerPtr QVDesktopContentFactory::makeStatusTaskList()
+{
+    return std::make_shared<StatusTaskListViewController>();
 }

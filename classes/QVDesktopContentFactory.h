@@ -18,6 +18,8 @@ public:
     // each sheet telling its delegate of `delegates` and deleted once closed; any other item
     // nothing.
     QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates) override;
+    // The tray popup's list of Today's tasks (StatusTaskListViewController), loaded from the store.
+    KWViewControllerPtr makeStatusTaskList() override;
 
 private:
     // The page of a context (its input taking the keyboard when `focusInputView`), of a saved

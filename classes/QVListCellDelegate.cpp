@@ -1,6 +1,8 @@
 #include "QVListCellDelegate.h"
 
 #include "QVListCellPainters.h"
+#include "QVTableView.h"
+#include "QVTableViewDelegate.h"
 
 #include <QPainter>
 
@@ -35,4 +37,35 @@ void QVListCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 QSize QVListCellDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     return index.data(Qt::SizeHintRole).toSize();
+}
+
+QVCellLayout QVListCellDelegate::layoutOfRow(QVTableView *table, QVTableViewDelegate *delegate, const QVIndexPath &path)
+{
+    if (!table || !delegate || path.isSection())
+        return {};
+    const QRect row = table->rectOfRowAtIndexPath(path);
+    if (row.isEmpty())
+        return {};
+    const QRectF cell(QVTableView::cellRect(row));
+    QVCellState state;
+    state.row = delegate->tableViewDataForRowAtIndexPath(table, path, QVListRoles::RowOptionsRole).value<QVRowOptions>();
+    state.row.tableWidth = cell.width();
+    const QVariant data = delegate->tableViewDataForRowAtIndexPath(table, path, QVListRoles::RowDataRole);
+    QVCellLayout layout;
+    switch (QVListRowKind(delegate->tableViewDataForRowAtIndexPath(table, path, QVListRoles::ItemKindRole).toInt())) {
+    case QVListRowKind::Task:
+        layout = QVTaskCellPainter::layout(cell, data.value<QVTaskRowData>(), state);
+        break;
+    case QVListRowKind::Project:
+        layout = QVProjectCellPainter::layout(cell, data.value<QVProjectRowData>(), state);
+        break;
+    case QVListRowKind::Goal:
+        layout = QVGoalCellPainter::layout(cell, data.value<QVGoalRowData>(), state);
+        break;
+    default:
+        return {};
+    }
+    for (QVCellElement &element : layout.elements)
+        element.frame.translate(cell.topLeft());
+    return layout;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "QVIndexPath.h"
+#include "QVListCellLayouts.h"
 #include "QVTableFlatModel.h"
 
 #include <QAbstractItemDelegate>
+
+class QVTableView;
+class QVTableViewDelegate;
 
 // The roles a task list's item rows answer beside the table's own (QVTableRoles).
 namespace QVListRoles {
@@ -25,4 +30,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // How the item row at `path` lays out its content, as it is painted: from `delegate`'s roles,
+    // in the table's viewport (the row's cell rectangle, spacing left out). Empty for a header,
+    // a row that is not shown and a row of a context or of no known kind.
+    static QVCellLayout layoutOfRow(QVTableView *table, QVTableViewDelegate *delegate, const QVIndexPath &path);
 };

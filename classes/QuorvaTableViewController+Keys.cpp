@@ -11,7 +11,6 @@
 #include "QVBizTask.h"
 #include "QVBizTaskState.h"
 #include "QVListCellDelegate.h"
-#include "QVListCellPainters.h"
 #include "QVOutlineView.h"
 #include "QVSubtaskPopover.h"
 #include "QVTableView.h"
@@ -53,26 +52,9 @@ bool QuorvaTableViewController::pressSpot(const QPoint &position)
     const std::optional<QVIndexPath> path = table->indexPathAt(position);
     if (!path || path->isSection())
         return false;
-    const QRectF cell(QVTableView::cellRect(table->rectOfRowAtIndexPath(*path)));
-    QVCellState state;
-    state.row = tableViewDataForRowAtIndexPath(table, *path, QVListRoles::RowOptionsRole).value<QVRowOptions>();
-    state.row.tableWidth = cell.width();
-    const QVariant data = tableViewDataForRowAtIndexPath(table, *path, QVListRoles::RowDataRole);
-    QVCellLayout layout;
-    switch (QVListRowKind(tableViewDataForRowAtIndexPath(table, *path, QVListRoles::ItemKindRole).toInt())) {
-    case QVListRowKind::Task:
-        layout = QVTaskCellPainter::layout(cell, data.value<QVTaskRowData>(), state);
-        break;
-    case QVListRowKind::Project:
-        layout = QVProjectCellPainter::layout(cell, data.value<QVProjectRowData>(), state);
-        break;
-    case QVListRowKind::Goal:
-        layout = QVGoalCellPainter::layout(cell, data.value<QVGoalRowData>(), state);
-        break;
-    default:
-        return false;
-    }
-    const QVCellElementKind spot = layout.hitTest(QPointF(position) - cell.topLeft());
+    // In the viewport's coordinates.
+    const QVCellLayout layout = QVListCellDelegate::layoutOfRow(table, this, *path);
+    const QVCellElementKind spot = layout.hitTest(QPointF(position));
     const QVObjectPtr item = m_tableData->itemAtIndexPath(*path);
     switch (spot) {
     case QVCellElementKind::CheckBox:
@@ -80,8 +62,9 @@ bool QuorvaTableViewController::pressSpot(const QPoint &position)
         return true;
     case QVCellElementKind::SubtaskButton:
         if (const TaskPtr task = asTask(item); task && QVSubtaskPopover::installed()) {
-            const QRect anchor = layout.find(spot)->frame.translated(cell.topLeft()).toAlignedRect();
-            QVSubtaskPopover::installed()->toggle(task, table->viewport(), anchor, state.row.disableCheckBox);
+            const QRect anchor = layout.find(spot)->frame.toAlignedRect();
+            const auto options = tableViewDataForRowAtIndexPath(table, *path, QVListRoles::RowOptionsRole).value<QVRowOptions>();
+            QVSubtaskPopover::installed()->toggle(task, table->viewport(), anchor, options.disableCheckBox);
         }
         return true;
     case QVCellElementKind::TodayButton:

@@ -10,7 +10,6 @@
 #include "QVAlertPresenter.h"
 #include "QVBizTask.h"
 #include "QVListCellDelegate.h"
-#include "QVListCellPainters.h"
 #include "QVOutlineView.h"
 #include "QVSubtaskPopover.h"
 #include "QVTableDragData.h"
@@ -162,15 +161,9 @@ struct List
     // The centre of a row's spot, in the table's viewport.
     QPoint spot(const QVObjectPtr &item, QVCellElementKind kind)
     {
-        const QVIndexPath path = *pathOf(item);
-        const QRectF cell(QVTableView::cellRect(table().rectOfRowAtIndexPath(path)));
-        QVCellState state;
-        state.row = controller.tableViewDataForRowAtIndexPath(&table(), path, QVListRoles::RowOptionsRole).value<QVRowOptions>();
-        state.row.tableWidth = cell.width();
-        const QVariant data = controller.tableViewDataForRowAtIndexPath(&table(), path, QVListRoles::RowDataRole);
-        const QVCellLayout layout = QVTaskCellPainter::layout(cell, data.value<QVTaskRowData>(), state);
+        const QVCellLayout layout = QVListCellDelegate::layoutOfRow(&table(), &controller, *pathOf(item));
         const QVCellElement *element = layout.find(kind);
-        return element ? element->frame.translated(cell.topLeft()).center().toPoint() : QPoint(-1, -1);
+        return element ? element->frame.center().toPoint() : QPoint(-1, -1);
     }
 };
 
