@@ -3,13 +3,28 @@
 #include "Box.h"
 #include "QVContextEditWindowController.h"
 #include "QVFilterEditWindowController.h"
+#include "QVGoalContentViewController.h"
 #include "QVInboxContentViewController.h"
+#include "QVProjectContentViewController.h"
 #include "QVProjectEditWindowController.h"
 #include "QVTaskEditWindowController.h"
 
 KWViewControllerPtr QVDesktopContentFactory::makeListPage(const QVObjectPtr &item, const QRect &frame,
                                                           bool focusInputView, QVItemEditDelegate *parent)
 {
+    if (const auto project = std::dynamic_pointer_cast<Project>(item)) {
+        // The opener sets the parent object (pushPage) before the page loads as it appears.
+        auto page = std::make_shared<QVProjectContentViewController>(frame, project);
+        page->setEditParent(parent);
+        page->setFocusInputView(focusInputView);
+        return page;
+    }
+    if (const auto goal = std::dynamic_pointer_cast<Goal>(item)) {
+        auto page = std::make_shared<QVGoalContentViewController>(frame, goal);
+        page->setEditParent(parent);
+        page->setFocusInputView(focusInputView);
+        return page;
+    }
     const auto box = std::dynamic_pointer_cast<Box>(item);
     if (!box)
         return QVWindowContentFactory::makeListPage(item, frame, focusInputView, parent);
