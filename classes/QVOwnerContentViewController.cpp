@@ -120,16 +120,31 @@ void QVOwnerContentViewController::updatedView(QWidget *view)
     m_panel->move(m_panel->x(), headerBottom() + 30);
 }
 
-void QVOwnerContentViewController::adjustContentSize()
+// The list, header, input and panel take the document's width: the list and the input 21 in from
+// either side, the header and the panel 10. A header of a new width lays itself out again.
+void QVOwnerContentViewController::fitWidth(bool refreshHeaderAlways)
 {
-    if (!m_loaded)
-        return;
-    QWidget *list = tableViewCtrl()->view();
     const int width = documentView()->width();
+    QWidget *list = tableViewCtrl()->view();
     if (list->width() != width - 42) {
         list->resize(width - 42, list->height());
         tableViewCtrl()->resizeTableView();
     }
+    if (m_header && !m_gone && (refreshHeaderAlways || m_header->width() != width - 20)) {
+        m_header->resize(width - 20, m_header->height());
+        refreshHeader();
+    }
+    m_input->resize(width - 42, m_input->height());
+    m_panel->resize(width - 20, m_panel->height());
+}
+
+void QVOwnerContentViewController::adjustContentSize()
+{
+    if (!m_loaded)
+        return;
+    fitWidth(false);
+    QWidget *list = tableViewCtrl()->view();
+    const int width = documentView()->width();
     int y = headerBottom() + 41;
     if (!isClosed())
         y = m_input->y() + m_input->height() + (listGap() ? 20 : 0);
@@ -182,17 +197,7 @@ void QVOwnerContentViewController::windowDidResize()
 {
     if (!m_loaded)
         return;
-    const int width = documentView()->width();
-    QWidget *list = tableViewCtrl()->view();
-    if (list->width() != width - 42) {
-        list->resize(width - 42, list->height());
-        tableViewCtrl()->resizeTableView();
-    }
-    if (m_header && !m_gone) {
-        m_header->resize(width - 20, m_header->height());
-        refreshHeader();
-    }
-    m_input->resize(width - 42, m_input->height());
+    fitWidth(true);
     refreshTaskListBackground();
     adjustContentSize();
 }

@@ -86,6 +86,7 @@ protected:
     void headerDidChangeHeight(int from, int to);
     // Places the header under the label line.
     void placeHeader();
+    void fitWidth(bool refreshHeaderAlways);
     // The owner is no longer stored: leave, or with nothing to leave to show nothing.
     void ownerGone();
     // A styled one-line text of the label line at x, centred in the band; its right edge.

@@ -11,6 +11,7 @@
 #include "QVMainWindow.h"
 #include "QVProjectContentViewController.h"
 #include "QVTableData.h"
+#include "QVTableView.h"
 #include "QVTaskInputView.h"
 #include "QuorvaTableViewController.h"
 
@@ -74,6 +75,8 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         controller.mainWindowDidPresent();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
         KWNavigationController *stack = controller.topViewController()->navigationController();
         QVERIFY(stack);
         const QRect frame(QPoint(), controller.topViewController()->view()->size());
