@@ -1,29 +1,18 @@
 #include "QVSmartAddTextView.h"
 
 #include "KWCellButton.h"
-#include "KWColor.h"
-#include "KWFont.h"
 #include "KWImage.h"
-#include "KWTextFieldCell.h"
+#include "QVInputLineFrame.h"
 #include "QVLocalizedString.h"
 #include "QVSmartAddTextField.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 namespace {
-constexpr qreal cornerRadius = 3;
 const QString imageOriginal = QStringLiteral("icon-collect-guide-ori");
 const QString imageSelected = QStringLiteral("icon-collect-guide-sel");
 const QString imageClicking = QStringLiteral("icon-collect-guide-clicking");
-
-void strokeRoundedRect(QPainter &painter, const QRectF &rect, const QColor &color)
-{
-    painter.setPen(QPen(color, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect, cornerRadius, cornerRadius);
-}
 } // namespace
 
 QVSmartAddTextView::QVSmartAddTextView(const QRect &frame, QWidget *parent)
@@ -55,20 +44,7 @@ void QVSmartAddTextView::initInputTextField()
 {
     m_inputTextField = new QVSmartAddTextField(this);
     m_inputTextField->setGeometry(inputFieldFrame());
-    m_inputTextField->setFrame(false);
-    m_inputTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_inputTextField->setFont(KWFont::systemFontOfSize(14));
-    QPalette palette = m_inputTextField->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, textStringAttribute().foregroundColor.value_or(KWColorFromRGB(0x222222)));
-    m_inputTextField->setPalette(palette);
-    m_inputTextField->setAutoFillBackground(false);
-    // The text starts 10 points in, as the kit's field cell places it.
-    KWTextFieldCell cell;
-    cell.setTextOffset(10);
-    const QRectF text = cell.adjustedFrameToVerticallyCenterText(QRectF(QPoint(), m_inputTextField->size()),
-                                                                 m_inputTextField->font());
-    m_inputTextField->setTextMargins(qRound(text.left()), 0, 0, 0);
+    QVInputLineFrame::setUpField(m_inputTextField);
     m_inputTextField->setFieldPlaceholderString(QVLocalizedString("inbox_smartadd_placeholder"));
     m_inputTextField->setDelegate(this);
     connect(m_inputTextField, &QLineEdit::returnPressed, this, [this] {
@@ -80,13 +56,7 @@ void QVSmartAddTextView::initInputTextField()
 
 KWTextAttributes QVSmartAddTextView::textStringAttribute()
 {
-    KWTextAttributes attributes;
-    attributes.font = KWFont::systemFontOfSize(12);
-    attributes.foregroundColor = KWColorFromRGB(0x222222);
-    KWParagraphStyle paragraph;
-    paragraph.lineBreakMode = KWLineBreakMode::ByClipping;
-    attributes.paragraphStyle = paragraph;
-    return attributes;
+    return QVInputLineFrame::textAttributes();
 }
 
 QRect QVSmartAddTextView::inputFieldFrame() const
@@ -143,16 +113,6 @@ void QVSmartAddTextView::resizeEvent(QResizeEvent *event)
 
 void QVSmartAddTextView::paintEvent(QPaintEvent *)
 {
-    const bool focused = isFocused();
-    const QRectF bounds(rect());
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(bounds, cornerRadius, cornerRadius);
-    painter.setClipPath(clip);
-    painter.fillRect(QRectF(m_inputTextField->geometry()), focused ? KWColorWhite() : KWColorWhiteWithAlpha(0.5f));
-    strokeRoundedRect(painter, QRectF(bounds.x(), 1, bounds.width(), bounds.height() - 1),
-                      KWColorWhiteWithAlpha(focused ? 0.4f : 0.6f));
-    strokeRoundedRect(painter, QRectF(0.5, 0.5, bounds.width() - 1, bounds.height() - 2),
-                      focused ? KWColorFromRGB(0x5CA8DF) : KWColorBlackWithAlpha(0.15f));
+    QVInputLineFrame::paint(painter, QRectF(rect()), QRectF(m_inputTextField->geometry()), isFocused());
 }
