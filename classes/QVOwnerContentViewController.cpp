@@ -3,12 +3,9 @@
 #include "KWCellButton.h"
 #include "KWNavigationController.h"
 #include "KWView.h"
-#include "QVAlertUtils.h"
 #include "QVBizTask.h"
 #include "QVBizTaskConvert.h"
 #include "QVListItemSource.h"
-#include "QVLocalizedKeys.h"
-#include "QVLocalizedString.h"
 #include "QVLog.h"
 #include "QVSmartParser.h"
 #include "QVStoreListItemSource.h"
@@ -18,7 +15,6 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QTextDocument>
-#include <QTimer>
 #include <QtMath>
 
 namespace {
@@ -77,8 +73,8 @@ void QVOwnerContentViewController::loadView()
     m_input->setViewDelegate(this);
     m_input->setPlaceholderString(inputPlaceholder());
     m_input->show();
-    m_panel = new QVTaskListBackgroundView(documentView());
-    m_panel->setGeometry(10, top + 30, width - 20, inputHeight + tableViewCtrl()->view()->height() + 23);
+    m_panel = new QVTaskListBackgroundView(
+        QRect(10, top + 30, width - 20, inputHeight + tableViewCtrl()->view()->height() + 23), documentView());
     m_panel->show();
     // The panel frames the input and the list from behind them.
     m_panel->lower();
@@ -272,13 +268,9 @@ void QVOwnerContentViewController::taskInputViewDidInputString(QVTaskInputView *
     const QVSmartTaskData data = parser.parser(text);
     const TaskPtr task = QVBizTaskConvert::sharedInstance().makeTaskFromTaskData(data, this);
     if (!QVLogProcessError(task)) {
-        // The input empties itself once this call returns: the line goes back after that.
-        QPointer<QVTaskInputView> input(view);
-        QTimer::singleShot(0, this, [input, text] {
-            if (input)
-                input->setStringValue(text);
-        });
-        QVAlertUtils::alertWithMessage(QVLocalizedString("smartadd_not_understood"));
+        // The typed line is not lost: it goes back to be corrected, and the user is told.
+        if (view)
+            view->putBackNotUnderstoodLine(text);
         return;
     }
     giveOwner(task);

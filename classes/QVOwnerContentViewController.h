@@ -2,6 +2,7 @@
 
 #include "QVContentViewController.h"
 #include "QVTaskInputView.h"
+#include "QVTaskListBackgroundView.h"
 #include "Task.h"
 
 #include <QPointer>

@@ -19,6 +19,7 @@
 #include "QVProjectPageParts.h"
 #include "QVTableData.h"
 #include "QVTableView.h"
+#include "QVTaskInputField.h"
 #include "QVTaskInputView.h"
 #include "QuorvaTableViewController.h"
 #include "QuorvaTestAlerts.h"
@@ -264,6 +265,9 @@ private Q_SLOTS:
     void unparsableLineStays()
     {
         QFETCH(QString, kind);
+        // A known context alone: the line leaves no title, so no task.
+        QVERIFY(storeContext(QStringLiteral("phone")));
+        QVGlobalData::sharedInstance().reloadData();
         std::shared_ptr<QVOwnerContentViewController> page;
         if (kind == QLatin1String("project"))
             page = projectPage(makeProject(QStringLiteral("Home")), QString());
@@ -272,13 +276,17 @@ private Q_SLOTS:
         page->loadView();
         TaskCatcher catcher;
         page->setEditParent(&catcher);
+        QuorvaTest::RecordingAlertPresenter alerts;
         QVTaskInputView *input = page->taskInputField();
-        input->setStringValue(QStringLiteral("  @phone "));
-        Q_EMIT input->taskInputField()->editingFinished();
+        page->view()->show();
+        page->view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page->view()));
+        QVERIFY(input->makeToFirstResponder());
+        QTest::keyClicks(input->taskInputField(), QStringLiteral("  @phone "));
+        QTest::keyClick(input->taskInputField(), Qt::Key_Return);
         QVERIFY(!catcher.task);
-        QTRY_COMPARE(input->stringValue(), QStringLiteral("@phone"));
-        QCOMPARE(QuorvaTest::RecordingAlertView::messages(),
-                 QStringList{QVLocalizedString("smartadd_not_understood")});
+        QCOMPARE(input->stringValue(), QStringLiteral("@phone"));
+        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + QVLocalizedString("smartadd_not_understood")});
     }
 
     // ---- Geometry ----
