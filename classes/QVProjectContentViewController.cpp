@@ -7,6 +7,7 @@
 #include "KWImage.h"
 #include "KWView.h"
 #include "QVBizProject.h"
+#include "QVDatabase.h"
 #include "QVEditMessagePost.h"
 #include "QVListItemSource.h"
 #include "QVLocalizedKeys.h"
@@ -20,6 +21,8 @@
 #include "QuorvaTableViewController.h"
 #include "Task.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 
 QVProjectContentViewController::QVProjectContentViewController(const QRect &frame, const ProjectPtr &project,
@@ -385,4 +388,62 @@ void QVProjectContentViewController::leave(bool askNext)
                 processing->processNextTask();
         }
     });
+}
+
+// ---- Actions on the project ----
+
+void QVProjectContentViewController::performObjectAction(const QVObjectActionChoice &choice)
+{
+    if (!m_project)
+        return;
+    QVBizProject &rules = QVBizProject::sharedInstance();
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    switch (choice.action) {
+    case QVObjectAction::Edit:
+        askEditItem(m_project);
+        break;
+    case QVObjectAction::Delete:
+        rules.trashWithCheck(m_project, this);
+        break;
+    case QVObjectAction::Untrash:
+        rules.untrashWithCheck(m_project, this);
+        break;
+    case QVObjectAction::Activate:
+        rules.activeWithCheck(m_project, this);
+        break;
+    case QVObjectAction::Deactivate:
+        rules.deactiveWithCheck(m_project, this);
+        break;
+    case QVObjectAction::PickContext:
+        if (choice.title == m_project->contextTitle()) {
+            m_project->setContextTitle(QString());
+            m_project->setContextId(QString());
+        } else {
+            m_project->setContextTitle(choice.title);
+            m_project->setContextId(db ? db->dbContext().findIdByName(choice.title) : QString());
+        }
+        rules.saveWithCheck(m_project, this);
+        break;
+    case QVObjectAction::PickGoal:
+        if (choice.title == m_project->goalTitle()) {
+            m_project->setGoalTitle(QString());
+            m_project->setGoalId(QString());
+        } else {
+            m_project->setGoalTitle(choice.title);
+            m_project->setGoalId(db ? db->dbGoal().findIdByName(choice.title) : QString());
+        }
+        rules.saveWithCheck(m_project, this);
+        break;
+    case QVObjectAction::CopyTitle:
+        QGuiApplication::clipboard()->setText(m_project->title());
+        break;
+    default:
+        break;
+    }
+}
+
+void QVProjectContentViewController::dumpItem()
+{
+    if (m_project)
+        QGuiApplication::clipboard()->setText(m_project->description());
 }

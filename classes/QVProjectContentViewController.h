@@ -2,6 +2,7 @@
 
 #include "Project.h"
 #include "QVInboxProcessingPage.h"
+#include "QVObjectActionMenu.h"
 #include "QVOwnerContentViewController.h"
 #include "QVProjectPageParts.h"
 
@@ -60,6 +61,14 @@ public:
     // Only web addresses (http, https) open, in the web-page window; others are logged and left.
     void evernotesViewDidSelectNote(const MediaPtr &note) override;
     void evernotesViewDidSelectDeleteNote(const MediaPtr &note) override;
+
+    // ---- Actions on the page's own project (from its header's menu) ----
+    // Edit opens the editor; Delete, Untrash, Activate and Deactivate go through the project
+    // rules with the page observing; a picked context or goal is set, or cleared when it is the
+    // project's already, and stored; CopyTitle puts the title on the clipboard. Others are ignored.
+    void performObjectAction(const QVObjectActionChoice &choice);
+    // The project's dictionary form as JSON text on the clipboard.
+    void dumpItem();
 
     // ---- QVToolbarDelegate ----
     QStringList toolbarAllowedItemIdentifiers(const QString &toolbarIdentifier) override;

@@ -24,6 +24,7 @@
 #include "QuorvaTableViewController.h"
 #include "QuorvaTestAlerts.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -633,6 +634,44 @@ private Q_SLOTS:
         QVGoalContentViewController goalPage(pageFrame, goal, &m_source);
         goalPage.loadView();
         QCOMPARE(goalPage.newTask()->goalId(), owned ? goal->uuid() : QString());
+    }
+
+    // The header's menu acts on the page's own project through the project rules: the stored
+    // project changes and the page shows it.
+    void projectActions()
+    {
+        QVERIFY(storeBoxes({QVBoxTypeNext, QVBoxTypeTrash}));
+        const ContextPtr phone = storeContext(QStringLiteral("phone"));
+        QVERIFY(phone);
+        const ProjectPtr project = storeProject(QStringLiteral("Home"), QVProjectStatusActive);
+        QVERIFY(project);
+        RecordingParent parent;
+        auto page = std::make_shared<QVProjectContentViewController>(pageFrame, project);
+        page->setEditParent(&parent);
+        page->loadView();
+        QVObjectActionChoice pick;
+        pick.action = QVObjectAction::PickContext;
+        pick.title = QStringLiteral("phone");
+        page->performObjectAction(pick);
+        ProjectPtr stored = QVDatabase::current()->dbProject().findById(project->uuid());
+        QCOMPARE(stored->contextId(), phone->uuid());
+        QVERIFY(page->contextLabel());
+        page->performObjectAction(pick);
+        stored = QVDatabase::current()->dbProject().findById(project->uuid());
+        QVERIFY(stored->contextId().isEmpty());
+        QVERIFY(!page->contextLabel());
+
+        QVObjectActionChoice copy;
+        copy.action = QVObjectAction::CopyTitle;
+        page->performObjectAction(copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Home"));
+
+        QVObjectActionChoice trash;
+        trash.action = QVObjectAction::Delete;
+        page->performObjectAction(trash);
+        QVERIFY(QVDatabase::current()->dbProject().findById(project->uuid())->trashed().isValid());
+        QVERIFY(page->taskInputField()->isHidden());
+        QCOMPARE(parent.heard.last(), QStringLiteral("project Home 6"));
     }
 
     // ---- Goal page ----
