@@ -82,6 +82,8 @@ void QVOwnerContentViewController::loadView()
     loadList();
     refreshTaskListBackground();
     adjustContentSize();
+    // The window's bars asked before the list was loaded (a pushed page loads as it appears).
+    refreshToolbarOfTopPage();
 }
 
 int QVOwnerContentViewController::headerBottom() const

@@ -15,6 +15,7 @@
 #include "QVTaskInputView.h"
 #include "QuorvaTableViewController.h"
 
+#include <QLabel>
 #include <QtTest>
 
 using namespace ShellTest;
@@ -89,6 +90,8 @@ private Q_SLOTS:
         QVERIFY(project->contextLabel() && project->goalView() && project->timeLabel());
         QCOMPARE(project->headerView()->y(), 48);
         QTRY_VERIFY(project->taskInputField()->isFirstResponder());
+        QVERIFY(controller.titleLabel()->isVisible());
+        QVERIFY(controller.titleLabel()->text().contains(QStringLiteral("3")));
         QVERIFY(grabToPng(window, QStringLiteral("project-page")));
 
         auto processing = std::make_shared<QVProjectContentViewController>(frame, m_project);

@@ -583,6 +583,29 @@ private Q_SLOTS:
         QVERIFY(page->headerView()->isHidden());
     }
 
+    // The bar's title counts the open tasks with the word for uncompleted.
+    void countTitle_data()
+    {
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1 << QStringLiteral("1 item uncompleted");
+        QTest::newRow("three") << 3 << QStringLiteral("3 items uncompleted");
+    }
+    void countTitle()
+    {
+        QFETCH(int, tasks);
+        QFETCH(QString, title);
+        ProjectPtr project = makeProject(QStringLiteral("Home"));
+        fillProject(project, tasks);
+        const auto page = projectPage(project, QString());
+        const std::optional<QVAttributedString> text = page->toolbarAttributedStringOfField(QVToolbarItemIdentifierTitleLabel);
+        QCOMPARE(text.has_value(), !title.isEmpty());
+        if (text) {
+            QCOMPARE(text->text(), title);
+        }
+    }
+
     // ---- Linked notes, New ----
 
     void linkedNote_data()
