@@ -583,6 +583,36 @@ private Q_SLOTS:
         QVERIFY(page->headerView()->isHidden());
     }
 
+    // A rename of the project's context elsewhere shows in the label line; a refresh keeps the
+    // typed text and the focus of the input line.
+    void contextRenameAndRefresh()
+    {
+        ProjectPtr project = makeProject(QStringLiteral("Home"));
+        project->setContextId(QStringLiteral("C-1"));
+        project->setContextTitle(QStringLiteral("phone"));
+        const auto page = projectPage(project, QString());
+        page->view()->show();
+        page->view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page->view()));
+        QVERIFY(page->taskInputField()->makeToFirstResponder());
+        page->taskInputField()->setStringValue(QStringLiteral("half typed"));
+        QPointer<QWidget> label = page->contextLabel();
+        auto other = std::make_shared<Context>();
+        other->setUuid(QStringLiteral("C-2"));
+        other->setTitle(QStringLiteral("desk"));
+        page->didUpdateItem(other);
+        QCOMPARE(page->contextLabel(), label.data());
+        auto renamed = std::make_shared<Context>();
+        renamed->setUuid(QStringLiteral("C-1"));
+        renamed->setTitle(QStringLiteral("mobile"));
+        page->didUpdateItem(renamed);
+        QVERIFY(!label);
+        QVERIFY(page->contextLabel());
+        QCOMPARE(page->project()->contextTitle(), QStringLiteral("mobile"));
+        QCOMPARE(page->taskInputField()->stringValue(), QStringLiteral("half typed"));
+        QVERIFY(page->taskInputField()->isFirstResponder());
+    }
+
     // The bar's title counts the open tasks with the word for uncompleted.
     void countTitle_data()
     {
