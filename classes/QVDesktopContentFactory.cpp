@@ -5,7 +5,9 @@
 #include "QVContextEditWindowController.h"
 #include "QVFilterContentViewController.h"
 #include "QVFilterEditWindowController.h"
+#include "QVGoalContentViewController.h"
 #include "QVInboxContentViewController.h"
+#include "QVProjectContentViewController.h"
 #include "QVProjectEditWindowController.h"
 #include "QVSearchResultViewController.h"
 #include "QVTaskEditWindowController.h"
@@ -34,6 +36,19 @@ KWViewControllerPtr QVDesktopContentFactory::makeContextFilterOrSearchPage(const
 KWViewControllerPtr QVDesktopContentFactory::makeListPage(const QVObjectPtr &item, const QRect &frame,
                                                           bool focusInputView, QVItemEditDelegate *parent)
 {
+    if (const auto project = std::dynamic_pointer_cast<Project>(item)) {
+        // The opener sets the parent object (pushPage) before the page loads as it appears.
+        auto page = std::make_shared<QVProjectContentViewController>(frame, project);
+        page->setEditParent(parent);
+        page->setFocusInputView(focusInputView);
+        return page;
+    }
+    if (const auto goal = std::dynamic_pointer_cast<Goal>(item)) {
+        auto page = std::make_shared<QVGoalContentViewController>(frame, goal);
+        page->setEditParent(parent);
+        page->setFocusInputView(focusInputView);
+        return page;
+    }
     if (KWViewControllerPtr page = makeContextFilterOrSearchPage(item, frame, focusInputView, parent))
         return page;
     const auto box = std::dynamic_pointer_cast<Box>(item);

@@ -9,8 +9,10 @@
 class QVDesktopContentFactory final : public QVWindowContentFactory
 {
 public:
-    // A box gets its box page (the Inbox its Inbox page), a context, saved filter or search box
-    // its page, each passing its edits up to `parent`; any other item nothing yet.
+    // A box gets its box page (the Inbox its Inbox page), a project its project page, a goal its
+    // goal page, a context, saved filter or search box its page, each passing its edits up to
+    // `parent`; any other item nothing yet. The project and goal pages load once their opener has
+    // set them up, when they first appear.
     KWViewControllerPtr makeListPage(const QVObjectPtr &item, const QRect &frame, bool focusInputView,
                                      QVItemEditDelegate *parent) override;
     // A task gets the task edit window and a project the project edit window (each telling

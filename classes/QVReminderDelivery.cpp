@@ -15,12 +15,14 @@ QVReminderDelivery::~QVReminderDelivery()
 {
     disconnect(m_activated);
     disconnect(m_closed);
+    disconnect(m_refused);
 }
 
 void QVReminderDelivery::setNotifications(QVDesktopNotifications *notifications)
 {
     disconnect(m_activated);
     disconnect(m_closed);
+    disconnect(m_refused);
     m_notifications = notifications;
     m_sent.clear();
 }
@@ -43,6 +45,16 @@ void QVReminderDelivery::connectNotifications()
             m_onActivate();
     });
     m_closed = connect(source, &QVDesktopNotifications::closed, this, [this](quint32 token) { m_sent.remove(token); });
+    // A notification the service refused is shown in our own panel instead, so that it is not lost.
+    m_refused = connect(source, &QVDesktopNotifications::refused, this, [this](quint32 token) {
+        const auto sent = m_sent.constFind(token);
+        if (sent == m_sent.constEnd())
+            return;
+        const auto [title, body] = *sent;
+        m_sent.erase(sent);
+        panels().createAndShowNotificationWithTitle(title, body);
+        Q_EMIT delivered(title, body, false);
+    });
 }
 
 QVNotificationPanelManager &QVReminderDelivery::panels()
@@ -104,7 +116,7 @@ void QVReminderDelivery::show(const QString &title, const QString &body, const Q
     if (service.isAvailable()) {
         connectNotifications();
         if (const quint32 token = service.notify(title, body, hints)) {
-            m_sent.insert(token, true);
+            m_sent.insert(token, {title, body});
             Q_EMIT delivered(title, body, true);
             return;
         }

@@ -52,8 +52,11 @@ private:
 
     QVDesktopNotifications *m_notifications = nullptr;
     std::unique_ptr<QVNotificationPanelManager> m_panels;
-    QHash<quint32, bool> m_sent;   // tokens of notifications on the desktop
+    // Notifications sent to the desktop, by token: their title and body, for a panel when the
+    // service refuses one.
+    QHash<quint32, std::pair<QString, QString>> m_sent;
     std::function<void()> m_onActivate;
     QMetaObject::Connection m_activated;
     QMetaObject::Connection m_closed;
+    QMetaObject::Connection m_refused;
 };

@@ -11,4 +11,6 @@ public:
 
     virtual void setOnProcessingTaskIds(const QStringList &ids) = 0;
     virtual void setOnPrcessingMode(bool processing) = 0;
+    // The task just processed is done: drop it and show the next one, or leave when none is left.
+    virtual void processNextTask() {}
 };

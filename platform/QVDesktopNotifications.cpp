@@ -75,7 +75,7 @@ quint32 QVDBusDesktopNotifications::notify(const QString &title, const QString &
         if (reply.isError()) {
             QVLogWarning(QStringLiteral("The notification service refused a notification: ") + reply.error().message());
             m_closeWhenKnown.remove(token);
-            Q_EMIT closed(token);
+            Q_EMIT refused(token);
             return;
         }
         const quint32 id = reply.value();

@@ -35,6 +35,8 @@ Q_SIGNALS:
     void activated(quint32 token, const QString &action);
     // The notification left the screen (timed out, dismissed, closed by us).
     void closed(quint32 token);
+    // The service answered the notification with an error: it never reached the screen.
+    void refused(quint32 token);
 };
 
 // Shows nothing; there is never a service.

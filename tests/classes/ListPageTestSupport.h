@@ -72,8 +72,10 @@ public:
     explicit MadePage(const QString &name) { view()->setWindowTitle(name); }
     QStringList ids;
     bool processing = false;
+    int nextTaskAsked = 0;
     void setOnProcessingTaskIds(const QStringList &taskIds) override { ids = taskIds; }
     void setOnPrcessingMode(bool on) override { processing = on; }
+    void processNextTask() override { ++nextTaskAsked; }
 };
 
 // Records what the pages ask for; box pages are the program's own, everything else a MadePage.

@@ -255,7 +255,7 @@ private Q_SLOTS:
     }
 
     // The program's factory: the Inbox page for the Inbox, the box page for other boxes, each
-    // passing its edits to the given parent; nothing yet for other items.
+    // passing its edits to the given parent; no list page for a task.
     void factoryMakesBoxPages()
     {
         QVERIFY(storeBoxes({QVBoxTypeInbox, QVBoxTypeToday}));
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(todayPage && !dynamic_cast<QVInboxContentViewController *>(todayPage));
         QCOMPARE(todayPage->editParent(), &parent);
         QCOMPARE(todayPage->view()->size(), pageFrame.size());
-        QVERIFY(!factory.makeListPage(std::make_shared<Project>(), pageFrame, false, &parent));
+        QVERIFY(!factory.makeListPage(std::make_shared<Task>(), pageFrame, false, &parent));
     }
 
     // ---- The Inbox page ----

@@ -66,6 +66,12 @@ class TestQVReminderDelivery : public QObject
         return panels.isEmpty() ? QString() : panels.constLast()->title() + "|" + panels.constLast()->message();
     }
 
+    static QString lastPanel(QVReminderDelivery &delivery)
+    {
+        const auto panels = delivery.panels().panels();
+        return panels.isEmpty() ? QString() : panels.constLast()->title() + "|" + panels.constLast()->message();
+    }
+
 private Q_SLOTS:
     void initTestCase_data()
     {
@@ -209,6 +215,17 @@ private Q_SLOTS:
             QCOMPARE(m_service->notifications().size(), 1);
         else
             QCOMPARE(delivery.panels().panels().size(), 1);
+    }
+
+    // A notification the service refuses is not lost: it is shown in our own panel.
+    void refusedNotificationShowsAPanel()
+    {
+        m_service->setRefusing(true);
+        QVReminderDelivery delivery;
+        delivery.raiseNotificationImmediately("3 new notices", "Read them in Quorva");
+        QTRY_COMPARE(delivery.panels().panels().size(), 1);
+        QCOMPARE(lastPanel(delivery), QString("3 new notices|Read them in Quorva"));
+        m_service->setRefusing(false);
     }
 
     // A click on a notification removes it and brings the main window forward; a notification the

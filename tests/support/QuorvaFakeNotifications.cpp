@@ -10,7 +10,7 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
-class NotificationsObject : public QObject
+class NotificationsObject : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -24,6 +24,10 @@ public Q_SLOTS:
         Q_UNUSED(replacesId);
         Q_UNUSED(appIcon);
         Q_UNUSED(timeout);
+        if (m_service->isRefusing()) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("Notifications are switched off"));
+            return 0;
+        }
         QuorvaTest::FakeNotificationService::Notification notification;
         notification.appName = appName;
         notification.summary = summary;
@@ -69,6 +73,18 @@ bool FakeNotificationService::start()
 {
     m_started = QDBusConnection(m_connectionName).registerService(kService);
     return m_started;
+}
+
+void FakeNotificationService::setRefusing(bool refusing)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refusing = refusing;
+}
+
+bool FakeNotificationService::isRefusing() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_refusing;
 }
 
 void FakeNotificationService::stop()

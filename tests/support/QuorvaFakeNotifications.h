@@ -6,6 +6,7 @@
 // they would reach a desktop's service.
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -43,6 +44,9 @@ public:
     // As the desktop does when the user clicks (`action` "default") or when a notification goes.
     void invokeAction(quint32 id, const QString &action = QStringLiteral("default"));
     void sendClosed(quint32 id, quint32 reason = 2);
+    // While on, every Notify is answered with an error, as a service that refuses does.
+    void setRefusing(bool refusing);
+    bool isRefusing() const;
 
     // Called by the bus object on the service's thread.
     quint32 recordNotify(const Notification &notification);
@@ -57,6 +61,7 @@ private:
     QObject *m_object = nullptr;
     QString m_connectionName;
     bool m_started = false;
+    bool m_refusing = false;
 };
 
 } // namespace QuorvaTest
