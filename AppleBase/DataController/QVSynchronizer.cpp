@@ -1,6 +1,7 @@
 #include "QVSynchronizer.h"
 
 #include "QVDataCatcher.h"
+#include "QVDBTransaction.h"
 #include "QVDatabase.h"
 #include "QVEditMessagePost.h"
 #include "QVErrorLog.h"
@@ -11,6 +12,7 @@
 #include "QVPropertyList.h"
 #include "QVReportLog.h"
 #include "QVSyncOperationUploader.h"
+#include "SQLiteManager.h"
 
 #include <QTimer>
 #include <array>
@@ -396,17 +398,18 @@ bool QVSynchronizer::checkout()
     ++gCurrentSyncID;
 
     QVSyncResult page;
-    quint64 previous = localMaxUsn();
+    QVCheckoutPages pages(*this);
+    quint64 previous = pages.cursor();
     for (;;) {
         if (forceStopSyncFlag()) {
             QVLogInfo(QStringLiteral("Force Quit"));
             page = QVSyncResult::syncResultWithCode(0);
             break;
         }
-        page = pullOfCheckout();
+        page = pullOfCheckout(pages);
         if (page.statusCode != 200)
             break;
-        const quint64 local = localMaxUsn();
+        const quint64 local = pages.cursor();
         if (local >= page.maxUsn)
             break;
         if (local <= previous) {
@@ -416,6 +419,8 @@ bool QVSynchronizer::checkout()
         }
         previous = local;
     }
+    if (!pages.finish() && page.statusCode == 200)
+        page = QVSyncResult::syncResultWithCode(QVSyncStatusStoreFailed);
     setSyncResult(page);
 
     const bool success = page.statusCode == 200;
@@ -432,7 +437,16 @@ bool QVSynchronizer::checkout()
 
 QVSyncResult QVSynchronizer::pullOfCheckout()
 {
-    const quint64 usn = localMaxUsn();
+    QVCheckoutPages pages(*this);
+    QVSyncResult page = pullOfCheckout(pages);
+    if (!pages.finish() && page.statusCode == 200)
+        page = QVSyncResult::syncResultWithCode(QVSyncStatusStoreFailed);
+    return page;
+}
+
+QVSyncResult QVSynchronizer::pullOfCheckout(QVCheckoutPages &pages)
+{
+    const quint64 usn = pages.cursor();
     const std::shared_ptr<QVHttpClient> client = QVHttpClient::sharedInstance();
     if (!QVLogProcessError(client != nullptr))
         return QVSyncResult::syncResultWithCode(0);
@@ -443,13 +457,70 @@ QVSyncResult QVSynchronizer::pullOfCheckout()
         return page;
     quint64 pageUsn = 0;
     quint64 maxUsn = 0;
+    pages.beginPage();
     if (const std::optional<qint64> failure = applyPage(request->responseData(), m_result, true, pageUsn, maxUsn)) {
         page.statusCode = *failure;
         return page;
     }
-    updateLocalUSNWithResponseUSN(pageUsn);
+    if (!pages.pageStored(pageUsn)) {
+        page.statusCode = QVSyncStatusStoreFailed;
+        return page;
+    }
     page.maxUsn = maxUsn;
     return page;
+}
+
+// ---- The pages of a first download ----
+
+QVCheckoutPages::QVCheckoutPages(QVSynchronizer &synchronizer)
+    : m_synchronizer(synchronizer), m_storedUsn(synchronizer.localMaxUsn())
+{
+}
+
+QVCheckoutPages::~QVCheckoutPages()
+{
+    finish();
+}
+
+quint64 QVCheckoutPages::cursor() const
+{
+    return std::max(m_storedUsn, m_synchronizer.localMaxUsn());
+}
+
+bool QVCheckoutPages::beginPage()
+{
+    if (m_transaction)
+        return true;
+    SQLite::Database *db = SQLiteManager::sharedInstance().db();
+    if (!db)
+        return false;
+    auto transaction = std::make_unique<QVDBTransaction>(*db);
+    // One begun by someone else is not ours to commit: the cursor could then run ahead.
+    if (!transaction->isActive() || !transaction->ownsTransaction())
+        return false;
+    m_transaction = std::move(transaction);
+    return true;
+}
+
+bool QVCheckoutPages::pageStored(quint64 usn)
+{
+    m_storedUsn = std::max(m_storedUsn, usn);
+    if (!m_transaction)
+        return m_synchronizer.updateLocalUSNWithResponseUSN(usn) >= usn;
+    ++m_openPages;
+    return m_openPages < pagesPerCommit || finish();
+}
+
+bool QVCheckoutPages::finish()
+{
+    m_openPages = 0;
+    const std::unique_ptr<QVDBTransaction> transaction = std::move(m_transaction);
+    if (transaction && !QVLogCheckError(transaction->commit())) {
+        // Undone: the open pages come again from the committed cursor.
+        m_storedUsn = m_synchronizer.localMaxUsn();
+        return false;
+    }
+    return m_synchronizer.updateLocalUSNWithResponseUSN(m_storedUsn) >= m_storedUsn;
 }
 
 // ---- Side requests ----

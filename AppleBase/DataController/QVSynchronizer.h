@@ -14,6 +14,46 @@
 #include <nlohmann/json_fwd.hpp>
 
 class QVDatabase;
+class QVDBTransaction;
+class QVSynchronizer;
+
+// The pages of a first download stored in transactions of several pages: each page's rows join
+// one transaction, committed every `pagesPerCommit` pages and at the end, and the cursor is
+// raised to the last committed page only after its commit, so it never runs ahead of the stored
+// rows (a killed download fetches the uncommitted pages again). A commit per page wrote the
+// pages of the task table's indexes again for every page. Only for the first download: the main
+// thread then leaves the store alone, so nothing of the user's joins the held transaction.
+class QVCheckoutPages
+{
+public:
+    static constexpr int pagesPerCommit = 16;
+
+    explicit QVCheckoutPages(QVSynchronizer &synchronizer);
+    // Commits what is still open (see finish).
+    ~QVCheckoutPages();
+    QVCheckoutPages(const QVCheckoutPages &) = delete;
+    QVCheckoutPages &operator=(const QVCheckoutPages &) = delete;
+
+    // The cursor the next page is asked from: the last page stored, committed or not.
+    quint64 cursor() const;
+    // Opens the transaction a page's rows join, unless one is open; false when it cannot begin
+    // (the page is then stored in transactions of its own, as by a pass).
+    bool beginPage();
+    // A page whose rows were all stored, up to `usn`: committed with the pages before it every
+    // `pagesPerCommit` pages, the cursor raised after the commit. False when the commit failed
+    // (the open pages are then undone and come again).
+    bool pageStored(quint64 usn);
+    // Commits the open pages and raises the cursor to the last of them; false when the commit
+    // failed. A page that failed to store was never passed to pageStored: its rows that were
+    // stored are committed as a pass commits them, and the cursor stays before it.
+    bool finish();
+
+private:
+    QVSynchronizer &m_synchronizer;
+    std::unique_ptr<QVDBTransaction> m_transaction;
+    int m_openPages = 0;
+    quint64 m_storedUsn = 0;
+};
 
 // The one sync engine of the process. A pass pulls the server's changes page by page from the
 // local maximum sequence number (the cursor, QVKeyLocalMaxUSN in the sync-information store) and
@@ -31,7 +71,8 @@ class QVDatabase;
 // page cannot be read or stored or does not move the cursor.
 //
 // The first full download after sign-in (checkout) runs blocking on the caller's thread (the
-// application runs it on a worker thread of its own).
+// application runs it on a worker thread of its own), its pages committed several at a time
+// (QVCheckoutPages), the cursor written after each commit.
 class QVSynchronizer : public QObject, public QVHttpClientDelegate, public QVSyncPass
 {
     Q_OBJECT
@@ -95,6 +136,8 @@ public:
     bool checkout();
     // Fetches and stores one checkout page; its record holds the page's status and "max_usn".
     QVSyncResult pullOfCheckout();
+    // The same into the pages' transaction of a first download (see QVCheckoutPages).
+    QVSyncResult pullOfCheckout(QVCheckoutPages &pages);
 
     // ---- Side requests ----
     // Asks the service to pull the linked calendar; the answer comes through calendarPullDidRespond,

@@ -62,20 +62,25 @@ std::vector<QByteArray> fetchPages(double &elapsed)
     return pages;
 }
 
-// Stores the pages as a checkout does: parse, apply, raise the cursor.
+// Stores the pages as a checkout does: parse, apply into the pages' transaction, commit every
+// few pages and raise the cursor after each commit.
 double applyPages(const std::vector<QByteArray> &pages)
 {
     QVSynchronizer synchronizer;
     QElapsedTimer timer;
     timer.start();
+    QVCheckoutPages stored(synchronizer);
     for (const QByteArray &body : pages) {
+        stored.beginPage();
         const nlohmann::json page = nlohmann::json::parse(body.constData(), body.constData() + body.size());
         QVSyncResult result;
         QVDataCatcher::Outcome outcome;
-        if (!QVDataCatcher::sharedInstance().catchMixedObjects(&page, result, true, &outcome) || outcome.storageFailed)
+        if (!QVDataCatcher::sharedInstance().catchMixedObjects(&page, result, true, &outcome) || outcome.storageFailed
+            || !stored.pageStored(QVSynchronizer::unsignedValue(page, "usn")))
             fail(QStringLiteral("apply a page"));
-        synchronizer.updateLocalUSNWithResponseUSN(QVSynchronizer::unsignedValue(page, "usn"));
     }
+    if (!stored.finish())
+        fail(QStringLiteral("commit the last pages"));
     return milliseconds(timer);
 }
 

@@ -10,6 +10,7 @@
 #include "Task.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QUuid>
 
@@ -448,6 +449,54 @@ private Q_SLOTS:
         QCOMPARE(sync.syncResult().statusCode, expected);
         QCOMPARE(cursor(), quint64(1024));
         QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"1024"});
+    }
+
+    // The pages of a first download share transactions, but a kill at any page leaves no cursor
+    // ahead of the rows that survive it. At every page request (the download waiting for the
+    // answer) the files are copied as a kill would leave them: the database with its journal,
+    // which the copy's opening rolls back, and the sync information. A download stopped after its
+    // third page keeps the three pages and their cursor.
+    void firstDownloadNeverRaisesCursorAheadOfRows()
+    {
+        seed("tasks", 4 * 1024 + 10);
+        const QTemporaryDir snapshots;
+        QVERIFY(snapshots.isValid());
+        const QString syncInfo = QDir::current().filePath(QVPropertyList::filePathForType(QVPropertyListTypeSyncInfo));
+        QStringList taken;
+        QVSynchronizer sync;
+        m_service.service().setAnswerObserver([&](const QByteArray &, const QString &path, int) {
+            if (!path.startsWith(QLatin1String("/api/4/checkout")))
+                return;
+            const QString folder = snapshots.filePath(QString::number(taken.size()));
+            QDir().mkpath(folder);
+            for (const QString &file : {m_path, m_path + QStringLiteral("-journal"), syncInfo}) {
+                if (QFile::exists(file))
+                    QFile::copy(file, QDir(folder).filePath(QFileInfo(file).fileName()));
+            }
+            taken << folder;
+            if (taken.size() == 3)
+                sync.setForceStopSyncFlag(true);
+        });
+        const bool downloaded = sync.checkout();
+        m_service.service().setAnswerObserver({});
+        QVERIFY(!downloaded);
+        QCOMPARE(sync.syncResult().statusCode, 0);
+        QCOMPARE(taken.size(), 3);
+        for (const QString &folder : std::as_const(taken)) {
+            const QString infoCopy = QDir(folder).filePath(QFileInfo(syncInfo).fileName());
+            const std::optional<QVariantMap> info =
+                QFile::exists(infoCopy) ? QVPropertyList::readFile(infoCopy) : std::optional(QVariantMap());
+            QVERIFY(info);
+            const quint64 killedCursor = info->value(QVKeyLocalMaxUSN).toULongLong();
+            SQLite::Database copy(QFile::encodeName(QDir(folder).filePath(QStringLiteral("Quorva.sqlite"))).toStdString(),
+                                  SQLite::OPEN_READWRITE);
+            const quint64 killedRows = quint64(copy.execAndGet("select count(*) from ZTASK").getInt64());
+            QVERIFY2(killedCursor <= killedRows, qPrintable(QStringLiteral("%1: cursor %2, rows %3")
+                                                                .arg(folder, QString::number(killedCursor),
+                                                                     QString::number(killedRows))));
+        }
+        QCOMPARE(cursor(), quint64(3 * 1024));
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"3072"});
     }
 
     // A pass or first download that gets no reply says why: a refused connection, or a page past
