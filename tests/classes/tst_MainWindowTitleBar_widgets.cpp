@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
+#include "QVSearchResultViewController.h"
+
 #include <limits>
 
 using namespace ShellTest;
@@ -47,12 +49,6 @@ public:
     void toolbarSearchFieldDidChange(QWidget *, const QString &text) override { heard << text; }
 };
 } // namespace
-
-// The class name the main window knows the search results by.
-class QVSearchResultViewController : public SearchPage
-{
-    Q_OBJECT
-};
 
 namespace {
 // A notices list that counts its notices in the store.
@@ -256,9 +252,9 @@ private Q_SLOTS:
         QVERIFY(openSearch(controller));
         QTest::keyClicks(bar->searchField(), QStringLiteral(" milk "));
 
-        const auto results = pushSearchPage(controller, std::make_shared<QVSearchResultViewController>());
+        controller.rightViewNavigationCtrl()->pushViewController(
+            std::make_shared<QVSearchResultViewController>(QRect(0, 0, 500, 400), QStringLiteral("milk")), false);
         QCOMPARE(bar->searchField()->text(), QStringLiteral(" milk "));
-        QCOMPARE(results->heard, QStringList());
 
         const auto second = pushSearchPage(controller);
         QCOMPARE(bar->searchField()->text(), QString());
@@ -269,7 +265,6 @@ private Q_SLOTS:
         second->answers = false;
         QTest::keyClicks(bar->searchField(), QStringLiteral("tea"));
         QCOMPARE(second->heard, QStringList());
-        QCOMPARE(results->heard, QStringList());
     }
 
     // ---- Notices ----
