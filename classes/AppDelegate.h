@@ -14,6 +14,8 @@
 class Project;
 class Task;
 class QVShellWindows;
+class QVScheduledPrompts;
+class QVStatusItem;
 
 // The root object of the running program: opens the signed-in user's folder and store at launch,
 // hands over from the login window to the signed-in state and back, decides when to sync and acts
@@ -90,6 +92,13 @@ public:
 
     void refreshDockBadge();
 
+    // ---- Timed prompts and refreshes, the tray item ----
+    // The plan and review prompts, the noon and midnight refreshes and the plan windows.
+    QVScheduledPrompts &scheduledPrompts() { return *m_prompts; }
+    // Made at launch (null before).
+    QVStatusItem *statusItem() const { return m_statusItem.get(); }
+    void initStatusItem();
+
     // ---- The main window ----
     // Asks the next list page that the sidebar makes for a project, context or goal to give its
     // task input line the keyboard; the main window sets it around such a selection.
@@ -129,4 +138,6 @@ private:
     bool m_chainAfterSwitch = false;   // the next start follows a region switch
     bool m_passFollowsSwitch = false;  // the running pass follows a region switch
     bool m_focusSmartAddTextField = false;
+    std::unique_ptr<QVScheduledPrompts> m_prompts;
+    std::unique_ptr<QVStatusItem> m_statusItem;
 };
