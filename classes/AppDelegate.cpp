@@ -6,6 +6,9 @@
 #include "QVDockBadge.h"
 #include "QVReminderDelivery.h"
 #include "QVRemindersManager.h"
+#include "QVScheduledPrompts.h"
+#include "QVStatusItem.h"
+#include "KWNotificationCenter.h"
 
 #include "KWAlertView.h"
 #include "KWViewController.h"
@@ -67,6 +70,14 @@ AppDelegate::AppDelegate(QVShellSync &sync, QVShellWindows &windows, QObject *pa
                     didAppendOperation();
             });
     QVEditMessagePost::setAppDelegate(this);
+    // The timed prompts and refreshes wait in the shared scheduler from the signed-in state on.
+    m_prompts = std::make_unique<QVScheduledPrompts>(KWNotificationCenter::sharedInstance());
+    m_prompts->setRefreshHandler([this](bool midnight) {
+        m_windows.refreshMainWindow();
+        if (midnight)
+            refreshDockBadge();
+    });
+    m_prompts->setShowTodayHandler([this] { m_windows.mainWindowShowContentWithBox(3); });
     // The switchboard listens from now on, before any store opens: the column notices of a schema
     // upgrade come while the store opens, long before a window exists.
     QVChangeBroadcast::shared();
@@ -90,6 +101,8 @@ AppDelegate::~AppDelegate()
     // Notifications of this run would outlive it with clicks that reach nobody.
     m_reminders->setDelegate(nullptr);
     m_delivery->removeAll();
+    m_statusItem.reset();
+    m_prompts.reset();
     m_sync.setResultHandler({});
     m_sync.setCalendarReplyHandler({});
     if (QVEditMessagePost::getAppDelegate() == this)
@@ -113,6 +126,7 @@ bool AppDelegate::isProcessingMaterial() const
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    initStatusItem();
     QString userId = QVUserAccount::lastLoginUserId();
     if (!userId.isEmpty() && !QVUserAccount::isSafeUserId(userId)) {
         QVLogWarning(QStringLiteral("The stored last user id is not a safe folder name; no user is signed in"));
@@ -164,6 +178,15 @@ void AppDelegate::initApp()
     QVGlobalData::sharedInstance().reloadData();
     startConventionalSyncTimer();
     m_reminders->start();
+    m_prompts->registerAll();
+}
+
+void AppDelegate::initStatusItem()
+{
+    if (m_statusItem)
+        return;
+    m_statusItem = std::make_unique<QVStatusItem>();
+    m_statusItem->setSignedInCheck([this] { return isSignedIn(); });
 }
 
 void AppDelegate::showMainWindow()
@@ -313,6 +336,7 @@ void AppDelegate::logoutUser(bool keepEmail)
     m_reminders->stop();
     m_reminders->cancelAllNotifications();
     m_delivery->removeAll();
+    m_prompts->removeAll();
     QString email;
     if (keepEmail)
         email = QVUserAccount::currentAccount().email();
@@ -321,6 +345,8 @@ void AppDelegate::logoutUser(bool keepEmail)
     QVUserAccount::setNotLoggedIn();
     closeStore();
     m_windows.closeMainWindow();
+    if (m_statusItem)
+        m_statusItem->signOut();
     QVDockBadge::publish(QString());
     m_userSync = false;
     m_chainAfterSwitch = false;
@@ -584,6 +610,9 @@ void AppDelegate::gCalPullRequestDidRespond(qint64 statusCode, const QString &re
 
 void AppDelegate::refreshDockBadge()
 {
-    if (isSignedIn())
-        QVDockBadge::refresh();
+    if (!isSignedIn())
+        return;
+    const QString label = QVDockBadge::refresh();
+    if (m_statusItem)
+        m_statusItem->setBadgeLabel(label);
 }

@@ -16,6 +16,8 @@ class Task;
 class QVShellWindows;
 class QVRemindersManager;
 class QVReminderDelivery;
+class QVScheduledPrompts;
+class QVStatusItem;
 
 // The root object of the running program: opens the signed-in user's folder and store at launch,
 // hands over from the login window to the signed-in state and back, decides when to sync and acts
@@ -92,6 +94,13 @@ public:
 
     void refreshDockBadge();
 
+    // ---- Timed prompts and refreshes, the tray item ----
+    // The plan and review prompts, the noon and midnight refreshes and the plan windows.
+    QVScheduledPrompts &scheduledPrompts() { return *m_prompts; }
+    // Made at launch (null before).
+    QVStatusItem *statusItem() const { return m_statusItem.get(); }
+    void initStatusItem();
+
     // ---- The main window ----
     // Asks the next list page that the sidebar makes for a project, context or goal to give its
     // task input line the keyboard; the main window sets it around such a selection.
@@ -140,4 +149,6 @@ private:
     bool m_focusSmartAddTextField = false;
     std::unique_ptr<QVRemindersManager> m_reminders;
     std::unique_ptr<QVReminderDelivery> m_delivery;
+    std::unique_ptr<QVScheduledPrompts> m_prompts;
+    std::unique_ptr<QVStatusItem> m_statusItem;
 };

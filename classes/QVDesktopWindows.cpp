@@ -148,6 +148,18 @@ void QVDesktopWindows::mainWindowDidUpdateItem(const std::shared_ptr<QVObject> &
         controller->didUpdateItem(item);
 }
 
+void QVDesktopWindows::refreshMainWindow()
+{
+    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
+        controller->refreshCurrentUI();
+}
+
+void QVDesktopWindows::mainWindowShowContentWithBox(qint32 boxType)
+{
+    if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
+        controller->showContentWithBox(boxType);
+}
+
 void QVDesktopWindows::alertWithMessage(const QString &message)
 {
     QVAlertUtils::alertWithMessage(message);

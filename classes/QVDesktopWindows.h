@@ -48,6 +48,8 @@ public:
     void alertWithMessage(const QString &message) override;
     void alertCalendarPullError(qint64 statusCode, const QString &errorCode) override;
     void mainWindowDidUpdateItem(const std::shared_ptr<QVObject> &item) override;
+    void refreshMainWindow() override;
+    void mainWindowShowContentWithBox(qint32 boxType) override;
     void suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
                            KWAlertViewDelegate *delegate) override;
 

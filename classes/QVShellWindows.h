@@ -30,6 +30,10 @@ public:
     // An item changed outside the main window (an accepted activation offer): the main window, when
     // there is one, redraws it.
     virtual void mainWindowDidUpdateItem(const std::shared_ptr<QVObject> &item) { Q_UNUSED(item); }
+    // The noon and midnight refreshes: the main window, when there is one, reads its lists again.
+    virtual void refreshMainWindow() {}
+    // The main window, when there is one, shows a box's list (the plan window's Done shows Today).
+    virtual void mainWindowShowContentWithBox(qint32 boxType) { Q_UNUSED(boxType); }
 
     // Shows the login window, the e-mail prefilled (null for none); the caller has checked that it
     // is not visible already.

@@ -36,7 +36,9 @@ public:
     // task, project or goal, which tells `delegates.window`, or the sheet of a context, filter or
     // contact, which tells its own delegate of `delegates`.
     virtual QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates);
-    enum class PlanWindow { DailyPlan, DailyReview, DailyPerformance, PlanReviewSetup };
+    // The daily plan, review and performance windows, the setup window, and the prompt panels
+    // (start now, five minutes later, no more today) of the timed plan and review prompts.
+    enum class PlanWindow { DailyPlan, DailyReview, DailyPerformance, PlanReviewSetup, DailyPlanPrompt, DailyReviewPrompt };
     virtual QWidget *makePlanWindow(PlanWindow kind, QWidget *parent);
     // The list of Today's tasks in the tray item's popup; the controller also derives from
     // QVStatusTaskList. Nothing made leaves the popup empty.

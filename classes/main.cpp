@@ -127,6 +127,8 @@ int main(int argc, char **argv)
     windows.setMainWindowFactory([] { return MainWindowController::makeMainWindow(); });
     AppDelegate delegate(synchronizer, windows);
     windows.setDelegate(&delegate);
+    // The tray item stands from launch on, whichever way the program signs in.
+    delegate.initStatusItem();
     QObject::connect(&QVMenuActions::shared(), &QVMenuActions::loginWindowRequested, &delegate,
                      [&delegate] { delegate.applicationShouldHandleReopen(); });
     windows.setLoginClosedHandler([] { QApplication::quit(); });

@@ -28,6 +28,19 @@ void QVTransientEventMonitor::remove()
 
 bool QVTransientEventMonitor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_close) {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if ((mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)
+                && (!m_pressCloses || m_pressCloses(mouse->globalPosition().toPoint())))
+                m_close();
+        } else if (event->type() == QEvent::KeyRelease) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
+                m_close();
+        }
+        return QObject::eventFilter(watched, event);
+    }
     QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
     if (!manager.hasPopup())
         return QObject::eventFilter(watched, event);

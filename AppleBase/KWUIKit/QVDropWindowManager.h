@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QtGlobal>
 
+#include <functional>
+
 class KWViewController;
 class KXMoveableWindow;
 class KXMoveableWindowDelegate;
@@ -20,6 +22,14 @@ class QVTransientEventMonitor : public QObject
 public:
     using QObject::QObject;
 
+    // Serves a popup of its owner's instead (the tray item's popup): `pressCloses` decides for a
+    // left or right press at a global position, `close` closes the popup. Set before installing.
+    void setHandlers(std::function<bool(const QPoint &)> pressCloses, std::function<void()> close)
+    {
+        m_pressCloses = std::move(pressCloses);
+        m_close = std::move(close);
+    }
+
     // Installs the filter on the application; answers false (and does nothing) when it is
     // installed already.
     bool install();
@@ -31,6 +41,8 @@ protected:
 
 private:
     bool m_installed = false;
+    std::function<bool(const QPoint &)> m_pressCloses;
+    std::function<void()> m_close;
 };
 
 // The one manager of the pickers' popups: at most one top-level popup hanging under the control

@@ -6,6 +6,8 @@
 #include "QVDockBadge.h"
 #include "QVReminderDelivery.h"
 #include "QVRemindersManager.h"
+#include "QVStatusItem.h"
+#include "KWNotificationCenter.h"
 #include "ShellTestFakes.h"
 
 #include "QuorvaTest.h"
@@ -369,6 +371,45 @@ private Q_SLOTS:
         QVERIFY(!m_app->remindersManager().isRunning());
         QVERIFY(m_app->remindersManager().scheduledNotifications().isEmpty());
         QVERIFY(m_app->reminderDelivery().panels().panels().isEmpty());
+    }
+
+    // ---- Timed prompts and the tray item ----
+
+    // The signed-in state schedules the plan prompt, noon and midnight; a forced sign-out (401)
+    // removes them and takes the tray popup down.
+    void promptsAndTrayFollowTheSignedInState()
+    {
+        KWNotificationCenter &center = KWNotificationCenter::sharedInstance();
+        center.removeAllScheduledNotifications();
+        m_app->initStatusItem();
+        QVUserAccount &account = QVUserAccount::currentAccount();
+        account.setRemindDailyPlan(true);
+        account.setDailyPlanningTimes(QStringList(7, QStringLiteral("18:00")));
+        signIn(QStringLiteral("user1"));
+        QMap<qint32, double> scheduled;
+        for (const KWNotificationPtr &n : center.scheduledNotifications())
+            scheduled.insert(n->notificationType(), n->deliveryDate().timeIntervalSince1970());
+        QCOMPARE(scheduled,
+                 (QMap<qint32, double>{{KWNotification::TypeDailyPlanPrompt, QuorvaTest::localSeconds(2026, 12, 14, 18, 0)},
+                                       {KWNotification::TypeNoonRefresh, QuorvaTest::localSeconds(2026, 12, 14, 12, 0)},
+                                       {KWNotification::TypeMidnightRefresh, QuorvaTest::localSeconds(2026, 12, 15)}}));
+
+        QVStatusItem *item = m_app->statusItem();
+        QVERIFY(item);
+        item->showStatusItemPopupWindow();
+        QVERIFY(item->isShowStatusItemWindow());
+        QPointer<QVStatusItemPopup> popup = item->popup();
+        QVERIFY(popup && popup->isVisible());
+
+        m_app->sync();
+        m_sync->finish(401);
+        QVERIFY(!m_app->isSignedIn());
+        QVERIFY(center.scheduledNotifications().isEmpty());
+        QTRY_VERIFY(!popup);
+        QVERIFY(!item->isShowStatusItemWindow());
+        // Signed out, a click opens nothing.
+        item->showStatusItemPopupWindow();
+        QVERIFY(!item->popup());
     }
 
     // ---- Sign-out ----
