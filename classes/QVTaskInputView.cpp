@@ -2,6 +2,7 @@
 
 #include "QVAlertPresenter.h"
 #include "QVInputLineFrame.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVTaskInputField.h"
 
@@ -69,7 +70,7 @@ void QVTaskInputView::putBackLine(const QString &text)
 void QVTaskInputView::putBackNotUnderstoodLine(const QString &text)
 {
     putBackLine(text);
-    QVAlertPresenter::installed().tell(QVLocalizedString("smartadd_not_understood"));
+    QVAlertPresenter::installed().tell(QVLocalizedString(lskey_smartadd_not_understood));
 }
 
 void QVTaskInputView::setPlaceholderString(const QString &text)

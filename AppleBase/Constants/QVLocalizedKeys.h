@@ -304,6 +304,7 @@ inline constexpr char lskey_smartadd_success_today[] = "smartadd_success_today";
 inline constexpr char lskey_smartadd_success_next[] = "smartadd_success_next";
 inline constexpr char lskey_smartadd_success_tomorrow[] = "smartadd_success_tomorrow";
 inline constexpr char lskey_smartadd_success_scheduled[] = "smartadd_success_scheduled";
+inline constexpr char lskey_smartadd_not_understood[] = "smartadd_not_understood";
 inline constexpr char lskey_smartadd_success_to_formatter[] = "smartadd_success_to_formatter";
 inline constexpr char lskey_smartadd_save_failed[] = "smartadd_save_failed";
 inline constexpr char lskey_due[] = "due";

@@ -14,6 +14,7 @@
 #include "QVContextContentViewController.h"
 #include "QVDesktopContentFactory.h"
 #include "QVFilterContentViewController.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVSearchResultViewController.h"
 #include "QVTaskInputField.h"
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QTest::keyClicks(page.taskInputField()->taskInputField(), line);
         QTest::keyClick(page.taskInputField()->taskInputField(), Qt::Key_Return);
         QCOMPARE(page.taskInputField()->stringValue(), line.trimmed());
-        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + QVLocalizedString("smartadd_not_understood")});
+        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + QVLocalizedString(lskey_smartadd_not_understood)});
         QVERIFY(parent.tasks.isEmpty());
         QCOMPARE(queryPlain(m_path, QStringLiteral("SELECT count(*) FROM ZTASK")),
                  QStringList{QStringLiteral("0")});

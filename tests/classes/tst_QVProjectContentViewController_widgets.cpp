@@ -14,6 +14,7 @@
 #include "QVBoxContentViewController.h"
 #include "QVGlobalData.h"
 #include "QVGoalContentViewController.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVProjectContentViewController.h"
 #include "QVProjectPageParts.h"
@@ -287,7 +288,7 @@ private Q_SLOTS:
         QTest::keyClick(input->taskInputField(), Qt::Key_Return);
         QVERIFY(!catcher.task);
         QCOMPARE(input->stringValue(), QStringLiteral("@phone"));
-        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + QVLocalizedString("smartadd_not_understood")});
+        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + QVLocalizedString(lskey_smartadd_not_understood)});
     }
 
     // ---- Geometry ----

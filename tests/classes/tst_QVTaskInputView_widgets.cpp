@@ -5,6 +5,7 @@
 #include "ShellTestFixture.h"
 
 #include "QuorvaTestAlerts.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 
 #include "QVTaskInputField.h"
@@ -201,8 +202,8 @@ private Q_SLOTS:
         QVTaskInputView view(QRect(0, 0, 300, 37));
         view.putBackNotUnderstoodLine(QStringLiteral("#"));
         QCOMPARE(view.stringValue(), QStringLiteral("#"));
-        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + QVLocalizedString("smartadd_not_understood")});
-        QVERIFY(!QVLocalizedString("smartadd_not_understood").contains(QStringLiteral("smartadd")));
+        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + QVLocalizedString(lskey_smartadd_not_understood)});
+        QVERIFY(!QVLocalizedString(lskey_smartadd_not_understood).contains(QStringLiteral("smartadd")));
     }
 
     // The field fills the frame one point in (two at the bottom); placeholder and sizes.
