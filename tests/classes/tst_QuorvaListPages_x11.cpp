@@ -30,6 +30,7 @@ constexpr int kCardColumn = kContentLeft + 400;
 // of the project and goal pages.
 constexpr int kPathBarX = kContentLeft + 40;
 constexpr int kSearchButtonX = 866;
+constexpr int kSearchFieldX = 720;   // inside the opened search field
 constexpr int kContextInputY = kContentTop + 10 + 18;
 constexpr int kInputY = kContentTop + 48 + 28;
 
@@ -308,22 +309,23 @@ private Q_SLOTS:
         saveScreen(QStringLiteral("pages-10-goals-again.png"));
     }
 
-    // The title bar's search over the Next page: the results page lists the one task with the
-    // word; emptying the field gives back Next.
+    // The title bar's search over the filter's page pushes the results page, which lists the one
+    // task with the word; emptying the field takes it off and shows the filter's page again.
     void searchShowsResultsAndClearingGoesBack()
     {
-        QVERIFY(pick(SidebarRow::Next));
-        int next = 0;
-        QVERIFY(QTest::qWaitFor([this, &next] { return (next = cardCount()) >= 4; }, kWaitMilliseconds));
+        const int filterTop = rowTop(SidebarRow::Filters) + kChildRow + kGroupRow;   // Contexts open
+        QVERIFY(pickAt(filterTop));
+        QVERIFY2(QTest::qWaitFor([this] { return cardCount() == 2; }, kWaitMilliseconds), qPrintable(QString::number(cardCount())));
         QVERIFY(click(kSearchButtonX, 18));
+        // Typed once the field has opened (white where the title bar is grey).
+        QVERIFY(QTest::qWaitFor([this] { return qGray(mainWindowPicture().pixel(kSearchFieldX, 18)) > 250; }, kWaitMilliseconds));
         QVERIFY(xdotoolDoes({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), kSearchWord}));
         QVERIFY2(QTest::qWaitFor([this] { return cardCount() == 1; }, kWaitMilliseconds), qPrintable(QString::number(cardCount())));
         saveScreen(QStringLiteral("pages-11-search.png"));
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("ctrl+a"),
                              QStringLiteral("BackSpace")}));
-        QVERIFY2(QTest::qWaitFor([this, next] { return cardCount() == next; }, kWaitMilliseconds),
-                 qPrintable(QString::number(cardCount())));
-        QVERIFY(rowIsSelected(SidebarRow::Next));
+        QVERIFY2(QTest::qWaitFor([this] { return cardCount() == 2; }, kWaitMilliseconds), qPrintable(QString::number(cardCount())));
+        QVERIFY(rowIsSelectedAt(filterTop));
         saveScreen(QStringLiteral("pages-12-search-cleared.png"));
     }
 
