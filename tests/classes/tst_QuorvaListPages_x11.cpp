@@ -327,6 +327,17 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([this] { return cardCount() == 2; }, kWaitMilliseconds), qPrintable(QString::number(cardCount())));
         QVERIFY(rowIsSelectedAt(filterTop));
         saveScreen(QStringLiteral("pages-12-search-cleared.png"));
+
+        // On a box page the field narrows the page's own list instead.
+        QVERIFY(pick(SidebarRow::Next));
+        QVERIFY(QTest::qWaitFor([this] { return cardCount() >= 4; }, kWaitMilliseconds));
+        if (qGray(mainWindowPicture().pixel(kSearchFieldX, 18)) <= 250)
+            QVERIFY(click(kSearchButtonX, 18));
+        QVERIFY(QTest::qWaitFor([this] { return qGray(mainWindowPicture().pixel(kSearchFieldX, 18)) > 250; }, kWaitMilliseconds));
+        QVERIFY(click(kSearchFieldX, 18));
+        QVERIFY(xdotoolDoes({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), kSearchWord}));
+        QVERIFY2(QTest::qWaitFor([this] { return cardCount() == 1; }, kWaitMilliseconds), qPrintable(QString::number(cardCount())));
+        saveScreen(QStringLiteral("pages-13-next-searched.png"));
     }
 
     // A sync takes the typed tasks with their owners to the service; Quit leaves them in the store.
