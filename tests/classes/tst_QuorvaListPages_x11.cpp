@@ -331,9 +331,11 @@ private Q_SLOTS:
         // On a box page the field narrows the page's own list instead.
         QVERIFY(pick(SidebarRow::Next));
         QVERIFY(QTest::qWaitFor([this] { return cardCount() >= 4; }, kWaitMilliseconds));
-        if (qGray(mainWindowPicture().pixel(kSearchFieldX, 18)) <= 250)
-            QVERIFY(click(kSearchButtonX, 18));
-        QVERIFY(QTest::qWaitFor([this] { return qGray(mainWindowPicture().pixel(kSearchFieldX, 18)) > 250; }, kWaitMilliseconds));
+        // The field may still be closing after the page changed: the magnifier is clicked until
+        // the field stands open (a click on the open field only puts the cursor there).
+        QVERIFY(QTest::qWaitFor([this] {
+            return qGray(mainWindowPicture().pixel(kSearchFieldX, 18)) > 250 || (click(kSearchButtonX, 18) && false);
+        }, kWaitMilliseconds));
         QVERIFY(click(kSearchFieldX, 18));
         QVERIFY(xdotoolDoes({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), kSearchWord}));
         QVERIFY2(QTest::qWaitFor([this] { return cardCount() == 1; }, kWaitMilliseconds), qPrintable(QString::number(cardCount())));
