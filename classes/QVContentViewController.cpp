@@ -2,6 +2,7 @@
 
 #include "Context.h"
 #include "Goal.h"
+#include "KWButtonCell.h"
 #include "KWCellButton.h"
 #include "KWImage.h"
 #include "KWNavigationController.h"
@@ -31,6 +32,22 @@
 #include <QWheelEvent>
 
 namespace {
+// The More Results button: its image is the whole button's backdrop and the title is centred
+// over it (a plain button cell puts the title right of the image, here outside the button).
+class BackdropButtonCell : public KWButtonCell
+{
+public:
+    void drawWithFrame(QPainter &painter, const QRectF &frame, QWidget *controlView) override
+    {
+        const QPixmap image = shownImage();
+        if (!image.isNull())
+            drawImage(painter, image, frame, controlView);
+        const QString title = shownTitle();
+        if (!title.isEmpty())
+            drawTitle(painter, title, shownTitleAttributes(), frame, controlView);
+    }
+};
+
 constexpr int searchButtonWidth = 258;
 constexpr int searchButtonHeight = 32;
 } // namespace
@@ -60,7 +77,7 @@ QVContentViewController::QVContentViewController(const QRect &frame, const QVLis
     m_whiteboardView = new KWView(QRect(0, 0, frame.width(), 0), true, m_documentView);
     m_whiteboardView->hide();
 
-    m_searchButton = new KWCellButton(m_documentView);
+    m_searchButton = new KWCellButton(m_documentView, std::make_unique<BackdropButtonCell>());
     m_searchButton->setGeometry(0, 0, searchButtonWidth, searchButtonHeight);
     m_searchButton->setButtonImage(KWImage::imageNamed(QStringLiteral("btn-search-moreresults-ori")));
     m_searchButton->setAlternateImage(KWImage::imageNamed(QStringLiteral("btn-search-moreresults-sel")));

@@ -240,6 +240,13 @@ private Q_SLOTS:
         QCOMPARE(page->searchButton()->y(), list->geometry().bottom() + 1 + 10);
         QCOMPARE(page->searchButton()->x(), (pageFrame.width() - page->searchButton()->width()) / 2);
         QCOMPARE(page->documentView()->height(), page->searchButton()->geometry().bottom() + 1 + 10);
+        // Its title is drawn on it: dark text over the light backdrop, within the button.
+        const QImage button = page->searchButton()->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < button.height(); ++y)
+            for (int x = 0; x < button.width(); ++x)
+                ink += qGray(button.pixel(x, y)) < 150;
+        QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
         page->toolbarSearchFieldDidChange(nullptr, QString());
         QCOMPARE(model.countOfFilteredItems(), 3);
         QVERIFY(page->searchButton()->isHidden());
