@@ -329,17 +329,14 @@ bool SyncService::listen(const QSslCertificate &certificate, const QSslKey &key,
         auto *server = new RegionServer(this, region);
         server->bind(listener);
         m_servers.insert(region, server);
+        m_ports.insert(region, listener->serverPort());
     }
     return true;
 }
 
 quint16 SyncService::port(const QString &region) const
 {
-    QAbstractHttpServer *server = m_servers.value(region);
-    if (!server)
-        return 0;
-    const QList<quint16> ports = server->serverPorts();
-    return ports.isEmpty() ? 0 : ports.first();
+    return m_ports.value(region, 0);
 }
 
 void SyncService::force(const QString &path, int status, const QString &code, int times)

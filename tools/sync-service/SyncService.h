@@ -96,6 +96,9 @@ private:
 
     SyncServiceStore &m_store;
     QHash<QString, QAbstractHttpServer *> m_servers;
+    // The port of each region, kept at listening: port() is asked from other threads, and the
+    // server's own list walks children that its thread adds and removes for every connection.
+    QHash<QString, quint16> m_ports;
     QMutex m_forcedLock;
     QHash<QString, Forced> m_forced;
     AnswerObserver m_answerObserver;
