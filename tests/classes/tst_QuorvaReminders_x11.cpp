@@ -21,7 +21,7 @@ constexpr int kWindowMilliseconds = 30000;
 // The Today popup's rows: its check boxes' column, the middle of the first task row, the rows' pitch.
 constexpr int kCheckBoxX = 30;
 constexpr int kFirstRowMiddle = 60;
-constexpr int kRowPitch = 36;
+constexpr int kRowPitch = 38;   // a row and the spacing below it
 
 const QString kReminded = QStringLiteral("Call the plumber");
 const QString kTicked = QStringLiteral("Water the plants");
