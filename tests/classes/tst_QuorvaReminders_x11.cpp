@@ -123,6 +123,7 @@ class tst_QuorvaReminders : public QuorvaDesktopFixture
             task.setTitle(title);
             task.setAttribute(QVTaskAttributePlan);
             task.setStartAt(QVDate::fromDateTime(when));
+            task.setAllday(false);
             if (title == kReminded) {
                 auto reminder = std::make_shared<Reminder>();
                 reminder->setMode(QString(Reminder::ModePopup));
