@@ -300,6 +300,9 @@ void StatusTaskListViewController::layoutHeight(bool resizeOwner)
     m_document->resize(viewWidth, tableHeight + 2 * topMargin);
     const int before = content->height();
     const int height = qRound(taskHeight());
+    // Taken before the resize: an owner that follows its content (the tray's popup) has already
+    // taken the new height when the resize returns, and would shrink twice.
+    const QRect ownerFrame = m_ownerWindow ? m_ownerWindow->geometry() : QRect();
     content->resize(content->width(), height);
     m_scrollView->setGeometry(0, 0, content->width(), empty ? 0 : height);
     m_scrollView->setVisible(!empty);
@@ -308,7 +311,7 @@ void StatusTaskListViewController::layoutHeight(bool resizeOwner)
     QWidget *owner = m_ownerWindow;
     const QScreen *screen = owner->screen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    owner->setGeometry(resizedOwnerFrame(owner->geometry(), height - before, available));
+    owner->setGeometry(resizedOwnerFrame(ownerFrame, height - before, available));
 }
 
 QRect StatusTaskListViewController::resizedOwnerFrame(const QRect &frame, int heightChange, const QRect &available)

@@ -6,6 +6,7 @@
 // program's factory making it, and the program's answers to a completion and a link.
 
 #include "StatusListTestSupport.h"
+#include "QVStatusItemPopup.h"
 
 #include "KWScrollView.h"
 #include "QVAlertPresenter.h"
@@ -250,6 +251,28 @@ private Q_SLOTS:
             QCOMPARE(after.bottom(), before.bottom());
         else
             QCOMPARE(after.top(), before.top());
+    }
+
+    // In the tray's popup, which follows its content's size, a completion shrinks the popup once,
+    // by the row that went: the rest of the list stays in view.
+    void completionInTrayPopupShrinksOnce()
+    {
+        QVERIFY(storedTodayTask("A1") && storedTodayTask("A2"));
+        StatusTaskListViewController list;
+        RecordingActions actions;
+        list.setActions(&actions);
+        QVStatusItemPopup owner(list.view(), QRect(600, 0, 22, 22));
+        list.setOwnerWindow(&owner);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        const int before = owner.height();
+        const QVCellLayout layout = QVListCellDelegate::layoutOfRow(list.tableView(), &list, *list.rowIndexToIndexPath(1));
+        const QVCellElement *box = layout.find(QVCellElementKind::CheckBox);
+        QVERIFY(box);
+        QTest::mouseClick(list.tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, box->frame.center().toPoint());
+        QCOMPARE(tableRows(*list.tableView()), (QStringList{"[Afternoon]", "A2"}));
+        QCOMPARE(list.view()->height(), 22 + 38 + 10);
+        QCOMPARE(owner.height(), before - 38);
     }
 
     // The group's first task completed leaves the rest of the group under its header; the last
