@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 
 QVAvatarImageView::QVAvatarImageView(QWidget *parent) : QWidget(parent) {}
 
@@ -100,4 +101,14 @@ void QVAvatarImageView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_glyphImage && !m_title.isEmpty())
         m_image = renderImageFromTitle(size(), m_title, m_titleAttributes);
+}
+
+QString QVAvatarImageView::initialOf(const QString &name, const QString &fallback)
+{
+    const QString source = !name.isEmpty() ? name : fallback;
+    if (source.isEmpty())
+        return {};
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, source);
+    const qsizetype end = graphemes.toNextBoundary();
+    return source.left(end > 0 ? end : 1).toUpper();
 }

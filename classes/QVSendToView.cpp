@@ -4,6 +4,7 @@
 #include "KWColor.h"
 #include "KWFont.h"
 #include "KWImage.h"
+#include "QVAvatarImageView.h"
 #include "QVContactAvatar.h"
 #include "QVDBUserAvatar.h"
 #include "QVDatabase.h"
@@ -37,11 +38,7 @@ KWTextAttributes initialAttributes()
 
 QString initialOf(const Contact &contact)
 {
-    if (!contact.name().isEmpty())
-        return contact.name().left(1).toUpper();
-    if (!contact.email().isEmpty())
-        return contact.email().left(1).toUpper();
-    return QString();
+    return QVAvatarImageView::initialOf(contact.name(), contact.email());
 }
 
 } // namespace

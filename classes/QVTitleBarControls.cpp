@@ -26,7 +26,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -419,14 +418,7 @@ void QVTitleBarControls::presentAvatarImageView()
 
 QString QVTitleBarControls::avatarLetter(const QString &nickname, const QString &email)
 {
-    const QString source = !nickname.isEmpty() ? nickname : email;
-    if (source.isEmpty())
-        return {};
-    // The first character as the reader sees it: a letter with its combining accents, a
-    // character outside the basic plane whole.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, source);
-    const qsizetype end = graphemes.toNextBoundary();
-    return source.left(end > 0 ? end : 1).toUpper();
+    return QVAvatarImageView::initialOf(nickname, email);
 }
 
 void QVTitleBarControls::updateAvatarImageView()
