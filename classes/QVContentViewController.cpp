@@ -10,7 +10,11 @@
 #include "KWView.h"
 #include "MainWindowController.h"
 #include "Project.h"
+#include "QVBizTaskConvert.h"
 #include "QVEditMessagePost.h"
+#include "QVLog.h"
+#include "QVSmartParser.h"
+#include "QVTaskInputView.h"
 #include "QVLocalizedString.h"
 #include "QVLocalizedKeys.h"
 #include "QVMacAttributesHelper.h"
@@ -568,4 +572,23 @@ void QVContentViewController::tableViewSelectFirstItemRow()
             return;
         }
     }
+}
+
+std::shared_ptr<Task> QVContentViewController::taskFromInputLine(QVTaskInputView *input, const QString &text,
+                                                                 bool ignoreContext)
+{
+    QVSmartParser &parser = QVSmartParser::sharedParser();
+    if (ignoreContext)
+        parser.setIgnoreContext(true);
+    else
+        parser.setIgnoreProject(true);
+    const QVSmartTaskData data = parser.parser(text);
+    const std::shared_ptr<Task> task = QVBizTaskConvert::sharedInstance().makeTaskFromTaskData(data, this);
+    if (!QVLogProcessError(task)) {
+        // The typed line is not lost: it goes back to be corrected, and the user is told.
+        if (input)
+            input->putBackNotUnderstoodLine(text);
+        return nullptr;
+    }
+    return task;
 }

@@ -14,6 +14,8 @@
 #include <QRect>
 
 #include <memory>
+
+class QVTaskInputView;
 #include <optional>
 
 class KWCellButton;
@@ -171,6 +173,11 @@ protected:
     // The list emptied without loading anything (its owner is gone and there is nothing to go
     // back to).
     void showEmptyList();
+    // A line typed into the page's task input, made a task by quick add with the marker the page
+    // gives itself ignored (a context marker on a context page, a project marker on the project
+    // and goal pages). None when the line makes no task: it then goes back into `input` (when
+    // there is one) and the user is told it was not understood.
+    std::shared_ptr<Task> taskFromInputLine(QVTaskInputView *input, const QString &text, bool ignoreContext);
     // The document's width follows the scroll view; the list is 10 in from either side.
     void layoutWidth();
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,12 +2,10 @@
 
 #include "KWView.h"
 #include "QVBizTask.h"
-#include "QVBizTaskConvert.h"
 #include "QVDBContext.h"
 #include "QVDatabase.h"
 #include "QVLocalizedString.h"
 #include "QVLog.h"
-#include "QVSmartParser.h"
 #include "QVTableView.h"
 #include "QuorvaTableViewController.h"
 #include "Task.h"
@@ -112,15 +110,10 @@ void QVContextContentViewController::taskInputViewDidInputString(QVTaskInputView
 {
     if (text.isEmpty())
         return;
-    QVSmartParser &parser = QVSmartParser::sharedParser();
     // A context marker leaves the title but names no context: the page gives its own.
-    parser.setIgnoreContext(true);
-    const QVSmartTaskData data = parser.parser(text);
-    const TaskPtr task = QVBizTaskConvert::sharedInstance().makeTaskFromTaskData(data, this);
-    if (!QVLogProcessErrorContinue(task != nullptr)) {
-        view->putBackNotUnderstoodLine(text);
+    const TaskPtr task = taskFromInputLine(view, text, true);
+    if (!task)
         return;
-    }
     if (isOpenContext()) {
         task->setContextId(m_context->uuid());
         task->setContextTitle(m_context->title());

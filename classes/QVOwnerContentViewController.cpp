@@ -4,10 +4,8 @@
 #include "KWNavigationController.h"
 #include "KWView.h"
 #include "QVBizTask.h"
-#include "QVBizTaskConvert.h"
 #include "QVListItemSource.h"
 #include "QVLog.h"
-#include "QVSmartParser.h"
 #include "QVStoreListItemSource.h"
 #include "QVTableView.h"
 #include "QuorvaTableViewController.h"
@@ -265,16 +263,9 @@ void QVOwnerContentViewController::taskInputViewDidInputString(QVTaskInputView *
 {
     if (text.isEmpty())
         return;
-    QVSmartParser &parser = QVSmartParser::sharedParser();
-    parser.setIgnoreProject(true);
-    const QVSmartTaskData data = parser.parser(text);
-    const TaskPtr task = QVBizTaskConvert::sharedInstance().makeTaskFromTaskData(data, this);
-    if (!QVLogProcessError(task)) {
-        // The typed line is not lost: it goes back to be corrected, and the user is told.
-        if (view)
-            view->putBackNotUnderstoodLine(text);
+    const TaskPtr task = taskFromInputLine(view, text, false);
+    if (!task)
         return;
-    }
     giveOwner(task);
     QVBizTask::sharedInstance().saveWithCheck(task, this);
 }
