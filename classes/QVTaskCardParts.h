@@ -43,6 +43,8 @@ public:
     virtual void resetTask(const TaskPtr &task) = 0;
     // Lays the same task out again for the present width, then reports its height.
     virtual void refresh() = 0;
+    // Whether a subtask title is being edited (a host then leaves its own refresh for later).
+    virtual bool isEditing() const { return false; }
 };
 
 // Hears the comment view's height change (after resetComments, refresh, and as its input grows).

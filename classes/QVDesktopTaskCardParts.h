@@ -1,0 +1,11 @@
+#pragma once
+
+#include "QVTaskCardParts.h"
+
+// The program's parts of the task card and the task pane: the task detail view with its subtasks.
+// What is not made here yet keeps the defaults of QVTaskCardParts.
+class QVDesktopTaskCardParts : public QVTaskCardParts
+{
+public:
+    QVTaskDetailPart *makeDetailView(const QRect &frame, QWidget *parent) override;
+};

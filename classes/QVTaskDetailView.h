@@ -1,0 +1,161 @@
+#pragma once
+
+#include "QVDragButton.h"
+#include "QVItemEditDelegate.h"
+#include "QVSubtaskCellView.h"
+#include "QVTaskCardParts.h"
+#include "SubTask.h"
+#include "Task.h"
+
+#include <QPointer>
+#include <QTextBrowser>
+
+class QMenu;
+class QMimeData;
+class QVTaskDetailView;
+
+// A read-only plain text block of the detail view (title, notes): no frame, no scroll bars, as
+// tall as its text at its width; links are reported, never followed by the view itself.
+class QVDetailTextView : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    explicit QVDetailTextView(QWidget *parent = nullptr);
+    // Shows `text` as plain text in the font and colour with `lineSpacing` between lines, wrapped
+    // at `width`, and takes the height of the laid-out text.
+    void setPlainContent(const QString &text, const QFont &font, const QColor &colour, int lineSpacing, int width);
+    // Turns the first "[title]" into `title` linked to `address`; false when none is found.
+    bool linkBracketedTitle(const QString &title, const QString &address);
+    // Takes the height of the laid-out text at the present width.
+    void fitHeight();
+};
+
+// The subtask list of the detail view: one row per subtask, the add row last, stacked at the
+// heights the view measured. Rows are dragged into order inside this list only.
+class QVSubtaskTable : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QVSubtaskTable(QVTaskDetailView *view, QWidget *parent);
+    // The gap before which a drop at `y` lands (0 … row count).
+    int proposedRowAt(int y) const;
+    // A token of this list that its drags carry, so that only this list takes them.
+    QByteArray token() const { return m_token; }
+    int dropIndicatorRow() const { return m_dropRow; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int rowAt(const QPoint &point) const;
+
+    QVTaskDetailView *m_view;
+    QByteArray m_token;
+    QPoint m_pressPoint;
+    int m_pressRow = -1;
+    int m_dropRow = -1;
+};
+
+// The upper block of a task's detail (y down): drag handle, check box, title, notes with their
+// attachments as links, the linked notes and, below a dashed separator, the subtasks, which can be
+// added, retitled, ticked, deleted (context menu) and dragged into order. The view lays itself
+// out on every reset and reports its height to its delegate each time.
+class QVTaskDetailView : public QVTaskDetailPart,
+                         public QVSubtaskCellViewDelegate,
+                         public QVDragButtonDelegate,
+                         public QVItemEditDelegate
+{
+    Q_OBJECT
+public:
+    // What a subtask drag carries: the list's token, a new line, the subtask's uuid.
+    static QString subtaskMimeType() { return QStringLiteral("application/x-quorva-subtask"); }
+
+    explicit QVTaskDetailView(const QRect &frame, QWidget *parent = nullptr);
+    ~QVTaskDetailView() override;
+
+    void setViewDelegate(QVTaskDetailPartDelegate *delegate, QVItemEditDelegate *editObserver) override;
+    void setHideDragging(bool hide) override;
+    void resetTask(const TaskPtr &task) override;
+    void refresh() override;
+    bool isEditing() const override { return m_subtaskInEditing != nullptr; }
+
+    TaskPtr task() const { return m_task; }
+    QWidget *titleView() const { return m_titleView; }
+    QWidget *notesView() const { return m_notesView; }
+    QWidget *linkedNotesView() const { return m_linkedNotesView; }
+    QVSubtaskTable *subtaskTable() const { return m_table; }
+    QVImageCheckBox *checkBox() const { return m_checkBox; }
+    QVDragButton *dragBar() const { return m_dragBar; }
+    // The y of the dashed separator above the subtasks.
+    int separatorY() const;
+    bool drawsSeparator() const;
+    QList<SubTaskPtr> subtasks() const { return m_subtasks; }
+    QList<int> rowHeights() const { return m_rowHeights; }
+    QVSubtaskCellView *cellAt(int row) const { return m_cells.value(row); }
+    SubTaskPtr addedSubtaskInEditing() const { return m_addedSubtask; }
+    bool hasAddRow() const;
+
+    // The context menu of a row: Delete for a real row of an open task; null otherwise.
+    QMenu *menuForRow(int row, QWidget *parent);
+    // Deletes the subtask of a real row through the rules; the row goes only when that worked.
+    void deleteSubtaskAtRow(int row);
+
+    // Drags: what a real row's drag carries (null for the add row); whether a drop of `data`
+    // before `row` is taken, and taking it (true when the list took the drop).
+    QMimeData *mimeDataForRow(int row) const;
+    Qt::DropAction validateDrop(const QMimeData *data, int row) const;
+    bool acceptDrop(const QMimeData *data, int row);
+
+    // QVItemEditDelegate: the task rules' reports of this view's completion.
+    void actorDidEditTask(void *actor, const std::shared_ptr<Task> &task, EditType editType) override;
+
+    // QVSubtaskCellViewDelegate
+    bool subtaskCellViewShouldBeginEdit(QVSubtaskCellView *cell, const SubTaskPtr &subtask) override;
+    void subtaskCellViewDidChangeHeight(QVSubtaskCellView *cell, int oldHeight, int newHeight) override;
+    void subtaskCellViewDidEditSubtask(QVSubtaskCellView *cell, const SubTaskPtr &subtask) override;
+
+    // QVDragButtonDelegate
+    std::optional<QPixmap> dragViewForDragButton(QVDragButton *button) override;
+    std::optional<QVariantMap> dragDataForDragButton(QVDragButton *button) override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool isLocked() const;
+    int textLeft() const;
+    void resetCheckBox();
+    void resetSubtaskTable();
+    void layoutRows();
+    // The index of the subtask a drag names in this list, or -1.
+    int draggedIndex(const QMimeData *data) const;
+    void setTableHeight(int tableHeight);
+    void reportHeight(int oldHeight);
+    QVSubtaskCellView *makeCell(int row);
+    void completeOrUncompleteTask();
+    void openLink(const QUrl &url);
+
+    TaskPtr m_task;
+    QVDragButton *m_dragBar = nullptr;
+    QVImageCheckBox *m_checkBox = nullptr;
+    QVDetailTextView *m_titleView = nullptr;
+    QVDetailTextView *m_notesView = nullptr;
+    QWidget *m_linkedNotesView = nullptr;
+    QVSubtaskTable *m_table = nullptr;
+    QList<SubTaskPtr> m_subtasks;
+    QList<int> m_rowHeights;
+    QList<QVSubtaskCellView *> m_cells;
+    SubTaskPtr m_addedSubtask;
+    SubTaskPtr m_subtaskInEditing;
+    bool m_hideDragging = false;
+    QPointer<QObject> m_delegateObject;
+    QVTaskDetailPartDelegate *m_delegate = nullptr;
+    QVItemEditDelegate *m_editObserver = nullptr;
+};
