@@ -441,6 +441,11 @@ QVSubtaskCellView *QVTaskDetailView::makeCell(int row)
                                        add ? QVSubtaskCellView::AddRow : QVSubtaskCellView::SubtaskRow, m_table);
     cell->setViewDelegate(this);
     cell->setSubTask(m_subtasks[row]);
+    if (isLocked()) {
+        // Also while the task's new state is not stored yet.
+        cell->checkBox()->setEnabled(false);
+        cell->checkBox()->setDimmed(true);
+    }
     cell->show();
     return cell;
 }
