@@ -201,7 +201,7 @@ bool QVSubtaskCellView::parentTaskLocked() const
     return task && (task->trashed().isValid() || task->archived().isValid());
 }
 
-void QVSubtaskCellView::setSubTask(const SubTaskPtr &subtask)
+void QVSubtaskCellView::setSubTask(const SubTaskPtr &subtask, std::optional<bool> parentLocked)
 {
     m_subtask = subtask;
     if (m_subtask && m_subtask->title().isNull())
@@ -209,7 +209,7 @@ void QVSubtaskCellView::setSubTask(const SubTaskPtr &subtask)
     if (m_type == SubtaskRow && m_subtask) {
         QVImageCheckBox *box = m_checkBox;
         box->setChecked(m_subtask->completed().isValid());
-        const bool locked = parentTaskLocked();
+        const bool locked = parentLocked ? *parentLocked : parentTaskLocked();
         box->setEnabled(!locked);
         box->setDimmed(locked);
     }

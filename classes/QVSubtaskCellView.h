@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QVSubtaskCellView;
 
 // A check box drawn from two images of our own, the second while checked; dimmed to 40 %.
@@ -89,7 +91,9 @@ public:
     ~QVSubtaskCellView() override;
 
     Type type() const { return m_type; }
-    void setSubTask(const SubTaskPtr &subtask);
+    // `parentLocked`: whether the subtask's task is trashed or archived, when the caller knows;
+    // else the row reads the task from the store.
+    void setSubTask(const SubTaskPtr &subtask, std::optional<bool> parentLocked = std::nullopt);
     SubTaskPtr subTask() const { return m_subtask; }
     // Not owned.
     void setViewDelegate(QVSubtaskCellViewDelegate *delegate) { m_delegate = delegate; }

@@ -440,12 +440,8 @@ QVSubtaskCellView *QVTaskDetailView::makeCell(int row)
     auto *cell = new QVSubtaskCellView(QRect(0, 0, m_table->width(), m_rowHeights[row] - 2),
                                        add ? QVSubtaskCellView::AddRow : QVSubtaskCellView::SubtaskRow, m_table);
     cell->setViewDelegate(this);
-    cell->setSubTask(m_subtasks[row]);
-    if (isLocked()) {
-        // Also while the task's new state is not stored yet.
-        cell->checkBox()->setEnabled(false);
-        cell->checkBox()->setDimmed(true);
-    }
+    // The task shown decides, also while its new state is not stored yet.
+    cell->setSubTask(m_subtasks[row], isLocked());
     cell->show();
     return cell;
 }
@@ -568,7 +564,7 @@ void QVTaskDetailView::subtaskCellViewDidEditSubtask(QVSubtaskCellView *cell, co
             if (const auto db = QVDatabase::current())
                 if (const SubTaskPtr stored = db->dbSubTask().findById(subtask->uuid()))
                     subtask->setTitle(stored->title());
-            cell->setSubTask(subtask);
+            cell->setSubTask(subtask, isLocked());
         }
         QVAlertUtils::alertWithMessage(QVLocalizedString("subtask_change_failed"));
         return;
@@ -576,7 +572,7 @@ void QVTaskDetailView::subtaskCellViewDidEditSubtask(QVSubtaskCellView *cell, co
     const int w = m_table->width() - 28;
     if (!adding) {
         const int newHeight = QVSubtaskCellView::heightOfViewWithSubTask(subtask, w);
-        cell->setSubTask(subtask);
+        cell->setSubTask(subtask, isLocked());
         if (newHeight != m_rowHeights[row]) {
             const int d = newHeight - m_rowHeights[row];
             m_rowHeights[row] = newHeight;
@@ -593,7 +589,7 @@ void QVTaskDetailView::subtaskCellViewDidEditSubtask(QVSubtaskCellView *cell, co
     m_rowHeights << 36;
     m_cells.insert(row, nullptr);
     m_cells[row] = makeCell(int(row));
-    cell->setSubTask(m_addedSubtask);
+    cell->setSubTask(m_addedSubtask, false);
     m_subtaskInEditing = m_addedSubtask;
     int h = 0;
     for (int rowHeight : std::as_const(m_rowHeights))
