@@ -10,7 +10,7 @@
 #include "QVDatabase.h"
 #include "QVEditMessagePost.h"
 #include "QVLocalizedString.h"
-#include "QVNoteLinkOpener.h"
+#include "QVTextLinkifier.h"
 #include "QVStringFormat.h"
 #include "TaskLocalAttachment.h"
 
@@ -87,36 +87,18 @@ QColor grey(int value)
 
 // ---- Text blocks ----
 
-QVDetailTextView::QVDetailTextView(QWidget *parent) : QTextBrowser(parent)
-{
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    document()->setDocumentMargin(0);
-}
-
 void QVDetailTextView::setPlainContent(const QString &text, const QFont &font, const QColor &colour,
                                        int lineSpacing, int width)
 {
-    document()->setDefaultFont(font);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Text, colour);
-    colours.setColor(QPalette::Base, Qt::transparent);
-    setPalette(colours);
-    setPlainText(text);
-    QTextCursor all(document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat block;
-    block.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
-    all.mergeBlockFormat(block);
-    resize(width, height());
-    fitHeight();
+    KWTextAttributes attributes;
+    attributes.font = font;
+    attributes.foregroundColor = colour;
+    attributes.shadow = KWShadow{Qt::white};
+    KWParagraphStyle paragraph;
+    paragraph.lineSpacing = lineSpacing;
+    attributes.paragraphStyle = paragraph;
+    setPlainLinkedText(text, attributes);
+    resize(width, heightForText(width));
 }
 
 bool QVDetailTextView::linkBracketedTitle(const QString &title, const QString &address)
@@ -127,18 +109,11 @@ bool QVDetailTextView::linkBracketedTitle(const QString &title, const QString &a
     if (found.isNull())
         return false;
     QTextCharFormat link = found.charFormat();
+    link.merge(QVTextLinkifier::defaultLinkFormat());
     link.setAnchor(true);
     link.setAnchorHref(address);
-    link.setForeground(QColor(0x1E, 0x6F, 0xC8));
-    link.setFontUnderline(true);
     found.insertText(title, link);
     return true;
-}
-
-void QVDetailTextView::fitHeight()
-{
-    document()->setTextWidth(width());
-    resize(width(), int(std::ceil(document()->size().height())));
 }
 
 // ---- Subtask table ----
@@ -333,7 +308,6 @@ void QVTaskDetailView::resetTask(const TaskPtr &task)
     m_titleView = new QVDetailTextView(this);
     m_titleView->move(x, 26);
     m_titleView->setPlainContent(m_task->title(), KWFont::boldSystemFontOfSize(16), grey(0x22), 10, textWidth);
-    connect(m_titleView, &QTextBrowser::anchorClicked, this, &QVTaskDetailView::openLink);
     m_titleView->show();
 
     delete m_notesView;
@@ -345,8 +319,7 @@ void QVTaskDetailView::resetTask(const TaskPtr &task)
         for (const TaskLocalAttachmentPtr &attachment : m_task->localAttachments())
             if (attachment)
                 m_notesView->linkBracketedTitle(attachment->title(), attachment->linkURL());
-        m_notesView->fitHeight();
-        connect(m_notesView, &QTextBrowser::anchorClicked, this, &QVTaskDetailView::openLink);
+        m_notesView->sizeToFit();
         m_notesView->show();
     }
 
@@ -683,12 +656,6 @@ void QVTaskDetailView::actorDidEditTask(void *, const std::shared_ptr<Task> &tas
         resetCheckBox();
     }
     QVEditMessagePost::postTask(task, editType, m_editObserver, this);
-}
-
-void QVTaskDetailView::openLink(const QUrl &url)
-{
-    static const QVNoteLinkOpener opener;
-    opener.open(url.toString(), m_task && m_task->hasSender());
 }
 
 std::optional<QPixmap> QVTaskDetailView::dragViewForDragButton(QVDragButton *)

@@ -2,32 +2,30 @@
 
 #include "QVDragButton.h"
 #include "QVItemEditDelegate.h"
+#include "QVLinkTextView.h"
 #include "QVSubtaskCellView.h"
 #include "QVTaskCardParts.h"
 #include "SubTask.h"
 #include "Task.h"
 
 #include <QPointer>
-#include <QTextBrowser>
 
 class QMenu;
 class QMimeData;
 class QVTaskDetailView;
 
-// A read-only plain text block of the detail view (title, notes): no frame, no scroll bars, as
-// tall as its text at its width; links are reported, never followed by the view itself.
-class QVDetailTextView : public QTextBrowser
+// A read-only plain text block of the detail view (title, notes), its addresses linked: no frame,
+// no scroll bars, as tall as its text at its width.
+class QVDetailTextView : public QVLinkTextView
 {
     Q_OBJECT
 public:
-    explicit QVDetailTextView(QWidget *parent = nullptr);
-    // Shows `text` as plain text in the font and colour with `lineSpacing` between lines, wrapped
-    // at `width`, and takes the height of the laid-out text.
+    using QVLinkTextView::QVLinkTextView;
+    // Shows `text` in the font and colour with `lineSpacing` between lines, wrapped at `width`,
+    // and takes the height of the laid-out text.
     void setPlainContent(const QString &text, const QFont &font, const QColor &colour, int lineSpacing, int width);
     // Turns the first "[title]" into `title` linked to `address`; false when none is found.
     bool linkBracketedTitle(const QString &title, const QString &address);
-    // Takes the height of the laid-out text at the present width.
-    void fitHeight();
 };
 
 // The subtask list of the detail view: one row per subtask, the add row last, stacked at the
@@ -140,7 +138,6 @@ private:
     void reportHeight(int oldHeight);
     QVSubtaskCellView *makeCell(int row);
     void completeOrUncompleteTask();
-    void openLink(const QUrl &url);
 
     TaskPtr m_task;
     QVDragButton *m_dragBar = nullptr;

@@ -5,6 +5,8 @@
 
 #include "KWFont.h"
 #include "Media.h"
+#include "QVLinkOpener.h"
+#include "QVNoteLinkOpener.h"
 #include "QVAlertUtils.h"
 #include "QVBizSubTask.h"
 #include "QVDatabase.h"
@@ -71,6 +73,23 @@ MediaPtr linkedNote(const QString &title)
     note->setUuid(ShellTest::newUuid());
     return note;
 }
+
+// Records what would be opened.
+struct RecordingDesktop : QVNoteLinkDesktop
+{
+    QStringList opened;
+    bool openUrl(const QUrl &url) override
+    {
+        opened << url.toString();
+        return true;
+    }
+    bool showInFileManager(const QString &path) override
+    {
+        opened << QStringLiteral("shown ") + path;
+        return true;
+    }
+    void tell(const QString &) override {}
+};
 
 } // namespace
 
@@ -577,6 +596,27 @@ private Q_SLOTS:
         QVERIFY(notes);
         QCOMPARE(notes->toPlainText(), QStringLiteral("See draft.pdf and [draft.pdf] and [missing]"));
         QVERIFY(notes->toHtml().contains(QStringLiteral("href=\"file:///tmp/draft.pdf\"")));
+    }
+
+    // Addresses in the title and notes are links; a click goes through the one opener, which
+    // opens web and mail addresses and refuses other schemes.
+    void titleAndNotesLinks()
+    {
+        const auto desktop = std::make_shared<RecordingDesktop>();
+        QVLinkOpener::installDesktop(desktop);
+        const TaskPtr task = RuleTest::storedTask(QStringLiteral("Read https://example.com/a today"));
+        task->setNotes(QStringLiteral("Ask ann@example.com or javascript:alert(1)"));
+        QVTaskDetailView *view = show(task);
+        auto *title = qobject_cast<QTextBrowser *>(view->titleView());
+        auto *notes = qobject_cast<QTextBrowser *>(view->notesView());
+        QCOMPARE(title->toPlainText(), task->title());
+        QVERIFY(title->toHtml().contains(QStringLiteral("href=\"https://example.com/a\"")));
+        QVERIFY(notes->toHtml().contains(QStringLiteral("href=\"mailto:ann@example.com\"")));
+        QVERIFY(!notes->toHtml().contains(QStringLiteral("href=\"javascript")));
+        Q_EMIT title->anchorClicked(QUrl(QStringLiteral("https://example.com/a")));
+        Q_EMIT notes->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
+        QCOMPARE(desktop->opened, QStringList{"https://example.com/a"});
+        QVLinkOpener::installDesktop(nullptr);
     }
 
     void pictures()
