@@ -3,6 +3,7 @@
 #include "KWFont.h"
 #include "KWImage.h"
 #include "Media.h"
+#include "QVEvernotesView.h"
 #include "QVAlertUtils.h"
 #include "QVBizManualSort.h"
 #include "QVBizSubTask.h"
@@ -26,57 +27,6 @@
 #include <QUuid>
 
 namespace {
-
-constexpr int kLinkedNoteWidth = 270;
-constexpr int kLinkedNoteHeight = 30;
-constexpr int kLinkedNoteGap = 10;
-
-// The linked notes as a grid of 270 × 30 buttons, 10 apart; columns as many as fit the width.
-class LinkedNotesRow final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-    void setNotes(const QList<MediaPtr> &notes) { m_notes = notes; update(); }
-    int columnsForWidth(int width) const
-    {
-        return qMax(1, (width + kLinkedNoteGap) / (kLinkedNoteWidth + kLinkedNoteGap));
-    }
-    QSize sizeThatFit(const QSize &size) const
-    {
-        const qsizetype n = m_notes.size();
-        if (n == 0)
-            return {};
-        const int c = columnsForWidth(size.width());
-        const int r = int(n / c + (n % c ? 1 : 0));
-        return {qMin(size.width(), c * kLinkedNoteWidth + (c - 1) * kLinkedNoteGap),
-                qMin(size.height(), r * kLinkedNoteHeight + (r - 1) * kLinkedNoteGap)};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const int c = columnsForWidth(width());
-        painter.setFont(KWFont::systemFontOfSize(14));
-        for (qsizetype i = 0; i < m_notes.size(); ++i) {
-            const QRectF frame(int(i % c) * (kLinkedNoteWidth + kLinkedNoteGap) + 0.5,
-                               int(i / c) * (kLinkedNoteHeight + kLinkedNoteGap) + 0.5, kLinkedNoteWidth - 1,
-                               kLinkedNoteHeight - 1);
-            painter.setPen(QColor(0xD6, 0xD6, 0xD6));
-            painter.setBrush(Qt::white);
-            painter.drawRoundedRect(frame, 2, 2);
-            painter.setPen(QColor(0x11, 0x11, 0x11));
-            const QRectF text = frame.adjusted(10, 0, -30, 0);
-            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                             painter.fontMetrics().elidedText(m_notes[i]->title(), Qt::ElideRight, int(text.width())));
-        }
-    }
-
-private:
-    QList<MediaPtr> m_notes;
-};
 
 QColor grey(int value)
 {
@@ -242,11 +192,16 @@ void QVSubtaskTable::paintEvent(QPaintEvent *)
 QVTaskDetailView::QVTaskDetailView(const QRect &frame, QWidget *parent) : QVTaskDetailPart(parent)
 {
     setGeometry(frame);
-    m_linkedNotesView = new LinkedNotesRow(this);
+    m_linkedNotesView = new QVEvernotesView(this);
     m_linkedNotesView->hide();
 }
 
 QVTaskDetailView::~QVTaskDetailView() = default;
+
+QWidget *QVTaskDetailView::linkedNotesView() const
+{
+    return m_linkedNotesView;
+}
 
 void QVTaskDetailView::setViewDelegate(QVTaskDetailPartDelegate *delegate, QVItemEditDelegate *editObserver)
 {
@@ -323,13 +278,13 @@ void QVTaskDetailView::resetTask(const TaskPtr &task)
         m_notesView->show();
     }
 
-    auto *linked = static_cast<LinkedNotesRow *>(m_linkedNotesView);
+    QVEvernotesView *linked = m_linkedNotesView;
     const QList<MediaPtr> notes = m_task->mediasWithType(1);
     linked->hide();
     if (!notes.isEmpty()) {
         linked->setNotes(notes);
         const int top = m_notesView ? m_notesView->geometry().bottom() + 1 + 30 : m_titleView->geometry().bottom() + 1 + 40;
-        const QSize size = linked->sizeThatFit(QSize(textWidth, QWIDGETSIZE_MAX));
+        const QSize size = linked->sizeThatFit(textWidth);
         linked->setGeometry(x, top, size.width(), size.height());
         linked->show();
     }

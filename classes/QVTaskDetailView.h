@@ -12,6 +12,7 @@
 
 class QMenu;
 class QMimeData;
+class QVEvernotesView;
 class QVTaskDetailView;
 
 // A read-only plain text block of the detail view (title, notes), its addresses linked: no frame,
@@ -87,7 +88,9 @@ public:
     TaskPtr task() const { return m_task; }
     QWidget *titleView() const { return m_titleView; }
     QWidget *notesView() const { return m_notesView; }
-    QWidget *linkedNotesView() const { return m_linkedNotesView; }
+    QWidget *linkedNotesView() const;
+    // The row of linked notes, so that a host can become its delegate.
+    QVEvernotesView *evernotesView() const { return m_linkedNotesView; }
     QVSubtaskTable *subtaskTable() const { return m_table; }
     QVImageCheckBox *checkBox() const { return m_checkBox; }
     QVDragButton *dragBar() const { return m_dragBar; }
@@ -144,7 +147,7 @@ private:
     QVImageCheckBox *m_checkBox = nullptr;
     QVDetailTextView *m_titleView = nullptr;
     QVDetailTextView *m_notesView = nullptr;
-    QWidget *m_linkedNotesView = nullptr;
+    QVEvernotesView *m_linkedNotesView = nullptr;
     QVSubtaskTable *m_table = nullptr;
     QList<SubTaskPtr> m_subtasks;
     QList<int> m_rowHeights;
