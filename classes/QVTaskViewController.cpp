@@ -4,6 +4,7 @@
 #include "KWNavigationController.h"
 #include "MainWindowController.h"
 #include "QVMainWindow.h"
+#include "QVPageLeave.h"
 #include "Project.h"
 #include "QVBizContact.h"
 #include "QVBizTask.h"
@@ -113,19 +114,7 @@ void QVTaskViewController::popLater()
     if (m_leaving)
         return;
     m_leaving = true;
-    QPointer<QVTaskViewController> self(this);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {
-        KWNavigationController *stack = self ? self->navigationController() : nullptr;
-        if (!stack)
-            return;
-        const QList<KWViewControllerPtr> pages = stack->viewControllers();
-        for (qsizetype i = 1; i < pages.size(); ++i) {
-            if (pages.at(i).get() == self.data()) {
-                stack->popToViewController(pages.at(i - 1).get(), false);
-                return;
-            }
-        }
-    }, Qt::QueuedConnection);
+    QVPopPageLater(this);
 }
 
 QVItemEditDelegate *QVTaskViewController::editParent() const

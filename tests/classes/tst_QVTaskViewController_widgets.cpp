@@ -27,6 +27,7 @@
 namespace {
 
 using ShellTest::newUuid;
+using ShellTest::storeContact;
 
 const QRect kFrame(0, 0, 600, 500);
 
@@ -46,17 +47,6 @@ BoxPtr box(QVBoxType type)
     auto box = std::make_shared<Box>();
     box->setType(type);
     return box;
-}
-
-ContactPtr storeContact(const QString &name)
-{
-    auto contact = std::make_shared<Contact>();
-    contact->setUuid(newUuid());
-    contact->setName(name);
-    contact->setEmail(name.toLower() + QStringLiteral("@example.org"));
-    contact->setUserId(name.toLower());
-    contact->setStatus(QString(QVStrContactStatusPassed));
-    return QVDatabase::current()->dbContact().save(contact, true) ? contact : nullptr;
 }
 
 TaskPtr stored(const TaskPtr &task)

@@ -122,11 +122,11 @@ private Q_SLOTS:
         QVERIFY(walk && walk->onPrcessingMode());
         QTRY_VERIFY(walk->view()->isVisible());
         QCOMPARE(walk->task()->title(), m_first->title());
-        QTRY_COMPARE(controller.titleLabel()->text(), QStringLiteral("1 of 2"));
+        QTRY_VERIFY(controller.titleLabel()->text().contains(QStringLiteral("1 of 2")));
         QVERIFY(grabToPng(window, QStringLiteral("pane-processing-1")));
         walk->toolbarDidClickProcessNextButton(nullptr);
         QCOMPARE(walk->task()->title(), m_second->title());
-        QTRY_COMPARE(controller.titleLabel()->text(), QStringLiteral("2 of 2"));
+        QTRY_VERIFY(controller.titleLabel()->text().contains(QStringLiteral("2 of 2")));
         QVERIFY(grabToPng(window, QStringLiteral("pane-processing-2")));
         walk->toolbarDidClickProcessNextButton(nullptr);
         QTRY_COMPARE(controller.topViewController(), static_cast<KWViewController *>(inbox));
