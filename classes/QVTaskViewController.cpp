@@ -122,9 +122,19 @@ QVItemEditDelegate *QVTaskViewController::editParent() const
     return dynamic_cast<QVItemEditDelegate *>(m_parentViewController.data());
 }
 
-void QVTaskViewController::storeTask()
+bool QVTaskViewController::storeTask()
 {
-    QVLogProcessError(QVBizTask::sharedInstance().saveWithCheck(m_task, this));
+    const TaskPtr task = m_task;
+    const qint64 estimate = qint64(task->estimatedTime());
+    const qint64 spent = qint64(task->spentTime());
+    if (!QVLogProcessError(QVBizTask::sharedInstance().saveWithCheck(task, this)))
+        return false;
+    // Stored: these are the times to compare with from now on (unless the report showed another task).
+    if (m_task == task) {
+        m_savedEstimateTime = estimate;
+        m_savedSpentTime = spent;
+    }
+    return true;
 }
 
 // ---- Navigation ----
@@ -133,10 +143,8 @@ void QVTaskViewController::viewWillDisappear(bool)
 {
     if (!m_task)
         return;
-    if (qint64(m_task->estimatedTime()) == m_savedEstimateTime && qint64(m_task->spentTime()) == m_savedSpentTime)
-        return;
-    rememberTimes();
-    storeTask();
+    if (qint64(m_task->estimatedTime()) != m_savedEstimateTime || qint64(m_task->spentTime()) != m_savedSpentTime)
+        storeTask();
 }
 
 // ---- Inbox processing ----
@@ -365,10 +373,9 @@ void QVTaskViewController::toolbarEstimatedTimeSaveWithHour(QVEstimatedTimeView 
     if (!m_task)
         return;
     toolbarEstimatedTimeChangedHourTo(input, hour, minute);
-    if (qint64(m_task->estimatedTime()) == m_savedEstimateTime)
-        return;
-    m_savedEstimateTime = qint64(m_task->estimatedTime());
-    storeTask();
+    // Only a change is stored; a failed store leaves it to be stored when the pane is left.
+    if (qint64(m_task->estimatedTime()) != m_savedEstimateTime)
+        storeTask();
 }
 
 void QVTaskViewController::toolbarSpentTimeSaveWithHour(QVEstimatedTimeView *input, qint64 hour, qint64 minute)
@@ -376,10 +383,9 @@ void QVTaskViewController::toolbarSpentTimeSaveWithHour(QVEstimatedTimeView *inp
     if (!m_task)
         return;
     toolbarSpentTimeChangedHourTo(input, hour, minute);
-    if (qint64(m_task->spentTime()) == m_savedSpentTime)
-        return;
-    m_savedSpentTime = qint64(m_task->spentTime());
-    storeTask();
+    // Only a change is stored; a failed store leaves it to be stored when the pane is left.
+    if (qint64(m_task->spentTime()) != m_savedSpentTime)
+        storeTask();
 }
 
 // ---- Edits ----

@@ -112,7 +112,8 @@ private:
     // Leaves the stack from the event loop, never inside the report that asked for it.
     void popLater();
     void rememberTimes();
-    void storeTask();
+    // Stores the task through the rules; on success its times are the remembered ones.
+    bool storeTask();
     QVItemEditDelegate *editParent() const;
 
     QVTaskView *m_card = nullptr;

@@ -83,10 +83,13 @@ class tst_QVTaskViewController : public QObject
         QString counter() const { return pane->toolbarAttributedStringOfField(QVToolbarItemIdentifierTitleLabel)->text(); }
     };
 
+    QString m_storePath;
+
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(!RuleTest::openRuleStore().isEmpty());
+        m_storePath = RuleTest::openRuleStore();
+        QVERIFY(!m_storePath.isEmpty());
         QVGlobalData::sharedInstance().reloadData();
         if (const auto settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings)) {
             settings->removeObjectForKey(QVKeyFrequentContacts);
@@ -269,6 +272,20 @@ private Q_SLOTS:
         const TaskPtr now = stored(task);
         QCOMPARE(qint64(completed ? now->spentTime() : now->estimatedTime()), after);
         QCOMPARE(shown.parent->heard, heard);
+    }
+
+    // A store refused on leaving the input is not taken for stored: leaving the pane stores the
+    // typed time once the store works again.
+    void refusedStoreStoredOnLeaving()
+    {
+        const TaskPtr task = ShellTest::storeTask("Tidy", QVTaskAttributeNext);
+        Shown shown(task, nullptr);
+        RuleTest::refuseOperations(m_storePath);
+        shown.pane->toolbarEstimatedTimeSaveWithHour(nullptr, 2, 0);
+        QCOMPARE(qint64(stored(task)->estimatedTime()), qint64(0));
+        RuleTest::execPlain(m_storePath, QStringLiteral("drop trigger refuse"));
+        QVERIFY(shown.stack.popViewControllerAnimated(false));
+        QCOMPARE(qint64(stored(task)->estimatedTime()), qint64(120));
     }
 
     // Leaving does not store a task whose times the user never touched: not the next task of the
