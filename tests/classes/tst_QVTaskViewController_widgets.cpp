@@ -11,6 +11,7 @@
 #include "Box.h"
 #include "DailyPlanBox.h"
 #include "KWNavigationController.h"
+#include "LegacyRepeater.h"
 #include "Project.h"
 #include "QVContactAvatar.h"
 #include "QVDBContact.h"
@@ -20,6 +21,7 @@
 #include "QVPropertyList.h"
 #include "QVSendToView.h"
 #include "QVTaskViewController.h"
+#include "Reminder.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -179,6 +181,61 @@ private Q_SLOTS:
         QCOMPARE(shown.pane->toolbarAllowedItemIdentifiers(QVToolbarIdentifierBottom), bottom);
         QCOMPARE(shown.pane->toolbarAllowedItemIdentifiers(QStringLiteral("other")), QStringList());
         QCOMPARE(shown.pane->toolbarAttributedStringOfField(QVToolbarItemIdentifierTitleLabel).has_value(), processing);
+    }
+
+    // The attribute items the pane shows per kind of task.
+    void attributeItems_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<bool>("remindersPopup");   // the reminders item opens the list
+        QTest::newRow("repeating") << "repeating" << QStringList{"repeat"} << false;
+        QTest::newRow("repeating, completed") << "repeating completed" << QStringList{"time"} << false;
+        // Assigned: in Waiting, the time item even when the task repeats.
+        QTest::newRow("assigned, in Waiting") << "assigned" << QStringList{"time", "assignee"} << false;
+        QTest::newRow("one reminder") << "one reminder" << QStringList{"time", "reminders"} << false;
+        QTest::newRow("three reminders") << "three reminders" << QStringList{"time", "reminders"} << true;
+        QTest::newRow("reminders flag, empty list") << "no reminders" << QStringList{"time"} << false;
+    }
+    void attributeItems()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, items);
+        QFETCH(bool, remindersPopup);
+        auto daily = std::make_shared<LegacyRepeater>();
+        daily->setMode(QVStrRepeaterModeDaily);
+        daily->setCycle(1);
+        const TaskPtr task = ShellTest::storeTask("Water the plants", QVTaskAttributeNext, [&](Task &t) {
+            t.setStartAt(ShellTest::localDate(2026, 12, 18, 9, 0));
+            if (kind.startsWith("repeating")) {
+                t.setLegacyRepeater(daily);
+                if (kind.endsWith("completed"))
+                    t.setCompleted(QVDate::now());
+            } else if (kind == "assigned") {
+                t.setLegacyRepeater(daily);
+                auto assignment = std::make_shared<Assignment>();
+                assignment->setItems({std::make_shared<AssignmentItem>("cid", "cid@example.org")});
+                t.setAssignment(assignment);
+            } else if (kind.endsWith("reminders") || kind == "one reminder") {
+                QList<ReminderPtr> reminders;
+                for (int i = 0; i < (kind == "one reminder" ? 1 : kind == "three reminders" ? 3 : 0); ++i) {
+                    auto reminder = std::make_shared<Reminder>();
+                    reminder->setRelativeReminder();
+                    reminder->setTime(ShellTest::localDate(2026, 12, 18, 8, 30 - i));
+                    reminders << reminder;
+                }
+                t.setReminders(reminders);
+                if (reminders.isEmpty())
+                    t.setRemindersJson(QStringLiteral("[]"));
+            }
+        });
+        Shown shown(task, box(QVBoxTypeNext));
+        QVERIFY(stored(task));
+        QStringList kinds;
+        for (QWidget *item : shown.pane->taskView()->attributeViews())
+            kinds << item->objectName();
+        QCOMPARE(kinds, items);
+        QCOMPARE(shown.pane->taskView()->reminderView() != nullptr, remindersPopup);
     }
 
     // Send is dim and does nothing without a picked contact; with one it sends the task to that
