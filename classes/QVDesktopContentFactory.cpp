@@ -11,6 +11,7 @@
 #include "QVProjectEditWindowController.h"
 #include "QVSearchResultViewController.h"
 #include "QVTaskEditWindowController.h"
+#include "QVTaskViewController.h"
 #include "StatusTaskListViewController.h"
 
 KWViewControllerPtr QVDesktopContentFactory::makeContextFilterOrSearchPage(const QVObjectPtr &item, const QRect &frame,
@@ -99,4 +100,15 @@ QWidget *QVDesktopContentFactory::makeEditor(const QVObjectPtr &item, QWidget *p
 KWViewControllerPtr QVDesktopContentFactory::makeStatusTaskList()
 {
     return std::make_shared<StatusTaskListViewController>();
+}
+
+KWViewControllerPtr QVDesktopContentFactory::makeTaskPane(const std::shared_ptr<Task> &task, const QRect &frame,
+                                                          KWViewController *parentPage, const QVObjectPtr &owner)
+{
+    if (!task)
+        return nullptr;
+    auto pane = std::make_shared<QVTaskViewController>(frame, task);
+    pane->setParentViewController(parentPage);
+    pane->setParentObj(owner);
+    return pane;
 }

@@ -20,6 +20,10 @@ public:
     // each sheet telling its delegate of `delegates` and deleted once closed; any other item
     // nothing.
     QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates) override;
+    // The task pane (QVTaskViewController) showing `task` as a member of `owner`, passing its
+    // edits up to `parentPage`; the Inbox page then sets it to process the Inbox.
+    KWViewControllerPtr makeTaskPane(const std::shared_ptr<Task> &task, const QRect &frame,
+                                     KWViewController *parentPage, const QVObjectPtr &owner) override;
     // The tray popup's list of Today's tasks (StatusTaskListViewController), loaded from the store.
     KWViewControllerPtr makeStatusTaskList() override;
 

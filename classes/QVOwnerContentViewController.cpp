@@ -5,6 +5,7 @@
 #include "KWView.h"
 #include "QVBizTask.h"
 #include "QVListItemSource.h"
+#include "QVPageLeave.h"
 #include "QVLog.h"
 #include "QVStoreListItemSource.h"
 #include "QVTableView.h"
@@ -208,24 +209,7 @@ void QVOwnerContentViewController::popPage(std::function<void()> after)
 {
     if (!mayLeave())
         return;
-    QPointer<QVOwnerContentViewController> self(this);
-    // Run from the event loop, never inside the report or signal that asked for it.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, after] {
-        KWNavigationController *stack = self ? self->navigationController() : nullptr;
-        if (!stack)
-            return;
-        const QList<KWViewControllerPtr> pages = stack->viewControllers();
-        for (qsizetype i = 1; i < pages.size(); ++i) {
-            if (pages.at(i).get() == self.data()) {
-                // The stack lets go of this page here: nothing of it is used after.
-                const std::function<void()> then = after;
-                stack->popToViewController(pages.at(i - 1).get(), false);
-                if (then)
-                    then();
-                return;
-            }
-        }
-    }, Qt::QueuedConnection);
+    QVPopPageLater(this, std::move(after));
 }
 
 void QVOwnerContentViewController::ownerGone()

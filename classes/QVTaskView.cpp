@@ -756,6 +756,12 @@ void QVTaskView::sendToViewDidSetAutoComplete(QVSendToView *, bool autoComplete)
     m_autoCompleteSentTask = autoComplete;
 }
 
+void QVTaskView::sendToViewSearchResultChanged(QVSendToView *)
+{
+    if (auto *delegate = viewDelegate())
+        delegate->taskViewSendToSearchResultChanged(this);
+}
+
 void QVTaskView::actorDidEditTask(void *, const std::shared_ptr<Task> &task, EditType editType)
 {
     QVEditMessagePost::postTask(task, editType, viewDelegate(), this);

@@ -34,6 +34,8 @@ public:
     virtual void taskViewDidClickSendToButton(QVTaskView *view, QAbstractButton *button) { Q_UNUSED(view); Q_UNUSED(button); }
     // A contact was picked in the panel, or unpicked (null).
     virtual void taskViewDidSelectContact(QVTaskView *view, const ContactPtr &contact) { Q_UNUSED(view); Q_UNUSED(contact); }
+    // The panel's search changed which contacts show.
+    virtual void taskViewSendToSearchResultChanged(QVTaskView *view) { Q_UNUSED(view); }
 };
 
 // One task as a scrollable card: a wrapping row of attribute chips, the detail view, a bar of
@@ -128,6 +130,7 @@ private:
     void sendToViewChangeHeight(QVSendToView *view, int oldHeight, int newHeight) override;
     void sendToViewDidSelectContact(QVSendToView *view, const ContactPtr &contact) override;
     void sendToViewDidSetAutoComplete(QVSendToView *view, bool autoComplete) override;
+    void sendToViewSearchResultChanged(QVSendToView *view) override;
 
     void loadSubviews();
     void loadAttributeViews();

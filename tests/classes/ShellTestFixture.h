@@ -8,11 +8,13 @@
 #include "../AppleBase/Database/DatabaseTestFixture.h"
 
 #include "Box.h"
+#include "Contact.h"
 #include "Context.h"
 #include "Filter.h"
 #include "Goal.h"
 #include "Project.h"
 #include "QVDBBox.h"
+#include "QVDBContact.h"
 #include "QVDBContext.h"
 #include "QVDBFilter.h"
 #include "QVDBGoal.h"
@@ -80,6 +82,18 @@ inline FilterPtr storeFilter(const QString &title)
     filter->setUuid(newUuid());
     filter->setTitle(title);
     return QVDatabase::current()->dbFilter().save(filter, true) ? filter : nullptr;
+}
+
+// A contact who accepted the invitation, e-mail "<name in lower case>@example.org".
+inline ContactPtr storeContact(const QString &name)
+{
+    auto contact = std::make_shared<Contact>();
+    contact->setUuid(newUuid());
+    contact->setName(name);
+    contact->setEmail(name.toLower() + QStringLiteral("@example.org"));
+    contact->setUserId(name.toLower());
+    contact->setStatus(QString(QVStrContactStatusPassed));
+    return QVDatabase::current()->dbContact().save(contact, true) ? contact : nullptr;
 }
 
 inline TaskPtr storeTask(const QString &title, QVTaskAttribute attribute, const std::function<void(Task &)> &adjust = nullptr)

@@ -12,6 +12,7 @@
 #include "QVMainWindow.h"
 #include "QVMenuActions.h"
 #include "QVPathBar.h"
+#include "QVTaskViewController.h"
 #include "QVUserDefaults.h"
 #include "QVWindowContentFactory.h"
 #include "Task.h"
@@ -37,12 +38,15 @@ public:
 };
 } // namespace
 
-// The class name the main window knows task panes by.
-class QVTaskViewController : public RecordingPage
+// A task pane (the main window knows panes by their class) that records as the pages do.
+class RecordingPane : public QVTaskViewController
 {
     Q_OBJECT
 public:
-    using RecordingPage::RecordingPage;
+    explicit RecordingPane(const TaskPtr &task) : QVTaskViewController(QRect(0, 0, 400, 300), task) {}
+    void refresh() override { g_events << QStringLiteral("refresh ") + view()->windowTitle(); }
+    void didUpdateItem(const QVObjectPtr &) override {}
+    void windowDidResize() override { g_events << QStringLiteral("resize ") + view()->windowTitle(); }
 };
 
 namespace {
@@ -60,7 +64,7 @@ public:
     KWViewControllerPtr makeTaskPane(const TaskPtr &task, const QRect &, KWViewController *, const QVObjectPtr &) override
     {
         made << QStringLiteral("pane ") + task->title();
-        return std::make_shared<QVTaskViewController>(task->title());
+        return std::make_shared<RecordingPane>(task);
     }
 };
 

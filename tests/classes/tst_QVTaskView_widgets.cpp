@@ -32,6 +32,7 @@
 namespace {
 
 using ShellTest::newUuid;
+using ShellTest::storeContact;
 
 // A detail view of a fixed height and a comment view 80 high, each reporting its height as the
 // real ones do.
@@ -127,17 +128,6 @@ public:
 TaskPtr plainTask(const QString &title = QStringLiteral("Write the report"))
 {
     return ShellTest::storeTask(title, QVTaskAttributeNext);
-}
-
-ContactPtr storeContact(const QString &name)
-{
-    auto contact = std::make_shared<Contact>();
-    contact->setUuid(newUuid());
-    contact->setName(name);
-    contact->setEmail(name.toLower() + QStringLiteral("@example.org"));
-    contact->setUserId(name.toLower());
-    contact->setStatus(QString(QVStrContactStatusPassed));
-    return QVDatabase::current()->dbContact().save(contact, true) ? contact : nullptr;
 }
 
 void storeComment(const TaskPtr &task)
