@@ -50,7 +50,8 @@ int QVCommentInputView::fittingHeight(int minimumHeight) const
 {
     QTextDocument *doc = document();
     doc->setTextWidth(width() - 2 * frameWidth());
-    return qMax(minimumHeight, int(std::ceil(doc->size().height())));
+    // The spacing follows every line, the last too; the box ends at the last line's text.
+    return qMax(minimumHeight, int(std::ceil(doc->size().height() - lineSpacing)));
 }
 
 bool QVCommentInputView::admits(int insertedLength)

@@ -284,8 +284,9 @@ QTextBrowser *QVTaskCommentView::makeCommentText(const QString &content, int top
 void QVTaskCommentView::resetTitle()
 {
     if (!m_title) {
+        // At the top edge: a view clips its children, so the title cannot stand above it.
         m_title = new QVStyledLabel(this);
-        m_title->setGeometry(6, -4, width() - 6, 14);
+        m_title->setGeometry(6, 0, width() - 6, 14);
         m_title->show();
     }
     m_title->setText(QVStringWithFormat(QVLocalizedString(lskey_comments_parentheses_number),

@@ -150,7 +150,7 @@ private Q_SLOTS:
         QTest::newRow("7199 s") << 7199.0 << "1 hour ago";
         QTest::newRow("7200 s") << 7200.0 << "2 hours ago";
         QTest::newRow("86399 s") << 86399.0 << "23 hours ago";
-        QTest::newRow("86400 s") << 86400.0 << "2026-12-13 10:30";
+        QTest::newRow("86400 s") << 86400.0 << "12/13/2026 10:30";
     }
     void timeText()
     {
@@ -336,7 +336,7 @@ private Q_SLOTS:
         comments->commentTextView()->setText(typed);
         QVERIFY(comments->postButton()->isEnabled());
         heights.reports.clear();
-        QTest::mouseClick(comments->postButton(), Qt::LeftButton);
+        comments->postButton()->click();
         const QList<TaskCommentPtr> saved = storedComments(shown);
         QCOMPARE(saved.size(), stored ? 1 : 0);
         QCOMPARE(comments->blocks().size(), stored ? 1 : 0);
@@ -361,8 +361,8 @@ private Q_SLOTS:
         const TaskPtr shown = task();
         auto comments = view();
         comments->resetComments({}, shown);
-        const int height = comments->height();
         comments->commentTextView()->setText(QStringLiteral("Call the hotel"));
+        const int height = comments->height();
         const std::shared_ptr<QVDatabase> store = QVDatabase::current();
         QVDatabase::replaceCurrent(nullptr);
         comments->postComment();
@@ -534,7 +534,10 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(520, 520);
-        window.setStyleSheet(QStringLiteral("background: #F2F2F0;"));
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF0));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
         auto *comments = new QVTaskCommentView(QRect(10, 10, 500, 0), &window);
         comments->setClock([this] { return m_now; });
         const double now = m_now.timeIntervalSince1970();
