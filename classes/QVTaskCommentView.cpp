@@ -435,7 +435,7 @@ bool QVTaskCommentView::isEditing() const
 
 void QVTaskCommentView::makeToFirstResponder()
 {
-    if (m_input && m_input->isVisible()) {
+    if (m_input && !m_input->isHidden()) {
         m_input->activateWindow();
         m_input->setFocus(Qt::OtherFocusReason);
     }
