@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
@@ -263,7 +264,7 @@ private Q_SLOTS:
     void limit_data()
     {
         QTest::addColumn<int>("present");
-        QTest::addColumn<QString>("how");   // "key" or "paste"
+        QTest::addColumn<QString>("how");   // "key", "paste" or "commit"
         QTest::addColumn<QString>("added");
         QTest::addColumn<bool>("taken");
         QTest::newRow("key to the limit") << 1023 << "key" << "a" << true;
@@ -272,6 +273,8 @@ private Q_SLOTS:
         QTest::newRow("paste to the limit") << 1020 << "paste" << "abcd" << true;
         QTest::newRow("paste one past is refused whole") << 1020 << "paste" << "abcde" << false;
         QTest::newRow("paste of a pair past the limit") << 1023 << "paste" << QString::fromUtf8("\xF0\x9F\x98\x80") << false;
+        QTest::newRow("input method commit to the limit") << 1022 << "commit" << "ab" << true;
+        QTest::newRow("input method commit past the limit") << 1023 << "commit" << "ab" << false;
     }
     void limit()
     {
@@ -291,9 +294,13 @@ private Q_SLOTS:
                 QTest::keyClick(input, Qt::Key_Return);
             else
                 QTest::keyClicks(input, added);
-        } else {
+        } else if (how == "paste") {
             QApplication::clipboard()->setText(added);
             QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(added);
+            QApplication::sendEvent(input, &commit);
         }
         QCOMPARE(input->text(), taken ? before + added : before);
         QCOMPARE(QuorvaTest::RecordingAlertView::messages(),
