@@ -16,7 +16,7 @@
 #include "QVLocalizedString.h"
 #include "QVLog.h"
 #include "QVMacAttributesHelper.h"
-#include "QVNoteLinkOpener.h"
+#include "QVLinkTextView.h"
 #include "QVSettings.h"
 #include "QVStringFormat.h"
 #include "QVStringHelpers.h"
@@ -26,15 +26,9 @@
 #include "Task.h"
 #include "TaskComment.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QShortcut>
-#include <QTextBrowser>
-#include <QTextBlockFormat>
-#include <QTextCursor>
 
 #include <cmath>
 
@@ -69,39 +63,6 @@ KWTextAttributes avatarInitialAttributes()
     return attributes;
 }
 
-// Addresses found in plain text: web addresses, mailto: addresses and bare e-mail addresses.
-const QRegularExpression &linkPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((?:https?://|mailto:)[^\s<>"]+[^\s<>".,;:!?)\]']|[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,})"),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
-
-// Fills the read-only browser's document with the text as it stands, each detected address an
-// anchor; nothing of the text is read as markup.
-void fillLinkified(QTextDocument *document, const QString &text, const QTextCharFormat &plain)
-{
-    QTextCursor cursor(document);
-    cursor.setCharFormat(plain);
-    int from = 0;
-    QRegularExpressionMatchIterator it = linkPattern().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        cursor.insertText(text.mid(from, match.capturedStart() - from), plain);
-        const QString found = match.captured();
-        const bool bare = !found.contains(QLatin1String("://")) && !found.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
-        QTextCharFormat link = plain;
-        link.setAnchor(true);
-        link.setAnchorHref(bare ? QStringLiteral("mailto:") + found : found);
-        link.setForeground(QColor(0x12, 0x62, 0xA1));
-        link.setFontUnderline(true);
-        cursor.insertText(found, link);
-        from = int(match.capturedEnd());
-    }
-    cursor.insertText(text.mid(from), plain);
-}
-
 int bottomOf(const QWidget *view)
 {
     return view->y() + view->height();
@@ -112,7 +73,6 @@ int bottomOf(const QWidget *view)
 QVTaskCommentView::QVTaskCommentView(const QRect &frame, QWidget *parent)
     : QVTaskCommentPart(parent)
     , m_clock([] { return QVDate::now(); })
-    , m_desktop(std::make_shared<QVNoteLinkDesktop>())
 {
     setGeometry(frame.x(), frame.y(), frame.width(), 0);
     auto *post = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
@@ -125,11 +85,6 @@ QVTaskCommentView::~QVTaskCommentView() = default;
 void QVTaskCommentView::setClock(Clock clock)
 {
     m_clock = clock ? std::move(clock) : Clock([] { return QVDate::now(); });
-}
-
-void QVTaskCommentView::setLinkDesktop(std::shared_ptr<QVNoteLinkDesktop> desktop)
-{
-    m_desktop = desktop ? std::move(desktop) : std::make_shared<QVNoteLinkDesktop>();
 }
 
 QString QVTaskCommentView::formatCommentTime(const QVDate &date, const QVDate &now)
@@ -159,33 +114,6 @@ QString QVTaskCommentView::cutToLimit(const QString &text, int limit)
     if (end > 0 && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
         --end;
     return text.left(end);
-}
-
-QVTaskCommentView::LinkOutcome QVTaskCommentView::openLink(const QUrl &url, QVNoteLinkDesktop &desktop)
-{
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        if (url.host().isEmpty())
-            return LinkOutcome::Refused;
-        desktop.openUrl(url);
-        return LinkOutcome::Opened;
-    }
-    if (scheme == QLatin1String("mailto")) {
-        desktop.openUrl(url);
-        return LinkOutcome::Opened;
-    }
-    if (scheme == QLatin1String("file") && url.isLocalFile()) {
-        const QString path = url.toLocalFile();
-        if (!QFileInfo(path).isFile())
-            return LinkOutcome::Refused;
-        if (QVNoteLinkOpener::isExecutableFile(path)) {
-            desktop.showInFileManager(path);
-            return LinkOutcome::ShownInFileManager;
-        }
-        desktop.openUrl(QUrl::fromLocalFile(path));
-        return LinkOutcome::Opened;
-    }
-    return LinkOutcome::Refused;
 }
 
 void QVTaskCommentView::clearBlocks()
@@ -249,34 +177,17 @@ bool QVTaskCommentView::authorOf(const TaskComment &comment, QString &email, QSt
     return !isBlank(email) && !isBlank(name);
 }
 
-QTextBrowser *QVTaskCommentView::makeCommentText(const QString &content, int top)
+QVLinkTextView *QVTaskCommentView::makeCommentText(const QString &content, int top)
 {
-    auto *text = new QTextBrowser(this);
-    text->setOpenLinks(false);
-    text->setOpenExternalLinks(false);
-    text->setFrameShape(QFrame::NoFrame);
-    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    text->viewport()->setAutoFillBackground(false);
-    text->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    auto *text = new QVLinkTextView(this);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    text->setFocusPolicy(Qt::ClickFocus);
-    QTextDocument *document = text->document();
-    document->setDocumentMargin(0);
-    document->setDefaultFont(KWFont::systemFontOfSize(14));
-    QTextCharFormat plain;
-    plain.setFont(KWFont::systemFontOfSize(14));
-    plain.setForeground(QColor(0x33, 0x33, 0x33));
-    fillLinkified(document, content, plain);
-    QTextBlockFormat spacing;
-    spacing.setLineHeight(5, QTextBlockFormat::LineDistanceHeight);
-    QTextCursor all(document);
-    all.select(QTextCursor::Document);
-    all.mergeBlockFormat(spacing);
-    const int width = qMax(0, this->width() - 80);
-    document->setTextWidth(width);
-    text->setGeometry(60, top, width, int(std::ceil(document->size().height())));
-    connect(text, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { openLink(url, *m_desktop); });
+    KWTextAttributes attributes = styled(KWFont::systemFontOfSize(14), 0x333333);
+    KWParagraphStyle paragraph;
+    paragraph.lineSpacing = 5;
+    attributes.paragraphStyle = paragraph;
+    text->setPlainLinkedText(content, attributes);
+    text->setGeometry(60, top, qMax(0, width() - 80), 0);
+    text->sizeToFit();
     text->show();
     return text;
 }

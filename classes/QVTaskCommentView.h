@@ -10,10 +10,9 @@
 #include <memory>
 
 class KWImageButton;
-class QTextBrowser;
 class QVAvatarImageView;
 class QVCommentInputView;
-class QVNoteLinkDesktop;
+class QVLinkTextView;
 class QVStyledLabel;
 
 // The comments of one task (or one dated instance of a repeating task) under its details, and the
@@ -24,8 +23,8 @@ class QVStyledLabel;
 // Post. Ctrl+S posts while the keyboard is anywhere in this view, and nowhere else.
 //
 // The input box is made once, so half-typed text survives while the same task is shown again; a
-// reset with another task empties it. Comment texts are plain text shown escaped, their links
-// opened only through openLink's filter.
+// reset with another task empties it. Comment texts are plain text (QVLinkTextView), their links
+// opened only through the shared QVLinkOpener.
 class QVTaskCommentView final : public QVTaskCommentPart
 {
     Q_OBJECT
@@ -39,7 +38,7 @@ public:
         QVAvatarImageView *avatar = nullptr;
         QVStyledLabel *name = nullptr;
         QVStyledLabel *time = nullptr;
-        QTextBrowser *text = nullptr;
+        QVLinkTextView *text = nullptr;
     };
 
     explicit QVTaskCommentView(const QRect &frame, QWidget *parent = nullptr);
@@ -57,9 +56,6 @@ public:
 
     // The time "now" for the time texts and new comments (the real clock unless set).
     void setClock(Clock clock);
-    // Where clicked links go (the desktop's own unless set).
-    void setLinkDesktop(std::shared_ptr<QVNoteLinkDesktop> desktop);
-
     const QList<TaskCommentPtr> &comments() const { return m_comments; }
     QList<Block> blocks() const { return m_blocks; }
     QVStyledLabel *commentsTitle() const { return m_title; }
@@ -76,12 +72,6 @@ public:
     // `text` cut to at most `limit` UTF-16 units, never between the halves of a surrogate pair.
     static QString cutToLimit(const QString &text, int limit);
 
-    enum class LinkOutcome { Opened, ShownInFileManager, Refused };
-    // Opens a clicked link: http, https and mailto by the desktop; a file: address only when it
-    // names an existing regular file, and a program or launcher file is shown in its folder, never
-    // run; anything else is refused.
-    static LinkOutcome openLink(const QUrl &url, QVNoteLinkDesktop &desktop);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -89,7 +79,7 @@ private:
     void clearBlocks();
     QVAvatarImageView *makeAvatar(const QString &email, int top);
     bool authorOf(const TaskComment &comment, QString &email, QString &name) const;
-    QTextBrowser *makeCommentText(const QString &content, int top);
+    QVLinkTextView *makeCommentText(const QString &content, int top);
     void resetTitle();
     void resetInput(int top, bool clear);
     void resetPostBar(int top);
@@ -109,5 +99,4 @@ private:
     int m_topOfBackground = 0;
     int m_oldInputHeight = 0;
     Clock m_clock;
-    std::shared_ptr<QVNoteLinkDesktop> m_desktop;
 };

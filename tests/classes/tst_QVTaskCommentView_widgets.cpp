@@ -1,6 +1,7 @@
 // The comments view of a task: the time texts around their boundaries with a fixed clock, the
 // heights of its forms, the 1024-unit limit by keys and paste, blank and failed posts, Ctrl+S,
-// half-typed text across resets, cuts that keep surrogate pairs whole, and which links open.
+// half-typed text across resets, cuts that keep surrogate pairs whole, and links through the
+// shared opener.
 
 #include "ShellTestFixture.h"
 #include "../AppleBase/Biz/RuleTestFixture.h"
@@ -13,6 +14,8 @@
 #include "QVCommentInputView.h"
 #include "QVDBContact.h"
 #include "QVDBTaskComment.h"
+#include "QVLinkOpener.h"
+#include "QVLinkTextView.h"
 #include "QVNoteLinkOpener.h"
 #include "QVStyledLabel.h"
 #include "QVTaskCommentView.h"
@@ -49,6 +52,7 @@ public:
         calls << QStringLiteral("show ") + path;
         return true;
     }
+    void tell(const QString &message) override { calls << QStringLiteral("tell ") + message; }
 };
 
 class RecordingHeights final : public QVTaskCommentPartDelegate
@@ -480,60 +484,19 @@ private Q_SLOTS:
         QCOMPARE(anchors, (QStringList{"https://example.org/a?b=1", "mailto:bob@example.org"}));
     }
 
-    // Which links open, and how.
-    void links_data()
+    // A click on a link in a comment goes through the shared opener and its filter.
+    void clickedLinkGoesThroughTheOpener()
     {
-        QTest::addColumn<QString>("address");   // "FILE/<name>" stands for the file made below
-        QTest::addColumn<QString>("call");      // what the desktop was asked; empty for nothing
-        QTest::newRow("http") << "http://example.org/x" << "open http://example.org/x";
-        QTest::newRow("https") << "https://example.org" << "open https://example.org";
-        QTest::newRow("mailto") << "mailto:bob@example.org" << "open mailto:bob@example.org";
-        QTest::newRow("web address without host") << "http:///etc/passwd" << "";
-        QTest::newRow("ftp") << "ftp://example.org/f" << "";
-        QTest::newRow("javascript") << "javascript:alert(1)" << "";
-        QTest::newRow("smb") << "smb://server/share" << "";
-        QTest::newRow("a plain file") << "FILE/notes.txt" << "open FILE/notes.txt";
-        QTest::newRow("a missing file") << "FILE/missing.txt" << "";
-        QTest::newRow("a folder") << "FILE/" << "";
-        QTest::newRow("a launcher is shown") << "FILE/run.desktop" << "show FILE/run.desktop";
-        QTest::newRow("a program is shown") << "FILE/tool.sh" << "show FILE/tool.sh";
-    }
-    void links()
-    {
-        QFETCH(QString, address);
-        QFETCH(QString, call);
-        const QString folder = QuorvaTest::homeDirectory() + QStringLiteral("/links");
-        QVERIFY(QDir().mkpath(folder));
-        for (const QString &name : {QStringLiteral("notes.txt"), QStringLiteral("run.desktop"), QStringLiteral("tool.sh")}) {
-            QFile file(folder + "/" + name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("x\n");
-            file.close();
-        }
-        QVERIFY(QFile::setPermissions(folder + "/tool.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QUrl url(address);
-        if (address.startsWith("FILE/"))
-            url = QUrl::fromLocalFile(folder + address.mid(4));
-        RecordingDesktop desktop;
-        QVTaskCommentView::openLink(url, desktop);
-        QString expected = call;
-        expected.replace(QStringLiteral("open FILE"), QStringLiteral("open ") + QUrl::fromLocalFile(folder).toString());
-        expected.replace(QStringLiteral("show FILE"), QStringLiteral("show ") + folder);
-        QCOMPARE(desktop.calls, expected.isEmpty() ? QStringList{} : QStringList{expected});
-        QDir(folder).removeRecursively();
-    }
-
-    // A click on a link in a comment goes through the filter to the installed desktop.
-    void clickedLinkGoesThroughTheFilter()
-    {
-        auto comments = view();
         auto desktop = std::make_shared<RecordingDesktop>();
-        comments->setLinkDesktop(desktop);
+        QVLinkOpener::installDesktop(desktop);
+        auto comments = view();
         comments->resetComments({comment("bob", "x", m_now)}, task());
         QTextBrowser *text = comments->blocks().at(0).text;
         Q_EMIT text->anchorClicked(QUrl(QStringLiteral("https://example.org")));
         Q_EMIT text->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
-        QCOMPARE(desktop->calls, QStringList{QStringLiteral("open https://example.org")});
+        QVLinkOpener::installDesktop(nullptr);
+        QCOMPARE(desktop->calls.first(), QStringLiteral("open https://example.org"));
+        QVERIFY(!desktop->calls.join(' ').contains(QStringLiteral("open javascript")));
     }
 
     // A picture of the view with comments, for a look.
