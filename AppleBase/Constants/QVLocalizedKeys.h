@@ -604,3 +604,4 @@ inline constexpr char lskey_text_link_refused_msg[] = "text_link_refused_msg";
 inline constexpr char lskey_text_link_missing_file_msg[] = "text_link_missing_file_msg";
 inline constexpr char lskey_alert_msg_send_invalid_assignee[] = "alert_msg_send_invalid_assignee";
 inline constexpr char lskey_alert_msg_send_task_failed[] = "alert_msg_send_task_failed";
+inline constexpr char lskey_comment_save_failed[] = "comment_save_failed";
