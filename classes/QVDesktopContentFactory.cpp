@@ -14,17 +14,6 @@
 #include "QVTaskViewController.h"
 #include "StatusTaskListViewController.h"
 
-QVDesktopContentFactory::QVDesktopContentFactory()
-{
-    QVTaskCardParts::install(&m_commentParts);
-}
-
-QVDesktopContentFactory::~QVDesktopContentFactory()
-{
-    if (&QVTaskCardParts::current() == &m_commentParts)
-        QVTaskCardParts::install(nullptr);
-}
-
 KWViewControllerPtr QVDesktopContentFactory::makeContextFilterOrSearchPage(const QVObjectPtr &item, const QRect &frame,
                                                                            bool focusInputView,
                                                                            QVItemEditDelegate *parent)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "QVCommentCardParts.h"
 #include "QVWindowContentFactory.h"
 
 // The program's factory of window content: so far the list pages of the boxes (the Inbox page
@@ -10,10 +9,6 @@
 class QVDesktopContentFactory final : public QVWindowContentFactory
 {
 public:
-    // Installs the task card's parts made here (QVTaskCardParts) for the factory's life.
-    QVDesktopContentFactory();
-    ~QVDesktopContentFactory() override;
-
     // A box gets its box page (the Inbox its Inbox page), a project its project page, a goal its
     // goal page, a context, saved filter or search box its page, each passing its edits up to
     // `parent`; any other item nothing yet. The project and goal pages load once their opener has
@@ -33,8 +28,6 @@ public:
     KWViewControllerPtr makeStatusTaskList() override;
 
 private:
-    QVCommentCardParts m_commentParts;
-
     // The page of a context (its input taking the keyboard when `focusInputView`), of a saved
     // filter or of a search; null for anything else.
     static KWViewControllerPtr makeContextFilterOrSearchPage(const QVObjectPtr &item, const QRect &frame,
