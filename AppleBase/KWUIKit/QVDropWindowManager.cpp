@@ -89,6 +89,9 @@ bool QVDropWindowManager::pressClosesPopup(const QPoint &globalPosition) const
 {
     if (!m_popupWindow || !m_popupWindow->isVisible())
         return false;
+    // A menu or a pop-up list open from a popup takes the press itself (and closes on it).
+    if (QApplication::activePopupWidget())
+        return false;
     if (m_popupWindow->frameGeometry().contains(globalPosition))
         return false;
     if (m_childPopWindow && m_childPopWindow->isVisible() && m_childPopWindow->frameGeometry().contains(globalPosition))

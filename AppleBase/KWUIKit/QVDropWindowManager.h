@@ -93,7 +93,8 @@ public:
     // Where a second-level popup goes beside a target at `target` (screen coordinates).
     static QPoint childPopupOrigin(const QRect &target);
 
-    // The monitor's test: a press at `globalPosition` closes the popup.
+    // The monitor's test: a press at `globalPosition` closes the popup (never while a menu or a
+    // pop-up list of Qt's own is open: that press is the menu's).
     bool pressClosesPopup(const QPoint &globalPosition) const;
 
 private:
