@@ -7,7 +7,8 @@
 
 #include "KXMoveableWindow.h"
 #include "QVDropWindowManager.h"
-#include "ShellTestFixture.h"
+#include "QVTaskEditWindowController.h"
+#include "TaskEditTestFixture.h"
 
 #include "QuorvaTest.h"
 
@@ -574,6 +575,37 @@ private Q_SLOTS:
         QCOMPARE(editor.detail()->dateButton()->currentText(), QStringLiteral("27"));
         editor.save();
         QCOMPARE(describe(editor.task->legacyRepeater()), describe(stored));
+    }
+
+    // ---- In the task edit window ----
+
+    void taskEditWindowSavesARuleForAnUndatedTask()
+    {
+        QVERIFY(!DatabaseTest::openFreshDatabase().isEmpty());
+        QVDate::setFixedNow(ShellTest::localDate(2026, 2, 10, 9, 30));
+        const TaskPtr task = TaskEditTest::existingTask();
+        QVERIFY(task->startAt().isNull());
+        {
+            QVTaskEditWindowController editor;
+            editor.setTask(task);
+            editor.show();
+            editor.textFieldDidRefuseFirstResponder(editor.repeatField());
+            auto *picker = dynamic_cast<QVRepeatModeViewController *>(editor.repeatPicker());
+            QVERIFY(picker);
+            QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+            QCOMPARE(manager.currentViewController(), picker);
+            QCOMPARE(manager.currentChildViewController(), picker->detailController());
+            KWTableView *table = picker->tableView();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(3, 0)).center());
+            QTest::mouseClick(picker->detailController()->saveButton(), Qt::LeftButton);
+            QVERIFY(!manager.popupWindow() || !manager.popupWindow()->isVisible());
+            const TaskPtr replica = editor.replicaTask();
+            QCOMPARE(describe(replica->legacyRepeater()), QStringLiteral("monthly every 1; month '' week '' day '' date '10'"));
+            QCOMPARE(replica->startAt(), local(2026, 2, 10));
+            QCOMPARE(replica->attribute(), qint32(QVTaskAttributePlan));
+            QVERIFY(task->legacyRepeater() == nullptr);
+        }
+        QVDate::setFixedNow(QVDate());
     }
 
     // ---- Popups ----
