@@ -41,6 +41,8 @@ protected:
 
 private:
     bool m_installed = false;
+    // The last Escape was pressed in a Qt menu or pop-up list: its release closes nothing more.
+    bool m_escapeTakenByQtPopup = false;
     std::function<bool(const QPoint &)> m_pressCloses;
     std::function<void()> m_close;
 };

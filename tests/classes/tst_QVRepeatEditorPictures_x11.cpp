@@ -120,6 +120,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QVERIFY(visible(manager.popupWindow()));
         QVERIFY(visible(manager.childPopWindow()));
+        // Escape in the open list closes the list only; the next Escape closes the popups.
+        detail->dateButton()->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(visible(manager.popupWindow()));
+        QVERIFY(visible(manager.childPopWindow()));
         // A press outside both closes both.
         QTest::mouseClick(&opened.window, Qt::LeftButton, {}, QPoint(650, 440));
         QTRY_VERIFY(!visible(manager.popupWindow()));
