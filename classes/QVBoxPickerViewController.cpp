@@ -55,13 +55,8 @@ public:
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QRect rowRect(0, option.rect.y(), option.widget ? option.widget->width() : option.rect.width(),
-                            option.rect.height());
+        const QRect rowRect = drawRowBackground(painter, option, index);
         const bool selected = option.state & QStyle::State_Selected;
-        if (selected)
-            drawSelectionInRect(painter, rowRect);
-        else
-            drawBackgroundInRect(painter, rowRect, isInTrackingArea(index));
         const int row = index.row();
         painter->save();
         QString check;

@@ -1,6 +1,7 @@
 #include "QVTaskEditParts.h"
 
 #include "KWFont.h"
+#include "QVRepeatModeViewController.h"
 #include "QVSettings.h"
 
 #include <QMouseEvent>
@@ -71,7 +72,7 @@ std::unique_ptr<QVPriorityPicker> QVTaskEditParts::makePriorityPicker()
 
 std::unique_ptr<QVRepeatPicker> QVTaskEditParts::makeRepeatPicker()
 {
-    return nullptr;
+    return std::make_unique<QVRepeatModeViewController>();
 }
 
 void QVTaskEditParts::install(QVTaskEditParts *parts)

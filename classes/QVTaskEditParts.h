@@ -12,8 +12,8 @@
 
 // The parts of the task edit window that other windows will share and that are made elsewhere:
 // the priority list, the repeat editor and the small date control that reports a click. The
-// window asks the installed QVTaskEditParts for them; the default makes a plain date control and
-// no priority or repeat picker (the window then opens nothing for those fields).
+// window asks the installed QVTaskEditParts for them; the default makes a plain date control, the
+// repeat editor and no priority picker (the window then opens nothing for that field).
 
 class QVPriorityPicker;
 class QVRepeatPicker;
@@ -99,6 +99,7 @@ public:
     virtual QVClickDateControl *makeDateControl(QWidget *parent);
     // The default: none.
     virtual std::unique_ptr<QVPriorityPicker> makePriorityPicker();
+    // The default: the mode list with its detail popup (QVRepeatModeViewController).
     virtual std::unique_ptr<QVRepeatPicker> makeRepeatPicker();
 
     // Not owned; nullptr puts the default back.

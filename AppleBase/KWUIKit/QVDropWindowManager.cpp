@@ -28,6 +28,19 @@ void QVTransientEventMonitor::remove()
 
 bool QVTransientEventMonitor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) {
+            if (event->type() == QEvent::KeyPress) {
+                m_escapeTakenByQtPopup = QApplication::activePopupWidget() != nullptr;
+            } else if (m_escapeTakenByQtPopup) {
+                // The press closed a menu or list; the release seen by its former owner is not a
+                // second Escape. (A release travels up the widgets: each one sees it.)
+                if (!QApplication::activePopupWidget())
+                    return QObject::eventFilter(watched, event);
+            }
+        }
+    }
     if (m_close) {
         if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
             auto *mouse = static_cast<QMouseEvent *>(event);
@@ -88,6 +101,9 @@ QPoint QVDropWindowManager::childPopupOrigin(const QRect &target)
 bool QVDropWindowManager::pressClosesPopup(const QPoint &globalPosition) const
 {
     if (!m_popupWindow || !m_popupWindow->isVisible())
+        return false;
+    // A menu or a pop-up list open from a popup takes the press itself (and closes on it).
+    if (QApplication::activePopupWidget())
         return false;
     if (m_popupWindow->frameGeometry().contains(globalPosition))
         return false;

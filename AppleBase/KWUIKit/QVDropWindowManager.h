@@ -41,6 +41,8 @@ protected:
 
 private:
     bool m_installed = false;
+    // The last Escape was pressed in a Qt menu or pop-up list: its release closes nothing more.
+    bool m_escapeTakenByQtPopup = false;
     std::function<bool(const QPoint &)> m_pressCloses;
     std::function<void()> m_close;
 };
@@ -93,7 +95,8 @@ public:
     // Where a second-level popup goes beside a target at `target` (screen coordinates).
     static QPoint childPopupOrigin(const QRect &target);
 
-    // The monitor's test: a press at `globalPosition` closes the popup.
+    // The monitor's test: a press at `globalPosition` closes the popup (never while a menu or a
+    // pop-up list of Qt's own is open: that press is the menu's).
     bool pressClosesPopup(const QPoint &globalPosition) const;
 
 private:

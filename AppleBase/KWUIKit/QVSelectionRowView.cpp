@@ -58,14 +58,21 @@ void QVSelectionRowView::drawSelectionInRect(QPainter *painter, const QRect &rec
     painter->fillRect(rect, brush);
 }
 
-void QVSelectionRowView::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+QRect QVSelectionRowView::drawRowBackground(QPainter *painter, const QStyleOptionViewItem &option,
+                                            const QModelIndex &index) const
 {
     const QRect rowRect(0, option.rect.y(), m_view->viewport()->width(), option.rect.height());
-    const bool selected = option.state & QStyle::State_Selected;
-    if (selected)
+    if (option.state & QStyle::State_Selected)
         drawSelectionInRect(painter, rowRect);
     else
         drawBackgroundInRect(painter, rowRect, isInTrackingArea(index));
+    return rowRect;
+}
+
+void QVSelectionRowView::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    drawRowBackground(painter, option, index);
+    const bool selected = option.state & QStyle::State_Selected;
     QStyleOptionViewItem text = option;
     initStyleOption(&text, index);
     painter->save();

@@ -22,6 +22,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     static void drawBackgroundInRect(QPainter *painter, const QRect &rect, bool isInTrackingArea);
+    // The row's whole-width background: the selection image when selected, else white or the
+    // hover shade. Answers the row's rectangle.
+    QRect drawRowBackground(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     static void drawSelectionInRect(QPainter *painter, const QRect &rect);
 
 protected:
