@@ -12,8 +12,9 @@
 
 // The parts of the task edit window that other windows will share and that are made elsewhere:
 // the priority list, the repeat editor and the small date control that reports a click. The
-// window asks the installed QVTaskEditParts for them; the default makes a plain date control and
-// no priority or repeat picker (the window then opens nothing for those fields).
+// window asks the installed QVTaskEditParts for them; the default makes the stepping date control
+// (QVCustomDatePicker) and the priority list (QVPriorityPickerViewController), and no repeat
+// picker (the window then opens nothing for that field).
 
 class QVPriorityPicker;
 class QVRepeatPicker;
@@ -95,10 +96,11 @@ class QVTaskEditParts
 public:
     virtual ~QVTaskEditParts() = default;
 
-    // The default: a label that shows the date in the user's format and reports clicks.
+    // The default: a QVCustomDatePicker.
     virtual QVClickDateControl *makeDateControl(QWidget *parent);
-    // The default: none.
+    // The default: a QVPriorityPickerViewController.
     virtual std::unique_ptr<QVPriorityPicker> makePriorityPicker();
+    // The default: none.
     virtual std::unique_ptr<QVRepeatPicker> makeRepeatPicker();
 
     // Not owned; nullptr puts the default back.
