@@ -5,13 +5,13 @@
 #include "QVAudioPlayer.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
 class QAbstractButton;
 class QLabel;
-class QTimer;
 class QVAudioPlayerBar;
 class QVSlider;
 
