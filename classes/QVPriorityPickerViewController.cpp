@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    const QStringList &m_items;
+    QStringList m_items;
 };
 
 namespace {

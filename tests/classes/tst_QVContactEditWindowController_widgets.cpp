@@ -86,6 +86,7 @@ private Q_SLOTS:
         m_path = QDir::current().filePath(QStringLiteral("Quorva.sqlite"));
         QVERIFY(storeContact(QStringLiteral("bob@example.com"), false));
         QVERIFY(storeContact(QStringLiteral("gone@example.com"), true));
+        QVERIFY(storeContact(QStringLiteral("old@example.com"), true));
         QVUserAccount::currentAccount().setEmail(QStringLiteral("me@example.com"));
         QVGlobalData::sharedInstance().reloadData();
     }
@@ -113,7 +114,7 @@ private Q_SLOTS:
         QTest::newRow("known in another case") << "Bob@EXAMPLE.com" << true << listed << listed << "";
         QTest::newRow("own address in another case") << "ME@example.COM" << true << listed << listed << "";
         QTest::newRow("removed contact") << "gone@example.com" << true << "" << "" << "gone@example.com";
-        QTest::newRow("removed contact in another case") << "Gone@Example.com" << true << "" << "" << "Gone@Example.com";
+        QTest::newRow("removed contact in another case") << "Old@Example.com" << true << "" << "" << "Old@Example.com";
         QTest::newRow("new") << "ann@example.com" << true << "" << "" << "ann@example.com";
         QTest::newRow("blanks and a pasted line break") << "  carl@exam\nple.com \n" << true << "" << ""
                                                         << "carl@example.com";

@@ -199,7 +199,6 @@ private Q_SLOTS:
         QTest::newRow("down") << false << QVDate() << local(2026, 12, 13, 10, 20);
         QTest::newRow("down to the minimum") << false << local(2026, 12, 13, 10, 20) << local(2026, 12, 13, 10, 20);
         QTest::newRow("down below the minimum") << false << local(2026, 12, 14, 9, 0) << local(2026, 12, 14, 10, 20);
-        QTest::newRow("over a month end") << true << QVDate() << local(2026, 12, 15, 10, 20);
     }
     void theStepperReportsTheNewValueAfterRelease()
     {

@@ -255,6 +255,8 @@ private Q_SLOTS:
     void layoutByTheBarsHeight()
     {
         QVAudioPlayerBar bar;
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
         bar.resize(514, 40);
         QCOMPARE(bar.playButton()->geometry(), QRect(2, 8, 24, 24));
         QCOMPARE(bar.totalTimeLabel()->geometry(), QRect(38, 12, 40, 16));
