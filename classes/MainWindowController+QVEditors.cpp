@@ -83,6 +83,11 @@ void MainWindowController::showEditorForItem(const QVObjectPtr &item)
         showSheet(editor, sheetKind);
 }
 
+void MainWindowController::addContact()
+{
+    showEditorForItem(std::make_shared<Contact>());
+}
+
 QPoint MainWindowController::originForRectInCenterOfWindow(const QRect &rect) const
 {
     const QRect frame = m_mainWindow ? m_mainWindow->geometry() : QRect();

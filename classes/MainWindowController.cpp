@@ -7,6 +7,7 @@
 #include "KWView.h"
 #include "LeftMenuViewController.h"
 #include "QVBizTask.h"
+#include "QVLocalizedString.h"
 #include "QVLog.h"
 #include "QVChangeBroadcast.h"
 #include "QVMainWindow.h"
@@ -224,6 +225,9 @@ QVMainWindow *MainWindowController::makeMainWindow()
     menu->addAction(actions.quickAddAction());
     menu->addAction(actions.syncAction());
     menu->addAction(actions.calendarPullAction());
+    QAction *addContact = menu->addAction(QVLocalizedString("new_contact"));
+    addContact->setObjectName(QStringLiteral("addContactAction"));
+    connect(addContact, &QAction::triggered, controller, &MainWindowController::addContact);
     menu->addSeparator();
     menu->addAction(actions.signOutAction());
     menu->addAction(actions.quitAction());

@@ -155,6 +155,8 @@ public:
     // Opens the editor of a task, project, goal (edit windows), context, filter or contact
     // (sheets); anything else, or no editor made, opens nothing.
     void showEditorForItem(const QVObjectPtr &item);
+    // The contact sheet for a new contact (the menu's New Contact).
+    void addContact();
     // Where a rectangle of that size sits centred over the main window.
     QPoint originForRectInCenterOfWindow(const QRect &rect) const;
     // Dims the window's content (black fading to 10 % in half a second) and takes its input;

@@ -1,6 +1,7 @@
 #include "QVDesktopContentFactory.h"
 
 #include "Box.h"
+#include "QVContactEditWindowController.h"
 #include "QVContextContentViewController.h"
 #include "QVContextEditWindowController.h"
 #include "QVFilterContentViewController.h"
@@ -89,6 +90,11 @@ QWidget *QVDesktopContentFactory::makeEditor(const QVObjectPtr &item, QWidget *p
         auto *editor = new QVFilterEditWindowController(parent);
         editor->setFilter(filter);
         editor->setEditorDelegate(delegates.filter);
+        sheet = editor;
+    } else if (const auto contact = std::dynamic_pointer_cast<Contact>(item)) {
+        auto *editor = new QVContactEditWindowController(parent);
+        editor->setContact(contact);
+        editor->setEditorDelegate(delegates.contact);
         sheet = editor;
     } else {
         return QVWindowContentFactory::makeEditor(item, parent, delegates);

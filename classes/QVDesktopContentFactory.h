@@ -17,8 +17,8 @@ public:
                                      QVItemEditDelegate *parent) override;
     // A task gets the task edit window and a project the project edit window (each telling
     // `delegates.window`, which owns it), a context the context sheet, a filter the filter sheet,
-    // each sheet telling its delegate of `delegates` and deleted once closed; any other item
-    // nothing.
+    // a contact the contact sheet, each sheet telling its delegate of `delegates` and deleted once
+    // closed; any other item nothing.
     QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates) override;
     // The task pane (QVTaskViewController) showing `task` as a member of `owner`, passing its
     // edits up to `parentPage`; the Inbox page then sets it to process the Inbox.

@@ -12,8 +12,9 @@
 
 // The parts of the task edit window that other windows will share and that are made elsewhere:
 // the priority list, the repeat editor and the small date control that reports a click. The
-// window asks the installed QVTaskEditParts for them; the default makes a plain date control, the
-// repeat editor and no priority picker (the window then opens nothing for that field).
+// window asks the installed QVTaskEditParts for them; the defaults are the stepping date control
+// (QVCustomDatePicker), the priority list (QVPriorityPickerViewController) and the repeat editor
+// (QVRepeatModeViewController).
 
 class QVPriorityPicker;
 class QVRepeatPicker;
@@ -95,9 +96,9 @@ class QVTaskEditParts
 public:
     virtual ~QVTaskEditParts() = default;
 
-    // The default: a label that shows the date in the user's format and reports clicks.
+    // The default: a QVCustomDatePicker.
     virtual QVClickDateControl *makeDateControl(QWidget *parent);
-    // The default: none.
+    // The default: a QVPriorityPickerViewController.
     virtual std::unique_ptr<QVPriorityPicker> makePriorityPicker();
     // The default: the mode list with its detail popup (QVRepeatModeViewController).
     virtual std::unique_ptr<QVRepeatPicker> makeRepeatPicker();

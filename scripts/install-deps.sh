@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth qt6-qpa-plugins libqt6svg6
   xdg-utils desktop-file-utils libglib2.0-bin
   openbox xdotool x11-utils trayer libxcb1-dev
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()

@@ -1,5 +1,8 @@
 #include "KitGallery.h"
 
+#include "QVAudioPlayerBar.h"
+#include "QVSlider.h"
+
 #include "KWBackgroundPopUpButton.h"
 #include "KWButton.h"
 #include "KWCellButton.h"
@@ -252,6 +255,15 @@ void KitGallery::addViews()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     addSection(QStringLiteral("KWScrollView"), scroll);
+
+    // The audio note bar idle (no note: a length of 0), and its progress slider part-way.
+    auto *audioBar = new QVAudioPlayerBar;
+    audioBar->setFixedSize(514, 30);
+    auto *progress = new QVSlider;
+    progress->setFixedSize(356, 21);
+    progress->setRange(0, 1000);
+    progress->setValue(400);
+    addSection(QStringLiteral("QVAudioPlayerBar, QVSlider"), row({audioBar, progress}, Qt::Vertical));
 }
 
 void KitGallery::addButtons()

@@ -41,7 +41,7 @@ private Q_SLOTS:
                                  "KXLocalAttachmentTextView", "KXTextView", "KWHoverAndClickTextView",
                                  "KWClickableTextView", "KXTokenField", "KXTokenFieldController", "QVSelectionRowView",
                                  "QVDropWindowManager", "QVSelectionViewController", "QVSelectionCellView",
-                                 "KWTableView", "KWMenuPopUp"}) {
+                                 "KWTableView", "KWMenuPopUp", "QVAudioPlayerBar", "QVSlider"}) {
             QVERIFY2(gallery.captions().join(' ').contains(QLatin1String(name)), name);
         }
 

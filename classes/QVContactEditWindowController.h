@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Contact.h"
+#include "KWDelegatePointer.h"
+#include "QVItemEditorWindowDelegate.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The sheet in which the user adds a contact by e-mail address: a title, the address field, a red
+// line that names a problem, Cancel and Add. Add is enabled while the field holds any text. While
+// typing, a valid address that is already a live contact or is the user's own shows "already in
+// your contacts"; on Add (or Return in a non-empty field) the address, trimmed and without line
+// breaks, is refused as invalid or already listed, or stored as a new contact waiting for the other
+// side (name and e-mail the address) through the contact rules, the delegate hears of it
+// (EditTypeCreated) and the sheet closes. A failed store keeps the sheet open. Addresses are
+// compared without case; deleted contacts do not count. The opener shows it window-modal.
+class QVContactEditWindowController : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit QVContactEditWindowController(QWidget *parent = nullptr);
+
+    // The contact to fill in: a new, empty one from the opener (one is made when none is set).
+    void setContact(const ContactPtr &contact) { m_contact = contact; }
+    ContactPtr contact() const { return m_contact; }
+    // Not owned; forgotten when it is a QObject that goes away.
+    void setEditorDelegate(QVContactEditorDelegate *delegate) { m_editorDelegate.set(delegate); }
+
+    // The address a typed text stands for: white space trimmed at both ends, every "\n" removed.
+    static QString normalizedAddress(const QString &text);
+    // Whether the address is a live contact's or the signed-in user's own, ignoring case.
+    static bool isAlreadyListed(const QString &address);
+
+    // The Add button, and Return in a non-empty field.
+    void addContact();
+    void closeSheet();
+
+    QLineEdit *contactField() const { return m_contactField; }
+    QLabel *infoLabel() const { return m_infoLabel; }
+    QLabel *titleLabel() const { return m_titleLabel; }
+    QPushButton *addButton() const { return m_btnAdd; }
+    QPushButton *cancelButton() const { return m_btnCancel; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void controlTextDidChange(const QString &text);
+    void showInfoLabelWithText(const QString &text);
+
+    QLabel *m_titleLabel = nullptr;
+    QLineEdit *m_contactField = nullptr;
+    QLabel *m_infoLabel = nullptr;
+    QPushButton *m_btnAdd = nullptr;
+    QPushButton *m_btnCancel = nullptr;
+    ContactPtr m_contact;
+    KWDelegatePointer<QVContactEditorDelegate> m_editorDelegate;
+};
