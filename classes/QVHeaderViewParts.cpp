@@ -1,10 +1,10 @@
 #include "QVHeaderViewParts.h"
 
 #include "KWImage.h"
-#include "QVNoteLinkOpener.h"
+#include "QVLinkOpener.h"
+#include "QVTextLinkifier.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,8 +85,7 @@ void QVHeaderTextView::setRuns(const QList<QVHeaderTextRun> &runs)
         if (!run.href.isEmpty()) {
             format.setAnchor(true);
             format.setAnchorHref(run.href);
-            format.setForeground(palette().color(QPalette::Link));
-            format.setFontUnderline(true);
+            format.merge(QVTextLinkifier::defaultLinkFormat());
         }
         // Line breaks start new blocks with the same spacing.
         const QStringList lines = run.text.split(QLatin1Char('\n'));
@@ -119,9 +118,17 @@ float progress(qint64 completed, qint64 open, qint64 archived)
 
 QList<QVHeaderTextRun> linkedRuns(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    return {QVHeaderTextRun{text, QString()}};
+    QList<QVHeaderTextRun> runs;
+    qsizetype done = 0;
+    for (const QVTextLinkifier::Link &link : QVTextLinkifier::links(text)) {
+        if (link.position > done)
+            runs.append({text.mid(done, link.position - done), QString()});
+        runs.append({text.mid(link.position, link.length), link.url.toString()});
+        done = link.position + link.length;
+    }
+    if (done < text.size())
+        runs.append({text.mid(done), QString()});
+    return runs;
 }
 
 QList<QVHeaderTextRun> noteRuns(const QString &notes, const QList<TaskLocalAttachmentPtr> &attachments)
@@ -163,13 +170,7 @@ QList<QVHeaderTextRun> noteRuns(const QString &notes, const QList<TaskLocalAttac
 
 void openLink(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
-        QDesktopServices::openUrl(url);
-        return;
-    }
-    if (scheme == QLatin1String("file"))
-        QVNoteLinkOpener().open(url.toString(), false);
+    QVLinkOpener::open(url);
 }
 
 HandleAndCheckBox makeHandleAndCheckBox(QWidget *header, QVDragButtonDelegate *delegate)

@@ -66,8 +66,7 @@ QList<QVHeaderTextRun> noteRuns(const QString &notes, const QList<TaskLocalAttac
 // Plain text with its web and mail addresses as links.
 QList<QVHeaderTextRun> linkedRuns(const QString &text);
 
-// Opens a clicked link: web and mail addresses with the desktop, local files through the notes'
-// link opener (programs shown in their folder, never run); anything else is left alone.
+// Opens a clicked link through the one opener of detected links (QVLinkOpener).
 void openLink(const QUrl &url);
 
 // The drag handle (10, 24, 6, 24) with the open hand and the check box (28, 26, 18, 18), both

@@ -3,56 +3,12 @@
 #include "KWFont.h"
 #include "KWPasteboard.h"
 #include "Media.h"
+#include "QVEvernotesView.h"
 #include "QVBizProject.h"
 #include "QVDatabase.h"
 #include "QVEditMessagePost.h"
 
-#include <QPushButton>
-
 using QVHeaderViewParts::TitleTop;
-
-// The row of the project's linked notes: one button a note, wrapped to the width it is given.
-class QVLinkedNotesRow : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    void setDelegate(QVLinkedNotesViewDelegate *delegate) { m_delegate.set(delegate); }
-    void setNotes(const QList<MediaPtr> &notes)
-    {
-        qDeleteAll(m_buttons);
-        m_buttons.clear();
-        for (const MediaPtr &note : notes) {
-            auto *button = new QPushButton(note->title(), this);
-            button->setFont(KWFont::systemFontOfSize(12));
-            button->setCursor(Qt::PointingHandCursor);
-            connect(button, &QPushButton::clicked, this, [this, note] {
-                if (QVLinkedNotesViewDelegate *delegate = m_delegate.get())
-                    delegate->evernotesViewDidSelectNote(note);
-            });
-            m_buttons.append(button);
-        }
-    }
-    QSize sizeThatFits(int width)
-    {
-        int x = 0, y = 0, rowHeight = 0;
-        for (QPushButton *button : std::as_const(m_buttons)) {
-            const QSize hint = button->sizeHint();
-            if (x > 0 && x + hint.width() > width) {
-                x = 0;
-                y += rowHeight + 6;
-                rowHeight = 0;
-            }
-            button->setGeometry(x, y, qMin(hint.width(), width), hint.height());
-            x += hint.width() + 6;
-            rowHeight = qMax(rowHeight, hint.height());
-        }
-        return QSize(width, y + rowHeight);
-    }
-
-private:
-    KWDelegatePointer<QVLinkedNotesViewDelegate> m_delegate;
-    QList<QPushButton *> m_buttons;
-};
 
 QVProjectDetailView::QVProjectDetailView(QWidget *parent)
     : QVProjectHeaderView(parent)
@@ -62,7 +18,7 @@ QVProjectDetailView::QVProjectDetailView(QWidget *parent)
     m_checkBox = parts.checkBox;
     connect(m_checkBox, &QAbstractButton::clicked, this, [this] { completeOrUncompleteProject(); });
     // Made empty now, so that the page can become its delegate before the first refresh.
-    m_evernotesView = new QVLinkedNotesRow(this);
+    m_evernotesView = new QVEvernotesView(this);
     m_evernotesView->setObjectName(QStringLiteral("evernotesView"));
     m_evernotesView->hide();
 }
@@ -141,7 +97,7 @@ void QVProjectDetailView::refresh()
     if (!linked.isEmpty()) {
         m_evernotesView->setNotes(linked);
         const int top = m_noteTextView ? bottom + 30 : titleBottom + 40;
-        const QSize size = m_evernotesView->sizeThatFits(textWidth);
+        const QSize size = m_evernotesView->sizeThatFit(textWidth);
         m_evernotesView->setGeometry(left, top, size.width(), size.height());
         m_evernotesView->show();
         bottom = top + size.height();

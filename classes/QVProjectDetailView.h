@@ -7,7 +7,7 @@
 
 #include <QPointer>
 
-class QVLinkedNotesRow;
+class QVEvernotesView;
 
 // The header of a project page: drag handle, completion box, title, notes with their links
 // (the notes' bracketed attachment titles become links to the attachments), the row of linked
@@ -61,7 +61,7 @@ private:
     QVHeaderCheckBox *m_checkBox = nullptr;
     QPointer<QVHeaderTextView> m_titleTextView;
     QPointer<QVHeaderTextView> m_noteTextView;
-    QVLinkedNotesRow *m_evernotesView = nullptr;
+    QVEvernotesView *m_evernotesView = nullptr;
     KWDelegatePointer<QVProjectHeaderViewDelegate> m_delegate;
     std::function<void(const QUrl &)> m_linkHandler;
 };

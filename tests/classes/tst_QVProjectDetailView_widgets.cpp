@@ -280,6 +280,9 @@ private Q_SLOTS:
         QTest::newRow("attachment not in the text") << "Nothing here" << QStringList{"a.pdf=file:///a.pdf"}
                                                     << "Nothing here";
         QTest::newRow("whole text") << "[a.pdf]" << QStringList{"a.pdf=file:///a.pdf"} << "<a.pdf|file:///a.pdf>";
+        QTest::newRow("web address beside an attachment link")
+            << "[a.pdf] and https://example.org/plan" << QStringList{"a.pdf=file:///a.pdf"}
+            << "<a.pdf|file:///a.pdf>+ and +<https://example.org/plan|https://example.org/plan>";
     }
     void noteRuns()
     {
