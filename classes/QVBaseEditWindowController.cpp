@@ -50,6 +50,22 @@ QVBaseEditWindowController::QVBaseEditWindowController(QWidget *parent)
     controlTextDidChange();
 }
 
+void QVBaseEditWindowController::placeButtons(QWidget *panel)
+{
+    const QString buttonStyle = QStringLiteral(
+        "QPushButton { background: #454545; border: 1px solid #555555; border-radius: 4px; color: rgba(255,255,255,204); }"
+        "QPushButton:pressed { background: #3A3A3A; }"
+        "QPushButton:disabled { color: rgba(255,255,255,77); background: #3A3A3A; }");
+    for (QPushButton *button : {m_cancelBtn, m_saveBtn}) {
+        button->setParent(panel);
+        button->setStyleSheet(buttonStyle);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->show();
+    }
+    m_cancelBtn->setGeometry(panel->width() - 2 * 84, 0, 80, panel->height());
+    m_saveBtn->setGeometry(panel->width() - 80, 0, 80, panel->height());
+}
+
 // ---- Geometry ----
 
 QRect QVBaseEditWindowController::grownFrame(const QRect &frame, int diff)

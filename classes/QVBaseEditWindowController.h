@@ -79,6 +79,9 @@ public:
     // Enables Save exactly while the trimmed title is not empty.
     void controlTextDidChange();
     void setBtnTitle(QPushButton *button, const QString &title);
+    // Moves Cancel and Save into the panel under the form, at its right end and styled for the
+    // dark window.
+    void placeButtons(QWidget *panel);
 
     KWView *bgView() const { return m_bgView; }
     QPushButton *cancelBtn() const { return m_cancelBtn; }

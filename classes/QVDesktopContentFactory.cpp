@@ -6,6 +6,7 @@
 #include "QVContextEditWindowController.h"
 #include "QVFilterContentViewController.h"
 #include "QVFilterEditWindowController.h"
+#include "QVGoalEditWindowController.h"
 #include "QVGoalContentViewController.h"
 #include "QVInboxContentViewController.h"
 #include "QVProjectContentViewController.h"
@@ -77,6 +78,12 @@ QWidget *QVDesktopContentFactory::makeEditor(const QVObjectPtr &item, QWidget *p
         // Kept until its opener drops it after it closed.
         auto *editor = new QVProjectEditWindowController(parent);
         editor->setProject(project);
+        editor->setWindowDelegate(delegates.window);
+        return editor;
+    }
+    if (const auto goal = std::dynamic_pointer_cast<Goal>(item)) {
+        auto *editor = new QVGoalEditWindowController(parent);
+        editor->setGoal(goal);
         editor->setWindowDelegate(delegates.window);
         return editor;
     }

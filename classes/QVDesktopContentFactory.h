@@ -15,10 +15,10 @@ public:
     // set them up, when they first appear.
     KWViewControllerPtr makeListPage(const QVObjectPtr &item, const QRect &frame, bool focusInputView,
                                      QVItemEditDelegate *parent) override;
-    // A task gets the task edit window and a project the project edit window (each telling
-    // `delegates.window`, which owns it), a context the context sheet, a filter the filter sheet,
-    // a contact the contact sheet, each sheet telling its delegate of `delegates` and deleted once
-    // closed; any other item nothing.
+    // A task gets the task edit window, a project the project edit window and a goal the goal
+    // edit window (each telling `delegates.window`, which owns it), a context the context sheet, a
+    // filter the filter sheet, a contact the contact sheet, each sheet telling its delegate of
+    // `delegates` and deleted once closed; any other item nothing.
     QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &delegates) override;
     // The task pane (QVTaskViewController) showing `task` as a member of `owner`, passing its
     // edits up to `parentPage`; the Inbox page then sets it to process the Inbox.

@@ -249,18 +249,7 @@ void QVProjectEditWindowController::layoutWindow()
     // Buttons under the form, on the dark window.
     m_btnPanel = new QWidget(this);
     m_btnPanel->setGeometry(Margin, Margin + FormHeight + ButtonPanelGap, FormWidth, ButtonPanelHeight);
-    const QString buttonStyle = QStringLiteral(
-        "QPushButton { background: #454545; border: 1px solid #555555; border-radius: 4px; color: rgba(255,255,255,204); }"
-        "QPushButton:pressed { background: #3A3A3A; }"
-        "QPushButton:disabled { color: rgba(255,255,255,77); background: #3A3A3A; }");
-    for (QPushButton *button : {cancelBtn(), saveBtn()}) {
-        button->setParent(m_btnPanel);
-        button->setStyleSheet(buttonStyle);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->show();
-    }
-    cancelBtn()->setGeometry(FormWidth - 2 * 84, 0, 80, ButtonPanelHeight);
-    saveBtn()->setGeometry(FormWidth - 80, 0, 80, ButtonPanelHeight);
+    placeButtons(m_btnPanel);
 
     resize(WindowWidth, Margin + FormHeight + ButtonPanelGap + ButtonPanelHeight + Margin);
 

@@ -13,6 +13,7 @@
 #include "QVSynchronizerShellSync.h"
 #include "QVDesktopContentFactory.h"
 #include "QVDesktopTaskCardParts.h"
+#include "QVDesktopProjectPageParts.h"
 #include "QVDesktopWindows.h"
 #include "QVSignInReport.h"
 #include "QVSingleInstance.h"
@@ -124,6 +125,8 @@ int main(int argc, char **argv)
     QVWindowContentFactory::install(&contentFactory);
     static QVDesktopTaskCardParts taskCardParts;
     QVTaskCardParts::install(&taskCardParts);
+    static QVDesktopProjectPageParts projectPageParts;
+    QVProjectPageParts::install(&projectPageParts);
     QVSynchronizerShellSync synchronizer(QVSynchronizer::sharedInstance());
     QVShellSync::install(&synchronizer);
     QVDesktopWindows windows;
@@ -184,6 +187,7 @@ int main(int argc, char **argv)
     QVShellSync::install(nullptr);
     QVWindowContentFactory::install(nullptr);
     QVTaskCardParts::install(nullptr);
+    QVProjectPageParts::install(nullptr);
     UnInitQuorvaLog();
     QVHttpClient::reset();
     return result;

@@ -1,0 +1,197 @@
+#include "QVGoalEditWindowController.h"
+
+#include "KWColor.h"
+#include "KWFont.h"
+#include "KWView.h"
+#include "QVAlertUtils.h"
+#include "QVBizGoal.h"
+#include "QVDBGoal.h"
+#include "QVDashLine.h"
+#include "QVDatabase.h"
+#include "QVLocalizedKeys.h"
+#include "QVLocalizedString.h"
+#include "QVMacAttributesHelper.h"
+#include "QVNotesTextView.h"
+#include "QVStringFormat.h"
+#include "QVStringHelpers.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+// Frames inside the white form, top to bottom (y down).
+constexpr int Margin = 10;
+constexpr int FormWidth = QVGoalEditWindowController::WindowWidth - 2 * Margin;
+constexpr int TitlePanelHeight = 44;
+constexpr int NotesInset = 6;
+constexpr int NotePanelHeight = QVGoalEditWindowController::NotesRestHeight + 2 * NotesInset;
+constexpr int FormHeight = TitlePanelHeight + NotePanelHeight;
+constexpr int ButtonPanelGap = 8;
+constexpr int ButtonPanelHeight = 28;
+constexpr int FieldHeight = 24;
+} // namespace
+
+QVGoalEditWindowController::QVGoalEditWindowController(QWidget *parent)
+    : QVBaseEditWindowController(parent)
+{
+    setObjectName(QStringLiteral("QVGoalEditWindowController"));
+    setWindowTitle(QVLocalizedString(lskey_new_goal));
+    // Frameless over the main window's mask; the base paints its rounded, translucent background.
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setBackgroundColor(KWColorFromRGBA(0x2A2A2A, 0.96f), 10);
+    layoutWindow();
+    connect(descView(), &QTextEdit::textChanged, this, [this] { textDidChange(); });
+    titleField()->installEventFilter(this);
+    descView()->installEventFilter(this);
+}
+
+void QVGoalEditWindowController::layoutWindow()
+{
+    KWView *form = bgView();
+    form->setGeometry(Margin, Margin, FormWidth, FormHeight);
+
+    m_titlePanel = new QWidget(form);
+    m_titlePanel->setObjectName(QStringLiteral("titlePanel"));
+    m_titlePanel->setGeometry(0, 0, FormWidth, TitlePanelHeight);
+    titleField()->setParent(m_titlePanel);
+    titleField()->setFrame(false);
+    titleField()->setFont(KWFont::systemFontOfSize(14));
+    titleField()->setGeometry(14, 10, FormWidth - 28, FieldHeight);
+    QPalette palette = titleField()->palette();
+    palette.setColor(QPalette::PlaceholderText,
+                     QVMacAttributesHelper::editWindowPlaceholderAttribute().foregroundColor.value_or(KWColorGray()));
+    titleField()->setPalette(palette);
+    titleField()->setPlaceholderText(QVLocalizedString(lskey_new_goal));
+    QVDashLine::horizonLineWithFrame(QRect(6, TitlePanelHeight - 1, FormWidth - 12, 1), m_titlePanel);
+
+    m_notePanel = new QWidget(form);
+    m_notePanel->setObjectName(QStringLiteral("notePanel"));
+    m_notePanel->setGeometry(0, TitlePanelHeight, FormWidth, NotePanelHeight);
+    descView()->setParent(m_notePanel);
+    descView()->setFrameShape(QFrame::NoFrame);
+    descView()->setFont(KWFont::systemFontOfSize(12));
+    descView()->setGeometry(Margin, NotesInset, FormWidth - 2 * Margin, NotesRestHeight);
+    descView()->setPlaceholderText(QVLocalizedString(lskey_description));
+
+    // The buttons under the form, on the dark window.
+    m_btnPanel = new QWidget(this);
+    m_btnPanel->setObjectName(QStringLiteral("btnPanel"));
+    m_btnPanel->setGeometry(Margin, Margin + FormHeight + ButtonPanelGap, FormWidth, ButtonPanelHeight);
+    placeButtons(m_btnPanel);
+
+    resize(WindowWidth, Margin + FormHeight + ButtonPanelGap + ButtonPanelHeight + Margin);
+    setTabOrder(titleField(), descView());
+}
+
+void QVGoalEditWindowController::setGoal(const GoalPtr &goal)
+{
+    m_goal = goal;
+    loadGoal();
+}
+
+void QVGoalEditWindowController::loadGoal()
+{
+    const GoalPtr given = m_goal.lock();
+    if (!given)
+        return;
+    m_existing = !isBlank(given->uuid());
+    if (m_existing) {
+        // A stored goal is edited on a fresh copy; one gone already leaves none (Save refuses).
+        const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+        const GoalPtr stored = database ? database->dbGoal().findById(given->uuid()) : nullptr;
+        m_replicaGoal = stored && !stored->deleted().isValid() ? stored : nullptr;
+        setWindowTitle(given->title());
+        descView()->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_replicaGoal = given;
+        titleField()->setFocus(Qt::OtherFocusReason);
+    }
+    titleField()->setText(m_replicaGoal ? m_replicaGoal->title() : QString());
+    controlTextDidChange();
+    descView()->setPlainText(m_replicaGoal ? m_replicaGoal->notes() : QString());
+    descView()->moveCursor(QTextCursor::Start);
+    textDidChange();
+}
+
+bool QVGoalEditWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Tab goes from the title to the description and back, never out of the form.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool backtab = key->key() == Qt::Key_Backtab;
+        if (watched == titleField() && (tab || backtab)) {
+            descView()->setFocus(tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        if (watched == descView() && (tab || backtab)) {
+            titleField()->setFocus(tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QVBaseEditWindowController::eventFilter(watched, event);
+}
+
+// ---- Description area ----
+
+void QVGoalEditWindowController::textDidChange()
+{
+    if (const int diff = takeNotesHeightChange()) {
+        moveView(descView(), diff, true);
+        moveSubViewsWithDiff(diff);
+    }
+}
+
+void QVGoalEditWindowController::moveSubViewsWithDiff(int diff)
+{
+    moveWindow(this, diff);
+    moveView(bgView(), diff, true);
+    moveView(m_notePanel, diff, true);
+    moveView(m_btnPanel, diff, false);
+}
+
+// ---- Saving ----
+
+bool QVGoalEditWindowController::isEditedGoalGone() const
+{
+    if (!m_existing)
+        return false;
+    if (!m_replicaGoal)
+        return true;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const GoalPtr stored = database ? database->dbGoal().findById(m_replicaGoal->uuid()) : nullptr;
+    return !stored || stored->deleted().isValid();
+}
+
+void QVGoalEditWindowController::save()
+{
+    const QString title = stringByTrimWhiteSpaceAndNewLine(QString(titleField()->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    const QString notes = stringByTrimWhiteSpaceAndNewLine(descView()->toPlainText());
+    if (title.isEmpty())
+        return;
+    if (isEditedGoalGone()) {
+        // Nothing to save into: storing the copy would bring the goal back.
+        QVAlertUtils::alertWithMessage(QVLocalizedString("goal_not_exist"));
+        cancel();
+        return;
+    }
+    if (title.size() > MaxTitleLength) {
+        QVAlertUtils::alertWithMessage(QVStringWithFormat(QVLocalizedString(lskey_alert_msg_goal_fewer_chars_for_title),
+                                                          {QVariant(qint64(MaxTitleLength))}));
+        return;
+    }
+    if (notes.size() > MaxDescriptionLength) {
+        QVAlertUtils::alertWithMessage(QVStringWithFormat(QVLocalizedString(lskey_alert_msg_goal_fewer_chars_for_description_fmt),
+                                                          {QVariant(qint64(MaxDescriptionLength))}));
+        return;
+    }
+    m_replicaGoal->setTitle(title);
+    m_replicaGoal->setNotes(notes);
+    const EditType editType = isBlank(m_replicaGoal->uuid()) ? EditTypeCreated : EditTypeChanged;
+    if (!QVBizGoal::sharedInstance().saveWithCheck(m_replicaGoal, this))
+        return;
+    if (QVItemEditorWindowDelegate *delegate = windowDelegate())
+        delegate->editorDidEditItem(this, m_replicaGoal, editType);
+    QVBaseEditWindowController::save();
+}

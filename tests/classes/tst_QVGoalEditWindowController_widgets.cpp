@@ -1,0 +1,297 @@
+// The goal edit window: saving new and stored goals with the texts cleaned and their limits, a
+// refusal by the goal rules and a goal gone from the store, the focus on opening, the
+// description area's growth and shrink (once only when a long description is opened), the
+// program's factory, and a picture.
+
+#include "MainWindowTestFakes.h"
+
+#include "KWAlertView.h"
+#include "QVAlertUtils.h"
+#include "QVDesktopContentFactory.h"
+#include "QVGoalEditWindowController.h"
+#include "QVLocalizedString.h"
+#include "QVNotesTextView.h"
+#include "QVStringFormat.h"
+#include "QVStringHelpers.h"
+#include "QuorvaTestAlerts.h"
+#include "SQLiteManager.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace MainWindowTest;
+
+namespace {
+
+QStringList s_alerts;
+
+class RecordingAlert : public KWAlertView
+{
+protected:
+    void present() override
+    {
+        s_alerts.append(message());
+        closeWithoutAnswer();
+    }
+};
+
+class Recorder : public QVItemEditorWindowDelegate
+{
+public:
+    QStringList calls;
+    void editorDidEditItem(QWidget *, const QVObjectPtr &item, EditType editType) override
+    {
+        if (const auto goal = std::dynamic_pointer_cast<Goal>(item))
+            calls << QStringLiteral("goal %1 %2").arg(goal->title().left(20)).arg(int(editType));
+    }
+    void editorWindowDidResign(QWidget *) override { calls << QStringLiteral("closed"); }
+};
+
+qint64 liveGoalsNamed(const QString &name)
+{
+    return SQLiteManager::countWithSql(QStringLiteral("select count(*) from zgoal where zname=? and zdeleted is null"), {name});
+}
+
+double notesHeightFor(const QVGoalEditWindowController &editor, const QString &text)
+{
+    return heightWithWidth(text, editor.descView()->width() - 10, 12, false);
+}
+
+} // namespace
+
+class TestGoalEditWindow : public QObject
+{
+    Q_OBJECT
+
+    static std::unique_ptr<QVGoalEditWindowController> open(const GoalPtr &goal, Recorder *recorder = nullptr)
+    {
+        auto editor = std::make_unique<QVGoalEditWindowController>();
+        editor->setGoal(goal);
+        editor->setWindowDelegate(recorder);
+        editor->move(200, 100);
+        editor->show();
+        return editor;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(storeMainWindowBoxes());
+        QVAlertUtils::setAlertViewClass<RecordingAlert>();
+    }
+    void cleanupTestCase()
+    {
+        QVAlertUtils::setAlertViewClass(nullptr);
+        QVDatabase::replaceCurrent(nullptr);
+    }
+    void init() { s_alerts.clear(); }
+
+    // ---- Saving ----
+
+    void saves_data()
+    {
+        QTest::addColumn<QString>("existing");   // "", "stored", "namesake", "deleted before", "deleted"
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QStringList>("alerts");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("storedTitle");   // empty: nothing stored under the typed title
+        QTest::addColumn<QString>("storedNotes");
+        QTest::addColumn<bool>("stillOpen");
+        const QString t255(255, QLatin1Char('t'));
+        const QString t256(256, QLatin1Char('u'));
+        const QString n10000(10000, QLatin1Char('n'));
+        const QString titleLimit = QVStringWithFormat(QVLocalizedString("alert_msg_goal_fewer_chars_for_title"), {QVariant(255)});
+        const QString notesLimit =
+            QVStringWithFormat(QVLocalizedString("alert_msg_goal_fewer_chars_for_description_fmt"), {QVariant(10000)});
+        const QString gone = QVLocalizedString("goal_not_exist");
+        QTest::newRow("new") << "" << "Garden" << "" << QStringList{} << QStringList{"goal Garden 1", "closed"} << "Garden"
+                             << "" << false;
+        QTest::newRow("line breaks become blanks, both texts trimmed")
+            << "" << " Car\nport \n" << "\n  first\nsecond  \n" << QStringList{}
+            << QStringList{"goal Car port 1", "closed"} << "Car port" << "first\nsecond" << false;
+        QTest::newRow("title of 255") << "" << t255 << "" << QStringList{} << QStringList{"goal " + t255.left(20) + " 1", "closed"}
+                                      << t255 << "" << false;
+        QTest::newRow("title of 256") << "" << t256 << "" << QStringList{titleLimit} << QStringList{} << "" << "" << true;
+        QTest::newRow("description of 10000 after trimming")
+            << "" << "Long notes" << "  " + n10000 + "\n" << QStringList{} << QStringList{"goal Long notes 1", "closed"}
+            << "Long notes" << n10000 << false;
+        QTest::newRow("description of 10001") << "" << "Longer notes" << n10000 + "m" << QStringList{notesLimit}
+                                              << QStringList{} << "" << "" << true;
+        QTest::newRow("stored goal") << "stored" << "Renamed" << "New notes" << QStringList{}
+                                     << QStringList{"goal Renamed 2", "closed"} << "Renamed" << "New notes" << false;
+        QTest::newRow("refused by the rules: stays open")
+            << "namesake" << "Taken" << "" << QStringList{"tell " + QVLocalizedString("alert_msg_goal_use_another_name")}
+            << QStringList{} << "" << "" << true;
+        QTest::newRow("gone before opening: said, nothing stored, closed")
+            << "deleted before" << "Back again" << "" << QStringList{gone} << QStringList{"closed"} << "" << "" << false;
+        QTest::newRow("gone meanwhile: said, nothing stored, closed")
+            << "deleted" << "Also back" << "" << QStringList{gone} << QStringList{"closed"} << "" << "" << false;
+    }
+    void saves()
+    {
+        QFETCH(QString, existing);
+        QFETCH(QString, title);
+        QFETCH(QString, notes);
+        QFETCH(QStringList, alerts);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, storedTitle);
+        QFETCH(QString, storedNotes);
+        QFETCH(bool, stillOpen);
+        const QString typedTitle = stringByTrimWhiteSpaceAndNewLine(QString(title).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        GoalPtr goal = std::make_shared<Goal>();
+        if (existing == QLatin1String("namesake")) {
+            QVERIFY(storeGoal(typedTitle, 1));
+        } else if (!existing.isEmpty()) {
+            goal = storeGoal(QStringLiteral("Before %1").arg(QTest::currentDataTag()), 2);
+            QVERIFY(goal);
+            if (existing == QLatin1String("deleted before"))
+                QVERIFY(QVDatabase::current()->dbGoal().markDeleted({goal}, QVDate::now()));
+        }
+        const qint64 before = liveGoalsNamed(typedTitle);
+        Recorder recorder;
+        QuorvaTest::RecordingAlertPresenter presenter;
+        auto editor = open(goal, &recorder);
+        editor->titleField()->setText(title);
+        editor->descView()->setPlainText(notes);
+        if (existing == QLatin1String("deleted"))
+            QVERIFY(QVDatabase::current()->dbGoal().markDeleted({goal}, QVDate::now()));
+        QTest::mouseClick(editor->saveBtn(), Qt::LeftButton);
+
+        QCOMPARE(s_alerts + presenter.shown(), alerts);
+        QCOMPARE(recorder.calls, calls);
+        QCOMPARE(editor->isVisible(), stillOpen);
+        if (storedTitle.isEmpty()) {
+            QCOMPARE(liveGoalsNamed(typedTitle), before);
+        } else {
+            const QList<GoalPtr> found = QVDatabase::current()->dbGoal().findByName(storedTitle, true);
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found.first()->notes(), storedNotes);
+        }
+        if (stillOpen) {
+            // What the user typed stays for another try.
+            QCOMPARE(editor->titleField()->text(), title);
+            QCOMPARE(editor->descView()->toPlainText(), notes);
+        }
+        if (existing.startsWith(QLatin1String("deleted"))) {
+            // The gone goal is not brought back.
+            QVERIFY(QVDatabase::current()->dbGoal().findById(goal->uuid())->deleted().isValid());
+            QCOMPARE(liveGoalsNamed(goal->title()), 0);
+        }
+        if (existing == QLatin1String("stored"))
+            QCOMPARE(goal->title(), QStringLiteral("Before stored goal"));   // edited on a copy
+    }
+
+    // ---- Opening ----
+
+    void opening_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("saveEnabled");
+        QTest::newRow("new: title focused, Save off") << false << "titleField" << false;
+        QTest::newRow("stored: description focused") << true << "descView" << true;
+    }
+    void opening()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QString, focus);
+        QFETCH(bool, saveEnabled);
+        const GoalPtr goal = stored ? storeGoal(QStringLiteral("Open %1").arg(QTest::currentDataTag()), 3) : std::make_shared<Goal>();
+        QVERIFY(goal);
+        auto editor = open(goal);
+        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(editor->saveBtn()->isEnabled(), saveEnabled);
+        QCOMPARE(editor->titleField()->text(), goal->title());
+        QCOMPARE(editor->replicaGoal() == goal, !stored);
+        QCOMPARE(editor->titleField()->placeholderText(), QVLocalizedString("new_goal"));
+        QVERIFY(editor->windowFlags() & Qt::FramelessWindowHint);
+    }
+
+    // ---- Description area ----
+
+    void growthAndShrink()
+    {
+        auto editor = open(std::make_shared<Goal>());
+        const int height = editor->height();
+        const int buttonsTop = editor->btnPanel()->y();
+        QCOMPARE(editor->descView()->height(), QVGoalEditWindowController::NotesRestHeight);
+        QString text;
+        for (int line = 0; line < 12; ++line) {
+            text += QStringLiteral("line %1\n").arg(line);
+            editor->descView()->setPlainText(text);
+            const int notes = qRound(qBound(48.0, notesHeightFor(*editor, text), 120.0));
+            QCOMPARE(editor->descView()->height(), notes);
+            QCOMPARE(editor->height(), height + notes - 48);
+            QCOMPARE(editor->btnPanel()->y(), buttonsTop + notes - 48);
+            QCOMPARE(editor->notePanel()->height(), notes + 12);
+            QCOMPARE(editor->y(), 100);   // the top edge stays
+        }
+        QCOMPARE(editor->descView()->height(), QVGoalEditWindowController::NotesMaxHeight);
+        editor->descView()->clear();
+        QCOMPARE(editor->descView()->height(), 48);
+        QCOMPARE(editor->height(), height);
+        QCOMPARE(editor->btnPanel()->y(), buttonsTop);
+    }
+
+    // A goal opened with a long description grows once; typing on does not grow it again.
+    void longDescriptionGrowsOnce()
+    {
+        const QString longNotes = QStringLiteral("step\n").repeated(5) + QStringLiteral("last");
+        auto plain = open(std::make_shared<Goal>());
+        const int restHeight = plain->height();
+        const int needed = qRound(qBound(48.0, notesHeightFor(*plain, longNotes), 120.0));
+        QVERIFY(needed > 48);
+        plain.reset();
+
+        GoalPtr goal = storeGoal(QStringLiteral("Long description"), 4);
+        goal->setNotes(longNotes);
+        QVERIFY(QVDatabase::current()->dbGoal().save(goal));
+        auto editor = open(goal);
+        QCOMPARE(editor->descView()->height(), needed);
+        QCOMPARE(editor->height(), restHeight + needed - 48);
+        QTextCursor cursor = editor->descView()->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        editor->descView()->setTextCursor(cursor);
+        QTest::keyClick(editor->descView(), Qt::Key_S);
+        QCOMPARE(editor->descView()->toPlainText(), longNotes + QLatin1Char('s'));
+        QCOMPARE(editor->height(), restHeight + needed - 48);
+    }
+
+    // ---- Opening from the main window ----
+
+    void factoryMakesGoalWindow()
+    {
+        QVDesktopContentFactory factory;
+        Recorder recorder;
+        QWidget parent;
+        const GoalPtr goal = storeGoal(QStringLiteral("From factory"), 5);
+        QWidget *made = factory.makeEditor(goal, &parent, QVEditorDelegates{&recorder, nullptr, nullptr, nullptr});
+        auto *editor = qobject_cast<QVGoalEditWindowController *>(made);
+        QVERIFY(editor);
+        QCOMPARE(editor->parentWidget(), &parent);
+        QCOMPARE(editor->goal(), goal);
+        QCOMPARE(editor->windowDelegate(), &recorder);
+        QCOMPARE(editor->titleField()->text(), QStringLiteral("From factory"));
+    }
+
+    void pictures()
+    {
+        const GoalPtr goal = storeGoal(QStringLiteral("Learn Spanish"), 6);
+        goal->setNotes(QStringLiteral("Two lessons a week\nand a film on Sundays."));
+        QVERIFY(QVDatabase::current()->dbGoal().save(goal));
+        auto editor = open(goal);
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVERIFY(ShellTest::grabToPng(editor.get(), QStringLiteral("goal-editor-existing")));
+        auto fresh = open(std::make_shared<Goal>());
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.get()));
+        QVERIFY(ShellTest::grabToPng(fresh.get(), QStringLiteral("goal-editor-new")));
+    }
+};
+
+QUORVA_TEST_MAIN(TestGoalEditWindow)
+
+#include "tst_QVGoalEditWindowController_widgets.moc"
