@@ -12,6 +12,7 @@
 #include "QVSynchronizer.h"
 #include "QVSynchronizerShellSync.h"
 #include "QVDesktopContentFactory.h"
+#include "QVSubtasksViewController.h"
 #include "QVDesktopWindows.h"
 #include "QVSignInReport.h"
 #include "QVSingleInstance.h"
@@ -121,6 +122,8 @@ int main(int argc, char **argv)
     // The editors and pages that exist so far.
     static QVDesktopContentFactory contentFactory;
     QVWindowContentFactory::install(&contentFactory);
+    static QVDesktopSubtaskPopover subtaskPopover;
+    QVSubtaskPopover::install(&subtaskPopover);
     QVSynchronizerShellSync synchronizer(QVSynchronizer::sharedInstance());
     QVShellSync::install(&synchronizer);
     QVDesktopWindows windows;
@@ -180,6 +183,7 @@ int main(int argc, char **argv)
 
     QVShellSync::install(nullptr);
     QVWindowContentFactory::install(nullptr);
+    QVSubtaskPopover::install(nullptr);
     UnInitQuorvaLog();
     QVHttpClient::reset();
     return result;
