@@ -1,5 +1,7 @@
 #include "QVTaskCardParts.h"
 
+#include "QVRemindersViewController.h"
+
 namespace {
 
 // Shows nothing and stays 0 high.
@@ -44,7 +46,7 @@ QVTaskCommentPart *QVTaskCardParts::makeCommentView(const QRect &frame, QWidget 
 
 std::unique_ptr<QVTaskRemindersList> QVTaskCardParts::makeRemindersList()
 {
-    return nullptr;
+    return std::make_unique<QVRemindersViewController>();
 }
 
 void QVTaskCardParts::install(QVTaskCardParts *parts)

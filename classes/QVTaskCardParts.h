@@ -12,8 +12,7 @@
 // The parts of the task card that the task detail pane will share and that are made elsewhere:
 // the detail view (check box, title, notes, subtasks), the comment view and the list of a task's
 // reminders. The card asks the installed QVTaskCardParts for them; the default makes views that
-// show nothing and are 0 high, and no reminders list (the card's reminders chip then opens
-// nothing).
+// show nothing and are 0 high, and the reminders list is QVRemindersViewController.
 
 class QVItemEditDelegate;
 class QVTaskDetailPart;
@@ -92,7 +91,7 @@ public:
     // The defaults: empty views, 0 high, that report no change of height.
     virtual QVTaskDetailPart *makeDetailView(const QRect &frame, QWidget *parent);
     virtual QVTaskCommentPart *makeCommentView(const QRect &frame, QWidget *parent);
-    // The default: none.
+    // The default: a QVRemindersViewController.
     virtual std::unique_ptr<QVTaskRemindersList> makeRemindersList();
 
     // Not owned; nullptr puts the default back.

@@ -14,6 +14,7 @@
 #include "QVDesktopContentFactory.h"
 #include "QVDesktopTaskCardParts.h"
 #include "QVDesktopProjectPageParts.h"
+#include "QVSubtasksViewController.h"
 #include "QVDesktopWindows.h"
 #include "QVSignInReport.h"
 #include "QVSingleInstance.h"
@@ -127,6 +128,8 @@ int main(int argc, char **argv)
     QVTaskCardParts::install(&taskCardParts);
     static QVDesktopProjectPageParts projectPageParts;
     QVProjectPageParts::install(&projectPageParts);
+    static QVDesktopSubtaskPopover subtaskPopover;
+    QVSubtaskPopover::install(&subtaskPopover);
     QVSynchronizerShellSync synchronizer(QVSynchronizer::sharedInstance());
     QVShellSync::install(&synchronizer);
     QVDesktopWindows windows;
@@ -188,6 +191,7 @@ int main(int argc, char **argv)
     QVWindowContentFactory::install(nullptr);
     QVTaskCardParts::install(nullptr);
     QVProjectPageParts::install(nullptr);
+    QVSubtaskPopover::install(nullptr);
     UnInitQuorvaLog();
     QVHttpClient::reset();
     return result;

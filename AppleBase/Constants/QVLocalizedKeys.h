@@ -602,6 +602,7 @@ inline constexpr char lskey_note_link_received_question[] = "note_link_received_
 inline constexpr char lskey_note_link_no_application_msg[] = "note_link_no_application_msg";
 inline constexpr char lskey_text_link_refused_msg[] = "text_link_refused_msg";
 inline constexpr char lskey_text_link_missing_file_msg[] = "text_link_missing_file_msg";
+inline constexpr char lskey_subtask_tick_failed_msg[] = "subtask_tick_failed_msg";
 inline constexpr char lskey_alert_msg_send_invalid_assignee[] = "alert_msg_send_invalid_assignee";
 inline constexpr char lskey_alert_msg_send_task_failed[] = "alert_msg_send_task_failed";
 inline constexpr char lskey_comment_save_failed[] = "comment_save_failed";
