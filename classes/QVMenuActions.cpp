@@ -191,7 +191,7 @@ void QVMenuActions::autoFill()
     if (!QVBizTask::sharedInstance().save(task)) {
         QVLogError(QStringLiteral("The clipboard task could not be stored"));
         if (m_notifier)
-            m_notifier(QVLocalizedString(lskey_error), QVLocalizedString(lskey_clipboard_task_failed));
+            m_notifier(QVLocalizedString(lskey_error), QVLocalizedString(lskey_failed) + QStringLiteral(": ") + task->title());
         return;
     }
     if (MainWindowController *controller = mainWindowController())

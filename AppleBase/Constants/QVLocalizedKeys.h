@@ -269,7 +269,6 @@ inline constexpr char lskey_deadline[] = "deadline";
 inline constexpr char lskey_priority[] = "priority";
 inline constexpr char lskey_description[] = "description";
 inline constexpr char lskey_new_task[] = "new_task";
-inline constexpr char lskey_clipboard_task_failed[] = "clipboard_task_failed";
 inline constexpr char lskey_start_time[] = "start_time";
 inline constexpr char lskey_repeat[] = "repeat";
 inline constexpr char lskey_repeated[] = "repeated";

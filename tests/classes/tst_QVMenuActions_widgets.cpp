@@ -191,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(taskCount(), 0);
         QCOMPARE(m_notices.size(), 1);
         QCOMPARE(m_notices.at(0).first, QVLocalizedString(lskey_error));
-        QVERIFY(m_notices.at(0).second != QStringLiteral("Renew the passport"));
+        QCOMPARE(m_notices.at(0).second, QVLocalizedString(lskey_failed) + QStringLiteral(": Renew the passport"));
     }
 
     // Signed out, the hot keys' and menu's commands show the login window and touch nothing.
