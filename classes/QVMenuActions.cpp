@@ -72,12 +72,25 @@ QVMenuActions::QVMenuActions(QObject *parent)
     };
 }
 
-QVMenuActions &QVMenuActions::shared()
+namespace {
+QPointer<QVMenuActions> &sharedActions()
 {
     static QPointer<QVMenuActions> actions;
+    return actions;
+}
+} // namespace
+
+QVMenuActions &QVMenuActions::shared()
+{
+    QPointer<QVMenuActions> &actions = sharedActions();
     if (!actions)
         actions = new QVMenuActions(QCoreApplication::instance());
     return *actions;
+}
+
+void QVMenuActions::releaseShared()
+{
+    delete sharedActions().data();
 }
 
 void QVMenuActions::requestLogin()

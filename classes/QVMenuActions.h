@@ -46,6 +46,9 @@ public:
     explicit QVMenuActions(QObject *parent = nullptr);
     // The program's instance, made on first use and owned by the application object.
     static QVMenuActions &shared();
+    // Deletes the program's instance (and the quick-add window it made) while the application
+    // object still stands: its windows cannot outlive it.
+    static void releaseShared();
     ~QVMenuActions() override;
 
     enum class NewItem { Project, Goal, Context, Filter, Contact };

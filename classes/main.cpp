@@ -207,6 +207,7 @@ int main(int argc, char **argv)
     // A first download still inside a page request ends with it; its thread is waited for.
     synchronizer.finishDownload();
 
+    QVMenuActions::releaseShared();
     QVShellSync::install(nullptr);
     QVWindowContentFactory::install(nullptr);
     UnInitQuorvaLog();

@@ -32,7 +32,11 @@ private Q_SLOTS:
         m_session = false;
         m_loginRequests = 0;
     }
-    void cleanupTestCase() { QVDatabase::replaceCurrent(nullptr); }
+    void cleanupTestCase()
+    {
+        QVMenuActions::releaseShared();
+        QVDatabase::replaceCurrent(nullptr);
+    }
 
     void commandOf_data()
     {
