@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "QVHotKeyManager.h"
 
 #include "QVShellWindows.h"
 #include "QVInboxProcessingPage.h"
@@ -123,6 +124,14 @@ bool AppDelegate::isProcessingMaterial() const
 }
 
 // ---- Start-up and the user's folder ----
+
+void AppDelegate::registerHotKey()
+{
+    QVHotKeyManager &manager = QVHotKeyManager::sharedInstance();
+    manager.key = QStringLiteral("QuorvaHotKey");
+    manager.registerHotKeyToUserDefaults();
+    manager.setHotKeyFromUserDefaults();
+}
 
 void AppDelegate::applicationDidFinishLaunching()
 {

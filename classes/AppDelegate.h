@@ -40,6 +40,9 @@ public:
     // Opens the last user's folder and shows the main window (signed in) or the login window.
     // Neither appears when the stored user's folder or store cannot be opened.
     void applicationDidFinishLaunching();
+    // Sets the three global hot keys up from the user defaults ("QuorvaHotKey"); runs at launch
+    // before the signed-in user is looked up.
+    void registerHotKey();
     // Makes <data folder>/<user id> (an unsafe id is refused) the current directory and opens its
     // store. `created` tells whether the store file was made by this call.
     bool setWorkingDirectory(const QString &userId, bool *created = nullptr);

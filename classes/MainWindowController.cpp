@@ -222,12 +222,18 @@ QVMainWindow *MainWindowController::makeMainWindow()
     menuBar->setNativeMenuBar(false);
     menuBar->setStyleSheet(QStringLiteral("QMenuBar { background: transparent; }"));
     QMenu *menu = menuBar->addMenu(QStringLiteral("&Quorva"));
+    // Quick add stays at index 4: its shortcut follows the quick-add hot key.
+    menu->addAction(actions.webSiteAction());
+    menu->addSeparator();
+    menu->addAction(actions.uplevelAction());
+    menu->addSeparator();
     menu->addAction(actions.quickAddAction());
     menu->addAction(actions.syncAction());
     menu->addAction(actions.calendarPullAction());
-    QAction *addContact = menu->addAction(QVLocalizedString("new_contact"));
-    addContact->setObjectName(QStringLiteral("addContactAction"));
-    connect(addContact, &QAction::triggered, controller, &MainWindowController::addContact);
+    menu->addSeparator();
+    for (auto kind : {QVMenuActions::NewItem::Project, QVMenuActions::NewItem::Goal, QVMenuActions::NewItem::Context,
+                      QVMenuActions::NewItem::Filter, QVMenuActions::NewItem::Contact})
+        menu->addAction(actions.newItemAction(kind));
     menu->addSeparator();
     menu->addAction(actions.signOutAction());
     menu->addAction(actions.quitAction());
@@ -236,6 +242,8 @@ QVMainWindow *MainWindowController::makeMainWindow()
     window->addAction(actions.quickAddAction());
     window->addAction(actions.syncAction());
     window->addAction(actions.quitAction());
+    window->addAction(actions.uplevelAction());
+    QVMenuActions::installWindowShortcuts(controller);
     connect(window, &QVMainWindow::firstShown, controller, &MainWindowController::mainWindowDidPresent);
     return window;
 }

@@ -1,7 +1,24 @@
 #include "QVMenuActions.h"
 
 #include "AppDelegate.h"
+#include "Contact.h"
+#include "Context.h"
+#include "Filter.h"
+#include "Goal.h"
 #include "KWWindow.h"
+#include "LeftMenuViewController.h"
+#include "MainWindowController.h"
+#include "Project.h"
+#include "QVBizTask.h"
+#include "QVGlobalData.h"
+#include "QVLengthLimits.h"
+#include "QVLog.h"
+#include "QVMainWindow.h"
+#include "QVServiceWebAddress.h"
+#include "QVStringHelpers.h"
+#include "QVTitleBarControls.h"
+#include "QVXcbWindow.h"
+#include "Task.h"
 #include "QVDatabase.h"
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
@@ -12,6 +29,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QKeyEvent>
 #include <QWidget>
 
 QVMenuActions::QVMenuActions(QObject *parent)
@@ -21,7 +41,22 @@ QVMenuActions::QVMenuActions(QObject *parent)
     , m_calendarPullAction(new QAction(QStringLiteral("Pull Linked Calendar"), this))
     , m_signOutAction(new QAction(QVLocalizedString(lskey_logout), this))
     , m_quitAction(new QAction(QVLocalizedString(lskey_quit_app), this))
+    , m_webSiteAction(new QAction(QStringLiteral("Quorva Web Site"), this))
+    , m_uplevelAction(new QAction(QStringLiteral("Up One Level"), this))
 {
+    const QString newItemTitles[] = {QStringLiteral("New Project"), QStringLiteral("New Goal"), QStringLiteral("New Context"),
+                                     QStringLiteral("New Filter"), QStringLiteral("New Contact")};
+    for (int kind = 0; kind < 5; ++kind) {
+        m_newItemActions[kind] = new QAction(newItemTitles[kind], this);
+        connect(m_newItemActions[kind], &QAction::triggered, this, [this, kind] { addItem(NewItem(kind)); });
+    }
+    m_uplevelAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    connect(m_webSiteAction, &QAction::triggered, this, &QVMenuActions::launchWebSite);
+    connect(m_uplevelAction, &QAction::triggered, this, &QVMenuActions::uplevel);
+    m_notifier = [](const QString &title, const QString &message) {
+        if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+            delegate->raiseNotificationImmediately(title, message);
+    };
     m_syncAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quitAction->setMenuRole(QAction::QuitRole);
@@ -37,12 +72,25 @@ QVMenuActions::QVMenuActions(QObject *parent)
     };
 }
 
-QVMenuActions &QVMenuActions::shared()
+namespace {
+QPointer<QVMenuActions> &sharedActions()
 {
     static QPointer<QVMenuActions> actions;
+    return actions;
+}
+} // namespace
+
+QVMenuActions &QVMenuActions::shared()
+{
+    QPointer<QVMenuActions> &actions = sharedActions();
     if (!actions)
         actions = new QVMenuActions(QCoreApplication::instance());
     return *actions;
+}
+
+void QVMenuActions::releaseShared()
+{
+    delete sharedActions().data();
 }
 
 void QVMenuActions::requestLogin()
@@ -68,6 +116,11 @@ bool QVMenuActions::sessionIsOpen() const
 
 void QVMenuActions::showSmartAdd()
 {
+    showSmartAddAt(0);
+}
+
+void QVMenuActions::showSmartAddAt(quint32 timestamp)
+{
     if (!sessionIsOpen()) {
         requestLogin();
         return;
@@ -83,7 +136,211 @@ void QVMenuActions::showSmartAdd()
     QWidget *window = m_smartAdd->window();
     if (window->isVisible() && window->isActiveWindow())
         return;
-    KWWindow::presentWindowToActiveSpace(window);
+    summonWindow(window, timestamp);
+}
+
+void QVMenuActions::summonWindow(QWidget *window, quint32 timestamp)
+{
+    window = window->window();
+    // The bit tells the owner what was asked for; the xcb helper brings the window where the user is.
+    KWWindow::setCollectionBehavior(window, KWWindow::collectionBehavior(window) | KWWindow::CollectionBehaviorMoveToActiveSpace);
+    if (window->isMinimized())
+        window->showNormal();
+    window->winId();
+    QVXcbWindow::present(window->windowHandle(), QVXcbWindow::Desktops::Current, timestamp);
+}
+
+MainWindowController *QVMenuActions::mainWindowController()
+{
+    return qobject_cast<MainWindowController *>(QVChangeBroadcast::shared().windowController(QVChangeBroadcast::MainWindow));
+}
+
+void QVMenuActions::openWindow(quint32 timestamp)
+{
+    if (!sessionIsOpen()) {
+        requestLogin();
+        return;
+    }
+    if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+        delegate->showMainWindow();
+    if (MainWindowController *controller = mainWindowController())
+        summonWindow(controller->mainWindow(), timestamp);
+}
+
+std::shared_ptr<Task> QVMenuActions::taskFromClipboardText(const QString &text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line = stringByTrimWhiteSpaceAndNewLine(line);
+    if (line.isEmpty())
+        return nullptr;
+    constexpr qsizetype titleLimit = 50;
+    auto task = std::make_shared<Task>();
+    task->setAttribute(QVTaskAttributeInbox);
+    if (line.size() <= titleLimit) {
+        task->setTitle(line);
+    } else {
+        task->setTitle(stringByCuttingToLength(line, titleLimit - 1));
+        task->setNotes(stringByCuttingToLength(line, lengthLimitTaskDescription() - 1));
+    }
+    return task;
+}
+
+void QVMenuActions::setNotifier(std::function<void(const QString &, const QString &)> notifier)
+{
+    m_notifier = std::move(notifier);
+}
+
+void QVMenuActions::autoFill()
+{
+    if (!sessionIsOpen()) {
+        requestLogin();
+        return;
+    }
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    const std::shared_ptr<Task> task = clipboard ? taskFromClipboardText(clipboard->text()) : nullptr;
+    if (!task)
+        return;
+    if (!QVBizTask::sharedInstance().save(task)) {
+        QVLogError(QStringLiteral("The clipboard task could not be stored"));
+        if (m_notifier)
+            m_notifier(QVLocalizedString(lskey_error), QVLocalizedString(lskey_failed) + QStringLiteral(": ") + task->title());
+        return;
+    }
+    if (MainWindowController *controller = mainWindowController())
+        controller->didUpdateItem(task);
+    if (m_notifier)
+        m_notifier(QVLocalizedString(lskey_new_task), task->title());
+}
+
+void QVMenuActions::launchWebSite()
+{
+    const QUrl address = QVServiceWebAddress::currentAddress();
+    if (address.isValid())
+        QDesktopServices::openUrl(address);
+}
+
+void QVMenuActions::addItem(NewItem kind)
+{
+    if (!sessionIsOpen()) {
+        requestLogin();
+        return;
+    }
+    MainWindowController *controller = mainWindowController();
+    if (!controller)
+        return;
+    QVObjectPtr item;
+    switch (kind) {
+    case NewItem::Project: item = std::make_shared<Project>(); break;
+    case NewItem::Goal: item = std::make_shared<Goal>(); break;
+    case NewItem::Context: item = std::make_shared<Context>(); break;
+    case NewItem::Filter: item = std::make_shared<Filter>(); break;
+    case NewItem::Contact: item = std::make_shared<Contact>(); break;
+    }
+    controller->showEditorForItem(item);
+}
+
+void QVMenuActions::uplevel()
+{
+    if (!sessionIsOpen()) {
+        requestLogin();
+        return;
+    }
+    if (MainWindowController *controller = mainWindowController())
+        controller->pathbarUpLevel();
+}
+
+QVMenuActions::WindowShortcut QVMenuActions::windowShortcutForKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    if (key == Qt::Key_Escape)
+        return modifiers == Qt::NoModifier ? WindowShortcut{4, 0} : WindowShortcut{};
+    if (modifiers != Qt::ControlModifier)
+        return {};
+    if (key >= Qt::Key_1 && key <= Qt::Key_7)
+        return {1, key - Qt::Key_0};
+    switch (key) {
+    case Qt::Key_W: return {3, 0};
+    case Qt::Key_R: return {5, 0};
+    case Qt::Key_F: return {6, 0};
+    default: return {};
+    }
+}
+
+bool QVMenuActions::windowDoShortcut(QVWindowShortcutTarget &target, const WindowShortcut &shortcut)
+{
+    switch (shortcut.type) {
+    case 1:
+        // Row 1 is Inbox; the visible boxes start at row 4.
+        if (shortcut.number == 1)
+            target.selectSidebarRow(1);
+        else if (shortcut.number >= 2 && shortcut.number - 2 < target.visibleBoxCount())
+            target.selectSidebarRow(shortcut.number + 2);
+        return true;
+    case 3: target.closeWindow(); return true;
+    case 4:
+        if (target.isFullScreen())
+            target.leaveFullScreen();
+        return true;
+    case 5: target.sync(); return true;
+    case 6: target.showSearchField(); return true;
+    default: return false;
+    }
+}
+
+namespace {
+class MainWindowShortcuts : public QObject, public QVWindowShortcutTarget
+{
+public:
+    explicit MainWindowShortcuts(MainWindowController *controller)
+        : QObject(controller->mainWindow())
+        , m_controller(controller)
+    {
+    }
+    int visibleBoxCount() const override { return int(QVGlobalData::sharedInstance().dynamicBoxes().size()); }
+    bool isFullScreen() const override { return window() && window()->isFullScreen(); }
+    void selectSidebarRow(int row) override
+    {
+        if (m_controller && m_controller->leftMenuCtr())
+            m_controller->leftMenuCtr()->selectRow(row);
+    }
+    void closeWindow() override
+    {
+        if (window())
+            window()->hide();
+    }
+    void leaveFullScreen() override
+    {
+        if (window())
+            window()->showNormal();
+    }
+    void sync() override { QVMenuActions::shared().sync(); }
+    void showSearchField() override
+    {
+        if (m_controller && m_controller->titleBarControls())
+            m_controller->titleBarControls()->showSearchField();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The window hears the keys its controls left over (and those sent to it).
+        if (event->type() != QEvent::KeyPress || !window() || watched != window())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        return QVMenuActions::windowDoShortcut(*this, QVMenuActions::windowShortcutForKey(key->key(), key->modifiers()));
+    }
+
+private:
+    QWidget *window() const { return m_controller ? m_controller->mainWindow() : nullptr; }
+    QPointer<MainWindowController> m_controller;
+};
+} // namespace
+
+void QVMenuActions::installWindowShortcuts(MainWindowController *controller)
+{
+    auto *shortcuts = new MainWindowShortcuts(controller);
+    controller->mainWindow()->installEventFilter(shortcuts);
 }
 
 void QVMenuActions::sync()

@@ -110,16 +110,17 @@ void QVSingleInstance::readArguments(QLocalSocket *socket)
         return;   // more to come
     // One message per connection: answer, then close once the answer is written.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    socket->write("ok");
+    arguments = arguments.mid(0, 64);
+    const QString refusal = m_refusalCheck ? m_refusalCheck(arguments) : QString();
+    socket->write(refusal.isEmpty() ? QByteArray("ok") : QByteArray("no") + refusal.toUtf8().left(1024));
     socket->disconnectFromServer();
     // The receivers may run an event loop of their own (a keychain look-up does), in which this
     // socket can see its peer leave and be deleted: they hear it once this signal has returned.
-    arguments = arguments.mid(0, 64);
     QMetaObject::invokeMethod(
         this, [this, arguments] { Q_EMIT activationRequested(arguments); }, Qt::QueuedConnection);
 }
 
-bool QVSingleInstance::sendToRunningInstance(const QStringList &arguments, int timeoutMilliseconds)
+bool QVSingleInstance::sendToRunningInstance(const QStringList &arguments, int timeoutMilliseconds, QString *refusal)
 {
     const QString path = socketPath();
     if (path.isEmpty())
@@ -137,5 +138,14 @@ bool QVSingleInstance::sendToRunningInstance(const QStringList &arguments, int t
     while (socket.bytesAvailable() < 2)
         if (!socket.waitForReadyRead(timeoutMilliseconds))
             return false;
-    return socket.read(2) == "ok";
+    const QByteArray answer = socket.read(2);
+    if (answer == "ok")
+        return true;
+    if (answer == "no" && refusal) {
+        // The reason follows; the running program closes the connection after it.
+        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(timeoutMilliseconds)) {
+        }
+        *refusal = QString::fromUtf8(socket.readAll().left(1024));
+    }
+    return false;
 }

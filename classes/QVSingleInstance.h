@@ -3,6 +3,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QLocalServer;
@@ -23,8 +24,12 @@ public:
     // True when this process is the running one (it then listens); false when another holds the
     // lock (use sendToRunningInstance) or the lock cannot be made.
     bool claim();
-    // Hands the arguments to the running program; true once it took them.
-    bool sendToRunningInstance(const QStringList &arguments, int timeoutMilliseconds = 5000);
+    // Hands the arguments to the running program; true once it took them. When it refused them,
+    // false with its reason in `refusal`.
+    bool sendToRunningInstance(const QStringList &arguments, int timeoutMilliseconds = 5000, QString *refusal = nullptr);
+    // Asked as each message arrives: "" takes it, a text refuses it and goes back to the sender.
+    // Either way activationRequested follows.
+    void setRefusalCheck(std::function<QString(const QStringList &arguments)> check) { m_refusalCheck = std::move(check); }
 
     // The absolute path of the socket: in the private folder, never a bare name that would land
     // in a shared temporary folder. Empty when no private folder can be had.
@@ -49,4 +54,5 @@ private:
     QString m_key;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
+    std::function<QString(const QStringList &)> m_refusalCheck;
 };

@@ -3,7 +3,9 @@
 // the last signed-in user's folder and shows the main window, or the login window. Asked to, it
 // points itself at a sync service (--api-host, --api-host-mainlandchina, --server-ca, kept as
 // settings) and signs in through the login window's hand-over (--sign-in with --password-file).
-// Without a display it says so and exits with status 2.
+// Without a display it says so and exits with status 2. --show-main, --quick-add and
+// --add-clipboard run the global hot keys' commands in the running program (status 1 and the
+// reason when it refuses: nobody signed in).
 #include "AppDelegate.h"
 #include "LoginWindowController.h"
 #include "MainWindowController.h"
@@ -18,6 +20,7 @@
 #include "QVDesktopWindows.h"
 #include "QVSignInReport.h"
 #include "QVSingleInstance.h"
+#include "QVRemoteCommands.h"
 #include "QVShellSync.h"
 
 #include "QVAlertUtilsPresenter.h"
@@ -95,15 +98,28 @@ int main(int argc, char **argv)
     const QCommandLineOption exitWhenSignedIn(QStringLiteral("exit-when-signed-in"),
                                               QStringLiteral("Quits once --sign-in succeeded (status 0) or failed (status 1)."));
     parser.addOptions({apiHost, apiHostMainland, serverCA, signInOption, passwordFile, exitWhenSignedIn});
+    // The hot keys' commands, for desktops where global keys are bound by the desktop itself.
+    const QCommandLineOption showMainOption(QStringLiteral("show-main"), QStringLiteral("Shows the main window of the running program."));
+    const QCommandLineOption quickAddOption(QStringLiteral("quick-add"), QStringLiteral("Opens quick add in the running program."));
+    const QCommandLineOption addClipboardOption(QStringLiteral("add-clipboard"),
+                                                QStringLiteral("Adds the clipboard's text as an Inbox task."));
+    parser.addOptions({showMainOption, quickAddOption, addClipboardOption});
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("quorva://launch, as the starter opens it."), QStringLiteral("[url]"));
     parser.process(app);
 
     QTextStream out(stdout);
     QVSingleInstance instance;
+    const QVRemoteCommands::Command command = QVRemoteCommands::commandOf(app.arguments().mid(1));
     if (!instance.claim()) {
-        if (instance.sendToRunningInstance(app.arguments().mid(1))) {
-            out << "Quorva is running already: its window was brought to front.\n";
+        QString refusal;
+        if (instance.sendToRunningInstance(app.arguments().mid(1), 5000, &refusal)) {
+            if (command == QVRemoteCommands::None)
+                out << "Quorva is running already: its window was brought to front.\n";
             return 0;
+        }
+        if (!refusal.isEmpty()) {
+            QTextStream(stderr) << refusal << "\n";
+            return 1;
         }
         out << "Quorva is running already but did not answer.\n";
         return 1;
@@ -145,7 +161,17 @@ int main(int argc, char **argv)
     windows.setMainWindowClosedHandler(
         [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); });
     QObject::connect(&instance, &QVSingleInstance::activationRequested, &delegate,
-                     [&delegate](const QStringList &) { delegate.applicationShouldHandleReopen(); });
+                     [&delegate](const QStringList &arguments) {
+                         const QVRemoteCommands::Command forwarded = QVRemoteCommands::commandOf(arguments);
+                         if (forwarded == QVRemoteCommands::None)
+                             delegate.applicationShouldHandleReopen();
+                         else
+                             QVRemoteCommands::run(forwarded);
+                     });
+    instance.setRefusalCheck([](const QStringList &arguments) { return QVRemoteCommands::refusal(QVRemoteCommands::commandOf(arguments)); });
+    QVRemoteCommands remoteCommands;
+    remoteCommands.registerOnSessionBus();
+    delegate.registerHotKey();
 
     int result = 0;
     if (parser.isSet(signInOption)) {
@@ -174,6 +200,9 @@ int main(int argc, char **argv)
         login->loginButtonPressed();
     } else {
         delegate.applicationDidFinishLaunching();
+        // A first start asked for a command does it once launched.
+        if (command != QVRemoteCommands::None)
+            QTimer::singleShot(0, &app, [command] { QVRemoteCommands::run(command); });
     }
     result = app.exec();
     // A pass or first download still in flight is stopped and let finish, so that no reply
@@ -187,6 +216,7 @@ int main(int argc, char **argv)
     // A first download still inside a page request ends with it; its thread is waited for.
     synchronizer.finishDownload();
 
+    QVMenuActions::releaseShared();
     QVShellSync::install(nullptr);
     QVWindowContentFactory::install(nullptr);
     QVTaskCardParts::install(nullptr);

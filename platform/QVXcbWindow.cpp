@@ -8,6 +8,7 @@
 #if __has_include(<xcb/xcb.h>) && QT_CONFIG(xcb)
 #define QV_HAS_XCB 1
 #include <QtGui/qguiapplication_platform.h>
+#include "QVXcbConnection.h"
 #include <xcb/xcb.h>
 #include <cstdlib>
 #include <cstring>
@@ -18,22 +19,8 @@
 #if QV_HAS_XCB
 namespace {
 
-// Qt's own connection: requests sent on it reach the server after the map requests Qt made
-// before, so the window manager sees a window mapped before it is asked to activate it.
-xcb_connection_t *qtConnection()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t rootOf(xcb_connection_t *c)
-{
-    const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
+using QVXcbConnection::rootOf;
+xcb_connection_t *qtConnection() { return QVXcbConnection::qt(); }
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {

@@ -32,8 +32,14 @@ void KWWindow::presentWindowToActiveSpace(QWidget *window)
     window = window->window();
     // On X11 a window that is shown again comes to the desktop the user is on; keeping the bit
     // lets the owner read back what it asked for.
-    window->setProperty(kCollectionBehavior, collectionBehavior(window) | CollectionBehaviorMoveToActiveSpace);
+    setCollectionBehavior(window, collectionBehavior(window) | CollectionBehaviorMoveToActiveSpace);
     presentWindow(window);
+}
+
+void KWWindow::setCollectionBehavior(QWidget *window, int behavior)
+{
+    if (window)
+        window->setProperty(kCollectionBehavior, behavior);
 }
 
 int KWWindow::collectionBehavior(const QWidget *window)

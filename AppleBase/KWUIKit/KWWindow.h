@@ -24,5 +24,6 @@ public:
     static void presentWindowToActiveSpace(QWidget *window);
     // The window's collection behaviour bits (0 until set).
     static int collectionBehavior(const QWidget *window);
+    static void setCollectionBehavior(QWidget *window, int behavior);
     static constexpr int CollectionBehaviorMoveToActiveSpace = 2;
 };

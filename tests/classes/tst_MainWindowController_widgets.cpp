@@ -5,6 +5,7 @@
 
 #include "KWNavigationController.h"
 #include "KWView.h"
+#include "LeftMenuViewController.h"
 #include "MainWindowController.h"
 #include "QVChangeBroadcast.h"
 #include "QVItemUpdateDelegate.h"
@@ -280,6 +281,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!window);
     }
 
+    // The window's own keys reach it from the control that has the keyboard.
+    void windowShortcuts()
+    {
+        std::unique_ptr<QVMainWindow> window(MainWindowController::makeMainWindow());
+        MainWindowController *controller = MainWindowController::controllerOf(window.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(focus, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(controller->leftMenuCtr()->selectedRow(), 1);
+        focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(focus, Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(controller->leftMenuCtr()->selectedRow(), 4);
+        QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(!window->isVisible());
+    }
+
     void programWindow()
     {
         QVMainWindow *window = MainWindowController::makeMainWindow();
@@ -295,10 +314,16 @@ private Q_SLOTS:
         QVERIFY(menuBar);
         QCOMPARE(menuBar->actions().size(), 1);
         QList<QAction *> items = menuBar->actions().first()->menu()->actions();
-        items.removeIf([](const QAction *action) { return action->isSeparator(); });
         QVMenuActions &actions = QVMenuActions::shared();
-        QCOMPARE(items, (QList<QAction *>{actions.quickAddAction(), actions.syncAction(),
-                                          actions.calendarPullAction(), actions.signOutAction(),
+        // The quick-add command stands at index 4: its shortcut follows the quick-add hot key.
+        QCOMPARE(items.value(4), actions.quickAddAction());
+        items.removeIf([](const QAction *action) { return action->isSeparator(); });
+        using NewItem = QVMenuActions::NewItem;
+        QCOMPARE(items, (QList<QAction *>{actions.webSiteAction(), actions.uplevelAction(), actions.quickAddAction(),
+                                          actions.syncAction(), actions.calendarPullAction(),
+                                          actions.newItemAction(NewItem::Project), actions.newItemAction(NewItem::Goal),
+                                          actions.newItemAction(NewItem::Context), actions.newItemAction(NewItem::Filter),
+                                          actions.newItemAction(NewItem::Contact), actions.signOutAction(),
                                           actions.quitAction()}));
         QCOMPARE(actions.signOutAction()->text(), QStringLiteral("Sign Out"));
         QCOMPARE(actions.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));

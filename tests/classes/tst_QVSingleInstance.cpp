@@ -32,10 +32,10 @@ QByteArray message(const QStringList &arguments)
 }
 
 // A second start as another process makes it: it waits for the answer, so it talks from a thread.
-bool sendFromThread(const QString &key, const QStringList &arguments)
+bool sendFromThread(const QString &key, const QStringList &arguments, QString *refusal = nullptr)
 {
     std::atomic<bool> delivered = false;
-    QThread *sender = QThread::create([&] { delivered = QVSingleInstance(key).sendToRunningInstance(arguments); });
+    QThread *sender = QThread::create([&] { delivered = QVSingleInstance(key).sendToRunningInstance(arguments, 5000, refusal); });
     sender->start();
     // The running side answers from this thread's event loop.
     const bool finished = QTest::qWaitFor([sender] { return sender->isFinished(); }, 10000);
@@ -81,6 +81,33 @@ private Q_SLOTS:
         QVERIFY(sendFromThread(key, {QStringLiteral("quorva://launch")}));
         QTRY_COMPARE(activations.size(), 1);
         QCOMPARE(activations.first().first().toStringList(), QStringList{QStringLiteral("quorva://launch")});
+    }
+
+    // The running one may refuse a message (a command while nobody is signed in): the sender hears
+    // why; the running one still hears the arguments (to show the login window).
+    void refusalGoesBackToTheSender_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("taken") << QString();
+        QTest::newRow("refused") << QStringLiteral("No user is signed in: sign in first.");
+    }
+    void refusalGoesBackToTheSender()
+    {
+        QFETCH(QString, refusal);
+        const QString key = testKey("refusal");
+        QVSingleInstance running(key);
+        QVERIFY(running.claim());
+        QStringList checked;
+        running.setRefusalCheck([&](const QStringList &arguments) {
+            checked = arguments;
+            return refusal;
+        });
+        QSignalSpy activations(&running, &QVSingleInstance::activationRequested);
+        QString heard = QStringLiteral("unset");
+        QCOMPARE(sendFromThread(key, {QStringLiteral("--quick-add")}, &heard), refusal.isEmpty());
+        QCOMPARE(checked, QStringList{QStringLiteral("--quick-add")});
+        QCOMPARE(heard, refusal.isEmpty() ? QStringLiteral("unset") : refusal);
+        QTRY_COMPARE(activations.size(), 1);
     }
 
     void startsWhileTheReceiverRunsAnEventLoop_data()
