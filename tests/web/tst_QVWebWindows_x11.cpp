@@ -225,6 +225,27 @@ private Q_SLOTS:
         QVERIFY(attempt.login->syncInfoTextField()->text().isEmpty());
     }
 
+    void closingStopsWithoutFailure()
+    {
+        m_service.service().hang("/auth/google", 1);
+        Attempt attempt;
+        prepare(attempt);
+        attempt.login->openIdButtonPressed();
+        OpenIDWindowController *sheet = sheetOf(attempt);
+        QVERIFY(sheet);
+        int failures = 0;
+        sheet->setOpenIDLoginFailedBlock([&failures](int) { ++failures; });
+        QSignalSpy loading(sheet->webView()->page(), &QWebEnginePage::loadingChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(!loading.isEmpty(), 20000);
+        sheet->findChild<QPushButton *>(QStringLiteral("webCloseButton"))->click();
+        QVERIFY(!sheet->isVisible());
+        // The stopped load reports its end; it is no failure.
+        QTRY_VERIFY_WITH_TIMEOUT(loading.size() >= 2, 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(failures, 0);
+        QVERIFY(attempt.login->syncInfoTextField()->text().isEmpty());
+    }
+
     void timeoutFailsOnce()
     {
         m_service.service().hang("/auth/google", 1);
