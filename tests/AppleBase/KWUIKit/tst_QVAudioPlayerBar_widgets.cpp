@@ -104,15 +104,16 @@ private Q_SLOTS:
         QCOMPARE(QVAudioPlayerBar::leftTimeText(duration, current), remaining);
     }
 
-    // The bar's labels for the note set, at the start and after a seek by the slider.
+    // The bar's labels, once the length arrives, at the start and after a seek by the slider.
     void labelsFollowThePlayer()
     {
         FakeAudioPlayers players(125.7);
         QVAudioPlayerBar bar;
         bar.resize(514, 30);
         bar.setAudio(note());
-        // The note's length shows as soon as the note is set.
-        QCOMPARE(bar.totalTimeLabel()->text(), QStringLiteral("2´ 05"));
+        QCOMPARE(bar.totalTimeLabel()->text(), QStringLiteral("0´ 00"));
+        // The length arrives later.
+        QTRY_COMPARE(bar.totalTimeLabel()->text(), QStringLiteral("2´ 05"));
         QCOMPARE(bar.progressSlider()->maximum(), 125700);
         QCOMPARE(shown(bar), QStringLiteral("play total"));
         bar.play();
