@@ -221,8 +221,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(windowSize(editor).height(), shortHeight + 113, 10000);
         const QRect repeatField(40, 228, 480, 22);
         QVERIFY(!hasInk(editor, repeatField.adjusted(4, 4, -4, -4)));
-        const QString modes = clickForPopup(editor, 200, 239, QStringLiteral("panes-repeat-modes.png"));
-        QVERIFY2(!modes.isEmpty(), "no mode list");
+        // The mode list opens with its first mode chosen, so the daily detail comes up beside it:
+        // the list is the new window 150 pixels wide.
+        const QSet<QString> beforeModes = programWindows();
+        QVERIFY(clickAt(editor, 200, 239));
+        QString modes;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     for (const QString &window : programWindows())
+                         if (!beforeModes.contains(window) && windowSize(window).width() == 150)
+                             modes = window;
+                     return !modes.isEmpty();
+                 }, kWindowMilliseconds),
+                 "no mode list");
+        saveScreen(QStringLiteral("panes-repeat-modes.png"));
         // Weekly is the second of the 20-pixel rows.
         const QString detail = clickForPopup(modes, 40, 30, QStringLiteral("panes-repeat-weekly.png"));
         QVERIFY2(!detail.isEmpty(), "no repeat detail");
