@@ -512,6 +512,7 @@ inline constexpr char lskey_sys_status_list_add_tasks[] = "sys_status_list_add_t
 inline constexpr char lskey_inbox_smartadd_placeholder[] = "inbox_smartadd_placeholder";
 inline constexpr char lskey_project_smartadd_placeholder[] = "project_smartadd_placeholder";
 inline constexpr char lskey_goal_smartadd_placeholder[] = "goal_smartadd_placeholder";
+inline constexpr char lskey_goal_not_exist[] = "goal_not_exist";
 inline constexpr char lskey_context_smartadd_placeholder[] = "context_smartadd_placeholder";
 inline constexpr char lskey_daily_plan_smartadd_placeholder[] = "daily_plan_smartadd_placeholder";
 inline constexpr char lskey_my_performance_today[] = "my_performance_today";
