@@ -136,6 +136,8 @@ class tst_QuorvaTaskPane : public QuorvaDesktopFixture
         stamp(ann);
         ann.setName(QStringLiteral("Ann Baker"));
         ann.setEmail(QStringLiteral("ann@example.org"));
+        // Only a contact who accepted names a sender.
+        ann.setStatus(QVStrContactStatusPassed);
         ann.setUserId(QUuid::createUuid().toString(QUuid::WithoutBraces));
         std::vector<nlohmann::json> comments;
         for (const QString &text : {QStringLiteral("The nursery opens at 9, see https://example.org/hours"),
@@ -183,6 +185,13 @@ class tst_QuorvaTaskPane : public QuorvaDesktopFixture
         return lines;
     }
 
+    // Whether a time of an object at the service is set: the service writes 0 for one that is not.
+    static bool isSet(const nlohmann::json &body, const char *key)
+    {
+        const auto found = body.find(key);
+        return found != body.end() && !found->is_null() && *found != 0;
+    }
+
     // The same from the service's copy (read while the service runs).
     Lines serviceLines(const QString &taskId) const
     {
@@ -198,7 +207,7 @@ class tst_QuorvaTaskPane : public QuorvaDesktopFixture
                 while (query.executeStep()) {
                     nlohmann::json body = nlohmann::json::parse(query.getColumn(0).getString(), nullptr, false);
                     if (body.is_object() && body.value("task", std::string()) == taskId.toStdString()
-                        && !body.contains("trashed") && !body.contains("deleted"))
+                        && !isSet(body, "trashed") && !isSet(body, "deleted"))
                         found.push_back(std::move(body));
                 }
                 return found;
@@ -209,7 +218,7 @@ class tst_QuorvaTaskPane : public QuorvaDesktopFixture
             });
             for (const nlohmann::json &subtask : subtasks)
                 lines.subtasks << subtaskText(QString::fromStdString(subtask.value("title", std::string())),
-                                              subtask.contains("completed") && !subtask["completed"].is_null());
+                                              isSet(subtask, "completed"));
             for (const nlohmann::json &comment : bodies("comments"))
                 lines.comments << QString::fromStdString(comment.value("content", std::string()));
         } catch (const std::exception &) {
@@ -229,7 +238,7 @@ class tst_QuorvaTaskPane : public QuorvaDesktopFixture
             if (!query.executeStep())
                 return false;
             const nlohmann::json body = nlohmann::json::parse(query.getColumn(0).getString(), nullptr, false);
-            return body.is_object() && body.contains("trashed") && !body["trashed"].is_null();
+            return body.is_object() && isSet(body, "trashed");
         } catch (const std::exception &) {
             return false;
         }
@@ -296,25 +305,30 @@ class tst_QuorvaTaskPane : public QuorvaDesktopFixture
         return -1;
     }
 
-    // Presses on a subtask's title, drags it with the button held until the list draws its drop
-    // line at the boundary below `belowRow`, and lets go there.
+    // Presses near the top of a subtask's title, drags it with the button held until the list
+    // draws its drop line at the boundary below `belowRow`, and lets go there. The picture of the
+    // dragged row hangs from the pointer as far below it as the press was below the row's top, so
+    // the pointer stops a little below the boundary, where the picture leaves the line in sight.
     bool dragSubtask(int row, int belowRow)
     {
         const QString x = QString::number(kSubtaskTitleX + 40);
-        const int target = subtaskY(belowRow) + kSubtaskRow / 2;
+        const int press = subtaskY(row) - kSubtaskRow / 2 + 8;
+        const int boundary = subtaskY(belowRow) + kSubtaskRow / 2;
+        const int target = boundary + 12;
         if (!xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, x,
-                          QString::number(subtaskY(row)), QStringLiteral("mousedown"), QStringLiteral("1")}))
+                          QString::number(press), QStringLiteral("mousedown"), QStringLiteral("1")}))
             return false;
         int step = 0;
         const bool shown = QTest::qWaitFor([&] {
             const int line = dropLineY();
-            if (line >= 0 && qAbs(line - (target - 1)) <= 4)
+            if (line >= 0 && qAbs(line - (boundary - 1)) <= 3)
                 return true;
             // Moves on towards the target, a pixel to and fro once there, so the drag hears motion.
-            const int y = qMin(subtaskY(row) + 6 * ++step, target + step % 2);
+            const int y = qMin(press + 6 * ++step, target + step % 2);
             xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, x, QString::number(y)});
             return false;
         }, kWaitMilliseconds);
+        saveScreen(shown ? QStringLiteral("pane-8-dragging.png") : QStringLiteral("pane-8-drag-without-line.png"));
         const bool released = xdotoolDoes({QStringLiteral("mouseup"), QStringLiteral("1")});
         return shown && released && QTest::qWaitFor([this] { return dropLineY() < 0; }, kWaitMilliseconds);
     }
