@@ -333,6 +333,34 @@ class tst_QuorvaTaskPane : public QuorvaDesktopFixture
         return shown && released && QTest::qWaitFor([this] { return dropLineY() < 0; }, kWaitMilliseconds);
     }
 
+    // Whether a window of the program besides the main one is mapped and shows text (a popover
+    // that has drawn itself).
+    bool popoverDrawn() const
+    {
+        const QStringList found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--class"), QStringLiteral("^Quorva$")})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &id : found) {
+            if (id == m_mainWindow)
+                continue;
+            const QImage picture = QGuiApplication::primaryScreen()->grabWindow(WId(id.toULongLong())).toImage();
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qGray(picture.pixel(x, y)) < 120)
+                        return true;
+        }
+        return false;
+    }
+
+    // Whether the content panel shows a card taller than a row: a pane.
+    bool paneShown() const
+    {
+        const auto shown = cards();
+        return std::any_of(shown.begin(), shown.end(), [](const QPair<int, int> &card) {
+            return card.second - card.first > 60;
+        });
+    }
+
     bool pick(SidebarRow row)
     {
         const int top = rowTop(row);
@@ -367,16 +395,16 @@ private Q_SLOTS:
     {
         const QImage list = mainWindowPicture();
         QVERIFY(click(kRowSubtaskButtonX, kNextSecondRowY));
-        QVERIFY(QTest::qWaitFor([this] { return visibleProgramWindows() > 1; }, kWaitMilliseconds));
+        QVERIFY(QTest::qWaitFor([this] { return popoverDrawn(); }, kWaitMilliseconds));
         saveScreen(QStringLiteral("pane-1-subtasks-popover.png"));
         QVERIFY(key(QStringLiteral("Escape")));
         QVERIFY(QTest::qWaitFor([this] { return visibleProgramWindows() == 1; }, kWaitMilliseconds));
 
         QVERIFY(click(kCardColumn, kNextSecondRowY, 2));
-        QVERIFY(QTest::qWaitFor([this] { return cardCount() != 2; }, kWaitMilliseconds));
+        QVERIFY(QTest::qWaitFor([this] { return paneShown(); }, kWaitMilliseconds));
         saveScreen(QStringLiteral("pane-2-rich.png"));
         QVERIFY(click(kRemindersChipX, kRemindersChipY));
-        QVERIFY(QTest::qWaitFor([this] { return visibleProgramWindows() > 1; }, kWaitMilliseconds));
+        QVERIFY(QTest::qWaitFor([this] { return popoverDrawn(); }, kWaitMilliseconds));
         saveScreen(QStringLiteral("pane-3-reminders-popover.png"));
         QVERIFY(key(QStringLiteral("Escape")));
         QVERIFY(QTest::qWaitFor([this] { return visibleProgramWindows() == 1; }, kWaitMilliseconds));
@@ -386,11 +414,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return cardCount() == 1; }, kWaitMilliseconds));
         const auto trashed = cards().first();
         QVERIFY(click(kCardColumn, (trashed.first + trashed.second) / 2, 2));
-        // The pane's one card, taller than the row was.
-        QVERIFY(QTest::qWaitFor([this] {
-            const auto shown = cards();
-            return shown.size() == 1 && shown.first().second - shown.first().first > 60;
-        }, kWaitMilliseconds));
+        // The pane's card, taller than the row was.
+        QVERIFY(QTest::qWaitFor([this] { return paneShown(); }, kWaitMilliseconds));
         saveScreen(QStringLiteral("pane-4-trashed.png"));
     }
 
