@@ -333,8 +333,8 @@ class tst_QuorvaTaskPane : public QuorvaDesktopFixture
         return shown && released && QTest::qWaitFor([this] { return dropLineY() < 0; }, kWaitMilliseconds);
     }
 
-    // Whether a window of the program besides the main one is mapped and shows text (a popover
-    // that has drawn itself).
+    // Whether a window of the program besides the main one is mapped and text shows where it
+    // lies: a popover that has drawn itself, or (over the pane's title) one not yet painted.
     bool popoverDrawn() const
     {
         const QStringList found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
