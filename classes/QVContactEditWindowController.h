@@ -2,13 +2,8 @@
 
 #include "Contact.h"
 #include "KWDelegatePointer.h"
+#include "QVFieldSheet.h"
 #include "QVItemEditorWindowDelegate.h"
-
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 // The sheet in which the user adds a contact by e-mail address: a title, the address field, a red
 // line that names a problem, Cancel and Add. Add is enabled while the field holds any text. While
@@ -18,7 +13,7 @@ class QPushButton;
 // side (name and e-mail the address) through the contact rules, the delegate hears of it
 // (EditTypeCreated) and the sheet closes. A failed store keeps the sheet open. Addresses are
 // compared without case; deleted contacts do not count. The opener shows it window-modal.
-class QVContactEditWindowController : public QDialog
+class QVContactEditWindowController : public QVFieldSheet
 {
     Q_OBJECT
 public:
@@ -37,26 +32,16 @@ public:
 
     // The Add button, and Return in a non-empty field.
     void addContact();
-    void closeSheet();
 
-    QLineEdit *contactField() const { return m_contactField; }
-    QLabel *infoLabel() const { return m_infoLabel; }
-    QLabel *titleLabel() const { return m_titleLabel; }
-    QPushButton *addButton() const { return m_btnAdd; }
-    QPushButton *cancelButton() const { return m_btnCancel; }
+    QLineEdit *contactField() const { return field(); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool canSubmitText(const QString &text) const override { return !text.isEmpty(); }
+    void submit() override { addContact(); }
 
 private:
     void controlTextDidChange(const QString &text);
-    void showInfoLabelWithText(const QString &text);
 
-    QLabel *m_titleLabel = nullptr;
-    QLineEdit *m_contactField = nullptr;
-    QLabel *m_infoLabel = nullptr;
-    QPushButton *m_btnAdd = nullptr;
-    QPushButton *m_btnCancel = nullptr;
     ContactPtr m_contact;
     KWDelegatePointer<QVContactEditorDelegate> m_editorDelegate;
 };

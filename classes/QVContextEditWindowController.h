@@ -2,13 +2,8 @@
 
 #include "Context.h"
 #include "KWDelegatePointer.h"
+#include "QVFieldSheet.h"
 #include "QVItemEditorWindowDelegate.h"
-
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 // The sheet in which the user adds a context or renames one: a name field, a line that names a
 // problem, Cancel and Add (Save for a stored context). The sheet never changes the context it
@@ -16,7 +11,7 @@ class QPushButton;
 // new object, both through the context rules. A saved context goes to the editor delegate with
 // EditTypeCreated or EditTypeChanged, then the sheet closes; Cancel (or Escape) closes it
 // without storing anything. Its opener shows it (window-modal) and places it.
-class QVContextEditWindowController : public QDialog
+class QVContextEditWindowController : public QVFieldSheet
 {
     Q_OBJECT
 public:
@@ -37,16 +32,12 @@ public:
 
     // Stores the name (the Add/Save button, Return with a name of valid length).
     void addContext();
-    void closeSheet();
 
-    QLineEdit *contextField() const { return m_contextField; }
-    QLabel *infoLabel() const { return m_infoLabel; }
-    QLabel *titleLabel() const { return m_titleLabel; }
-    QPushButton *addButton() const { return m_btnAdd; }
-    QPushButton *cancelButton() const { return m_btnCancel; }
+    QLineEdit *contextField() const { return field(); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool canSubmitText(const QString &text) const override { return isValidLength(text); }
+    void submit() override { addContext(); }
 
 private:
     void controlTextDidChange(const QString &text);
@@ -54,11 +45,6 @@ private:
     // Whether another live context has exactly this name (the edited one does not count).
     bool isNameTakenByAnother(const QString &name) const;
 
-    QPushButton *m_btnCancel = nullptr;
-    QPushButton *m_btnAdd = nullptr;
-    QLineEdit *m_contextField = nullptr;
-    QLabel *m_infoLabel = nullptr;
-    QLabel *m_titleLabel = nullptr;
     ContextPtr m_context;
     KWDelegatePointer<QVContextEditorDelegate> m_editorDelegate;
 };
