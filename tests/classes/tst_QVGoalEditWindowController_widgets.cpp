@@ -24,17 +24,7 @@ using namespace MainWindowTest;
 
 namespace {
 
-QStringList s_alerts;
-
-class RecordingAlert : public KWAlertView
-{
-protected:
-    void present() override
-    {
-        s_alerts.append(message());
-        closeWithoutAnswer();
-    }
-};
+QStringList &s_alerts = QuorvaTest::RecordingAlertView::messages();
 
 class Recorder : public QVItemEditorWindowDelegate
 {
@@ -78,7 +68,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(storeMainWindowBoxes());
-        QVAlertUtils::setAlertViewClass<RecordingAlert>();
+        QVAlertUtils::setAlertViewClass<QuorvaTest::RecordingAlertView>();
     }
     void cleanupTestCase()
     {

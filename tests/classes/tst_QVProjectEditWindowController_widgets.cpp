@@ -29,17 +29,7 @@ using namespace MainWindowTest;
 
 namespace {
 
-QStringList s_alerts;
-
-class RecordingAlert : public KWAlertView
-{
-protected:
-    void present() override
-    {
-        s_alerts.append(message());
-        closeWithoutAnswer();
-    }
-};
+QStringList &s_alerts = QuorvaTest::RecordingAlertView::messages();
 
 // What the window tells its opener, in order.
 class Recorder : public QVItemEditorWindowDelegate
@@ -154,7 +144,7 @@ private Q_SLOTS:
         m_home = storeContext(QStringLiteral("Home"));
         QVERIFY(m_home && storeContext(QStringLiteral("Office")) && storeContext(QStringLiteral("Éte")));
         QVGlobalData::sharedInstance().reloadData();
-        QVAlertUtils::setAlertViewClass<RecordingAlert>();
+        QVAlertUtils::setAlertViewClass<QuorvaTest::RecordingAlertView>();
         QVDate::setFixedNow(localDate(2026, 3, 10, 10, 0));
     }
     void cleanupTestCase()
