@@ -9,10 +9,40 @@
 #include "QVDatabase.h"
 #include "QVDate.h"
 #include "QVEnums.h"
+#include "QVServices.h"
 #include "QVStringHelpers.h"
 #include "Task.h"
 
+#include <QTemporaryDir>
+
 namespace Benchmark {
+
+// The start the store benchmarks share: the command line's count and rounds (each missing one
+// taking its default), the program's services, and a fresh store named "store" in a temporary
+// folder that lives as long as the run.
+struct StoreRun
+{
+    int count = 0;
+    int rounds = 0;
+    QTemporaryDir root;
+
+    // False, with the usage printed, when an argument is not a whole number above zero.
+    bool begin(int argc, char *argv[], int defaultCount, int defaultRounds, const char *usage)
+    {
+        const std::optional<std::vector<int>> arguments = positiveArguments(argc, argv, {defaultCount, defaultRounds});
+        if (!arguments) {
+            out() << "usage: " << usage << "\n";
+            return false;
+        }
+        count = (*arguments)[0];
+        rounds = (*arguments)[1];
+        QVInstallServices();
+        if (!root.isValid())
+            fail(QStringLiteral("make a temporary folder"));
+        openStore(root, QStringLiteral("store"));
+        return true;
+    }
+};
 
 // Five kinds of tasks in turn: planned for today, Next, Inbox, Someday and Waiting; every third
 // one with a deadline, every seventh one with tags.

@@ -40,18 +40,11 @@ void storeTasks(int count)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const std::optional<std::vector<int>> arguments = positiveArguments(argc, argv, {50000, 5});
-    if (!arguments) {
-        out() << "usage: quorva-listmodel-benchmark [task count] [rounds]\n";
+    StoreRun run;
+    if (!run.begin(argc, argv, 50000, 5, "quorva-listmodel-benchmark [task count] [rounds]"))
         return 2;
-    }
-    const int count = (*arguments)[0];
-    const int rounds = (*arguments)[1];
-    QVInstallServices();
-    QTemporaryDir root;
-    if (!root.isValid())
-        fail(QStringLiteral("make a temporary folder"));
-    openStore(root, QStringLiteral("store"));
+    const int count = run.count;
+    const int rounds = run.rounds;
     storeTasks(count);
     out() << QStringLiteral("%1 tasks, %2 rounds\n").arg(QString::number(count), QString::number(rounds));
 

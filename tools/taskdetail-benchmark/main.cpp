@@ -80,18 +80,11 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const std::optional<std::vector<int>> arguments = positiveArguments(argc, argv, {1000, 5});
-    if (!arguments) {
-        out() << "usage: quorva-taskdetail-benchmark [subtasks] [rounds]\n";
+    StoreRun run;
+    if (!run.begin(argc, argv, 1000, 5, "quorva-taskdetail-benchmark [subtasks] [rounds]"))
         return 2;
-    }
-    const int count = (*arguments)[0];
-    const int rounds = (*arguments)[1];
-    QVInstallServices();
-    QTemporaryDir root;
-    if (!root.isValid())
-        fail(QStringLiteral("make a temporary folder"));
-    openStore(root, QStringLiteral("store"));
+    const int count = run.count;
+    const int rounds = run.rounds;
     const TaskPtr large = taskWithSubtasks(QStringLiteral("Large"), count);
     const TaskPtr small = taskWithSubtasks(QStringLiteral("Small"), kSmallTask);
 

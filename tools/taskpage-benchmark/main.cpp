@@ -119,18 +119,11 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const std::optional<std::vector<int>> arguments = positiveArguments(argc, argv, {50000, 5});
-    if (!arguments) {
-        out() << "usage: quorva-taskpage-benchmark [tasks] [rounds]\n";
+    StoreRun run;
+    if (!run.begin(argc, argv, 50000, 5, "quorva-taskpage-benchmark [tasks] [rounds]"))
         return 2;
-    }
-    const int count = (*arguments)[0];
-    const int rounds = (*arguments)[1];
-    QVInstallServices();
-    QTemporaryDir root;
-    if (!root.isValid())
-        fail(QStringLiteral("make a temporary folder"));
-    openStore(root, QStringLiteral("store"));
+    const int count = run.count;
+    const int rounds = run.rounds;
     fillDatabase(count);
     QVGlobalData::sharedInstance().reloadData();
     const BoxPtr next = box(QVBoxTypeNext);
