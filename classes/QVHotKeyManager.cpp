@@ -24,6 +24,11 @@ QVHotKeyManager::QVHotKeyManager(QObject *parent)
 
 QVHotKeyManager::~QVHotKeyManager()
 {
+    unregisterAll();
+}
+
+void QVHotKeyManager::unregisterAll()
+{
     for (int position = 0; position < types().size(); ++position)
         QVGlobalHotKeys::shared().unregisterHotKeys(this, actionName(position));
 }

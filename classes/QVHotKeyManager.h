@@ -58,6 +58,8 @@ public:
     void setHotKeyFromUserDefaults();
     // Stores one type's entries (the other two are kept as they stand) and registers it anew.
     void saveAndSetHotKey(const QString &value, const QString &type, quint16 keyCode, quint32 modifierFlags);
+    // Ungrabs the three hot keys (they stay stored) until they are registered again.
+    void unregisterAll();
     // The outcome of the last registration of a type.
     QVGlobalHotKeys::Result lastResult(int position) const { return m_results.value(position, QVGlobalHotKeys::Result::NoGrabs); }
 

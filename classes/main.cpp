@@ -5,7 +5,8 @@
 // settings) and signs in through the login window's hand-over (--sign-in with --password-file).
 // Without a display it says so and exits with status 2. --show-main, --quick-add and
 // --add-clipboard run the global hot keys' commands in the running program (status 1 and the
-// reason when it refuses: nobody signed in).
+// reason when it refuses: nobody signed in). --add "line" stores a quick-add line and prints the
+// task's id; --add-selection opens the selected text as a new task in the editor.
 #include "AppDelegate.h"
 #include "LoginWindowController.h"
 #include "MainWindowController.h"
@@ -105,6 +106,12 @@ int main(int argc, char **argv)
     const QCommandLineOption addClipboardOption(QStringLiteral("add-clipboard"),
                                                 QStringLiteral("Adds the clipboard's text as an Inbox task."));
     parser.addOptions({showMainOption, quickAddOption, addClipboardOption});
+    // Other programs' text: one quick-add line, stored silently, or the selection into the task editor.
+    const QCommandLineOption addLineOption(QStringLiteral("add"), QStringLiteral("Adds one quick-add line as a task; prints its id."),
+                                           QStringLiteral("line"));
+    const QCommandLineOption addSelectionOption(QStringLiteral("add-selection"),
+                                                QStringLiteral("Opens a new task holding the selected text in the task editor."));
+    parser.addOptions({addLineOption, addSelectionOption});
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("quorva://launch, as the starter opens it."), QStringLiteral("[url]"));
     parser.process(app);
 
@@ -112,6 +119,18 @@ int main(int argc, char **argv)
     QVSingleInstance instance;
     const QVRemoteCommands::Command command = QVRemoteCommands::commandOf(app.arguments().mid(1));
     if (!instance.claim()) {
+        if (command == QVRemoteCommands::AddLineCommand) {
+            QString answer;
+            const QVRemoteCommands::CallResult called = QVRemoteCommands::callSmartAdd(parser.value(addLineOption), &answer);
+            if (called == QVRemoteCommands::CallResult::Added) {
+                out << answer << "\n";
+                return 0;
+            }
+            if (called == QVRemoteCommands::CallResult::Refused) {
+                QTextStream(stderr) << answer << "\n";
+                return 1;
+            }
+        }
         QString refusal;
         if (instance.sendToRunningInstance(app.arguments().mid(1), 5000, &refusal)) {
             if (command == QVRemoteCommands::None)
@@ -168,7 +187,7 @@ int main(int argc, char **argv)
                          if (forwarded == QVRemoteCommands::None)
                              delegate.applicationShouldHandleReopen();
                          else
-                             QVRemoteCommands::run(forwarded);
+                             QVRemoteCommands::runArguments(arguments);
                      });
     instance.setRefusalCheck([](const QStringList &arguments) { return QVRemoteCommands::refusal(QVRemoteCommands::commandOf(arguments)); });
     QVRemoteCommands remoteCommands;
@@ -204,7 +223,13 @@ int main(int argc, char **argv)
         delegate.applicationDidFinishLaunching();
         // A first start asked for a command does it once launched.
         if (command != QVRemoteCommands::None)
-            QTimer::singleShot(0, &app, [command] { QVRemoteCommands::run(command); });
+            QTimer::singleShot(0, &app, [&app, &out] {
+                const QString answer = QVRemoteCommands::runArguments(app.arguments().mid(1));
+                if (!answer.isEmpty()) {
+                    out << answer << "\n";
+                    out.flush();
+                }
+            });
     }
     result = app.exec();
     // A pass or first download still in flight is stopped and let finish, so that no reply
