@@ -15,6 +15,11 @@
 #include "QVTaskEditWindowController.h"
 #include "QVTaskViewController.h"
 #include "StatusTaskListViewController.h"
+#include "AppDelegate.h"
+#include "QVPlanReviewAlertWindowController.h"
+#include "QVPlanReviewInitWindowController.h"
+#include "QVUserAccount.h"
+#include "QVScheduledPrompts.h"
 
 KWViewControllerPtr QVDesktopContentFactory::makeContextFilterOrSearchPage(const QVObjectPtr &item, const QRect &frame,
                                                                            bool focusInputView,
@@ -124,4 +129,29 @@ KWViewControllerPtr QVDesktopContentFactory::makeTaskPane(const std::shared_ptr<
     pane->setParentViewController(parentPage);
     pane->setParentObj(owner);
     return pane;
+}
+
+QWidget *QVDesktopContentFactory::makePlanWindow(PlanWindow kind, QWidget *parent)
+{
+    AppDelegate *app = AppDelegate::sharedQuorvaApp();
+    switch (kind) {
+    case PlanWindow::DailyPlanPrompt:
+        return new QVPlanReviewAlertWindowController(QVPlanReviewAlertWindowController::DailyPlan,
+                                                     app ? &app->scheduledPrompts() : nullptr, parent);
+    case PlanWindow::DailyReviewPrompt:
+        return new QVPlanReviewAlertWindowController(QVPlanReviewAlertWindowController::DailyReview,
+                                                     app ? &app->scheduledPrompts() : nullptr, parent);
+    case PlanWindow::PlanReviewSetup: {
+        auto *setup = new QVPlanReviewInitWindowController(QVUserAccount::currentAccount().hasConfigPlanningAndReviewTime(), parent);
+        setup->setPromptsChangedHandler([] {
+            if (AppDelegate *shell = AppDelegate::sharedQuorvaApp()) {
+                shell->scheduledPrompts().registerDailyPlanNotification();
+                shell->scheduledPrompts().registerDailyReviewNotification();
+            }
+        });
+        return setup;
+    }
+    default:
+        return QVWindowContentFactory::makePlanWindow(kind, parent);
+    }
 }

@@ -26,6 +26,9 @@ public:
                                      KWViewController *parentPage, const QVObjectPtr &owner) override;
     // The tray popup's list of Today's tasks (StatusTaskListViewController), loaded from the store.
     KWViewControllerPtr makeStatusTaskList() override;
+    // The prompt panels of the daily plan and review prompts (driven by the application's
+    // scheduled prompts) and the plan and review setup window; nothing else yet.
+    QWidget *makePlanWindow(PlanWindow kind, QWidget *parent) override;
 
 private:
     // The page of a context (its input taking the keyboard when `focusInputView`), of a saved

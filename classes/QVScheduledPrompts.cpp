@@ -92,6 +92,11 @@ void QVScheduledPrompts::registerDailyReviewNotification()
     registerPrompt(Prompt::DailyReview);
 }
 
+void QVScheduledPrompts::addPrompt(Prompt prompt, const QVDate &deliveryDate)
+{
+    m_center.scheduleNotification(std::make_shared<KWNotification>(typeOf(prompt), deliveryDate));
+}
+
 void QVScheduledPrompts::registerNoonNotification()
 {
     m_center.removeScheduledNotificationsWithType(KWNotification::TypeNoonRefresh);

@@ -53,6 +53,9 @@ public:
     void registerDailyReviewNotification();
     void registerNoonNotification();
     void registerMidnightNotification();
+    // One more prompt of the kind at `deliveryDate`, beside any already scheduled (a prompt
+    // panel's "five minutes later").
+    void addPrompt(Prompt prompt, const QVDate &deliveryDate);
     // Start of the signed-in state: plan, review, midnight and noon, in that order.
     void registerAll();
     // Sign-out: nothing stays scheduled, and the panels and windows are closed.

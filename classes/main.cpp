@@ -29,6 +29,7 @@
 #include "QVHttpClient.h"
 #include "QVHttpSettings.h"
 #include "QVKeys.h"
+#include "QVLoginItemDesktop.h"
 #include "QVLog.h"
 #include "QVServerRegion.h"
 #include "QVServices.h"
@@ -156,6 +157,8 @@ int main(int argc, char **argv)
 
     InitQuorvaLog();
     QVLogInfo(QStringLiteral("Quorva %1 starting").arg(QStringLiteral(QUORVA_VERSION)));
+    // Start at login through an autostart entry that runs the starter beside the program.
+    QVLoginItem::setInstance(std::make_unique<QVLoginItemDesktop>());
 
     // The editors and pages that exist so far.
     static QVDesktopContentFactory contentFactory;
@@ -250,6 +253,7 @@ int main(int argc, char **argv)
     QVProjectPageParts::install(nullptr);
     QVUninstallWebWindows();
     QVSubtaskPopover::install(nullptr);
+    QVLoginItem::setInstance(nullptr);
     UnInitQuorvaLog();
     QVHttpClient::reset();
     return result;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
+
+// The user default that records the choice (1 on, 0 off).
+inline const QString QVKeyStartAtLogin = QStringLiteral("QuorvaStartAtLogin");
 
 // Starting Quorva when the user logs in. The desktop backend writes an autostart entry that runs
 // the starter beside the program and, on every switch, makes the program the handler of the

@@ -1,11 +1,14 @@
-// QuorvaStarter: started at login, it asks the desktop to open Quorva's "quorva" URL scheme,
-// which only launches the application, and quits.
-#include <QDesktopServices>
-#include <QGuiApplication>
-#include <QUrl>
+// QuorvaStarter: started at login by the autostart entry, it asks the desktop to open Quorva's
+// "quorva" URL scheme, which starts the program or brings the running one forward, and quits.
+// It needs no display and no GUI library, reads no settings and takes no arguments; what opening
+// the link comes to is not its concern.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 
-int main(int argc, char **argv)
+int main()
 {
-    QGuiApplication app(argc, argv);
-    return QDesktopServices::openUrl(QUrl(QStringLiteral("quorva://launch"))) ? 0 : 1;
+    const QString url = QStringLiteral("quorva") + QStringLiteral("://launch");
+    QProcess::startDetached(QStringLiteral("xdg-open"), {url});
+    return 0;
 }

@@ -266,6 +266,34 @@ protected:
                                  kStartMilliseconds),
                  qPrintable(m_output));
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        answerPlanReviewSetup();
+    }
+
+    // What the signed-in user's settings store holds as text; empty before it is written.
+    static QByteArray programSettingsText()
+    {
+        const QDir data(QVStandardPaths::quorvaDirectory());
+        for (const QString &folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile settings(data.filePath(folder + QStringLiteral("/settings.xml")));
+            if (QFileInfo::exists(data.filePath(folder + QStringLiteral("/Quorva.sqlite"))) && settings.open(QIODevice::ReadOnly))
+                return settings.readAll();
+        }
+        return QByteArray();
+    }
+
+    // A user who has not answered the plan and review setup finds it over the main window soon
+    // after that shows (the store holds the key only once it is answered): answered with its
+    // Start button, as a user would.
+    void answerPlanReviewSetup()
+    {
+        if (programSettingsText().contains("<key>QVKeyPlanReviewSettingAlertDone</key>"))
+            return;
+        const QString setup = waitForWindow(QStringLiteral("Plan & Review Settings"));
+        QVERIFY2(!setup.isEmpty(), "the plan and review setup did not show");
+        const QSize size = DesktopWindows::windowSize(setup);
+        QVERIFY(DesktopWindows::clickAt(setup, size.width() - 20 - 75, size.height() - 20 - 16));
+        QVERIFY(waitUntilGone(setup));
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
     }
 
     // Ends whatever of the run command's processes is left, the service included.

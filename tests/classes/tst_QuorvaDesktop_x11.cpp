@@ -1,7 +1,7 @@
 // The program as a user meets it on a desktop: the run command (scripts/run.sh, on the programs of
 // this build) starts the local service, makes a new account and shows the main window signed in;
-// a second start and quorva://launch opened through the desktop raise that window and leave the
-// program running and answering; Quit (Ctrl+Q) ends the program and the service; the sidebar
+// a second start, quorva://launch opened through the desktop and the login-item starter raise that
+// window and leave the program running and answering; with none running the starter starts one; Quit (Ctrl+Q) ends the program and the service; the sidebar
 // lists what the account holds, its rows are picked and its groups folded with clicks, and a task
 // dragged from another program onto Next moves there, in the store and at the service; Sign Out
 // from the menu brings the login window back, and closing it ends both again. Input goes through the X
@@ -34,6 +34,7 @@ private Q_SLOTS:
         QTest::newRow("second start") << buildDirectory() + QStringLiteral("/Quorva") << QStringList();
         QTest::newRow("quorva://launch through the desktop")
             << QStringLiteral("gio") << QStringList{QStringLiteral("open"), QStringLiteral("quorva://launch")};
+        QTest::newRow("the login-item starter") << buildDirectory() + QStringLiteral("/QuorvaStarter") << QStringList();
     }
 
     void anotherStartRaisesTheRunningWindow()
@@ -51,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(start.waitForFinished(kStartMilliseconds));
         const QString said = QString::fromUtf8(start.readAll());
         QVERIFY2(start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0, qPrintable(said));
-        if (program != QLatin1String("gio"))
+        if (program.endsWith(QLatin1String("/Quorva")))
             QVERIFY2(said.contains(QStringLiteral("its window was brought to front")), qPrintable(said));
 
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindow(QStringLiteral("Quorva")), m_mainWindow, kStartMilliseconds);
@@ -73,6 +74,25 @@ private Q_SLOTS:
         QTRY_COMPARE(activeWindow(), m_mainWindow);
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
         expectRunCommandEnded();
+    }
+
+    // With no program running, the login-item starter starts one (through the desktop's handler
+    // of quorva://), which shows its window; Ctrl+Q ends it again.
+    void starterStartsTheProgram()
+    {
+        QVERIFY(m_run.state() == QProcess::NotRunning);
+        QVERIFY(visibleWindow(QStringLiteral("Quorva")).isEmpty());
+        QProcess starter;
+        starter.start(buildDirectory() + QStringLiteral("/QuorvaStarter"), {});
+        QVERIFY(starter.waitForFinished(kStartMilliseconds));
+        QCOMPARE(starter.exitCode(), 0);
+        QString window;
+        QVERIFY(QTest::qWaitFor([&] { return !(window = visibleWindow(QStringLiteral("Quorva"))).isEmpty(); }, kStartMilliseconds));
+        const QString pid = xdotool({QStringLiteral("getwindowpid"), window});
+        QVERIFY(!pid.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 20000);
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/") + pid), kStartMilliseconds);
     }
 
     // The new account's store, left by the program that quit, holds its ten boxes: the local
