@@ -7,6 +7,9 @@
 #include "KWUtilities.h"
 #include "QVBizTask.h"
 #include "QVBizTaskConvert.h"
+#include "QVBizTaskState.h"
+#include "QVDailyPlanActions.h"
+#include "QVWindowContentFactory.h"
 #include "QVDailyFigures.h"
 #include "QVDailyPlanTitle.h"
 #include "QVEditMessagePost.h"
@@ -25,6 +28,7 @@
 #include "Task.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -69,6 +73,15 @@ QVDailyPlanViewController::QVDailyPlanViewController(QVPlanReviewHost *host, con
     , m_source(source)
     , m_saveTask([](const std::shared_ptr<Task> &task, QVItemEditDelegate *observer) {
         QVBizTask::sharedInstance().saveWithCheck(task, observer);
+    })
+    , m_changeState([](const std::shared_ptr<Task> &task, StateChange change, QVItemEditDelegate *observer) {
+        QVBizTaskState &rules = QVBizTaskState::sharedInstance();
+        if (change == StateChange::Complete)
+            rules.completeWithCheck(task, observer);
+        else if (change == StateChange::Uncomplete)
+            rules.uncompleteWithCheck(task, observer);
+        else
+            rules.trashWithCheck(task, observer);
     })
     , m_workMinutes(&QVDailyFigures::durationOfDailyWork)
 {
@@ -166,7 +179,8 @@ void QVDailyPlanViewController::loadView()
         table->setCellDelegate(new QVListCellDelegate(table));
         table->setHeaderDelegate(new QVListHeaderDelegate(table));
         table->setViewDelegate(this);
-        connect(table, &QVTableView::rowDoubleClicked, this, [](const QVIndexPath &) {});
+        connect(table, &QVTableView::rowDoubleClicked, this, [this] { doubleClicked(); });
+        table->viewport()->installEventFilter(this);
         Q_UNUSED(data);
         return table;
     };
@@ -622,4 +636,128 @@ std::optional<qint64> QVDailyPlanViewController::tableViewCountOfItemsInSection(
 {
     QVTableData *data = dataOf(view);
     return data ? std::optional<qint64>(data->numberOfItemInGroup(section)) : std::nullopt;
+}
+
+// ---- Actions on tasks ----
+
+bool QVDailyPlanViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    for (QVTableView *table : {m_todayTable, m_nextTable}) {
+        if (!press || !table || watched != table->viewport())
+            continue;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const std::optional<QVIndexPath> path = table->indexPathAt(mouse->position().toPoint());
+        if (mouse->button() != Qt::LeftButton || !path || path->isSection())
+            break;
+        const QVCellLayout layout = QVListCellDelegate::layoutOfRow(table, this, *path);
+        const auto task = std::dynamic_pointer_cast<Task>(dataOf(table)->itemAtIndexPath(*path));
+        switch (layout.hitTest(mouse->position())) {
+        case QVCellElementKind::CheckBox:
+            toggleCompletion(task);
+            return true;
+        case QVCellElementKind::TodayButton:
+            taskCellClickTodayButton(task);
+            return true;
+        default:
+            break;
+        }
+    }
+    return KWViewController::eventFilter(watched, event);
+}
+
+void QVDailyPlanViewController::taskCellClickTodayButton(const std::shared_ptr<Task> &task)
+{
+    if (!task)
+        return;
+    QVDailyPlanActions::toggleToday(*task);
+    m_saveTask(task, this);
+}
+
+void QVDailyPlanViewController::toggleCompletion(const std::shared_ptr<Task> &task)
+{
+    if (!task)
+        return;
+    m_changeState(task, task->completed().isNull() ? StateChange::Complete : StateChange::Uncomplete, this);
+    updateTask(task);
+}
+
+QList<std::shared_ptr<Task>> QVDailyPlanViewController::selectedTasks(QVTableView **tableOut) const
+{
+    QList<std::shared_ptr<Task>> tasks;
+    for (QVTableView *table : {m_todayTable, m_nextTable}) {
+        if (!table || table->selectedRowIndexPaths().isEmpty())
+            continue;
+        for (const QVIndexPath &path : table->selectedRowIndexPaths())
+            if (auto task = std::dynamic_pointer_cast<Task>(dataOf(table)->itemAtIndexPath(path)))
+                tasks.append(std::move(task));
+        if (tableOut)
+            *tableOut = table;
+        break;
+    }
+    return tasks;
+}
+
+void QVDailyPlanViewController::doubleClicked()
+{
+    std::shared_ptr<Task> task;
+    for (QVTableView *table : {m_todayTable, m_nextTable}) {
+        const std::optional<QVIndexPath> path = table ? table->selectedRowIndex() : std::nullopt;
+        if (path) {
+            task = std::dynamic_pointer_cast<Task>(dataOf(table)->itemAtIndexPath(*path));
+            break;
+        }
+    }
+    KWNavigationController *stack = m_host ? m_host->navigationController() : navigationController();
+    if (!task || !stack)
+        return;
+    KWViewControllerPtr pane = QVWindowContentFactory::current().makeTaskPane(task, view()->rect(), this,
+                                                                             std::make_shared<DailyPlanBox>());
+    if (pane)
+        stack->pushViewController(pane, false);
+}
+
+void QVDailyPlanViewController::tableViewDeleteKeyPressed(QVTableView *)
+{
+    const QList<std::shared_ptr<Task>> tasks = selectedTasks();
+    for (const std::shared_ptr<Task> &task : tasks)
+        m_changeState(task, StateChange::Trash, this);
+    refreshBackgroundIfNeeded();
+    updateDocumentViewHeight();
+}
+
+void QVDailyPlanViewController::tableViewPKeyPressed(QVTableView *)
+{
+    QVTableView *table = nullptr;
+    const QList<std::shared_ptr<Task>> tasks = selectedTasks(&table);
+    QList<std::shared_ptr<Task>> placed;
+    for (const std::shared_ptr<Task> &task : tasks) {
+        if (!task->isEditable())
+            continue;
+        task->setPriority(QVDailyPlanActions::nextPriority(qint32(task->priority())));
+        m_saveTask(task, this);
+        updateTask(task);
+        placed.append(task);
+    }
+    if (!table)
+        return;
+    QList<QVIndexPath> paths;
+    for (const std::shared_ptr<Task> &task : std::as_const(placed))
+        if (const std::optional<QVIndexPath> path = dataOf(table)->indexPathOfItem(task))
+            paths.append(*path);
+    if (!paths.isEmpty())
+        table->selectRowsWithIndexPaths(paths);
+}
+
+void QVDailyPlanViewController::tableViewEnterKeyPressedOnRowAtIndexPath(QVTableView *view, const QVIndexPath &path)
+{
+    QVTableData *data = dataOf(view);
+    const auto task = data ? std::dynamic_pointer_cast<Task>(data->itemAtIndexPath(path)) : nullptr;
+    if (task && m_host)
+        m_host->showEditorForItem(task);
+}
+
+void QVDailyPlanViewController::tableViewBlankKeyPressedOnRowAtIndexPath(QVTableView *, const QVIndexPath &)
+{
+    doubleClicked();
 }

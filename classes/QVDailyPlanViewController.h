@@ -78,6 +78,20 @@ public:
     QWidget *todayEmptyView() const { return m_todayEmptyView; }
     QWidget *documentView() const { return m_documentView; }
 
+    // ---- Actions on tasks ----
+    // The Today button of a row: Today to Next and back (QVDailyPlanActions::toggleToday), saved.
+    void taskCellClickTodayButton(const std::shared_ptr<Task> &task);
+    // The check box: completes or reopens the task; the lists follow at once.
+    void toggleCompletion(const std::shared_ptr<Task> &task);
+    // The selected task's detail pane, pushed on the window's stack (double click, Space).
+    void doubleClicked();
+    // The selection: the Today table's selected tasks, else the Next table's.
+    QList<std::shared_ptr<Task>> selectedTasks(QVTableView **table = nullptr) const;
+    // How a task is completed, reopened or trashed (by default the task state rules).
+    enum class StateChange { Complete, Uncomplete, Trash };
+    using TaskStateChanger = std::function<void(const std::shared_ptr<Task> &task, StateChange change, QVItemEditDelegate *observer)>;
+    void setTaskStateChanger(TaskStateChanger changer) { m_changeState = std::move(changer); }
+
     // KWViewController
     void viewDidAppear(bool animated) override;
     void windowWillClose() override;
@@ -118,6 +132,13 @@ public:
     bool tableViewSetSectionFolded(QVTableView *view, qint64 section, bool folded) override;
     void tableViewDidFoldSection(QVTableView *view, qint64 section, bool folded) override;
     std::optional<qint64> tableViewCountOfItemsInSection(QVTableView *view, qint64 section) override;
+    void tableViewDeleteKeyPressed(QVTableView *view) override;
+    void tableViewPKeyPressed(QVTableView *view) override;
+    void tableViewEnterKeyPressedOnRowAtIndexPath(QVTableView *view, const QVIndexPath &path) override;
+    void tableViewBlankKeyPressedOnRowAtIndexPath(QVTableView *view, const QVIndexPath &path) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QVTableData *dataOf(const QVTableView *view) const;
@@ -155,5 +176,6 @@ private:
     QList<QVEstimatedTimeView *> m_estimatedTimeViews;
     QList<std::shared_ptr<Task>> m_tasksInEditing;
     TaskSaver m_saveTask;
+    TaskStateChanger m_changeState;
     std::function<qint64()> m_workMinutes;
 };

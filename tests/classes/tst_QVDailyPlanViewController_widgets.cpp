@@ -59,8 +59,20 @@ private:
             m_source.boxes[QVBoxTypeNext].append(nextTask(QStringLiteral("n%1").arg(i)));
         m_step = std::make_shared<QVDailyPlanViewController>(nullptr, QRect(0, 0, 760, 560), &m_source);
         m_step->setWorkMinutes([] { return qint64(480); });
-        m_step->setTaskSaver([this](const std::shared_ptr<Task> &task, QVItemEditDelegate *) {
+        // As the rule services do: the observer hears of each change.
+        m_step->setTaskSaver([this](const std::shared_ptr<Task> &task, QVItemEditDelegate *observer) {
             m_saved.titles << task->title();
+            observer->actorDidEditTask(nullptr, task, EditTypeChanged);
+        });
+        m_step->setTaskStateChanger([](const std::shared_ptr<Task> &task,
+                                       QVDailyPlanViewController::StateChange change, QVItemEditDelegate *observer) {
+            if (change == QVDailyPlanViewController::StateChange::Complete)
+                task->setCompleted(QVDate::now());
+            else if (change == QVDailyPlanViewController::StateChange::Uncomplete)
+                task->setCompleted(QVDate());
+            else
+                task->setTrashed(QVDate::now());
+            observer->actorDidEditTask(nullptr, task, EditTypeChanged);
         });
         m_step->loadView();
         m_step->view()->show();
@@ -200,6 +212,49 @@ private Q_SLOTS:
         checkFieldsMatchRows(step);
         step->toolbarDidClickDoneButton(nullptr);
         QCOMPARE(m_saved.titles, QStringList{QStringLiteral("renamed")});
+    }
+
+    // The Today button sends a Today task to Next and brings it back; the check box takes a
+    // task out of Today at once with its waiting estimate.
+    void todayButtonAndCheckBox()
+    {
+        QVDailyPlanViewController *step = make(2, 1);
+        step->showNextTasks();
+        const auto task = std::dynamic_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 0)));
+        step->taskCellClickTodayButton(task);
+        QVERIFY(!step->todayTableData()->indexPathOfItem(task));
+        QVERIFY(step->nextTableData()->indexPathOfItem(task));
+        QCOMPARE(step->nextTableView()->selectedRowIndex(), step->nextTableData()->indexPathOfItem(task));
+        checkFieldsMatchRows(step);
+        step->taskCellClickTodayButton(task);
+        QVERIFY(step->todayTableData()->indexPathOfItem(task));
+        QVERIFY(task->startAt().isToday());
+        checkFieldsMatchRows(step);
+
+        const auto other = std::dynamic_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 1)));
+        step->estimatedTimeViews().at(1)->setHour(3);
+        step->estimatedTimeViewChangeToHour(step->estimatedTimeViews().at(1), 3, step->estimatedTimeViews().at(1)->minute());
+        const qsizetype before = step->todayTableData()->countOfFilteredItems();
+        step->toggleCompletion(other);
+        QCOMPARE(step->todayTableData()->countOfFilteredItems(), before - 1);
+        QVERIFY(step->tasksInEditingEstimatedTime().isEmpty());
+        checkFieldsMatchRows(step);
+    }
+
+    // P four times brings the priority back; the rows stay selected.
+    void priorityKey()
+    {
+        QVDailyPlanViewController *step = make(3, 0);
+        const auto task = std::dynamic_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 1)));
+        task->setPriority(2);
+        step->todayTableView()->selectRowAtIndexPath(QVIndexPath(0, 1));
+        QList<qint64> seen;
+        for (int i = 0; i < 4; ++i) {
+            step->tableViewPKeyPressed(step->todayTableView());
+            seen << task->priority();
+            QCOMPARE(step->selectedTasks(), QList<std::shared_ptr<Task>>{task});
+        }
+        QCOMPARE(seen, (QList<qint64>{3, 0, 1, 2}));
     }
 
     // Over a run of random changes (into and out of Today and Next, new tasks, estimates), the
