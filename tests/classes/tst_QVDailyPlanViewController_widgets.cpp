@@ -7,6 +7,7 @@
 
 #include "KWButton.h"
 #include "QVDailyPlanViewController.h"
+#include "QVPlanReviewWindowController.h"
 #include "QVTableData.h"
 #include "QVTableView.h"
 
@@ -239,6 +240,38 @@ private Q_SLOTS:
         QCOMPARE(step->todayTableData()->countOfFilteredItems(), before - 1);
         QVERIFY(step->tasksInEditingEstimatedTime().isEmpty());
         checkFieldsMatchRows(step);
+    }
+
+    // The plan window with the real step, full and empty, grabbed for a look.
+    void pictures_data()
+    {
+        QTest::addColumn<int>("today");
+        QTest::addColumn<int>("next");
+        QTest::newRow("full") << 3 << 2;
+        QTest::newRow("empty") << 0 << 0;
+    }
+    void pictures()
+    {
+        QFETCH(int, today);
+        QFETCH(int, next);
+        make(today, next);
+        QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPlan, [this](const QVPlanReviewSteps::Args &args) {
+            auto step = std::make_shared<QVDailyPlanViewController>(args.host, args.frame, &m_source);
+            step->setWorkMinutes([] { return qint64(480); });
+            step->loadView();
+            return step;
+        });
+        QVPlanReviewWindowController *controller =
+            QVPlanReviewWindowController::create(QVPlanReviewHost::ContentType::DailyPlan, nullptr);
+        std::unique_ptr<QWidget> window(controller->planWindow());
+        window->show();
+        auto *step = dynamic_cast<QVDailyPlanViewController *>(controller->navigationController()->topViewController());
+        QVERIFY(step);
+        QCOMPARE(step->view()->width(), window->width());
+        QVERIFY(ShellTest::grabToPng(window.get(), QStringLiteral("plan-window-") + QTest::currentDataTag()));
+        QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPlan, {});
+        m_step.reset();
+        window.reset();
     }
 
     // P four times brings the priority back; the rows stay selected.
