@@ -274,6 +274,40 @@ private Q_SLOTS:
         window.reset();
     }
 
+    // A line without a date plans an all-day task for today; one with a date keeps it.
+    void quickInput_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("today");
+        QTest::newRow("no date") << "Buy milk" << true;
+        QTest::newRow("a date") << "Buy milk ^tomorrow" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void quickInput()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, today);
+        // The parser's task is built against a store (projects and contexts by name).
+        QVERIFY(!ShellTest::openFreshDatabase().isEmpty());
+        QVERIFY(ShellTest::storeBoxes({QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeNext, QVBoxTypeScheduled}));
+        QVDailyPlanViewController *step = make(0, 0);
+        step->taskInputViewDidInputString(step->taskInputView(), line);
+        if (line.isEmpty()) {
+            QVERIFY(m_saved.titles.isEmpty());
+            return;
+        }
+        QCOMPARE(m_saved.titles.size(), 1);
+        QCOMPARE(step->todayTableData()->countOfFilteredItems(), today ? 1 : 0);
+        QCOMPARE(step->estimatedTimeViews().size(), today ? 1 : 0);
+        if (today) {
+            const auto task = std::dynamic_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 0)));
+            QVERIFY(task->allday());
+            QCOMPARE(task->attribute(), qint32(QVTaskAttributePlan));
+            QVERIFY(step->todayEmptyView()->isHidden());
+            QCOMPARE(step->estimatedTimeViews().first()->y(), QVDailyPlanViewController::estimateFieldTop);
+        }
+    }
+
     // P four times brings the priority back; the rows stay selected.
     void priorityKey()
     {
