@@ -9,6 +9,10 @@
 #include "QVGoalEditWindowController.h"
 #include "QVGoalContentViewController.h"
 #include "QVInboxContentViewController.h"
+#include "QVPlanReviewWindowController.h"
+#include "MainWindowController.h"
+#include "QVChangeBroadcast.h"
+#include "QVMainWindow.h"
 #include "QVProjectContentViewController.h"
 #include "QVProjectEditWindowController.h"
 #include "QVSearchResultViewController.h"
@@ -134,6 +138,8 @@ KWViewControllerPtr QVDesktopContentFactory::makeTaskPane(const std::shared_ptr<
 QWidget *QVDesktopContentFactory::makePlanWindow(PlanWindow kind, QWidget *parent)
 {
     AppDelegate *app = AppDelegate::sharedQuorvaApp();
+    using ContentType = QVPlanReviewHost::ContentType;
+    std::optional<ContentType> type;
     switch (kind) {
     case PlanWindow::DailyPlanPrompt:
         return new QVPlanReviewAlertWindowController(QVPlanReviewAlertWindowController::DailyPlan,
@@ -151,7 +157,17 @@ QWidget *QVDesktopContentFactory::makePlanWindow(PlanWindow kind, QWidget *paren
         });
         return setup;
     }
-    default:
-        return QVWindowContentFactory::makePlanWindow(kind, parent);
+    case PlanWindow::DailyPlan: type = ContentType::DailyPlan; break;
+    case PlanWindow::DailyReview: type = ContentType::DailyReview; break;
+    case PlanWindow::DailyPerformance: type = ContentType::DailyPerformance; break;
+    default: break;
     }
+    if (!type)
+        return QVWindowContentFactory::makePlanWindow(kind, parent);
+    QWidget *over = parent;
+    if (!over)
+        if (auto *main = qobject_cast<MainWindowController *>(
+                QVChangeBroadcast::shared().windowController(QVChangeBroadcast::MainWindow)))
+            over = main->mainWindow();
+    return QVPlanReviewWindowController::create(*type, over)->planWindow();
 }
