@@ -19,6 +19,8 @@
 #include "QVMainWindow.h"
 #include "QVPathBar.h"
 #include "QVTitleBarControls.h"
+#include "PreferenceController.h"
+#include "QVMenuActions.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -236,6 +238,9 @@ void MainWindowController::buildBars()
                          if (AppDelegate *app = AppDelegate::sharedQuorvaApp())
                              app->raiseNotificationImmediately(title, message);
                      });
+    // The account button opens the Account pane of the preferences.
+    QObject::connect(m_titleBarControls, &QVTitleBarControls::accountPreferencesRequested, m_titleBarControls,
+                     [] { QVMenuActions::shared().showPreferences(PreferenceController::Account); });
     presentTopDivider();
     presentBottomDivider();
     initProcessButton();

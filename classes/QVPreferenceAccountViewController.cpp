@@ -1,0 +1,211 @@
+#include "QVPreferenceAccountViewController.h"
+
+#include "AppDelegate.h"
+#include "QVDate.h"
+#include "QVKeys.h"
+#include "QVLocalizedString.h"
+#include "QVOperation.h"
+#include "QVPreferenceLayout.h"
+#include "QVUserAccount.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace QVPreferenceLayout;
+
+namespace {
+constexpr int firstYear = 1900;
+constexpr int nicknameLimit = 30;
+} // namespace
+
+QVPreferenceAccountViewController::QVPreferenceAccountViewController()
+{
+    m_signOut = [] {
+        if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+            QMetaObject::invokeMethod(delegate, [delegate] { delegate->logoutUser(false); }, Qt::QueuedConnection);
+    };
+    build();
+    refresh();
+}
+
+QString QVPreferenceAccountViewController::limitedNickname(const QString &text)
+{
+    return text.trimmed().left(nicknameLimit);
+}
+
+int QVPreferenceAccountViewController::daysInMonth(int year, int month)
+{
+    return QDate(year, month, 1).daysInMonth();
+}
+
+void QVPreferenceAccountViewController::build()
+{
+    QWidget *pane = view();
+    pane->setObjectName(QStringLiteral("AccountPane"));
+    pane->resize(paneWidth, 100);
+    int y = topMargin;
+
+    caption(pane, QVLocalizedString("nickname_with_colon"), y, QStringLiteral("nickname"));
+    m_nickname = new QLineEdit(pane);
+    m_nickname->setObjectName(QStringLiteral("nicknameValue"));
+    m_nickname->setFont(paneFont());
+    m_nickname->setGeometry(controlLeft, y, 200, rowControlHeight);
+    connect(m_nickname, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (text.trimmed().size() > nicknameLimit)
+            m_nickname->setText(limitedNickname(text));
+    });
+    connect(m_nickname, &QLineEdit::editingFinished, this, [this] {
+        if (!m_filling && limitedNickname(m_nickname->text()) != QVUserAccount::currentAccount().nickname())
+            m_editing = true;
+    });
+    y += rowHeight;
+
+    caption(pane, QVLocalizedString("gender_with_colon"), y, QStringLiteral("gender"));
+    m_gender = new QButtonGroup(pane);
+    int x = controlLeft;
+    for (int column = 0; column < 2; ++column) {
+        auto *radio = new QRadioButton(QVLocalizedString(column == 0 ? "male" : "female"), pane);
+        radio->setFont(paneFont());
+        radio->adjustSize();
+        radio->move(x, y + (rowControlHeight - radio->height()) / 2);
+        m_gender->addButton(radio, column);
+        x += radio->width() + 16;
+    }
+    y += rowHeight;
+
+    caption(pane, QVLocalizedString("birthday_with_colon"), y, QStringLiteral("birthday"));
+    m_year = new QComboBox(pane);
+    m_month = new QComboBox(pane);
+    m_day = new QComboBox(pane);
+    m_year->setObjectName(QStringLiteral("year"));
+    m_month->setObjectName(QStringLiteral("month"));
+    m_day->setObjectName(QStringLiteral("day"));
+    initYearItems();
+    for (int month = 1; month <= 12; ++month)
+        m_month->addItem(QString::asprintf("%02d", month));
+    x = controlLeft;
+    for (QComboBox *popup : {m_year, m_month, m_day}) {
+        popup->setFont(paneFont());
+        popup->setMaxVisibleItems(12);
+        popup->adjustSize();
+        popup->move(x, y);
+        x += popup->width() + 8;
+    }
+    m_day->resize(m_month->size());
+    connect(m_year, &QComboBox::activated, this, [this] {
+        m_editing = m_birthdayTouched = true;
+        resetDayItemsInMonth();
+    });
+    connect(m_month, &QComboBox::activated, this, [this] {
+        m_editing = m_birthdayTouched = true;
+        resetDayItemsInMonth();
+    });
+    connect(m_day, &QComboBox::activated, this, [this] { m_editing = m_birthdayTouched = true; });
+    y += rowHeight;
+
+    const std::pair<const char *, QLabel **> rows[] = {{"username_with_colon", &m_username},
+                                                       {"account_email_with_colon", &m_email},
+                                                       {"task_mailbox_with_colon", &m_mailbox}};
+    const char *names[] = {"usernameValue", "accountEmailValue", "taskMailboxValue"};
+    int row = 0;
+    for (const auto &[key, value] : rows) {
+        caption(pane, QVLocalizedString(key), y);
+        *value = label(pane, QString(), Qt::AlignLeft, QString::fromLatin1(names[row++]));
+        (*value)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        (*value)->setGeometry(controlLeft, y, paneWidth - controlLeft - 20, rowControlHeight);
+        y += rowHeight;
+    }
+    y += dividerAbove(pane, y - rowHeight + rowControlHeight);
+
+    m_logout = new QPushButton(QVLocalizedString("logout"), pane);
+    m_logout->setObjectName(QStringLiteral("logoutButton"));
+    m_logout->setFont(paneFont());
+    m_logout->adjustSize();
+    m_logout->resize(m_logout->width() + 16, m_logout->height());
+    m_logout->move((paneWidth - m_logout->width()) / 2, y);
+    connect(m_logout, &QPushButton::clicked, this, [this] {
+        if (m_signOut)
+            m_signOut();
+    });
+    pane->resize(paneWidth, m_logout->geometry().bottom() + 1 + bottomMargin);
+}
+
+void QVPreferenceAccountViewController::initYearItems()
+{
+    m_year->clear();
+    const int current = QVDate::now().toDateTime().date().year();
+    for (int year = firstYear; year <= current; ++year)
+        m_year->addItem(QString::number(year));
+}
+
+void QVPreferenceAccountViewController::resetDayItemsInMonth()
+{
+    const int year = firstYear + qMax(0, m_year->currentIndex());
+    const int month = 1 + qMax(0, m_month->currentIndex());
+    const int previous = m_day->currentIndex();
+    const int days = daysInMonth(year, month);
+    m_day->clear();
+    for (int day = 1; day <= days; ++day)
+        m_day->addItem(QString::asprintf("%02d", day));
+    m_day->setCurrentIndex(previous >= 0 && previous < days ? previous : 0);
+}
+
+void QVPreferenceAccountViewController::selectBirthday(const QDate &birthday)
+{
+    const int year = birthday.year();
+    m_year->setCurrentIndex(year > firstYear ? qMin(year - firstYear, m_year->count() - 1) : 0);
+    m_month->setCurrentIndex(birthday.month() - 1);
+    resetDayItemsInMonth();
+    m_day->setCurrentIndex(qMin(birthday.day(), m_day->count()) - 1);
+}
+
+QDate QVPreferenceAccountViewController::selectedBirthday() const
+{
+    return QDate(firstYear + m_year->currentIndex(), m_month->currentIndex() + 1, m_day->currentIndex() + 1);
+}
+
+void QVPreferenceAccountViewController::refresh()
+{
+    m_filling = true;
+    const QVUserAccount &account = QVUserAccount::currentAccount();
+    m_nickname->setText(account.nickname());
+    m_username->setText(account.accountName());
+    m_email->setText(account.email());
+    m_mailbox->setText(account.emailToTaskAddres());
+    if (account.gender() == QVStrGenderFemale)
+        m_gender->button(1)->setChecked(true);
+    else if (account.gender() == QVStrGenderMale)
+        m_gender->button(0)->setChecked(true);
+    const QVDate birthday = account.birthday();
+    selectBirthday(birthday.isValid() ? birthday.toDateTime().date() : QDate(1980, 1, 1));
+    m_birthdayTouched = false;
+    m_editing = false;
+    m_filling = false;
+}
+
+void QVPreferenceAccountViewController::saveSettings()
+{
+    QVUserAccount &account = QVUserAccount::currentAccount();
+    const int column = m_gender->checkedId();
+    const QString gender = column == 0 ? QVStrGenderMale : column == 1 ? QVStrGenderFemale : QString();
+    if (!gender.isEmpty() && gender != account.gender())
+        m_editing = true;
+    if (limitedNickname(m_nickname->text()) != account.nickname())
+        m_editing = true;
+    if (!m_editing)
+        return;
+    account.setNickname(limitedNickname(m_nickname->text()));
+    if (m_birthdayTouched)
+        account.setBirthday(QVDate::fromDateTime(QDateTime(selectedBirthday(), QTime(0, 0))));
+    if (!gender.isEmpty())
+        account.setGender(gender);
+    account.save();
+    QVOperation::appendOpOfUpdateAccount();
+    m_editing = false;
+    m_birthdayTouched = false;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "KWViewController.h"
+#include "QVPreferencePane.h"
+
+#include <QDate>
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The Account pane: nickname, gender and birthday (edited, written to the account and queued for
+// upload when the preferences close), the user name, e-mail and task mailbox (shown), and the
+// sign-out button.
+//
+// Only what the user touched is written: the birthday lists are read back only when one of them
+// was changed, so an account without a birthday (shown as 1980-01-01) or with one before 1901
+// (shown as 1900) keeps what it has.
+class QVPreferenceAccountViewController : public KWViewController, public QVPreferencePane
+{
+    Q_OBJECT
+public:
+    QVPreferenceAccountViewController();
+
+    // Shows the account again.
+    void refresh() override;
+    // Writes the edits (nothing without any) and queues one account update.
+    void saveSettings() override;
+
+    // The nickname as stored: trimmed, at most 30 characters.
+    static QString limitedNickname(const QString &text);
+    // The days of a month of a year, 1-based month.
+    static int daysInMonth(int year, int month);
+
+    // What the sign-out button runs (the application's sign-out, queued, unless set).
+    void setSignOutHandler(std::function<void()> handler) { m_signOut = std::move(handler); }
+
+    QLineEdit *nicknameValue() const { return m_nickname; }
+    QButtonGroup *genderGroup() const { return m_gender; }
+    QComboBox *yearPopup() const { return m_year; }
+    QComboBox *monthPopup() const { return m_month; }
+    QComboBox *dayPopup() const { return m_day; }
+    QLabel *usernameValue() const { return m_username; }
+    QLabel *accountEmailValue() const { return m_email; }
+    QLabel *taskMailboxValue() const { return m_mailbox; }
+    QPushButton *logoutButton() const { return m_logout; }
+    bool isEditing() const { return m_editing; }
+
+private:
+    void build();
+    void initYearItems();
+    void resetDayItemsInMonth();
+    void selectBirthday(const QDate &birthday);
+    QDate selectedBirthday() const;
+
+    QLineEdit *m_nickname = nullptr;
+    QButtonGroup *m_gender = nullptr;
+    QComboBox *m_year = nullptr;
+    QComboBox *m_month = nullptr;
+    QComboBox *m_day = nullptr;
+    QLabel *m_username = nullptr;
+    QLabel *m_email = nullptr;
+    QLabel *m_mailbox = nullptr;
+    QPushButton *m_logout = nullptr;
+    bool m_editing = false;
+    bool m_birthdayTouched = false;
+    bool m_filling = false;
+    std::function<void()> m_signOut;
+};
