@@ -5,8 +5,21 @@
 #include "QVKeys.h"
 #include "QVLocalizedString.h"
 #include "QVOperation.h"
+#include "QVAlertPresenter.h"
 #include "QVPreferenceLayout.h"
+#include "QVPropertyList.h"
+#include "QVSynchronizer.h"
 #include "QVUserAccount.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFontMetrics>
+#include <QPointer>
+#include <QSaveFile>
+#include <QThread>
+#include <QUrl>
+#include <QUuid>
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -29,8 +42,104 @@ QVPreferenceAccountViewController::QVPreferenceAccountViewController()
         if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
             QMetaObject::invokeMethod(delegate, [delegate] { delegate->logoutUser(false); }, Qt::QueuedConnection);
     };
+    m_openCard = [](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    m_regenerate = [] { return QVSynchronizer::sharedInstance().resetQuorvaEmailAddress(); };
+    m_alert = [](const QString &message) { QVAlertPresenter::installed().tell(message); };
     build();
     refresh();
+}
+
+namespace {
+// A vCard text value: backslash, comma, semicolon and line breaks escaped.
+QString cardValue(const QString &text)
+{
+    QString value;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';'))
+            value += QLatin1Char('\\');
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            value += QStringLiteral("\\n");
+            continue;
+        }
+        value += c;
+    }
+    return value;
+}
+} // namespace
+
+QString QVPreferenceAccountViewController::taskMailboxCard(const QString &uid, const QString &name, const QString &address)
+{
+    QString card = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\n");
+    card += QStringLiteral("UID:") + cardValue(uid) + QStringLiteral("\r\n");
+    card += QStringLiteral("FN:") + cardValue(name) + QStringLiteral("\r\n");
+    card += QStringLiteral("N:;") + cardValue(name) + QStringLiteral(";;;\r\n");
+    card += QStringLiteral("EMAIL;TYPE=INTERNET:") + cardValue(address) + QStringLiteral("\r\n");
+    card += QStringLiteral("END:VCARD\r\n");
+    return card;
+}
+
+bool QVPreferenceAccountViewController::addToContacts()
+{
+    const QString address = QVUserAccount::currentAccount().emailToTaskAddres();
+    const std::shared_ptr<QVPropertyList> settings = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
+    if (address.isEmpty() || !settings)
+        return false;
+    QString uid = settings->stringForKey(QVKeyTaskEmailUniqueId);
+    if (uid.isEmpty()) {
+        uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        settings->setString(uid, QVKeyTaskEmailUniqueId);
+        settings->synchronize();
+    }
+    QSaveFile file(QDir::current().filePath(QStringLiteral("TaskMailbox.vcf")));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(taskMailboxCard(uid, QVLocalizedString("quorva_task_mailbox"), address).toUtf8());
+    if (!file.commit())
+        return false;
+    return m_openCard && m_openCard(file.fileName());
+}
+
+void QVPreferenceAccountViewController::regenerateMailbox()
+{
+    view()->setEnabled(false);
+    QPointer<QVPreferenceAccountViewController> pane(this);
+    auto regenerate = m_regenerate;
+    QThread *worker = QThread::create([pane, regenerate] {
+        std::optional<QString> address = regenerate ? regenerate() : std::nullopt;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [pane, address] {
+                if (!pane)
+                    return;
+                pane->view()->setEnabled(true);
+                const bool stored = address && !address->trimmed().isEmpty();
+                if (stored) {
+                    QVUserAccount &account = QVUserAccount::currentAccount();
+                    account.setEmailToTaskAddres(address->trimmed());
+                    account.save();
+                    pane->showMailbox(account.emailToTaskAddres());
+                } else if (pane->m_alert) {
+                    pane->m_alert(QVLocalizedString("sync_failed_connection_error"));
+                }
+                Q_EMIT pane->mailboxRegenerated(stored);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void QVPreferenceAccountViewController::showMailbox(const QString &address)
+{
+    m_mailbox->setText(address);
+    const bool shown = !address.isEmpty();
+    m_addToContact->setVisible(shown);
+    m_regenerateButton->setVisible(shown);
+    if (!shown)
+        return;
+    const int left = m_mailbox->x() + QFontMetrics(m_mailbox->font()).horizontalAdvance(address) + 10;
+    m_addToContact->move(left, m_mailbox->y() + (m_mailbox->height() - m_addToContact->height()) / 2);
+    m_regenerateButton->move(m_addToContact->geometry().right() + 1, m_addToContact->y());
 }
 
 QString QVPreferenceAccountViewController::limitedNickname(const QString &text)
@@ -120,6 +229,17 @@ void QVPreferenceAccountViewController::build()
         (*value)->setGeometry(controlLeft, y, paneWidth - controlLeft - 20, rowControlHeight);
         y += rowHeight;
     }
+    for (auto [button, key, name] : {std::tuple{&m_addToContact, "add_to_contact", "addToContactButton"},
+                                     std::tuple{&m_regenerateButton, "regenerate", "regenerateButton"}}) {
+        *button = new QPushButton(QVLocalizedString(key), pane);
+        (*button)->setObjectName(QString::fromLatin1(name));
+        (*button)->setFont(paneFont());
+        (*button)->setFlat(true);
+        (*button)->setStyleSheet(QStringLiteral("QPushButton { color: #2a6fc9; border: none; padding: 0 4px; }"));
+        (*button)->adjustSize();
+    }
+    connect(m_addToContact, &QPushButton::clicked, this, [this] { addToContacts(); });
+    connect(m_regenerateButton, &QPushButton::clicked, this, [this] { regenerateMailbox(); });
     y += dividerAbove(pane, y - rowHeight + rowControlHeight);
 
     m_logout = new QPushButton(QVLocalizedString("logout"), pane);
@@ -176,7 +296,7 @@ void QVPreferenceAccountViewController::refresh()
     m_nickname->setText(account.nickname());
     m_username->setText(account.accountName());
     m_email->setText(account.email());
-    m_mailbox->setText(account.emailToTaskAddres());
+    showMailbox(account.emailToTaskAddres());
     if (account.gender() == QVStrGenderFemale)
         m_gender->button(1)->setChecked(true);
     else if (account.gender() == QVStrGenderMale)

@@ -4,7 +4,9 @@
 #include "QVPreferencePane.h"
 
 #include <QDate>
+#include <QString>
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
@@ -35,6 +37,22 @@ public:
     // The days of a month of a year, 1-based month.
     static int daysInMonth(int year, int month);
 
+    // The task mailbox as a vCard whose UID is kept in the settings store under
+    // QVKeyTaskEmailUniqueId (made on the first add), so a second add rewrites the same card.
+    static QString taskMailboxCard(const QString &uid, const QString &name, const QString &address);
+    // Add to contacts: writes the card into the user's folder and hands it to the desktop's
+    // contacts handler (the opener, which answers whether one took it). False when nothing was
+    // written or opened.
+    bool addToContacts();
+    void setCardOpener(std::function<bool(const QString &path)> opener) { m_openCard = std::move(opener); }
+    // Regenerate: the service is asked for a new mailbox off the main thread while the pane is
+    // inert; a new address is shown and stored in the account file, a failure alerted.
+    void regenerateMailbox();
+    void setMailboxRegenerator(std::function<std::optional<QString>()> regenerator) { m_regenerate = std::move(regenerator); }
+    void setAlerter(std::function<void(const QString &)> alerter) { m_alert = std::move(alerter); }
+    QPushButton *addToContactButton() const { return m_addToContact; }
+    QPushButton *regenerateButton() const { return m_regenerateButton; }
+
     // What the sign-out button runs (the application's sign-out, queued, unless set).
     void setSignOutHandler(std::function<void()> handler) { m_signOut = std::move(handler); }
 
@@ -49,7 +67,12 @@ public:
     QPushButton *logoutButton() const { return m_logout; }
     bool isEditing() const { return m_editing; }
 
+Q_SIGNALS:
+    // A regeneration came back; `stored` tells whether a new address was stored.
+    void mailboxRegenerated(bool stored);
+
 private:
+    void showMailbox(const QString &address);
     void build();
     void initYearItems();
     void resetDayItemsInMonth();
@@ -65,6 +88,11 @@ private:
     QLabel *m_email = nullptr;
     QLabel *m_mailbox = nullptr;
     QPushButton *m_logout = nullptr;
+    QPushButton *m_addToContact = nullptr;
+    QPushButton *m_regenerateButton = nullptr;
+    std::function<bool(const QString &)> m_openCard;
+    std::function<std::optional<QString>()> m_regenerate;
+    std::function<void(const QString &)> m_alert;
     bool m_editing = false;
     bool m_birthdayTouched = false;
     bool m_filling = false;

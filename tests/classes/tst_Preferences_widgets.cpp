@@ -12,6 +12,7 @@
 #include "QVLoginItem.h"
 #include "QVNoteLinkOpener.h"
 #include "QVOperation.h"
+#include "QVPropertyList.h"
 #include "QVPreferenceAboutViewController.h"
 #include "QVPreferenceAccountViewController.h"
 #include "QVPreferenceGeneralViewController.h"
@@ -447,6 +448,78 @@ private Q_SLOTS:
         preferences->showWindow();
         preferences->window()->close();
         QCOMPARE(accountUpdates(), 1);
+    }
+
+    void accountMailboxAddedTwiceGivesOneCard()
+    {
+        useAccount([](QVUserAccount &account) { account.setEmailToTaskAddres(QStringLiteral("ann;x7@in.quorva.net")); });
+        QVPreferenceAccountViewController pane;
+        pane.view()->show();
+        QVERIFY(pane.addToContactButton()->isVisible());
+        QStringList opened;
+        pane.setCardOpener([&opened](const QString &path) {
+            opened.append(path);
+            return true;
+        });
+        QVERIFY(pane.addToContacts());
+        QFile first(opened.value(0));
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        const QString card = QString::fromUtf8(first.readAll());
+        first.close();
+        const QString uid = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings)->stringForKey(QVKeyTaskEmailUniqueId);
+        QVERIFY(!uid.isEmpty());
+        QVERIFY(card.contains(QStringLiteral("\r\nUID:") + uid + QStringLiteral("\r\n")));
+        QVERIFY(card.contains(QStringLiteral("\r\nEMAIL;TYPE=INTERNET:ann\\;x7@in.quorva.net\r\n")));
+        QVERIFY(pane.addToContacts());
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[1], opened[0]);
+        QCOMPARE(QDir::current().entryList({QStringLiteral("*.vcf")}).size(), 1);
+        QCOMPARE(QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings)->stringForKey(QVKeyTaskEmailUniqueId), uid);
+    }
+
+    void accountWithoutMailboxShowsNoButtons()
+    {
+        QVPreferenceAccountViewController pane;
+        pane.view()->show();
+        QVERIFY(pane.taskMailboxValue()->text().isEmpty());
+        QVERIFY(!pane.addToContactButton()->isVisible());
+        QVERIFY(!pane.regenerateButton()->isVisible());
+    }
+
+    void accountRegeneratedMailboxIsStored_data()
+    {
+        QTest::addColumn<QString>("answer");   // empty: no address came back
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("new address") << QStringLiteral("ann.q2@in.quorva.net") << QStringLiteral("ann.q2@in.quorva.net");
+        QTest::newRow("no answer") << QString() << QStringLiteral("ann.x7@in.quorva.net");
+    }
+    void accountRegeneratedMailboxIsStored()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, stored);
+        useAccount([](QVUserAccount &account) { account.setEmailToTaskAddres(QStringLiteral("ann.x7@in.quorva.net")); });
+        QVPreferenceAccountViewController pane;
+        pane.setMailboxRegenerator([answer]() -> std::optional<QString> {
+            if (answer.isEmpty())
+                return std::nullopt;
+            return answer;
+        });
+        QStringList alerts;
+        pane.setAlerter([&alerts](const QString &message) { alerts.append(message); });
+        QSignalSpy done(&pane, &QVPreferenceAccountViewController::mailboxRegenerated);
+        pane.regenerateButton()->click();
+        QVERIFY(!pane.view()->isEnabled());
+        QVERIFY(done.wait(5000));
+        QVERIFY(pane.view()->isEnabled());
+        QCOMPARE(done.first().first().toBool(), !answer.isEmpty());
+        QCOMPARE(pane.taskMailboxValue()->text(), stored);
+        QCOMPARE(alerts.size(), answer.isEmpty() ? 1 : 0);
+        // In the account file, not only in memory.
+        QFile file(QVPropertyList::sharedInstanceWithType(QVPropertyListTypeAccount)->filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains(stored.toUtf8()));
+        QCOMPARE(text.contains("ann.q2@"), !answer.isEmpty());
     }
 
     void signOutSavesTheEditsFirstAndForgetsThePanes()
