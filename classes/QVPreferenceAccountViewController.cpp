@@ -5,7 +5,14 @@
 #include "QVKeys.h"
 #include "QVLocalizedString.h"
 #include "QVOperation.h"
+#include "MainWindowController.h"
 #include "QVAlertPresenter.h"
+#include "QVChangeBroadcast.h"
+#include "QVDatabase.h"
+#include "QVDBUserAvatar.h"
+#include "QVMainWindow.h"
+#include "QVTitleBarControls.h"
+#include "UserAvatar.h"
 #include "QVPreferenceLayout.h"
 #include "QVPropertyList.h"
 #include "QVSynchronizer.h"
@@ -14,7 +21,13 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QBuffer>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QSaveFile>
 #include <QThread>
@@ -129,6 +142,81 @@ void QVPreferenceAccountViewController::regenerateMailbox()
     worker->start();
 }
 
+bool QVPreferenceAccountViewController::storeAvatar(const QImage &image)
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const QString userId = QVUserAccount::currentAccount().userId();
+    if (image.isNull() || !database || userId.isEmpty())
+        return false;
+    const QImage scaled = image.convertToFormat(QImage::Format_ARGB32).scaled(96, 96, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!scaled.save(&buffer, "PNG"))
+        return false;
+    UserAvatarPtr avatar = database->dbUserAvatar().findByUserId(userId);
+    qint32 opType = OpTypeUpdate;
+    if (!avatar) {
+        avatar = std::make_shared<UserAvatar>();
+        avatar->setUserId(userId);
+        avatar->setCreated(QVDate::now());
+        opType = OpTypeCreate;
+    }
+    avatar->setUpdated(QVDate::now());
+    avatar->setImageData(png);
+    const bool stored = database->dbUserAvatar().save(avatar);
+    if (stored)
+        QVOperation::appendOpOfAvatar(*avatar, opType);
+    showAvatar();
+    if (auto *main = qobject_cast<MainWindowController *>(QVChangeBroadcast::shared().windowController(QVChangeBroadcast::MainWindow)))
+        if (QVTitleBarControls *controls = main->titleBarControls())
+            controls->updateAvatarImageView();
+    return stored;
+}
+
+void QVPreferenceAccountViewController::chooseAvatar()
+{
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    const QString path = QFileDialog::getOpenFileName(view()->window(), QVLocalizedString("change_avatar"), QDir::homePath(),
+                                                      QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
+    if (!path.isEmpty())
+        storeAvatar(QImage(path));
+}
+
+void QVPreferenceAccountViewController::showAvatar()
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const UserAvatarPtr avatar = database ? database->dbUserAvatar().findByUserId(QVUserAccount::currentAccount().userId()) : nullptr;
+    QImage image;
+    if (avatar)
+        image.loadFromData(avatar->imageData());
+    // A circle: the picture clipped round, or a dashed ring without one.
+    QPixmap picture(96, 96);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, 96, 96));
+    if (!image.isNull()) {
+        painter.setClipPath(circle);
+        painter.drawImage(QRect(0, 0, 96, 96), image);
+        painter.setClipping(false);
+    }
+    QPen pen(QColor(0, 0, 0, image.isNull() ? 51 : 26));
+    if (image.isNull())
+        pen.setDashPattern({3, 2});
+    painter.setPen(pen);
+    painter.drawEllipse(QRectF(0.5, 0.5, 95, 95));
+    painter.end();
+    m_avatarButton->setIcon(QIcon(picture));
+    m_avatarCaption->setText(QVLocalizedString(image.isNull() ? "upload_avatar" : "change_avatar"));
+    m_avatarCaption->adjustSize();
+    m_avatarCaption->move(m_avatarButton->x() + (m_avatarButton->width() - m_avatarCaption->width()) / 2,
+                          m_avatarButton->geometry().bottom() + 4);
+}
+
 void QVPreferenceAccountViewController::showMailbox(const QString &address)
 {
     m_mailbox->setText(address);
@@ -238,6 +326,19 @@ void QVPreferenceAccountViewController::build()
         (*button)->setStyleSheet(QStringLiteral("QPushButton { color: #2a6fc9; border: none; padding: 0 4px; }"));
         (*button)->adjustSize();
     }
+    m_avatarButton = new QPushButton(pane);
+    m_avatarButton->setObjectName(QStringLiteral("avatarButton"));
+    m_avatarButton->setFlat(true);
+    m_avatarButton->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
+    m_avatarButton->setIconSize(QSize(72, 72));
+    m_avatarButton->setGeometry(paneWidth - 20 - 72, topMargin, 72, 72);
+    m_avatarCaption = new QPushButton(pane);
+    m_avatarCaption->setObjectName(QStringLiteral("uploadAvatar"));
+    m_avatarCaption->setFlat(true);
+    m_avatarCaption->setFont(paneFont());
+    m_avatarCaption->setStyleSheet(QStringLiteral("QPushButton { color: #808080; border: none; } QPushButton:pressed { color: #404040; }"));
+    connect(m_avatarButton, &QPushButton::clicked, this, [this] { chooseAvatar(); });
+    connect(m_avatarCaption, &QPushButton::clicked, this, [this] { chooseAvatar(); });
     connect(m_addToContact, &QPushButton::clicked, this, [this] { addToContacts(); });
     connect(m_regenerateButton, &QPushButton::clicked, this, [this] { regenerateMailbox(); });
     y += dividerAbove(pane, y - rowHeight + rowControlHeight);
@@ -297,6 +398,7 @@ void QVPreferenceAccountViewController::refresh()
     m_username->setText(account.accountName());
     m_email->setText(account.email());
     showMailbox(account.emailToTaskAddres());
+    showAvatar();
     if (account.gender() == QVStrGenderFemale)
         m_gender->button(1)->setChecked(true);
     else if (account.gender() == QVStrGenderMale)

@@ -12,6 +12,7 @@ class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QImage;
 class QPushButton;
 
 // The Account pane: nickname, gender and birthday (edited, written to the account and queued for
@@ -53,6 +54,15 @@ public:
     QPushButton *addToContactButton() const { return m_addToContact; }
     QPushButton *regenerateButton() const { return m_regenerateButton; }
 
+    // The avatar: a picked image scaled smoothly to 96 × 96, stored as PNG in the user's avatar
+    // row (created or updated) and queued for upload; the title bar's picture is redrawn. False
+    // when the image is empty or the row could not be stored (nothing is queued then).
+    bool storeAvatar(const QImage &image);
+    // The avatar button: a file dialog of images, then storeAvatar.
+    void chooseAvatar();
+    QPushButton *avatarButton() const { return m_avatarButton; }
+    QPushButton *avatarCaption() const { return m_avatarCaption; }
+
     // What the sign-out button runs (the application's sign-out, queued, unless set).
     void setSignOutHandler(std::function<void()> handler) { m_signOut = std::move(handler); }
 
@@ -73,6 +83,7 @@ Q_SIGNALS:
 
 private:
     void showMailbox(const QString &address);
+    void showAvatar();
     void build();
     void initYearItems();
     void resetDayItemsInMonth();
@@ -89,6 +100,8 @@ private:
     QLabel *m_mailbox = nullptr;
     QPushButton *m_logout = nullptr;
     QPushButton *m_addToContact = nullptr;
+    QPushButton *m_avatarButton = nullptr;
+    QPushButton *m_avatarCaption = nullptr;
     QPushButton *m_regenerateButton = nullptr;
     std::function<bool(const QString &)> m_openCard;
     std::function<std::optional<QString>()> m_regenerate;

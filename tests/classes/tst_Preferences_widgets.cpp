@@ -12,6 +12,8 @@
 #include "QVLoginItem.h"
 #include "QVNoteLinkOpener.h"
 #include "QVOperation.h"
+#include "QVDBUserAvatar.h"
+#include "UserAvatar.h"
 #include "QVPropertyList.h"
 #include "QVPreferenceAboutViewController.h"
 #include "QVPreferenceAccountViewController.h"
@@ -520,6 +522,28 @@ private Q_SLOTS:
         const QByteArray text = file.readAll();
         QVERIFY(text.contains(stored.toUtf8()));
         QCOMPARE(text.contains("ann.q2@"), !answer.isEmpty());
+    }
+
+    void accountNewAvatarStoredAndQueued()
+    {
+        QVPreferenceAccountViewController pane;
+        QCOMPARE(pane.avatarCaption()->text(), QStringLiteral("Upload Picture"));
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(pane.storeAvatar(picture));
+        const UserAvatarPtr avatar = QVDatabase::current()->dbUserAvatar().findByUserId(QStringLiteral("u1"));
+        QVERIFY(avatar);
+        QImage stored;
+        QVERIFY(stored.loadFromData(avatar->imageData(), "PNG"));
+        QCOMPARE(stored.size(), QSize(96, 96));
+        QCOMPARE(QColor(stored.pixel(48, 48)), QColor(Qt::red));
+        QCOMPARE(ShellTest::operationCount(QStringLiteral("u1"), OpTypeCreate), 1);
+        QCOMPARE(pane.avatarCaption()->text(), QStringLiteral("Change Picture"));
+        // A second picture updates the same row.
+        picture.fill(Qt::blue);
+        QVERIFY(pane.storeAvatar(picture));
+        QCOMPARE(ShellTest::operationCount(QStringLiteral("u1"), OpTypeUpdate), 1);
+        QVERIFY(!pane.storeAvatar(QImage()));
     }
 
     void signOutSavesTheEditsFirstAndForgetsThePanes()
