@@ -12,6 +12,7 @@
 #include "QVLoginItem.h"
 #include "QVNoteLinkOpener.h"
 #include "QVOperation.h"
+#include "QVMenuActions.h"
 #include "QVDBUserAvatar.h"
 #include "UserAvatar.h"
 #include "QVPropertyList.h"
@@ -27,6 +28,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -227,6 +229,23 @@ private Q_SLOTS:
         QCOMPARE(preferences->toolbarIdentifiers().size(), 7);
         QVERIFY(preferences->currentItemIdentifier().isEmpty());
         QCOMPARE(preferences->viewAnimation()->state(), QAbstractAnimation::Stopped);
+    }
+
+    void menuCommandNeedsASignedInUser()
+    {
+        QVMenuActions &actions = QVMenuActions::shared();
+        QCOMPARE(actions.preferencesAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        QSignalSpy login(&actions, &QVMenuActions::loginWindowRequested);
+        actions.setSessionCheck([] { return false; });
+        actions.preferencesAction()->trigger();
+        QCOMPARE(login.size(), 1);
+        QVERIFY(!PreferenceController::existing());
+        actions.setSessionCheck([] { return true; });
+        actions.preferencesAction()->trigger();
+        QVERIFY(PreferenceController::existing());
+        QVERIFY(PreferenceController::existing()->window()->isVisible());
+        QCOMPARE(PreferenceController::existing()->shownView(), PreferenceController::existing()->generalViewController()->view());
+        actions.setSessionCheck(nullptr);
     }
 
     void resetGivesFreshPanes()
