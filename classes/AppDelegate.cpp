@@ -1,4 +1,6 @@
 #include "AppDelegate.h"
+
+#include "PreferenceController.h"
 #include "QVHotKeyManager.h"
 
 #include "QVShellWindows.h"
@@ -337,6 +339,9 @@ void AppDelegate::logoutUser(bool keepEmail)
         return;
     }
     m_loggingOut = true;
+    // The preferences write their unsaved edits for the user who is leaving, while the store is
+    // open, and go; the next user gets fresh panes.
+    PreferenceController::saveAndForgetForSignOut();
     m_signedIn = false;
     ++m_session;   // a result still on its way belongs to the session that ends here
     if (m_sync.isRunning())

@@ -20,6 +20,8 @@
 #include "QVPathBar.h"
 #include "QVTitleBarControls.h"
 #include "QVToolbarItemStates.h"
+#include "PreferenceController.h"
+#include "QVMenuActions.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -207,6 +209,9 @@ void MainWindowController::buildBars()
                          if (AppDelegate *app = AppDelegate::sharedQuorvaApp())
                              app->raiseNotificationImmediately(title, message);
                      });
+    // The account button opens the Account pane of the preferences.
+    QObject::connect(m_titleBarControls, &QVTitleBarControls::accountPreferencesRequested, m_titleBarControls,
+                     [] { QVMenuActions::shared().showPreferences(PreferenceController::Account); });
     presentTopDivider();
     presentBottomDivider();
     initProcessButton();

@@ -235,6 +235,7 @@ QVMainWindow *MainWindowController::makeMainWindow()
                       QVMenuActions::NewItem::Filter, QVMenuActions::NewItem::Contact})
         menu->addAction(actions.newItemAction(kind));
     menu->addSeparator();
+    menu->addAction(actions.preferencesAction());
     menu->addAction(actions.signOutAction());
     menu->addAction(actions.quitAction());
     menuBar->adjustSize();
@@ -242,6 +243,7 @@ QVMainWindow *MainWindowController::makeMainWindow()
     window->addAction(actions.quickAddAction());
     window->addAction(actions.syncAction());
     window->addAction(actions.quitAction());
+    window->addAction(actions.preferencesAction());
     window->addAction(actions.uplevelAction());
     QVMenuActions::installWindowShortcuts(controller);
     connect(window, &QVMainWindow::firstShown, controller, &MainWindowController::mainWindowDidPresent);

@@ -17,6 +17,7 @@
 #include "QVServiceWebAddress.h"
 #include "QVStringHelpers.h"
 #include "QVTitleBarControls.h"
+#include "PreferenceController.h"
 #include "QVXcbWindow.h"
 #include "Task.h"
 #include "QVDatabase.h"
@@ -41,6 +42,7 @@ QVMenuActions::QVMenuActions(QObject *parent)
     , m_calendarPullAction(new QAction(QStringLiteral("Pull Linked Calendar"), this))
     , m_signOutAction(new QAction(QVLocalizedString(lskey_logout), this))
     , m_quitAction(new QAction(QVLocalizedString(lskey_quit_app), this))
+    , m_preferencesAction(new QAction(QStringLiteral("Preferences\u2026"), this))
     , m_webSiteAction(new QAction(QStringLiteral("Quorva Web Site"), this))
     , m_uplevelAction(new QAction(QStringLiteral("Up One Level"), this))
 {
@@ -62,6 +64,9 @@ QVMenuActions::QVMenuActions(QObject *parent)
     m_quitAction->setMenuRole(QAction::QuitRole);
     connect(m_signOutAction, &QAction::triggered, this, &QVMenuActions::signOut);
     connect(m_quitAction, &QAction::triggered, this, &QVMenuActions::quit);
+    m_preferencesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_preferencesAction->setMenuRole(QAction::PreferencesRole);
+    connect(m_preferencesAction, &QAction::triggered, this, [this] { showPreferences(); });
     connect(m_quickAddAction, &QAction::triggered, this, &QVMenuActions::showSmartAdd);
     connect(m_syncAction, &QAction::triggered, this, &QVMenuActions::sync);
     connect(m_calendarPullAction, &QAction::triggered, this, &QVMenuActions::pullCalendar);
@@ -364,6 +369,15 @@ void QVMenuActions::signOut()
                 delegate->logoutUser(false);
         },
         Qt::QueuedConnection);
+}
+
+void QVMenuActions::showPreferences(qint32 viewType)
+{
+    if (!sessionIsOpen()) {
+        requestLogin();
+        return;
+    }
+    PreferenceController::sharedPrefsWindowController()->showWindowWithViewType(viewType);
 }
 
 void QVMenuActions::quit()

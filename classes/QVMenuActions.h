@@ -58,6 +58,8 @@ public:
     QAction *calendarPullAction() const { return m_calendarPullAction; }
     QAction *signOutAction() const { return m_signOutAction; }
     QAction *quitAction() const { return m_quitAction; }
+    // Preferences… (Ctrl+,): the preferences window at its first pane, signed in only.
+    QAction *preferencesAction() const { return m_preferencesAction; }
     QAction *webSiteAction() const { return m_webSiteAction; }
     QAction *newItemAction(NewItem kind) const { return m_newItemActions[int(kind)]; }
     QAction *uplevelAction() const { return m_uplevelAction; }
@@ -104,6 +106,9 @@ public:
     void pullCalendar();
     void signOut();
     void quit();
+    // Opens the preferences at a pane (PreferenceController's view types); without a signed-in
+    // user the login window is asked for instead.
+    void showPreferences(qint32 viewType = 0);
 
     // The quick-add controller, once made.
     SmartAddWindowController *smartAddController() const { return m_smartAdd.get(); }
@@ -128,6 +133,7 @@ private:
     QAction *m_calendarPullAction = nullptr;
     QAction *m_signOutAction = nullptr;
     QAction *m_quitAction = nullptr;
+    QAction *m_preferencesAction = nullptr;
     QAction *m_webSiteAction = nullptr;
     QAction *m_newItemActions[5] = {};
     QAction *m_uplevelAction = nullptr;

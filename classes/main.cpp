@@ -10,6 +10,7 @@
 #include "AppDelegate.h"
 #include "LoginWindowController.h"
 #include "MainWindowController.h"
+#include "PreferenceController.h"
 #include "QVMainWindow.h"
 #include "QVMenuActions.h"
 #include "QVSynchronizer.h"
@@ -195,6 +196,11 @@ int main(int argc, char **argv)
                              QVRemoteCommands::runArguments(arguments);
                      });
     instance.setRefusalCheck([](const QStringList &arguments) { return QVRemoteCommands::refusal(QVRemoteCommands::commandOf(arguments)); });
+    // Quitting writes the preferences' unsaved edits while the store is still open.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        PreferenceController::saveIfExists();
+        GXPrefsWindowController::resetSharedPrefsWindowController();
+    });
     QVRemoteCommands remoteCommands;
     remoteCommands.registerOnSessionBus();
     delegate.registerHotKey();

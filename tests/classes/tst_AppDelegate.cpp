@@ -3,6 +3,8 @@
 // the launcher badge, over small stores in the test's home.
 
 #include "AppDelegate.h"
+#include "PreferenceController.h"
+#include "QVPreferenceGeneralViewController.h"
 #include "QVDockBadge.h"
 #include "QVReminderDelivery.h"
 #include "QVRemindersManager.h"
@@ -34,6 +36,7 @@
 #include "Reminder.h"
 #include "Task.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -436,6 +439,24 @@ private Q_SLOTS:
         QVERIFY(!m_app->isSyncTimerActive());
         QCOMPARE(QVDockBadge::lastLabel(), QString());
         QVERIFY(m_windows->alerts.isEmpty());
+    }
+
+    // Sign-out saves the open preferences for the user who leaves, into that user's store, and
+    // closes them before the store goes; nothing is left scheduled after.
+    void signOutSavesThePreferencesFirst()
+    {
+        signIn(QStringLiteral("user1"));
+        PreferenceController *preferences = PreferenceController::sharedPrefsWindowController();
+        preferences->showWindow();
+        preferences->generalViewController()->hourPopup(QVPreferenceGeneralViewController::WorkingFrom)->setCurrentIndex(20);
+        const qint64 queued = rowCount(QStringLiteral("ZOperationLogs"));
+        QPointer<QWidget> window = preferences->window();
+        m_app->logoutUser(false);
+        QVERIFY(!PreferenceController::existing());
+        QVERIFY(window.isNull());
+        QCOMPARE(rowsInStoreOf(QStringLiteral("user1"), QStringLiteral("ZOperationLogs")), queued + 1);
+        QVERIFY(KWNotificationCenter::sharedInstance().scheduledNotifications().isEmpty());
+        QCOMPARE(m_windows->windowCalls().last(), QStringLiteral("login "));
     }
 
     void signOutFromPreferencesResetsTheRegion()
