@@ -9,6 +9,7 @@
 #include "QVPreferenceGeneralViewController.h"
 #include "QVPreferenceLayout.h"
 #include "QVPreferenceSyncViewController.h"
+#include "QVShortcutsPreferencesViewController.h"
 
 #include <QAction>
 
@@ -41,7 +42,7 @@ std::unique_ptr<KWViewController> makeEmptyPane()
 // The Shortcuts pane.
 std::unique_ptr<KWViewController> makeShortcutsPane()
 {
-    return makeEmptyPane();
+    return std::make_unique<QVShortcutsPreferencesViewController>();
 }
 
 } // namespace
