@@ -27,6 +27,8 @@
 #include <QTextBlock>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace {
 
 QColor grey(int value)
@@ -120,9 +122,17 @@ void QVSubtaskTable::mouseMoveEvent(QMouseEvent *event)
     drag->setMimeData(data);
     if (QVSubtaskCellView *cell = m_view->cellAt(row)) {
         drag->setPixmap(cell->dragImage());
-        drag->setHotSpot(m_pressPoint - cell->pos());
+        drag->setHotSpot(dragPictureHotSpot(m_pressPoint.x() - cell->x(), m_view->rowHeights()));
     }
     drag->exec(Qt::MoveAction);
+}
+
+QPoint QVSubtaskTable::dragPictureHotSpot(int pressX, const QList<int> &rowHeights)
+{
+    // A drop line is 2 high and drawn 1 above the boundary.
+    constexpr int kClearance = 4;
+    const int tallest = rowHeights.isEmpty() ? 0 : *std::max_element(rowHeights.begin(), rowHeights.end());
+    return QPoint(pressX, -(tallest / 2 + kClearance));
 }
 
 void QVSubtaskTable::contextMenuEvent(QContextMenuEvent *event)

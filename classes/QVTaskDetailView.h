@@ -41,6 +41,10 @@ public:
     // A token of this list that its drags carry, so that only this list takes them.
     QByteArray token() const { return m_token; }
     int dropIndicatorRow() const { return m_dropRow; }
+    // Where the pointer holds the picture of a dragged row pressed at x `pressX` (in the row): the
+    // picture hangs below the pointer, clear of the drop line, which lies at most half the height
+    // of the row under the pointer from it. Without a compositor the picture is opaque.
+    static QPoint dragPictureHotSpot(int pressX, const QList<int> &rowHeights);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

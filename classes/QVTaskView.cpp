@@ -129,7 +129,9 @@ void QVTaskView::setClock(Clock clock)
 
 int QVTaskView::cardWidth() const
 {
-    return width();
+    // The scroller lies over the right of the card: the parts keep their margin from its left
+    // edge, so nothing at their right (the Edit button, the card's edge) goes under it.
+    return width() - scrollerCoverWidth();
 }
 
 QAbstractButton *QVTaskView::button(ButtonTag tag) const
@@ -782,6 +784,32 @@ void QVTaskView::resizeViewWithSize(const QSize &size)
 void QVTaskView::resizeEvent(QResizeEvent *event)
 {
     KWScrollView::resizeEvent(event);
+    // A new height too changes how far the document reaches.
+    m_laidOutWidth = -1;
+    layOutToWidth();
+}
+
+void QVTaskView::scrollerVisibilityChanged()
+{
+    if (!m_layingOut && cardWidth() != m_laidOutWidth)
+        layOutToWidth();
+}
+
+// Narrowing only makes the parts taller and widening shorter, so a scroller that came or went
+// with the new width stays as it is: one more pass at most.
+void QVTaskView::layOutToWidth()
+{
+    if (m_layingOut)
+        return;
+    m_layingOut = true;
+    for (int pass = 0; pass < 2 && cardWidth() != m_laidOutWidth; ++pass)
+        layOutParts();
+    m_layingOut = false;
+}
+
+void QVTaskView::layOutParts()
+{
+    m_laidOutWidth = cardWidth();
     if (!m_detailView) {
         m_documentView->resize(cardWidth(), viewport()->height());
         return;

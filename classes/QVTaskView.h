@@ -121,6 +121,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void scrollerVisibilityChanged() override;
 
 private:
     enum class Part { Chips, Detail, Bar, Comment, SendTo };
@@ -156,13 +157,18 @@ private:
     void armMidnightTimer();
     QVBoxType boxType() const;
     bool isBarHidden() const;
+    // The width the parts are laid out in: the card's, less what the scroller covers.
     int cardWidth() const;
+    void layOutToWidth();
+    void layOutParts();
     QVTaskViewDelegate *viewDelegate() const { return m_viewDelegate.get(); }
 
     KWView *m_documentView = nullptr;
     bool m_onPrcessingMode = false;
     bool m_autoCompleteSentTask = true;
     int m_contentHeight = 0;
+    int m_laidOutWidth = -1;
+    bool m_layingOut = false;
     QVObjectPtr m_parentObj;
     KWDelegatePointer<QVTaskViewDelegate> m_viewDelegate;
     TaskPtr m_task;

@@ -28,8 +28,7 @@ void KWScrollView::tile()
     const QRect bounds = rect();
     viewport()->setGeometry(m_needShowBorder ? bounds.adjusted(1, 1, -1, -2) : bounds);
     // The scroller (in the frame that Qt keeps it in) moves over the content's right edge.
-    QWidget *scroller = verticalScrollBar()->parentWidget() != this ? verticalScrollBar()->parentWidget()
-                                                                    : verticalScrollBar();
+    QWidget *scroller = this->scroller();
     if (scroller->isVisible()) {
         QRect frame = scroller->geometry();
         frame.moveLeft(bounds.width() - kScrollerInset);
@@ -37,6 +36,17 @@ void KWScrollView::tile()
         scroller->raise();
     }
     m_tiling = false;
+}
+
+QWidget *KWScrollView::scroller() const
+{
+    return verticalScrollBar()->parentWidget() != this ? verticalScrollBar()->parentWidget() : verticalScrollBar();
+}
+
+int KWScrollView::scrollerCoverWidth() const
+{
+    // Asked of the scroll view itself, so the answer holds before the window first shows.
+    return scroller()->isVisibleTo(this) && verticalScrollBar()->isVisibleTo(this) ? kScrollerInset : 0;
 }
 
 void KWScrollView::resizeEvent(QResizeEvent *event)
@@ -59,6 +69,13 @@ bool KWScrollView::eventFilter(QObject *watched, QEvent *event)
     if (watched != viewport() && (event->type() == QEvent::Move || event->type() == QEvent::Resize
                                   || event->type() == QEvent::Show))
         tile();
+    if (watched != viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        const bool shown = scrollerCoverWidth() > 0;
+        if (shown != m_scrollerShown) {
+            m_scrollerShown = shown;
+            scrollerVisibilityChanged();
+        }
+    }
     return result;
 }
 

@@ -38,14 +38,24 @@ public:
     // Lays the content and the scroller out again (done on every resize and scroller change).
     void tile();
 
+    // How far in from the right edge the scroller lies over the content: 14 while it shows, else 0.
+    // Content that must stay in sight keeps this much clear at its right.
+    int scrollerCoverWidth() const;
+
 protected:
+    // The scroller appeared or went away (the content's height crossed the visible height).
+    virtual void scrollerVisibilityChanged() {}
+
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    QWidget *scroller() const;
+
     bool m_needShowBorder = false;
     bool m_tiling = false;
+    bool m_scrollerShown = false;
     KWDelegatePointer<KWScrollViewDelegate> m_delegate;
 };

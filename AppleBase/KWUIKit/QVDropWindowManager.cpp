@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
 bool QVTransientEventMonitor::install()
 {
@@ -230,7 +231,14 @@ void QVDropWindowManager::hideAndReturnKey(QWidget *window)
 {
     if (!window || !window->isVisible())
         return;
+    // A popup asked for so shortly before that the window manager has not yet put it up would be
+    // put up all the same once hidden, taking the keyboard from the window under it: its native
+    // window goes at once instead, before the manager gets to it (showing it again makes another).
+    QWindow *native = window->windowHandle();
+    const bool putUp = native && native->isExposed();
     window->hide();
+    if (native && !putUp)
+        native->destroy();
     if (QWidget *parent = window->parentWidget())
         parent->window()->activateWindow();
 }

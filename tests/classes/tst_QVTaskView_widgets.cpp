@@ -304,6 +304,42 @@ private Q_SLOTS:
         QCOMPARE(card.documentView()->height(), qMax(card.contentHeight(), card.viewport()->height()));
     }
 
+    // The scroller lies over the card's right edge once the parts outgrow the card: they then keep
+    // their right margin from its left edge (the Edit button whole), and get their width back
+    // when it goes.
+    void partsStayLeftOfTheScroller_data()
+    {
+        QTest::addColumn<int>("detailHeight");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("fits") << 100 << false;
+        QTest::newRow("taller than the card") << 500 << true;
+    }
+    void partsStayLeftOfTheScroller()
+    {
+        QFETCH(int, detailHeight);
+        QFETCH(bool, scrolls);
+        QVTaskView card(QRect(0, 0, 600, 300));
+        card.resetTask(plainTask());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto *detail = static_cast<FixedDetail *>(card.detailView());
+        detail->wanted = detailHeight;
+        detail->refresh();
+        QTRY_COMPARE(card.verticalScrollBar()->isVisible(), scrolls);
+        const int clearRight = scrolls ? card.verticalScrollBar()->mapTo(&card, QPoint()).x() : 600;
+        QCOMPARE(detail->x() + detail->width(), clearRight - 10);
+        const QRect edit = card.button(QVTaskView::EditTag)->geometry();
+        QCOMPARE(edit.x() + edit.width(), clearRight - 10);
+        QVERIFY(card.documentView()->width() <= clearRight);
+
+        // Shorter again: the scroller goes and the parts reach the card's margin.
+        detail->wanted = 60;
+        detail->refresh();
+        QTRY_VERIFY(!card.verticalScrollBar()->isVisible());
+        QTRY_COMPARE(detail->x() + detail->width(), 590);
+        QCOMPARE(card.button(QVTaskView::EditTag)->geometry().right() + 1, 590);
+    }
+
     // Clicks from a start with or without comments → comment view, panel, Send to state, Add a
     // comment, and what the delegate heard.
     void clickStates_data()

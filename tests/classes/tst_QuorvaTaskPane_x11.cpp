@@ -306,9 +306,9 @@ class tst_QuorvaTaskPane : public QuorvaDesktopFixture
     }
 
     // Presses near the top of a subtask's title, drags it with the button held until the list
-    // draws its drop line at the boundary below `belowRow`, and lets go there. The picture of the
-    // dragged row hangs from the pointer as far below it as the press was below the row's top, so
-    // the pointer stops a little below the boundary, where the picture leaves the line in sight.
+    // draws its drop line at the boundary below `belowRow`, and lets go there; the pointer stops a
+    // little below the boundary. The picture of the dragged row hangs below the pointer, clear of
+    // the line.
     bool dragSubtask(int row, int belowRow)
     {
         const QString x = QString::number(kSubtaskTitleX + 40);
