@@ -10,6 +10,7 @@
 class DailyReview;
 class KWNavigationController;
 class QVItemEditDelegate;
+class QVObject;
 class QWidget;
 
 // What a step of the plan and review window (QVPlanReviewWindowController) sees of its window.
