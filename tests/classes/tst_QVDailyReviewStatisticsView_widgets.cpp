@@ -36,11 +36,12 @@ std::shared_ptr<DailyReview> sampleReview()
     return review;
 }
 
-bool regionIsWhite(const QImage &image, const QRect &region)
+// Every pixel of the region has the colour.
+bool regionIs(const QImage &image, const QRect &region, const QColor &colour)
 {
     for (int y = region.top(); y <= region.bottom(); ++y)
         for (int x = region.left(); x <= region.right(); ++x)
-            if (image.pixelColor(x, y) != QColor(Qt::white))
+            if (image.pixelColor(x, y) != colour)
                 return false;
     return true;
 }
@@ -50,7 +51,7 @@ bool regionIsWhite(const QImage &image, const QRect &region)
 class tst_QVDailyReviewStatisticsView : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void cleanup();
     void buttonOrder_data();
     void buttonOrder();
@@ -141,11 +142,14 @@ void tst_QVDailyReviewStatisticsView::pictureLacksShareButton()
 
     const QRect button = view.shareButton()->geometry();
     QCOMPARE(button, QRect(600 - 56, 18, 32, 32));
+    // The button lies on the title band.
+    const QColor band(0xF7, 0xF7, 0xF7);
     const QImage withButton = view.grab().toImage();
-    QVERIFY(!regionIsWhite(withButton, button));
+    QCOMPARE(withButton.pixelColor(button.left() - 4, button.center().y()), band);
+    QVERIFY(!regionIs(withButton, button, band));
     const QImage picture = view.statisticsImage();
     QCOMPARE(picture.size(), withButton.size());
-    QVERIFY(regionIsWhite(picture, button));
+    QVERIFY(regionIs(picture, button, band));
     QVERIFY(view.shareButton()->isVisible());
     // Apart from the button, the picture is the drawing.
     QCOMPARE(picture.pixelColor(view.width() / 2, 320 - 110), withButton.pixelColor(view.width() / 2, 320 - 110));

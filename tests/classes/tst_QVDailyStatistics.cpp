@@ -48,7 +48,7 @@ Q_DECLARE_METATYPE(Snap)
 class tst_QVDailyStatistics : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void ring_data();
     void ring();
     void labelsNeverSumPast100_data();
