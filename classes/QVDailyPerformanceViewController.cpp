@@ -8,6 +8,7 @@
 #include "KWImage.h"
 #include "KWImageButton.h"
 #include "KWScrollView.h"
+#include "QVPageScrollView.h"
 #include "QVBizDailyReview.h"
 #include "QVBizManualSort.h"
 #include "QVCommentInputView.h"
@@ -157,6 +158,26 @@ QVDailyPerformanceViewController::QVDailyPerformanceViewController(Setting setti
 
 QVDailyPerformanceViewController::~QVDailyPerformanceViewController() = default;
 
+KWViewControllerPtr QVDailyPerformanceViewController::makeStep(const QVPlanReviewSteps::Args &args)
+{
+    const bool window = args.host && args.host->contentType() == QVPlanReviewHost::ContentType::DailyPerformance;
+    const QRect frame = args.frame.isValid() ? args.frame : QRect(0, 0, 720, 600);
+    auto page = std::make_shared<QVDailyPerformanceViewController>(
+        window ? Setting::PerformanceWindow : Setting::EndOfReview, frame);
+    page->setDailyPerformance(args.record);
+    if (QVPlanReviewHost *host = args.host) {
+        QVDailyPerformanceViewController *raw = page.get();
+        connect(raw, &QVDailyPerformanceViewController::barsNeedRefresh, raw,
+                [host, raw] { host->refreshToolbarButtons(raw); });
+    }
+    return page;
+}
+
+void QVDailyPerformanceViewController::installStep()
+{
+    QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPerformance, &makeStep);
+}
+
 KWScrollView *QVDailyPerformanceViewController::scrollView() const
 {
     return static_cast<KWScrollView *>(view());
@@ -244,17 +265,7 @@ bool QVDailyPerformanceViewController::isToday(const QVDate &day) const
 void QVDailyPerformanceViewController::buildPage(const QRect &frame)
 {
     KWScrollView *scroll = scrollView();
-    scroll->setGeometry(frame);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(false);
-    QPalette palette = scroll->palette();
-    palette.setBrush(QPalette::Window, QBrush(KWImage::imageNamed(QStringLiteral("bg-center"))));
-    scroll->setPalette(palette);
-    scroll->setBackgroundRole(QPalette::Window);
-    scroll->setAutoFillBackground(true);
-    scroll->viewport()->setAutoFillBackground(false);
+    QVPreparePageScrollView(scroll, frame);
 
     m_documentView = new KWFlippedView;
     m_documentView->resize(frame.size());
@@ -335,7 +346,16 @@ void QVDailyPerformanceViewController::buildPage(const QRect &frame)
     m_noRecordText->hide();
 
     textViewDidResignFirstResponder(m_notes);
+    scroll->viewport()->installEventFilter(this);
     layoutPage();
+}
+
+bool QVDailyPerformanceViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && view() && watched == scrollView()->viewport()
+        && m_documentView->width() != scrollView()->viewport()->width())
+        layoutPage();
+    return KWViewController::eventFilter(watched, event);
 }
 
 // ---- The record ----

@@ -3,6 +3,7 @@
 #include "KWViewController.h"
 #include "KXTextView.h"
 #include "QVDate.h"
+#include "QVPlanReviewSteps.h"
 #include "QVTableViewDelegate.h"
 #include "QVToolbarDelegate.h"
 
@@ -46,6 +47,13 @@ public:
 
     explicit QVDailyPerformanceViewController(Setting setting, const QRect &frame = QRect(0, 0, 720, 600));
     ~QVDailyPerformanceViewController() override;
+
+    // Makes the performance step of the plan and review window: the end of the review in a review
+    // window, the paging page in a performance window, showing the record it is given and asking
+    // the window for its bars again after each page turn.
+    static KWViewControllerPtr makeStep(const QVPlanReviewSteps::Args &args);
+    // Installs makeStep as the window's performance step.
+    static void installStep();
 
     Setting setting() const { return m_setting; }
     // Shows the record (none: the day has no record) and takes its day as the current one.
@@ -135,6 +143,10 @@ public:
     // The day `days` calendar days from `day`, at midnight.
     static QVDate calendarDayFrom(const QVDate &day, int days);
 
+protected:
+    // Lays the page out again whenever its scrolled area changes size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     // The bars show something else now (another day): the window asks the page again.
     void barsNeedRefresh();
@@ -161,7 +173,7 @@ private:
     QVDate m_currentDate;
     TaskGroups m_groups;
 
-    QPointer<KWFlippedView> m_documentView;
+    KWFlippedView *m_documentView = nullptr;   // owned by the scroll view
     QList<KWCellButton *> m_stars;
     class NotesView;
     NotesView *m_notes = nullptr;

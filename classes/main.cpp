@@ -13,6 +13,7 @@
 #include "QVMenuActions.h"
 #include "QVSynchronizer.h"
 #include "QVSynchronizerShellSync.h"
+#include "QVDailyPerformanceViewController.h"
 #include "QVDesktopContentFactory.h"
 #include "QVDesktopTaskCardParts.h"
 #include "QVDesktopProjectPageParts.h"
@@ -146,6 +147,7 @@ int main(int argc, char **argv)
     static QVDesktopProjectPageParts projectPageParts;
     QVProjectPageParts::install(&projectPageParts);
     QVInstallWebWindows();
+    QVDailyPerformanceViewController::installStep();
     static QVDesktopSubtaskPopover subtaskPopover;
     QVSubtaskPopover::install(&subtaskPopover);
     QVSynchronizerShellSync synchronizer(QVSynchronizer::sharedInstance());

@@ -8,6 +8,7 @@
 #include "DailyReview.h"
 #include "KWCellButton.h"
 #include "KWImageButton.h"
+#include "KWScrollView.h"
 #include "QVCommentInputView.h"
 #include "QVDailyPerformanceViewController.h"
 #include "QVDailyReviewStatisticsView.h"
@@ -57,12 +58,25 @@ bool tipIsRed(const Page &page)
     return page.inputTip()->attributes().foregroundColor == QColor(0xE5, 0x11, 0x11);
 }
 
+struct FakeHost : QVPlanReviewHost
+{
+    ContentType type = ContentType::DailyPerformance;
+    QList<KWViewController *> refreshed;
+    ContentType contentType() const override { return type; }
+    QWidget *planWindow() const override { return nullptr; }
+    KWNavigationController *navigationController() const override { return nullptr; }
+    void refreshToolbarButtons(KWViewController *page) override { refreshed << page; }
+    void showEditorForItem(const std::shared_ptr<QVObject> &) override {}
+    QVItemEditDelegate *editTarget() override { return nullptr; }
+    void closeWindow() override {}
+};
+
 } // namespace
 
 class tst_QVDailyPerformanceViewController : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void notesEdit_data();
@@ -77,6 +91,8 @@ private slots:
     void typedNotesKept_data();
     void typedNotesKept();
     void taskList();
+    void stepPerContentType_data();
+    void stepPerContentType();
     void pictures();
 };
 
@@ -150,6 +166,8 @@ void tst_QVDailyPerformanceViewController::stars()
 {
     Page page(Page::Setting::EndOfReview);
     page.setDailyPerformance(storeReview("20261214", 0, "notes"));
+    page.view()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.view()));
     const QList<KWCellButton *> stars = page.starButtons();
     QCOMPARE(stars.size(), Page::StarCount);
 
@@ -400,6 +418,51 @@ void tst_QVDailyPerformanceViewController::taskList()
     QCOMPARE(page.statisticsView()->y(), page.saveButton()->geometry().bottom() + 1 + 30);
 }
 
+void tst_QVDailyPerformanceViewController::stepPerContentType_data()
+{
+    QTest::addColumn<int>("contentType");
+    QTest::addColumn<QStringList>("topItems");
+    QTest::newRow("performance window") << int(QVPlanReviewHost::ContentType::DailyPerformance)
+        << QStringList{QVToolbarItemIdentifierSubTitleLabel, QVToolbarItemIdentifierTitleLabel,
+                       QVToolbarItemIdentifierTopBarPrevButton};
+    QTest::newRow("end of the review") << int(QVPlanReviewHost::ContentType::DailyReview)
+                                       << QStringList{QVToolbarItemIdentifierTitleLabel};
+}
+
+void tst_QVDailyPerformanceViewController::stepPerContentType()
+{
+    QFETCH(int, contentType);
+    QFETCH(QStringList, topItems);
+    storeReview("20261213", 1, "yesterday");
+    FakeHost host;
+    host.type = QVPlanReviewHost::ContentType(contentType);
+    Page::installStep();
+    QVPlanReviewSteps::Args args;
+    args.host = &host;
+    args.frame = QRect(0, 0, 700, 500);
+    args.record = storeReview("20261214", 0, QString());
+    const KWViewControllerPtr made = QVPlanReviewSteps::make(QVPlanReviewSteps::Step::DailyPerformance, args);
+    QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPerformance, {});
+    auto *page = qobject_cast<Page *>(made.get());
+    QVERIFY(page);
+    QCOMPARE(page->view()->size(), QSize(700, 500));
+    QCOMPARE(page->dailyPerformance(), args.record);
+    QCOMPARE(page->toolbarAllowedItemIdentifiers(QVToolbarIdentifierTop), topItems);
+    QCOMPARE(page->toolbarAllowedItemIdentifiers(QVToolbarIdentifierBottom), QStringList{});
+    QCOMPARE(page->toolbarShouldHideBottombar(), true);
+    QCOMPARE(page->windowShouldClose(), host.type == QVPlanReviewHost::ContentType::DailyPerformance);
+
+    page->toolbarDidClickPrevButton(nullptr);
+    if (host.type == QVPlanReviewHost::ContentType::DailyPerformance) {
+        QCOMPARE(host.refreshed, (QList<KWViewController *>{page}));
+        QCOMPARE(page->dailyPerformance()->notes(), QStringLiteral("yesterday"));
+    } else {
+        // The review's last page does not page.
+        QVERIFY(host.refreshed.isEmpty());
+        QCOMPARE(page->dailyPerformance(), args.record);
+    }
+}
+
 void tst_QVDailyPerformanceViewController::pictures()
 {
     const TaskPtr done = ShellTest::storeTask("done", QVTaskAttributeNext);
@@ -416,6 +479,11 @@ void tst_QVDailyPerformanceViewController::pictures()
     page.setDailyPerformance(stored("20261214"));
     page.view()->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.view()));
+    // The page follows the width of its scrolled area.
+    QCOMPARE(page.statisticsView()->width(), page.scrollView()->viewport()->width() - 40);
+    page.view()->resize(900, 1300);
+    QCOMPARE(page.statisticsView()->width(), page.scrollView()->viewport()->width() - 40);
+    QCOMPARE(page.notesView()->width(), page.scrollView()->viewport()->width() - 40);
     QVERIFY(ShellTest::grabToPng(page.view(), "daily-performance"));
     page.showPreviousDay();
     QVERIFY(ShellTest::grabToPng(page.view(), "daily-performance-no-record"));
