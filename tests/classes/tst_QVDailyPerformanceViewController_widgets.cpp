@@ -48,6 +48,19 @@ DailyReviewPtr stored(const QString &date)
     return QVDatabase::current()->dbDailyReview().findByDateString(date);
 }
 
+// The stored notes and rate of a day; "<none>" and -1 without a stored record.
+QString storedNotes(const QString &date)
+{
+    const DailyReviewPtr review = stored(date);
+    return review ? review->notes() : QStringLiteral("<none>");
+}
+
+qint64 storedRate(const QString &date)
+{
+    const DailyReviewPtr review = stored(date);
+    return review ? review->rate() : -1;
+}
+
 QString dateOfPage(const Page &page)
 {
     return page.currentPerformanceDate().stringWithFormat(QStringLiteral("yyyyMMdd"));
@@ -173,7 +186,7 @@ void tst_QVDailyPerformanceViewController::stars()
 
     QTest::mouseClick(stars[2], Qt::LeftButton);   // star 3 turns on
     QCOMPARE(page.dailyPerformance()->rate(), 3);
-    QCOMPARE(stored("20261214")->rate(), 3);
+    QCOMPARE(storedRate("20261214"), 3);
     QList<bool> lit;
     for (KWCellButton *star : stars)
         lit << star->isChecked();
@@ -181,7 +194,7 @@ void tst_QVDailyPerformanceViewController::stars()
 
     QTest::mouseClick(stars[2], Qt::LeftButton);   // star 3 turns off
     QCOMPARE(page.dailyPerformance()->rate(), 2);
-    QCOMPARE(stored("20261214")->rate(), 2);
+    QCOMPARE(storedRate("20261214"), 2);
     QVERIFY(!stars[2]->isChecked() && stars[1]->isChecked());
 }
 
@@ -204,7 +217,7 @@ void tst_QVDailyPerformanceViewController::closeGateAtTheEndOfTheReview()
     QTest::keyClick(page.notesView(), Qt::Key_W);
     QVERIFY(!page.errorTip()->isVisible());
     QVERIFY(page.windowShouldClose());
-    QCOMPARE(stored("20261214")->notes(), QStringLiteral("w"));   // kept on closing
+    QCOMPARE(storedNotes("20261214"), QStringLiteral("w"));   // kept on closing
 
     // A star alone also lets the window close.
     page.notesView()->setText(QString());
@@ -305,11 +318,11 @@ void tst_QVDailyPerformanceViewController::pagingAcrossClockChange()
     QStringList walked;
     for (int i = 0; i < 3; ++i) {
         page.toolbarDidClickPrevButton(nullptr);
-        walked << dateOfPage(page) + "=" + page.dailyPerformance()->notes();
+        walked << dateOfPage(page) + "=" + (page.dailyPerformance() ? page.dailyPerformance()->notes() : "<none>");
     }
     for (int i = 0; i < 3; ++i) {
         page.toolbarDidClickNextButton(nullptr);
-        walked << dateOfPage(page) + "=" + page.dailyPerformance()->notes();
+        walked << dateOfPage(page) + "=" + (page.dailyPerformance() ? page.dailyPerformance()->notes() : "<none>");
     }
     QCOMPARE(walked, (QStringList{"20260329=20260329", "20260328=20260328", "20260327=20260327",
                                   "20260328=20260328", "20260329=20260329", "20260330=20260330"}));
@@ -344,6 +357,7 @@ void tst_QVDailyPerformanceViewController::dayWithoutRecord()
 
     page.showNextDay();
     QVERIFY(page.notesView()->isVisible());
+    QVERIFY(page.dailyPerformance());
     QCOMPARE(page.dailyPerformance()->notes(), QStringLiteral("today"));
 }
 
@@ -366,7 +380,7 @@ void tst_QVDailyPerformanceViewController::typedNotesKept()
     page.notesView()->setFocus();
     page.notesView()->moveCursor(QTextCursor::End);
     QTest::keyClicks(page.notesView(), " and new");
-    QCOMPARE(stored("20261214")->notes(), QStringLiteral("old"));
+    QCOMPARE(storedNotes("20261214"), QStringLiteral("old"));
 
     if (leave == "close")
         QVERIFY(page.windowShouldClose());
@@ -374,9 +388,9 @@ void tst_QVDailyPerformanceViewController::typedNotesKept()
         page.windowWillClose();
     else
         page.showPreviousDay();
-    QCOMPARE(stored("20261214")->notes(), QStringLiteral("old and new"));
-    QCOMPARE(stored("20261214")->rate(), 3);
-    QCOMPARE(stored("20261213")->notes(), QStringLiteral("yesterday"));
+    QCOMPARE(storedNotes("20261214"), QStringLiteral("old and new"));
+    QCOMPARE(storedRate("20261214"), 3);
+    QCOMPARE(storedNotes("20261213"), QStringLiteral("yesterday"));
 }
 
 void tst_QVDailyPerformanceViewController::taskList()
@@ -455,6 +469,7 @@ void tst_QVDailyPerformanceViewController::stepPerContentType()
     page->toolbarDidClickPrevButton(nullptr);
     if (host.type == QVPlanReviewHost::ContentType::DailyPerformance) {
         QCOMPARE(host.refreshed, (QList<KWViewController *>{page}));
+        QVERIFY(page->dailyPerformance());
         QCOMPARE(page->dailyPerformance()->notes(), QStringLiteral("yesterday"));
     } else {
         // The review's last page does not page.
