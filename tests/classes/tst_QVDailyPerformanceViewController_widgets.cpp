@@ -367,6 +367,7 @@ void tst_QVDailyPerformanceViewController::typedNotesKept_data()
     QTest::newRow("closing") << "close";
     QTest::newRow("window closes") << "willClose";
     QTest::newRow("paging back") << "prev";
+    QTest::newRow("Ctrl+S") << "save";
 }
 
 void tst_QVDailyPerformanceViewController::typedNotesKept()
@@ -386,6 +387,8 @@ void tst_QVDailyPerformanceViewController::typedNotesKept()
         QVERIFY(page.windowShouldClose());
     else if (leave == "willClose")
         page.windowWillClose();
+    else if (leave == "save")
+        QTest::keyClick(page.notesView(), Qt::Key_S, Qt::ControlModifier);
     else
         page.showPreviousDay();
     QCOMPARE(storedNotes("20261214"), QStringLiteral("old and new"));
