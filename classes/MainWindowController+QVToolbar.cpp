@@ -19,6 +19,7 @@
 #include "QVMainWindow.h"
 #include "QVPathBar.h"
 #include "QVTitleBarControls.h"
+#include "QVToolbarItemStates.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -37,46 +38,16 @@ constexpr qreal kTimeInputWidth = 128;
 constexpr qreal kTimeGroupHeight = 25;
 constexpr int kEstimatedMaxHours = 8;
 constexpr int kSpentMaxHours = 99;
-const char *const kStateProperty = "qvToolbarState";
+const char *const kStateProperty = QVToolbarItemStates::stateProperty;
 
 QPixmap image(const QString &name)
 {
     return KWImage::imageNamed(name);
 }
 
-// The state a page gives a button: a switch shows it as on or off, every button keeps it.
-void setButtonState(QAbstractButton *button, int state)
-{
-    button->setProperty(kStateProperty, state);
-    if (button->isCheckable())
-        button->setChecked(state == 1);
-}
-
-void setAlpha(QWidget *view, double alpha)
-{
-    if (alpha >= 1.0) {
-        view->setGraphicsEffect(nullptr);
-        return;
-    }
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(view);
-        view->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(qMax(0.0, alpha));
-}
-
-// Minutes shown as hours and minutes in a time input whose hours go up to `maxHours`. The input
-// leaves a digit field unchanged for a value outside its range, which would keep the previous
-// page's value on screen: a longer time shows the greatest the input holds, a negative one 0.
-void showMinutes(QVEstimatedTimeView *input, qint64 minutes, int maxHours)
-{
-    const qint64 shown = qBound<qint64>(0, minutes, qint64(maxHours) * 60 + 59);
-    input->setMaxHour(maxHours);
-    input->setMaxMinute(59);
-    input->setHour(shown / 60);
-    input->setMinute(shown % 60);
-}
+using QVToolbarItemStates::setAlpha;
+using QVToolbarItemStates::setButtonState;
+using QVToolbarItemStates::showMinutes;
 
 // A one-line text drawn with its attributes (shadow included), sized to fit.
 class BarTextLabel : public QWidget

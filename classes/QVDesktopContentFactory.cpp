@@ -9,6 +9,10 @@
 #include "QVGoalEditWindowController.h"
 #include "QVGoalContentViewController.h"
 #include "QVInboxContentViewController.h"
+#include "QVPlanReviewWindowController.h"
+#include "MainWindowController.h"
+#include "QVChangeBroadcast.h"
+#include "QVMainWindow.h"
 #include "QVProjectContentViewController.h"
 #include "QVProjectEditWindowController.h"
 #include "QVSearchResultViewController.h"
@@ -124,4 +128,24 @@ KWViewControllerPtr QVDesktopContentFactory::makeTaskPane(const std::shared_ptr<
     pane->setParentViewController(parentPage);
     pane->setParentObj(owner);
     return pane;
+}
+
+QWidget *QVDesktopContentFactory::makePlanWindow(PlanWindow kind, QWidget *parent)
+{
+    using ContentType = QVPlanReviewHost::ContentType;
+    std::optional<ContentType> type;
+    switch (kind) {
+    case PlanWindow::DailyPlan: type = ContentType::DailyPlan; break;
+    case PlanWindow::DailyReview: type = ContentType::DailyReview; break;
+    case PlanWindow::DailyPerformance: type = ContentType::DailyPerformance; break;
+    default: break;
+    }
+    if (!type)
+        return QVWindowContentFactory::makePlanWindow(kind, parent);
+    QWidget *over = parent;
+    if (!over)
+        if (auto *main = qobject_cast<MainWindowController *>(
+                QVChangeBroadcast::shared().windowController(QVChangeBroadcast::MainWindow)))
+            over = main->mainWindow();
+    return QVPlanReviewWindowController::create(*type, over)->planWindow();
 }

@@ -24,6 +24,9 @@ public:
     // edits up to `parentPage`; the Inbox page then sets it to process the Inbox.
     KWViewControllerPtr makeTaskPane(const std::shared_ptr<Task> &task, const QRect &frame,
                                      KWViewController *parentPage, const QVObjectPtr &owner) override;
+    // The daily plan, review and performance windows (QVPlanReviewWindowController), not shown,
+    // placed over `parent` or else the main window; the other kinds nothing yet.
+    QWidget *makePlanWindow(PlanWindow kind, QWidget *parent) override;
     // The tray popup's list of Today's tasks (StatusTaskListViewController), loaded from the store.
     KWViewControllerPtr makeStatusTaskList() override;
 

@@ -1,10 +1,13 @@
 #include "QVPlanReviewSteps.h"
 
+#include <QVariant>
 #include <QWidget>
 
 #include <array>
 
 namespace {
+
+const char *const kStepProperty = "qvPlanReviewStep";
 
 std::array<QVPlanReviewSteps::Maker, 3> &makers()
 {
@@ -33,5 +36,14 @@ KWViewControllerPtr QVPlanReviewSteps::make(Step step, const Args &args)
         page = std::make_shared<KWViewController>();
         page->view()->setGeometry(args.frame);
     }
+    page->setProperty(kStepProperty, static_cast<int>(step));
     return page;
+}
+
+std::optional<QVPlanReviewSteps::Step> QVPlanReviewSteps::stepOf(const KWViewController *page)
+{
+    const QVariant value = page ? page->property(kStepProperty) : QVariant();
+    if (!value.isValid())
+        return std::nullopt;
+    return static_cast<Step>(value.toInt());
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DailyReview;
 class KWNavigationController;
@@ -67,6 +68,10 @@ public:
     // An empty maker puts "no step" back.
     static void setMaker(Step step, Maker maker);
     static bool hasMaker(Step step);
-    // The maker's page; a plain empty page when no maker is installed or it made nothing.
+    // The maker's page; a plain empty page when no maker is installed or it made nothing. The
+    // page is marked with its step: the window lets itself be closed only while a step is on top,
+    // and arranges its bars by the step on top.
     static KWViewControllerPtr make(Step step, const Args &args);
+    // The step a page was made as; none for any other page (a detail page).
+    static std::optional<Step> stepOf(const KWViewController *page);
 };

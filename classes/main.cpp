@@ -14,6 +14,7 @@
 #include "QVSynchronizer.h"
 #include "QVSynchronizerShellSync.h"
 #include "QVDailyPerformanceViewController.h"
+#include "QVDailyPlanViewController.h"
 #include "QVDesktopContentFactory.h"
 #include "QVDesktopTaskCardParts.h"
 #include "QVDesktopProjectPageParts.h"
@@ -142,6 +143,7 @@ int main(int argc, char **argv)
     // The editors and pages that exist so far.
     static QVDesktopContentFactory contentFactory;
     QVWindowContentFactory::install(&contentFactory);
+    QVDailyPlanViewController::install();
     static QVDesktopTaskCardParts taskCardParts;
     QVTaskCardParts::install(&taskCardParts);
     static QVDesktopProjectPageParts projectPageParts;

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "KWViewController.h"
+#include "QVEstimatedTimeView.h"
+#include "QVItemEditDelegate.h"
+#include "QVItemUpdateDelegate.h"
+#include "QVPlanReviewSteps.h"
+#include "QVTableViewDelegate.h"
+#include "QVTaskInputView.h"
+#include "QVToolbarDelegate.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class KWButton;
+class QLabel;
+class QScrollArea;
+class QVListItemSource;
+class QVTableData;
+class QVTableView;
+class Task;
+
+// The daily plan step, the first page of the plan window: a quick-input line, the Today list with
+// an estimate field (hours and minutes) beside each row, and the Next list behind the "time
+// permits" button, grouped by project. The window's title tells how much of the working day the
+// estimates fill (QVDailyPlanTitle). Typed estimates wait until Done or until the window goes
+// (closed, taken down by the shell, or the program quitting), and are saved then; a task that
+// leaves Today drops its waiting estimate.
+//
+// Every change the step makes or hears of re-places the one task concerned: it leaves the list
+// that no longer takes it and enters the one that does, and the estimate fields follow the Today
+// rows (field i beside row i). Main thread only.
+class QVDailyPlanViewController : public KWViewController,
+                                  public QVToolbarDelegate,
+                                  public QVItemUpdateDelegate,
+                                  public QVItemEditDelegate,
+                                  public QVEstimatedTimeViewDelegate,
+                                  public QVTaskInputViewDelegate,
+                                  public QVTableViewDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int estimateFieldTop = 54;
+    static constexpr int estimateFieldPitch = 38;   // a row (36) and the gap between rows (2)
+
+    // Reads through the store unless another source is given (not owned).
+    QVDailyPlanViewController(QVPlanReviewHost *host, const QRect &frame, const QVListItemSource *source = nullptr);
+    ~QVDailyPlanViewController() override;
+
+    // Makes the plan window take this step.
+    static void install();
+
+    // How a task is stored (by default the task rule service, reporting to `observer`) and how
+    // long the working day is (by default the account's); tests replace them.
+    using TaskSaver = std::function<void(const std::shared_ptr<Task> &task, QVItemEditDelegate *observer)>;
+    void setTaskSaver(TaskSaver saver) { m_saveTask = std::move(saver); }
+    void setWorkMinutes(std::function<qint64()> workMinutes) { m_workMinutes = std::move(workMinutes); }
+
+    // Loads both lists and builds the view (once).
+    void loadView();
+    void saveEditingTasks();
+    void showNextTasks();
+    // Places a changed task in the list that takes it (or none) and selects its row.
+    void updateTask(const std::shared_ptr<Task> &task);
+
+    QVTableView *todayTableView() const { return m_todayTable; }
+    QVTableView *nextTableView() const { return m_nextTable; }
+    QVTableData *todayTableData() const { return m_todayData.get(); }
+    QVTableData *nextTableData() const { return m_nextData.get(); }
+    QVTaskInputView *taskInputView() const { return m_input; }
+    const QList<QVEstimatedTimeView *> &estimatedTimeViews() const { return m_estimatedTimeViews; }
+    const QList<std::shared_ptr<Task>> &tasksInEditingEstimatedTime() const { return m_tasksInEditing; }
+    KWButton *showNextTasksButton() const { return m_showNextButton; }
+    QLabel *emptyView() const { return m_emptyView; }
+    QWidget *todayEmptyView() const { return m_todayEmptyView; }
+    QWidget *documentView() const { return m_documentView; }
+
+    // ---- Actions on tasks ----
+    // The Today button of a row: Today to Next and back (QVDailyPlanActions::toggleToday), saved.
+    void taskCellClickTodayButton(const std::shared_ptr<Task> &task);
+    // The check box: completes or reopens the task; the lists follow at once.
+    void toggleCompletion(const std::shared_ptr<Task> &task);
+    // The selected task's detail pane, pushed on the window's stack (double click, Space).
+    void doubleClicked();
+    // The selection: the Today table's selected tasks, else the Next table's.
+    QList<std::shared_ptr<Task>> selectedTasks(QVTableView **table = nullptr) const;
+    // How a task is completed, reopened or trashed (by default the task state rules).
+    enum class StateChange { Complete, Uncomplete, Trash };
+    using TaskStateChanger = std::function<void(const std::shared_ptr<Task> &task, StateChange change, QVItemEditDelegate *observer)>;
+    void setTaskStateChanger(TaskStateChanger changer) { m_changeState = std::move(changer); }
+
+    // KWViewController
+    void viewDidAppear(bool animated) override;
+    void windowWillClose() override;
+    void windowDidResize() override;
+
+    // QVToolbarDelegate
+    QStringList toolbarAllowedItemIdentifiers(const QString &toolbarIdentifier) override;
+    std::optional<bool> toolbarShouldHideBottombar() override { return true; }
+    std::optional<bool> toolbarEnabledOfButton(const QString &itemIdentifier) override;
+    std::optional<double> toolbarAlphaOfButton(const QString &itemIdentifier) override;
+    std::optional<QVAttributedString> toolbarAttributedStringOfField(const QString &itemIdentifier) override;
+    bool toolbarAnswers(QVToolbarAction action) const override { return action == QVToolbarAction::ClickDone; }
+    void toolbarDidClickDoneButton(QWidget *sender) override;
+
+    // QVItemUpdateDelegate: a change made in another window.
+    void didUpdateItem(const QVObjectPtr &item) override;
+    // QVItemEditDelegate: the rule services' reports of the step's own changes.
+    void actorDidEditTask(void *actor, const std::shared_ptr<Task> &task, EditType editType) override;
+
+    // QVEstimatedTimeViewDelegate
+    void estimatedTimeViewChangeToHour(QVEstimatedTimeView *view, qint64 hour, qint64 minute) override;
+    void estimatedTimeViewBecomeFirstResponder(QVEstimatedTimeView *view) override;
+    void estimatedTimeViewResignFirstResponder(QVEstimatedTimeView *view) override;
+
+    // QVTaskInputViewDelegate
+    void taskInputViewDidInputString(QVTaskInputView *view, const QString &text) override;
+
+    // QVTableViewDelegate
+    std::optional<bool> isGroupedTableView(QVTableView *view) override;
+    std::optional<qint64> numberOfSectionsInTableView(QVTableView *view) override;
+    std::optional<qint64> tableViewNumberOfRowsInSection(QVTableView *view, qint64 section) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(QVTableView *, const QVIndexPath &) override { return 36; }
+    std::optional<double> tableViewHeightForHeaderInSection(QVTableView *view, qint64 section) override;
+    QVariant tableViewDataForRowAtIndexPath(QVTableView *view, const QVIndexPath &path, int role) override;
+    bool tableViewShouldSelectRowAtIndexPath(QVTableView *, const QVIndexPath &) override { return true; }
+    void tableViewDidSelectRowAtIndexPath(QVTableView *view, const QVIndexPath &path) override;
+    bool tableViewIsSectionFolded(QVTableView *view, qint64 section) override;
+    bool tableViewSetSectionFolded(QVTableView *view, qint64 section, bool folded) override;
+    void tableViewDidFoldSection(QVTableView *view, qint64 section, bool folded) override;
+    std::optional<qint64> tableViewCountOfItemsInSection(QVTableView *view, qint64 section) override;
+    void tableViewDeleteKeyPressed(QVTableView *view) override;
+    void tableViewPKeyPressed(QVTableView *view) override;
+    void tableViewEnterKeyPressedOnRowAtIndexPath(QVTableView *view, const QVIndexPath &path) override;
+    void tableViewBlankKeyPressedOnRowAtIndexPath(QVTableView *view, const QVIndexPath &path) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QVTableData *dataOf(const QVTableView *view) const;
+    QVEstimatedTimeView *makeEstimateField(const std::shared_ptr<Task> &task);
+    void rebuildEstimateFields();
+    void arrangeEstimatedTimeViews();
+    void refreshBackgroundIfNeeded();
+    void updateDocumentViewHeight();
+    void fitTables();
+    void refreshBars();
+    // Takes the task out of one list and puts it back where the list sorts it, when the list
+    // takes it; the table reloads. Its new path, if it is shown.
+    std::optional<QVIndexPath> replaceTask(const std::shared_ptr<Task> &task, QVTableData &data, QVTableView *table);
+    std::shared_ptr<Task> todayTaskAt(qsizetype row) const;
+    qint64 totalEstimate() const;
+    qsizetype taskCount() const;
+
+    QVPlanReviewHost *m_host = nullptr;
+    QRect m_viewFrame;
+    const QVListItemSource *m_source = nullptr;
+    std::unique_ptr<QVTableData> m_todayData;
+    std::unique_ptr<QVTableData> m_nextData;
+    bool m_loaded = false;
+    QVTaskInputView *m_input = nullptr;
+    QScrollArea *m_scrollView = nullptr;
+    QWidget *m_documentView = nullptr;
+    QLabel *m_emptyView = nullptr;
+    QWidget *m_todayEmptyView = nullptr;
+    QLabel *m_todayTitleField = nullptr;
+    QLabel *m_estimatedTimeField = nullptr;
+    QLabel *m_nextTitleField = nullptr;
+    QVTableView *m_todayTable = nullptr;
+    QVTableView *m_nextTable = nullptr;
+    KWButton *m_showNextButton = nullptr;
+    QList<QVEstimatedTimeView *> m_estimatedTimeViews;
+    QList<std::shared_ptr<Task>> m_tasksInEditing;
+    TaskSaver m_saveTask;
+    TaskStateChanger m_changeState;
+    std::function<qint64()> m_workMinutes;
+};
