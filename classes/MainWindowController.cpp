@@ -230,6 +230,7 @@ QVMainWindow *MainWindowController::makeMainWindow()
     menu->addAction(actions.quickAddAction());
     menu->addAction(actions.syncAction());
     menu->addAction(actions.calendarPullAction());
+    menu->addAction(actions.performanceAction());
     menu->addSeparator();
     for (auto kind : {QVMenuActions::NewItem::Project, QVMenuActions::NewItem::Goal, QVMenuActions::NewItem::Context,
                       QVMenuActions::NewItem::Filter, QVMenuActions::NewItem::Contact})

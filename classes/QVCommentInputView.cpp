@@ -11,13 +11,19 @@
 
 namespace {
 
-constexpr qreal lineSpacing = 10;
-constexpr qreal containerInset = 10;
+constexpr qreal commentLineSpacing = 10;
+constexpr qreal commentContainerInset = 10;
 
 } // namespace
 
 QVCommentInputView::QVCommentInputView(QWidget *parent)
+    : QVCommentInputView(commentLineSpacing, commentContainerInset, parent)
+{
+}
+
+QVCommentInputView::QVCommentInputView(qreal lineSpacing, qreal containerInset, QWidget *parent)
     : KXTextView(parent)
+    , m_lineSpacing(lineSpacing)
 {
     setAcceptRichText(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -40,7 +46,7 @@ void QVCommentInputView::setText(const QString &text)
 void QVCommentInputView::applyParagraphStyle()
 {
     QTextBlockFormat format;
-    format.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    format.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
     QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(format);
@@ -51,14 +57,20 @@ int QVCommentInputView::fittingHeight(int minimumHeight) const
     QTextDocument *doc = document();
     doc->setTextWidth(width() - 2 * frameWidth());
     // The spacing follows every line, the last too; the box ends at the last line's text.
-    return qMax(minimumHeight, int(std::ceil(doc->size().height() - lineSpacing)));
+    return qMax(minimumHeight, int(std::ceil(doc->size().height() - m_lineSpacing)));
+}
+
+bool QVCommentInputView::admitsLength(int currentLength, int newLength)
+{
+    Q_UNUSED(currentLength);
+    return newLength <= maxLength;
 }
 
 bool QVCommentInputView::admits(int insertedLength)
 {
     const QTextCursor cursor = textCursor();
     const int selected = cursor.selectionEnd() - cursor.selectionStart();
-    if (toPlainText().size() - selected + insertedLength <= maxLength)
+    if (admitsLength(int(toPlainText().size()), int(toPlainText().size()) - selected + insertedLength))
         return true;
     if (m_refused)
         m_refused();

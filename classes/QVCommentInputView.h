@@ -30,6 +30,12 @@ public:
     bool admits(int insertedLength);
 
 protected:
+    // A box with its own paragraph line spacing and text inset (the comments box has 10 and 10).
+    QVCommentInputView(qreal lineSpacing, qreal containerInset, QWidget *parent);
+    // Whether a change from `currentLength` to `newLength` units is made; by default up to
+    // `maxLength`.
+    virtual bool admitsLength(int currentLength, int newLength);
+
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -39,4 +45,5 @@ private:
     void applyParagraphStyle();
 
     std::function<void()> m_refused;
+    qreal m_lineSpacing;
 };

@@ -7,6 +7,7 @@
 #include "KWImage.h"
 #include "KWNavigationController.h"
 #include "KWScrollView.h"
+#include "QVPageScrollView.h"
 #include "KWView.h"
 #include "MainWindowController.h"
 #include "Project.h"
@@ -62,17 +63,7 @@ QVContentViewController::QVContentViewController(const QRect &frame, const QVLis
     , m_tableViewCtrl(std::make_unique<QuorvaTableViewController>(source))
 {
     KWScrollView *scroll = scrollView();
-    scroll->setGeometry(frame);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(false);
-    QPalette palette = scroll->palette();
-    palette.setBrush(QPalette::Window, QBrush(KWImage::imageNamed(QStringLiteral("bg-center"))));
-    scroll->setPalette(palette);
-    scroll->setBackgroundRole(QPalette::Window);
-    scroll->setAutoFillBackground(true);
-    scroll->viewport()->setAutoFillBackground(false);
+    QVPreparePageScrollView(scroll, frame);
 
     m_documentView = new KWView(QRect(QPoint(), frame.size()), true);
     m_documentView->setAutoFillBackground(false);

@@ -22,6 +22,7 @@
 #include "Task.h"
 #include "QVDatabase.h"
 #include "QVLocalizedKeys.h"
+#include "QVScheduledPrompts.h"
 #include "QVLocalizedString.h"
 #include "QVChangeBroadcast.h"
 #include "QVShellSync.h"
@@ -40,6 +41,7 @@ QVMenuActions::QVMenuActions(QObject *parent)
     , m_quickAddAction(new QAction(QVLocalizedString("sa_window_title"), this))
     , m_syncAction(new QAction(QVLocalizedString("sync"), this))
     , m_calendarPullAction(new QAction(QStringLiteral("Pull Linked Calendar"), this))
+    , m_performanceAction(new QAction(QVLocalizedString(lskey_my_performance_on), this))
     , m_signOutAction(new QAction(QVLocalizedString(lskey_logout), this))
     , m_quitAction(new QAction(QVLocalizedString(lskey_quit_app), this))
     , m_preferencesAction(new QAction(QStringLiteral("Preferences\u2026"), this))
@@ -70,6 +72,7 @@ QVMenuActions::QVMenuActions(QObject *parent)
     connect(m_quickAddAction, &QAction::triggered, this, &QVMenuActions::showSmartAdd);
     connect(m_syncAction, &QAction::triggered, this, &QVMenuActions::sync);
     connect(m_calendarPullAction, &QAction::triggered, this, &QVMenuActions::pullCalendar);
+    connect(m_performanceAction, &QAction::triggered, this, &QVMenuActions::showPerformance);
     m_sessionCheck = [] {
         if (const AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
             return delegate->isSignedIn();
@@ -383,6 +386,16 @@ void QVMenuActions::showPreferences(qint32 viewType)
 void QVMenuActions::quit()
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void QVMenuActions::showPerformance()
+{
+    if (!sessionIsOpen()) {
+        requestLogin();
+        return;
+    }
+    if (AppDelegate *delegate = AppDelegate::sharedQuorvaApp())
+        delegate->scheduledPrompts().showDailyPerformanceWindow();
 }
 
 void QVMenuActions::pullCalendar()

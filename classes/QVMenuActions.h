@@ -56,6 +56,7 @@ public:
     QAction *quickAddAction() const { return m_quickAddAction; }
     QAction *syncAction() const { return m_syncAction; }
     QAction *calendarPullAction() const { return m_calendarPullAction; }
+    QAction *performanceAction() const { return m_performanceAction; }
     QAction *signOutAction() const { return m_signOutAction; }
     QAction *quitAction() const { return m_quitAction; }
     // Preferences… (Ctrl+,): the preferences window at its first pane, signed in only.
@@ -104,6 +105,8 @@ public:
     static void summonWindow(QWidget *window, quint32 timestamp);
     // Asks the application delegate to have the linked calendar pulled.
     void pullCalendar();
+    // Opens the performance window (the stored review records, today's first).
+    void showPerformance();
     void signOut();
     void quit();
     // Opens the preferences at a pane (PreferenceController's view types); without a signed-in
@@ -131,6 +134,7 @@ private:
     QAction *m_quickAddAction = nullptr;
     QAction *m_syncAction = nullptr;
     QAction *m_calendarPullAction = nullptr;
+    QAction *m_performanceAction = nullptr;
     QAction *m_signOutAction = nullptr;
     QAction *m_quitAction = nullptr;
     QAction *m_preferencesAction = nullptr;

@@ -15,6 +15,7 @@
 #include "QVMenuActions.h"
 #include "QVSynchronizer.h"
 #include "QVSynchronizerShellSync.h"
+#include "QVDailyPerformanceViewController.h"
 #include "QVDailyPlanViewController.h"
 #include "QVDesktopContentFactory.h"
 #include "QVDesktopTaskCardParts.h"
@@ -171,6 +172,7 @@ int main(int argc, char **argv)
     static QVDesktopProjectPageParts projectPageParts;
     QVProjectPageParts::install(&projectPageParts);
     QVInstallWebWindows();
+    QVDailyPerformanceViewController::installStep();
     static QVDesktopSubtaskPopover subtaskPopover;
     QVSubtaskPopover::install(&subtaskPopover);
     QVSynchronizerShellSync synchronizer(QVSynchronizer::sharedInstance());

@@ -320,7 +320,7 @@ private Q_SLOTS:
         items.removeIf([](const QAction *action) { return action->isSeparator(); });
         using NewItem = QVMenuActions::NewItem;
         QCOMPARE(items, (QList<QAction *>{actions.webSiteAction(), actions.uplevelAction(), actions.quickAddAction(),
-                                          actions.syncAction(), actions.calendarPullAction(),
+                                          actions.syncAction(), actions.calendarPullAction(), actions.performanceAction(),
                                           actions.newItemAction(NewItem::Project), actions.newItemAction(NewItem::Goal),
                                           actions.newItemAction(NewItem::Context), actions.newItemAction(NewItem::Filter),
                                           actions.newItemAction(NewItem::Contact), actions.signOutAction(),

@@ -206,7 +206,8 @@ private Q_SLOTS:
         actions.showSmartAddAt(0);
         actions.uplevel();
         actions.addItem(QVMenuActions::NewItem::Project);
-        QCOMPARE(m_loginRequests, 5);
+        actions.performanceAction()->trigger();
+        QCOMPARE(m_loginRequests, 6);
         QCOMPARE(taskCount(), 0);
         QVERIFY(m_notices.isEmpty());
         QVERIFY(!actions.smartAddController());
