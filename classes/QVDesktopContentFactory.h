@@ -24,13 +24,12 @@ public:
     // edits up to `parentPage`; the Inbox page then sets it to process the Inbox.
     KWViewControllerPtr makeTaskPane(const std::shared_ptr<Task> &task, const QRect &frame,
                                      KWViewController *parentPage, const QVObjectPtr &owner) override;
-    // The daily plan, review and performance windows (QVPlanReviewWindowController), not shown,
-    // placed over `parent` or else the main window; the other kinds nothing yet.
-    QWidget *makePlanWindow(PlanWindow kind, QWidget *parent) override;
     // The tray popup's list of Today's tasks (StatusTaskListViewController), loaded from the store.
     KWViewControllerPtr makeStatusTaskList() override;
     // The prompt panels of the daily plan and review prompts (driven by the application's
-    // scheduled prompts) and the plan and review setup window; nothing else yet.
+    // scheduled prompts), the plan and review setup window, and the daily plan, review and
+    // performance windows (QVPlanReviewWindowController), not shown, placed over `parent` or else
+    // the main window.
     QWidget *makePlanWindow(PlanWindow kind, QWidget *parent) override;
 
 private:

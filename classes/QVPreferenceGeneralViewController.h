@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KWViewController.h"
+#include "QVLoginItem.h"
 #include "QVPreferencePane.h"
 
 #include <QString>
@@ -12,8 +13,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 
-// The user-default that records whether Quorva starts at login (1 or 0).
-inline const QString QVKeyStartAtLogin = QStringLiteral("QuorvaStartAtLogin");
 
 // The General pane: date format, time format and first day of the week, working hours and lunch
 // break (fields of the account, synced), what the launcher badge counts and its due-soon window
