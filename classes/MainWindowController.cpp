@@ -7,6 +7,7 @@
 #include "KWView.h"
 #include "LeftMenuViewController.h"
 #include "QVBizTask.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVLog.h"
 #include "QVChangeBroadcast.h"
@@ -221,7 +222,7 @@ QVMainWindow *MainWindowController::makeMainWindow()
     menuBar->setObjectName(QStringLiteral("MainMenuBar"));
     menuBar->setNativeMenuBar(false);
     menuBar->setStyleSheet(QStringLiteral("QMenuBar { background: transparent; }"));
-    QMenu *menu = menuBar->addMenu(QStringLiteral("&Quorva"));
+    QMenu *menu = menuBar->addMenu(QVLocalizedString(lskey_menu_app_title));
     // Quick add stays at index 4: its shortcut follows the quick-add hot key.
     menu->addAction(actions.webSiteAction());
     menu->addSeparator();

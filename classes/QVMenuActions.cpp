@@ -38,20 +38,20 @@
 
 QVMenuActions::QVMenuActions(QObject *parent)
     : QObject(parent)
-    , m_quickAddAction(new QAction(QVLocalizedString("sa_window_title"), this))
-    , m_syncAction(new QAction(QVLocalizedString("sync"), this))
-    , m_calendarPullAction(new QAction(QStringLiteral("Pull Linked Calendar"), this))
+    , m_quickAddAction(new QAction(QVLocalizedString(lskey_sa_window_title), this))
+    , m_syncAction(new QAction(QVLocalizedString(lskey_sync), this))
+    , m_calendarPullAction(new QAction(QVLocalizedString(lskey_menu_pull_calendar), this))
     , m_performanceAction(new QAction(QVLocalizedString(lskey_my_performance_on), this))
     , m_signOutAction(new QAction(QVLocalizedString(lskey_logout), this))
     , m_quitAction(new QAction(QVLocalizedString(lskey_quit_app), this))
     , m_preferencesAction(new QAction(QStringLiteral("Preferences\u2026"), this))
-    , m_webSiteAction(new QAction(QStringLiteral("Quorva Web Site"), this))
-    , m_uplevelAction(new QAction(QStringLiteral("Up One Level"), this))
+    , m_webSiteAction(new QAction(QVLocalizedString(lskey_menu_web_site), this))
+    , m_uplevelAction(new QAction(QVLocalizedString(lskey_menu_up_one_level), this))
 {
-    const QString newItemTitles[] = {QStringLiteral("New Project"), QStringLiteral("New Goal"), QStringLiteral("New Context"),
-                                     QStringLiteral("New Filter"), QStringLiteral("New Contact")};
+    const char *const newItemTitles[] = {lskey_new_project, lskey_new_goal, lskey_new_context, lskey_menu_new_filter,
+                                         lskey_new_contact};
     for (int kind = 0; kind < 5; ++kind) {
-        m_newItemActions[kind] = new QAction(newItemTitles[kind], this);
+        m_newItemActions[kind] = new QAction(QVLocalizedString(newItemTitles[kind]), this);
         connect(m_newItemActions[kind], &QAction::triggered, this, [this, kind] { addItem(NewItem(kind)); });
     }
     m_uplevelAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));

@@ -9,6 +9,7 @@
 #include "QVMenuActions.h"
 #include "Task.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -192,6 +193,34 @@ private Q_SLOTS:
         QCOMPARE(m_notices.size(), 1);
         QCOMPARE(m_notices.at(0).first, QVLocalizedString(lskey_error));
         QCOMPARE(m_notices.at(0).second, QVLocalizedString(lskey_failed) + QStringLiteral(": Renew the passport"));
+    }
+
+    // The menu's labels come from the string table: a key missing from it would show as the key.
+    void menuLabelsReadTheStringTable_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("label");
+        const QStringList labels = {QStringLiteral("Quick Add"), QStringLiteral("Sync"), QStringLiteral("Pull Linked Calendar"),
+                                    QStringLiteral("Sign Out"), QStringLiteral("Quit Quorva"), QStringLiteral("Quorva Web Site"),
+                                    QStringLiteral("Up One Level"), QStringLiteral("New Project"), QStringLiteral("New Goal"),
+                                    QStringLiteral("New Context"), QStringLiteral("New Filter"), QStringLiteral("New Contact")};
+        for (int action = 0; action < labels.size(); ++action)
+            QTest::newRow(qPrintable(labels[action])) << action << labels[action];
+    }
+
+    void menuLabelsReadTheStringTable()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, label);
+        QVMenuActions actions;
+        const QList<QAction *> all = {actions.quickAddAction(), actions.syncAction(), actions.calendarPullAction(),
+                                      actions.signOutAction(), actions.quitAction(), actions.webSiteAction(),
+                                      actions.uplevelAction(), actions.newItemAction(QVMenuActions::NewItem::Project),
+                                      actions.newItemAction(QVMenuActions::NewItem::Goal),
+                                      actions.newItemAction(QVMenuActions::NewItem::Context),
+                                      actions.newItemAction(QVMenuActions::NewItem::Filter),
+                                      actions.newItemAction(QVMenuActions::NewItem::Contact)};
+        QCOMPARE(all.at(action)->text(), label);
     }
 
     // Signed out, the hot keys' and menu's commands show the login window and touch nothing.
