@@ -44,7 +44,7 @@ QVMenuActions::QVMenuActions(QObject *parent)
     , m_performanceAction(new QAction(QVLocalizedString(lskey_my_performance_on), this))
     , m_signOutAction(new QAction(QVLocalizedString(lskey_logout), this))
     , m_quitAction(new QAction(QVLocalizedString(lskey_quit_app), this))
-    , m_preferencesAction(new QAction(QStringLiteral("Preferences\u2026"), this))
+    , m_preferencesAction(new QAction(QVLocalizedString(lskey_menu_preferences), this))
     , m_webSiteAction(new QAction(QVLocalizedString(lskey_menu_web_site), this))
     , m_uplevelAction(new QAction(QVLocalizedString(lskey_menu_up_one_level), this))
 {

@@ -613,3 +613,4 @@ inline constexpr char lskey_menu_web_site[] = "menu_web_site";
 inline constexpr char lskey_menu_up_one_level[] = "menu_up_one_level";
 inline constexpr char lskey_menu_pull_calendar[] = "menu_pull_calendar";
 inline constexpr char lskey_menu_new_filter[] = "menu_new_filter";
+inline constexpr char lskey_menu_preferences[] = "menu_preferences";
