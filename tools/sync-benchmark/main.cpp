@@ -13,6 +13,7 @@
 #include "SyncService.h"
 
 #include "QVDataCatcher.h"
+#include "QVDownloadedPage.h"
 #include "QVHttpClient.h"
 #include "QVHttpSettings.h"
 #include "QVKeychainMemory.h"
@@ -62,8 +63,8 @@ std::vector<QByteArray> fetchPages(double &elapsed)
     return pages;
 }
 
-// Stores the pages as a checkout does: parse, apply into the pages' transaction, commit every
-// few pages and raise the cursor after each commit.
+// Stores the pages as a checkout does: read (the tasks straight from the text), apply into the
+// pages' transaction, commit every few pages and raise the cursor after each commit.
 double applyPages(const std::vector<QByteArray> &pages)
 {
     QVSynchronizer synchronizer;
@@ -72,11 +73,11 @@ double applyPages(const std::vector<QByteArray> &pages)
     QVCheckoutPages stored(synchronizer);
     for (const QByteArray &body : pages) {
         stored.beginPage();
-        const nlohmann::json page = nlohmann::json::parse(body.constData(), body.constData() + body.size());
+        const std::optional<QVDownloadedPage> page = QVDownloadedPage::read(body);
         QVSyncResult result;
         QVDataCatcher::Outcome outcome;
-        if (!QVDataCatcher::sharedInstance().catchMixedObjects(&page, result, true, &outcome) || outcome.storageFailed
-            || !stored.pageStored(QVSynchronizer::unsignedValue(page, "usn")))
+        if (!page || !QVDataCatcher::sharedInstance().catchPage(*page, result, true, &outcome) || outcome.storageFailed
+            || !stored.pageStored(QVSynchronizer::unsignedValue(page->members(), "usn")))
             fail(QStringLiteral("apply a page"));
     }
     if (!stored.finish())
