@@ -5,9 +5,11 @@
 #include "QVAlertUtils.h"
 #include "QVAuthentication.h"
 #include "QVLocalizedKeys.h"
+#include "QVLog.h"
 #include "QVLocalizedString.h"
 #include "QVServerRegion.h"
 #include "QVShellSync.h"
+#include "QVUserAccount.h"
 #include "QVUserDefaults.h"
 
 #include <QCloseEvent>
@@ -36,6 +38,12 @@ const QString kMainlandChina = QStringLiteral("mainlandchina_server");
 // The web application's host of each region (host[:port]); by default the region's API host.
 const QString kWebHostInternational = QStringLiteral("QVKeyWebHostInternational");
 const QString kWebHostMainlandChina = QStringLiteral("QVKeyWebHostMainlandChina");
+
+LoginWindowController::ProviderSheetMaker &providerSheetMaker()
+{
+    static LoginWindowController::ProviderSheetMaker maker;
+    return maker;
+}
 
 // Trimmed of leading and trailing spaces and tabs only.
 QString trimBlanks(const QString &text)
@@ -160,7 +168,7 @@ LoginWindowController::LoginWindowController(QWidget *parent)
     m_openIDButton = new QPushButton(QVLocalizedString("sign_in_with_google"), this);
     m_openIDButton->setObjectName(QStringLiteral("openIDButton"));
     connect(m_openIDButton, &QPushButton::clicked, this, &LoginWindowController::openIdButtonPressed);
-    m_openIDButton->setEnabled(false);
+    m_openIDButton->setEnabled(static_cast<bool>(providerSheetMaker()));
 
     resize(WindowWidth, InternationalHeight);
     layOut();
@@ -335,7 +343,7 @@ void LoginWindowController::setInputsEnabled(bool enabled)
     m_password->setEnabled(enabled);
     m_loginButton->setEnabled(enabled && !trimBlanks(m_account->text()).isEmpty()
                               && !trimBlanks(m_password->text()).isEmpty());
-    m_openIDButton->setEnabled(false);   // the provider sign-in sheet is not part of this program yet
+    m_openIDButton->setEnabled(enabled && static_cast<bool>(providerSheetMaker()));
     m_international->setEnabled(enabled);
     m_china->setEnabled(enabled);
 }
@@ -364,6 +372,12 @@ void LoginWindowController::loginButtonPressed()
     m_passwordText = trimBlanks(m_password->text());
     if (m_email.isEmpty() || m_passwordText.isEmpty())
         return;
+    m_provider.clear();
+    startAttempt();
+}
+
+void LoginWindowController::startAttempt()
+{
     updateSignInInfo(QVLocalizedString("authenticating_ellipsis"), false);
     m_busy = true;
     m_retried = false;
@@ -408,6 +422,11 @@ void LoginWindowController::didAuthenticate(int status)
         QVServerRegion::switchServer();   // the user's choice stays as it was
         m_retried = false;
     }
+    if (!m_provider.isEmpty()) {
+        QVLogInfo(QStringLiteral("Sign-in through %1 failed for %2 with status %3").arg(m_provider, m_email, QString::number(status)));
+        providerSignInFailed(status);
+        return;
+    }
     handleLoginExceptionWithErrorCode(status);
 }
 
@@ -427,6 +446,12 @@ void LoginWindowController::didFinishHandOver(bool ok, int status)
 {
     updateSignInInfo(QString(), false);
     if (ok) {
+        if (!m_provider.isEmpty()) {
+            QVLogInfo(QStringLiteral("Signed in through %1 as %2").arg(m_provider, m_email));
+            QVUserAccount::updateUserOpenIdProvider(m_provider, m_passwordText);
+        }
+        m_provider.clear();
+        m_passwordText.clear();
         m_busy = false;
         m_spinner->hide();
         m_account->clear();
@@ -494,5 +519,30 @@ void LoginWindowController::openIdButtonPressed()
             QStringLiteral("Un-expected error, login with Google account only supported in Internatioanl server"));
         return;
     }
-    // The provider sign-in sheet is not part of this program yet: the button stays disabled.
+    if (m_busy || !providerSheetMaker())
+        return;
+    providerSheetMaker()(this, QStringLiteral("google"));
+}
+
+void LoginWindowController::setProviderSheetMaker(ProviderSheetMaker maker)
+{
+    providerSheetMaker() = std::move(maker);
+}
+
+void LoginWindowController::signInWithProviderToken(const QString &user, const QString &token, const QString &provider)
+{
+    if (m_busy || user.trimmed().isEmpty() || token.isEmpty())
+        return;
+    m_email = user.trimmed();
+    m_passwordText = token;
+    m_provider = provider;
+    startAttempt();
+}
+
+void LoginWindowController::providerSignInFailed(int code)
+{
+    m_provider.clear();
+    m_passwordText.clear();
+    handleLoginExceptionWithErrorCode(code);
+    QVUserAccount::setNotLoggedIn();
 }

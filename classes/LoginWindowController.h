@@ -86,6 +86,18 @@ public:
     void didClickForgetPassButton();
     void openIdButtonPressed();
 
+    // The provider sign-in sheet, made anew for each attempt by the installed maker (the program's
+    // web sheet); without one the provider button stays disabled.
+    using ProviderSheetMaker = std::function<void(LoginWindowController *login, const QString &provider)>;
+    static void setProviderSheetMaker(ProviderSheetMaker maker);
+    // From the sheet, once it has closed: the service's user name and token sign in as an e-mail
+    // and password do (region fallback, hand-over); after the hand-over the account records the
+    // provider and the token.
+    void signInWithProviderToken(const QString &user, const QString &token, const QString &provider);
+    // From the sheet: the attempt failed with a status or a web error code. The message follows
+    // the code and the stored sign-in of the account is removed.
+    void providerSignInFailed(int code);
+
     // The web address of a page of the selected region's web application.
     static QString webPageAddress(const QString &path);
 
@@ -122,6 +134,7 @@ private:
     void resizeKeepingTop(int height, bool animate);
     void chooseRegion(bool mainlandChina);
     void layOut();
+    void startAttempt();
     void signIn();
     void didAuthenticate(int status);
     void didFinishAuthenticate();
@@ -154,5 +167,6 @@ private:
     bool m_checkedServers = false;
     QString m_email;
     QString m_passwordText;
+    QString m_provider;          // the provider of a token sign-in, else empty
     QPointer<QThread> m_worker;
 };

@@ -3,6 +3,20 @@
 #include "QVGoalDetailView.h"
 #include "QVProjectDetailView.h"
 
+#include "QVLog.h"
+
+#include <QUrl>
+
+namespace {
+
+QVDesktopProjectPageParts::URLWindowOpener &urlWindowOpener()
+{
+    static QVDesktopProjectPageParts::URLWindowOpener opener;
+    return opener;
+}
+
+} // namespace
+
 QVProjectHeaderView *QVDesktopProjectPageParts::makeProjectHeader(QWidget *parent)
 {
     return new QVProjectDetailView(parent);
@@ -11,4 +25,22 @@ QVProjectHeaderView *QVDesktopProjectPageParts::makeProjectHeader(QWidget *paren
 QVGoalHeaderView *QVDesktopProjectPageParts::makeGoalHeader(QWidget *parent)
 {
     return new QVGoalDetailView(parent);
+}
+
+void QVDesktopProjectPageParts::showURLWindow(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+        QVLogWarning(QStringLiteral("The web-page window refused an address that is not a web page (scheme \"%1\")").arg(scheme));
+        return;
+    }
+    if (urlWindowOpener())
+        urlWindowOpener()(url);
+    else
+        QVProjectPageParts::showURLWindow(url);
+}
+
+void QVDesktopProjectPageParts::setURLWindowOpener(URLWindowOpener opener)
+{
+    urlWindowOpener() = std::move(opener);
 }

@@ -172,7 +172,7 @@ void QVGoalEditWindowController::save()
         return;
     if (isEditedGoalGone()) {
         // Nothing to save into: storing the copy would bring the goal back.
-        QVAlertUtils::alertWithMessage(QVLocalizedString("goal_not_exist"));
+        QVAlertUtils::alertWithMessage(QVLocalizedString(lskey_goal_not_exist));
         cancel();
         return;
     }

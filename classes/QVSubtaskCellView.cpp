@@ -5,6 +5,7 @@
 #include "QVAlertUtils.h"
 #include "QVBizSubTask.h"
 #include "QVDatabase.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "Task.h"
 
@@ -372,7 +373,7 @@ void QVSubtaskCellView::toggleCompletion()
         m_checkBox->setChecked(!complete);
         m_subtask->setCompleted(completedBefore);
         m_subtask->setUpdated(updatedBefore);
-        QVAlertUtils::alertWithMessage(QVLocalizedString("subtask_change_failed"));
+        QVAlertUtils::alertWithMessage(QVLocalizedString(lskey_subtask_change_failed));
     }
     update();
 }

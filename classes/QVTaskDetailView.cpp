@@ -10,6 +10,7 @@
 #include "QVBizTaskState.h"
 #include "QVDatabase.h"
 #include "QVEditMessagePost.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVTextLinkifier.h"
 #include "QVStringFormat.h"
@@ -434,7 +435,7 @@ void QVTaskDetailView::deleteSubtaskAtRow(int row)
     if (!QVBizSubTask::sharedInstance().deleteSubTask(subtask)) {
         subtask->setDeleted(deletedBefore);
         subtask->setUpdated(updatedBefore);
-        QVAlertUtils::alertWithMessage(QVLocalizedString("subtask_change_failed"));
+        QVAlertUtils::alertWithMessage(QVLocalizedString(lskey_subtask_change_failed));
         return;
     }
     const int rowHeight = m_rowHeights[row];
@@ -494,7 +495,7 @@ void QVTaskDetailView::subtaskCellViewDidEditSubtask(QVSubtaskCellView *cell, co
                     subtask->setTitle(stored->title());
             cell->setSubTask(subtask, isLocked());
         }
-        QVAlertUtils::alertWithMessage(QVLocalizedString("subtask_change_failed"));
+        QVAlertUtils::alertWithMessage(QVLocalizedString(lskey_subtask_change_failed));
         return;
     }
     const int w = m_table->width() - 28;

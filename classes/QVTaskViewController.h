@@ -116,7 +116,7 @@ private:
     bool storeTask();
     QVItemEditDelegate *editParent() const;
 
-    QVTaskView *m_card = nullptr;
+    QPointer<QVTaskView> m_card;   // a child of the window, which may delete it before this controller goes
     bool m_built = false;
     qint64 m_numberOfProcessedTasks = 0;
     bool m_onPrcessingMode = false;

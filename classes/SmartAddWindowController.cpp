@@ -2,6 +2,7 @@
 
 #include "Context.h"
 #include "KWFont.h"
+#include "KXTokenFieldController.h"
 #include "Project.h"
 #include "QVBizContext.h"
 #include "QVBizProject.h"
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QStringListModel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -118,6 +121,11 @@ void SmartAddWindowController::buildWindow()
     m_inputTextField->setFixedHeight(fieldHeight);
     m_inputTextField->setMaxLength(100000);
     m_inputTextField->installEventFilter(this);
+    m_tableViewWindow = KXTokenFieldController::newCompletionPanel(m_window, &m_tableView);
+    m_listModel = new QStringListModel(this);
+    m_tableView->setModel(m_listModel);
+    m_tableView->horizontalHeader()->setStretchLastSection(true);
+    connect(m_inputTextField, &QLineEdit::textEdited, this, &SmartAddWindowController::controlTextDidChange);
     row->addWidget(m_inputTextField, 1);
     m_helpButton = new QPushButton(QStringLiteral("?"), m_window);
     m_helpButton->setFont(KWFont::boldSystemFontOfSize(14));
@@ -198,6 +206,8 @@ bool SmartAddWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_inputTextField && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_tableViewWindow && m_tableViewWindow->isVisible() && doCompletionKey(key->key()))
+            return true;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             return insertNewline(key->modifiers().testFlag(Qt::ShiftModifier));
         // Escape puts the window away; the line stays for the next showing.
@@ -207,6 +217,86 @@ bool SmartAddWindowController::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void SmartAddWindowController::controlTextDidChange()
+{
+    if (m_completePosting || !m_inputTextField)
+        return;
+    m_completePosting = true;
+    if (const auto blanked = QVSmartAddCompletion::withLeadingBlank(m_inputTextField->text())) {
+        const int caret = m_inputTextField->cursorPosition();
+        m_inputTextField->setText(*blanked);
+        m_inputTextField->setCursorPosition(caret + 1);
+    }
+    analyzeCurrentInputProperty(m_inputTextField->text().left(m_inputTextField->cursorPosition()));
+    m_completePosting = false;
+}
+
+void SmartAddWindowController::analyzeCurrentInputProperty(const QString &textUpToCaret)
+{
+    const QVSmartAddCompletion::Names names = m_completionNames ? m_completionNames()
+                                                                : QVSmartAddCompletion::currentNames(QDate::currentDate());
+    const auto match = QVSmartAddCompletion::analyze(textUpToCaret, names);
+    if (!match) {
+        toggleListTable(true);
+        return;
+    }
+    m_propertyLocation = match->propertyLocation;
+    m_list = match->list;
+    m_listModel->setStringList(m_list);
+    toggleListTable(false);
+}
+
+void SmartAddWindowController::toggleListTable(bool hide)
+{
+    if (!m_tableViewWindow)
+        return;
+    if (hide) {
+        m_tableViewWindow->hide();
+        return;
+    }
+    // The list's top left corner at the caret, level with the field's lower edge.
+    const QRect caret = m_inputTextField->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QSize size = KXTokenFieldController::listSize(m_list, KXTokenFieldController::DefaultMaxCompletionWidth);
+    m_tableViewWindow->setGeometry(QRect(m_inputTextField->mapToGlobal(QPoint(caret.left(), m_inputTextField->height())), size));
+    m_tableView->setGeometry(QRect(QPoint(0, 0), size));
+    m_tableViewWindow->show();
+    m_tableViewWindow->raise();
+    selectRow(0);
+}
+
+void SmartAddWindowController::selectRow(int row)
+{
+    m_tableView->selectRow(row);
+    m_tableView->scrollTo(m_listModel->index(row));
+}
+
+bool SmartAddWindowController::doCompletionKey(int key)
+{
+    const QModelIndexList selected = m_tableView->selectionModel()->selectedRows();
+    const int row = selected.isEmpty() ? -1 : selected.first().row();
+    const int count = int(m_list.size());
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (row >= 0 && row < count) {
+            m_inputTextField->insert(QVSmartAddCompletion::insertion(m_list[row], m_inputTextField->cursorPosition(), m_propertyLocation));
+            controlTextDidChange();
+        }
+        return true;   // only completes, never adds the task
+    case Qt::Key_Escape:
+        toggleListTable(true);
+        return true;
+    case Qt::Key_Up:
+        selectRow(QVSmartAddCompletion::rowAbove(row, count));
+        return true;
+    case Qt::Key_Down:
+        selectRow(QVSmartAddCompletion::rowBelow(row, count));
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool SmartAddWindowController::insertNewline(bool shiftHeld)
@@ -241,6 +331,7 @@ bool SmartAddWindowController::addNewTaskWithString(const QString &text)
     Q_EMIT taskAdded(task);
     if (m_inputTextField)
         m_inputTextField->clear();
+    toggleListTable(true);
     showSaveInfoLabel();
     return true;
 }
@@ -418,6 +509,7 @@ void SmartAddWindowController::hideSaveInfoLabel()
 
 void SmartAddWindowController::closeWindow()
 {
+    toggleListTable(true);
     if (m_window)
         m_window->close();
 }

@@ -3,6 +3,8 @@
 #include "QVObject.h"
 
 #include <QObject>
+#include "QVSmartAddCompletion.h"
+
 #include <QPointer>
 #include <QStringList>
 
@@ -12,6 +14,8 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStringListModel;
+class QTableView;
 class QTableWidget;
 class QWidget;
 class Task;
@@ -51,6 +55,12 @@ public:
     QWidget *helpPanel() const { return m_helpPanel; }
     QString saveInfo() const { return m_saveInfo; }
     bool isShowHelp() const { return m_isShowHelp; }
+    // The completion list of the markers (the kit's completion panel, under the caret).
+    QWidget *tableViewWindow() const { return m_tableViewWindow; }
+    QTableView *tableView() const { return m_tableView; }
+    QStringList completionList() const { return m_list; }
+    // The names offered (by default those of the store and today's date words, read at every change).
+    void setCompletionNames(std::function<QVSmartAddCompletion::Names()> names) { m_completionNames = std::move(names); }
 
     // Builds, stores and announces one task; true when a task was stored. The field is emptied
     // only then; on a failed save the line stays and the label shows the failure.
@@ -85,6 +95,11 @@ protected:
 
 private:
     void buildWindow();
+    void controlTextDidChange();
+    void analyzeCurrentInputProperty(const QString &textUpToCaret);
+    void toggleListTable(bool hide);
+    void selectRow(int row);
+    bool doCompletionKey(int key);
     void runLater(int milliseconds, std::function<void()> call);
     QString projectIdForName(const QString &name, const std::shared_ptr<Task> &task, bool *conflict);
 
@@ -99,5 +114,12 @@ private:
     bool m_isShowHelp = false;
     bool m_saveFailed = false;
     std::function<bool()> m_sessionCheck;
+    QWidget *m_tableViewWindow = nullptr;
+    QTableView *m_tableView = nullptr;
+    QStringListModel *m_listModel = nullptr;
+    QStringList m_list;
+    int m_propertyLocation = 0;
+    bool m_completePosting = false;   // guards against a nested analysis of our own change
+    std::function<QVSmartAddCompletion::Names()> m_completionNames;
     DelayedCall m_delayedCall;
 };

@@ -16,6 +16,7 @@
 #include "QVDesktopContentFactory.h"
 #include "QVDesktopTaskCardParts.h"
 #include "QVDesktopProjectPageParts.h"
+#include "QVWebWindows.h"
 #include "QVSubtasksViewController.h"
 #include "QVDesktopWindows.h"
 #include "QVSignInReport.h"
@@ -144,6 +145,7 @@ int main(int argc, char **argv)
     QVTaskCardParts::install(&taskCardParts);
     static QVDesktopProjectPageParts projectPageParts;
     QVProjectPageParts::install(&projectPageParts);
+    QVInstallWebWindows();
     static QVDesktopSubtaskPopover subtaskPopover;
     QVSubtaskPopover::install(&subtaskPopover);
     QVSynchronizerShellSync synchronizer(QVSynchronizer::sharedInstance());
@@ -221,6 +223,7 @@ int main(int argc, char **argv)
     QVWindowContentFactory::install(nullptr);
     QVTaskCardParts::install(nullptr);
     QVProjectPageParts::install(nullptr);
+    QVUninstallWebWindows();
     QVSubtaskPopover::install(nullptr);
     UnInitQuorvaLog();
     QVHttpClient::reset();

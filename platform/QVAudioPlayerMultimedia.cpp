@@ -32,7 +32,10 @@ public:
         });
         connect(&m_player, &QMediaPlayer::errorOccurred, this,
                 [this](QMediaPlayer::Error, const QString &text) { fail(text); });
-        m_player.setSourceDevice(&m_buffer);
+        // The name only has to be there: the gstreamer backend ignores a device given without one
+        // (it builds no pipeline, so neither the length nor an error ever arrives). The bytes'
+        // own header tells their kind, so the name carries no file type.
+        m_player.setSourceDevice(&m_buffer, QUrl(QStringLiteral("audio-note")));
     }
     ~MultimediaAudioPlayer() override
     {

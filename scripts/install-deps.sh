@@ -16,6 +16,7 @@ PACKAGES=(
   xdg-utils desktop-file-utils libglib2.0-bin
   openbox xdotool x11-utils trayer libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  qt6-webengine-dev
 )
 
 missing=()

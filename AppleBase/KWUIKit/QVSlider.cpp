@@ -51,7 +51,17 @@ void QVSlider::paintEvent(QPaintEvent *)
     painter.drawPixmap(QRect(track.x() + EndWidth, track.y(), track.width() - 2 * EndWidth, f), middle);
     painter.drawPixmap(QRect(track.right() - EndWidth + 1, track.y(), EndWidth, f), right);
     const QRect knob = knobRect();
-    painter.drawPixmap(QRect(3, track.y(), knob.x() + 5, f), fill);
+    // The played part in the fill image's colour with round ends of its own height: the image,
+    // stretched, would stretch its ends too.
+    if (!fill.isNull()) {
+        const QImage fillImage = fill.toImage();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fillImage.pixelColor(fillImage.width() / 2, fillImage.height() / 2));
+        painter.drawRoundedRect(QRectF(3, track.y(), knob.x() + 5, f), f / 2.0, f / 2.0);
+        painter.restore();
+    }
     const QPixmap knobImage = KWImage::imageNamed(
         m_pressed ? QStringLiteral("btn-audiobar-processpoint-clicked") : QStringLiteral("btn-audiobar-processpoint-ori"), ratio);
     painter.drawPixmap(QRect(knob.x() - 3, knob.y() + 1, KnobSize, KnobSize), knobImage);

@@ -23,6 +23,8 @@
 #include "Task.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QSet>
 #include <QDrag>
 #include <QLabel>
 #include <QMimeData>
@@ -160,6 +162,65 @@ private:
     bool m_dragging = false;
 };
 } // namespace
+
+// Input and looks of the program's windows, shared by the tests that drive its editors and popups
+// (`using namespace DesktopWindows;`).
+namespace DesktopWindows {
+constexpr int kWindowMilliseconds = 30000;
+
+// The program's visible windows (menus and popups included).
+inline QSet<QString> programWindows()
+{
+    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                   QStringLiteral("^Quorva$")});
+    QSet<QString> windows;
+    for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        windows.insert(line.trimmed());
+    return windows;
+}
+
+// A window's size, as the X server has it.
+inline QSize windowSize(const QString &window)
+{
+    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    QSize size;
+    for (const QString &line : shell.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("WIDTH=")))
+            size.setWidth(line.mid(6).toInt());
+        else if (line.startsWith(QLatin1String("HEIGHT=")))
+            size.setHeight(line.mid(7).toInt());
+    }
+    return size;
+}
+
+inline bool clickAt(const QString &window, int x, int y, int button = 1, int repeat = 1)
+{
+    return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+                        QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat),
+                        QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button)});
+}
+
+inline bool typeText(const QString &text)
+{
+    return xdotoolDoes({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+}
+
+inline bool pressKeys(const QStringList &keys)
+{
+    return xdotoolDoes(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + keys);
+}
+
+// Whether anything as dark as text is drawn in the rectangle of the window.
+inline bool hasInk(const QString &window, const QRect &area)
+{
+    const QImage picture = QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
+    for (int y = area.top(); y <= area.bottom() && y < picture.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 120)
+                return true;
+    return false;
+}
+} // namespace DesktopWindows
 
 // The base of a desktop test case: derive, call prepareDesktop() in initTestCase,
 // keepTracesOfAFailure() in cleanup and stopRunCommand() in cleanupTestCase.
@@ -393,6 +454,30 @@ protected:
         return QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("QuorvaMac/local-service"));
     }
 
+    // The run command's account at the service: the login name at the local host.
+    static std::optional<SyncServiceStore::Account> runCommandAccount(SyncServiceStore &store)
+    {
+        return store.account(command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost"));
+    }
+
+    // A new object's uuid and times, as a client stamps them.
+    static void stampNew(QVObject &object)
+    {
+        const QVDate now = QVDate::now();
+        object.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        object.setCreated(now);
+        object.setUpdated(now);
+    }
+
+    // Clicks the window at the distances from its bottom right corner (its Save or Add); true once
+    // it is gone.
+    bool clickFromCornerUntilGone(const QString &window, int fromRight, int fromBottom)
+    {
+        const QSize size = DesktopWindows::windowSize(window);
+        return size.isValid() && DesktopWindows::clickAt(window, size.width() - fromRight, size.height() - fromBottom)
+               && waitUntilGone(window);
+    }
+
     // Puts a project, a goal, a context, a filter and an Inbox task into the local account at the
     // service (not running); the task's id.
     QString seedServiceLists()
@@ -403,17 +488,10 @@ protected:
             qWarning() << error;
             return {};
         }
-        // The run command's account: the login name at the local host.
-        const std::optional<SyncServiceStore::Account> account =
-            store.account(command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost"));
+        const std::optional<SyncServiceStore::Account> account = runCommandAccount(store);
         if (!account)
             return {};
-        const QVDate now = QVDate::now();
-        auto stamp = [&now](QVObject &object) {
-            object.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
-            object.setCreated(now);
-            object.setUpdated(now);
-        };
+        const auto stamp = stampNew;
         Project project;
         stamp(project);
         project.setTitle(QStringLiteral("Garden"));
@@ -457,6 +535,104 @@ protected:
         } catch (const std::exception &) {
             return {};
         }
+    }
+
+    // Waits for a window of the program that was not among `before`; its id.
+    QString newWindowSince(const QSet<QString> &before)
+    {
+        QString found;
+        (void)QTest::qWaitFor([&] {
+            for (const QString &window : DesktopWindows::programWindows())
+                if (!before.contains(window) && DesktopWindows::windowSize(window).isValid()) {
+                    found = window;
+                    return true;
+                }
+            return false;
+        }, DesktopWindows::kWindowMilliseconds);
+        return found;
+    }
+
+    QString waitForWindow(const QString &title)
+    {
+        QString found;
+        (void)QTest::qWaitFor([&] { return !(found = visibleWindow(title)).isEmpty(); }, DesktopWindows::kWindowMilliseconds);
+        return found;
+    }
+
+    bool waitUntilGone(const QString &window)
+    {
+        return QTest::qWaitFor([&] { return !DesktopWindows::programWindows().contains(window); },
+                               DesktopWindows::kWindowMilliseconds);
+    }
+
+    // The popup that opens from a click, and a picture of the screen with it open.
+    QString clickForPopup(const QString &window, int x, int y, const QString &picture, int button = 1)
+    {
+        const QSet<QString> before = DesktopWindows::programWindows();
+        if (!DesktopWindows::clickAt(window, x, y, button))
+            return {};
+        const QString popup = newWindowSince(before);
+        if (!popup.isEmpty())
+            saveScreen(picture);
+        return popup;
+    }
+
+    // Picks the sidebar row, clicks New (or Add) in the bottom bar under the sidebar and waits for
+    // the window of that title, in front; its id, empty when it did not come.
+    QString openFromBottomBar(SidebarRow row, bool add, const QString &title)
+    {
+        clickRow(row);
+        if (!QTest::qWaitFor([&] { return rowIsSelected(row); }, 10000))
+            return {};
+        const int height = DesktopWindows::windowSize(m_mainWindow).height();
+        if (height <= 0 || !DesktopWindows::clickAt(m_mainWindow, add ? 62 : 26, height - 20))
+            return {};
+        const QString window = waitForWindow(title);
+        if (window.isEmpty() || !QTest::qWaitFor([&] { return activeWindow() == window; }, 10000))
+            return {};
+        return window;
+    }
+
+    // Folds the group shut when it is open: the next group's fold triangle is then drawn in its
+    // own band (a child row has none).
+    void shutGroup(SidebarRow group, SidebarRow next)
+    {
+        if (rowHasInk(next, 4, 13))
+            return;
+        QVERIFY(DesktopWindows::clickAt(m_mainWindow, 9, rowTop(group) + 13));
+        QVERIFY2(QTest::qWaitFor([&] { return rowHasInk(next, 4, 13); }, 10000), qPrintable(rowName(group)));
+    }
+
+    // The account's objects of one kind at the service.
+    QList<nlohmann::json> serviceObjects(const QString &kind) const
+    {
+        QList<nlohmann::json> objects;
+        try {
+            SQLite::Database db(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")).toStdString(),
+                                SQLite::OPEN_READONLY);
+            db.setBusyTimeout(2000);
+            SQLite::Statement query(db, "SELECT body FROM objects WHERE kind = ?");
+            query.bind(1, kind.toStdString());
+            while (query.executeStep()) {
+                const nlohmann::json body = nlohmann::json::parse(query.getColumn(0).getString(), nullptr, false);
+                if (body.is_object())
+                    objects.append(body);
+            }
+        } catch (const std::exception &) {
+        }
+        return objects;
+    }
+
+    // After a failed test, with pictures kept: the program's logs beside them.
+    void keepProgramLogsOfAFailure()
+    {
+        const QString folder = qEnvironmentVariable("QUORVA_DESKTOP_PNG_DIR");
+        if (!QTest::currentTestFailed() || folder.isEmpty())
+            return;
+        QDirIterator logs(qEnvironmentVariable("XDG_DATA_HOME"), {QStringLiteral("quorva_*.log")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+        while (logs.hasNext())
+            QFile::copy(logs.next(), QDir(folder).filePath(logs.fileInfo().fileName()));
     }
 
     // The checks and set-up every desktop test needs first.

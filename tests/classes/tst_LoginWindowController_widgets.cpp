@@ -372,6 +372,56 @@ private Q_SLOTS:
     }
 
     // The real request against the local service, through the hand-over of the delegate.
+    void providerButton()
+    {
+        // Without a sheet to open the button stays off; with one it opens it for "google".
+        QVERIFY(!m_window->openIDButton()->isEnabled());
+        QStringList made;
+        LoginWindowController::setProviderSheetMaker([&made](LoginWindowController *, const QString &provider) { made << provider; });
+        makeWindow();
+        QVERIFY(m_window->openIDButton()->isEnabled());
+        m_window->openIDButton()->click();
+        QCOMPARE(made, QStringList{QStringLiteral("google")});
+        QVServerRegion::setServerName(kChina);
+        m_window->openIdButtonPressed();
+        QCOMPARE(made.size(), 1);
+        LoginWindowController::setProviderSheetMaker({});
+    }
+
+    void providerToken_data()
+    {
+        QTest::addColumn<QList<int>>("international");
+        QTest::addColumn<QList<int>>("china");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("signed in") << QList<int>{200} << QList<int>{} << QStringList{"i ann@example.org t+k"} << true << QString();
+        QTest::newRow("refused, other region once") << QList<int>{4011001} << QList<int>{401}
+                                                    << QStringList{"i ann@example.org t+k", "c ann@example.org t+k"} << false
+                                                    << QVLocalizedString("error_message_401");
+        QTest::newRow("plain 401, no retry") << QList<int>{401} << QList<int>{} << QStringList{"i ann@example.org t+k"} << false
+                                             << QVLocalizedString("error_message_401");
+    }
+    void providerToken()
+    {
+        QFETCH(QList<int>, international);
+        QFETCH(QList<int>, china);
+        QFETCH(QStringList, calls);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, message);
+        m_service.answers[QStringLiteral("i")] = international;
+        m_service.answers[QStringLiteral("c")] = china;
+        QSignalSpy finished(m_window.get(), &LoginWindowController::attemptFinished);
+        m_window->signInWithProviderToken(QStringLiteral("ann@example.org"), QStringLiteral("t+k"), QStringLiteral("google"));
+        QVERIFY(m_window->isAuthenticating());
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().value(0).toBool(), signedIn);
+        QCOMPARE(m_service.calls, calls);
+        QCOMPARE(m_handOvers, signedIn ? 1 : 0);
+        QCOMPARE(m_window->syncInfoTextField()->text(), message);
+        QCOMPARE(QVServerRegion::serverName(), kInternational);
+    }
+
     void localServiceFromTheOtherRegion()
     {
         LocalServiceTest::LocalService service;

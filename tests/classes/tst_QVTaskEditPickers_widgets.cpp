@@ -4,6 +4,7 @@
 
 #include "QVCustomDatePicker.h"
 #include "QVPriorityPickerViewController.h"
+#include "QVSettings.h"
 #include "QVTaskEditParts.h"
 
 #include "ShellTestFixture.h"
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(control.date(), local(2026, 3, 1));
         QCOMPARE(clicks.count(), 0);
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(control.text(), QStringLiteral("2026-03-01"));
+        QCOMPARE(control.text(), local(2026, 3, 1).stringWithFormat(QVSettings::getDateFormatYearMonthDay()));
     }
 
     void aRightClickIsNoClick()

@@ -492,6 +492,21 @@ private Q_SLOTS:
         QVERIFY(shown.pane->task()->repeatNo().isEmpty());
     }
 
+    // The window deletes its children, the pane's view among them, before the stack lets the
+    // pane go (as when the program quits): the pane then leaves the gone view alone.
+    void paneGoesAfterItsView()
+    {
+        const TaskPtr task = ShellTest::storeTask("Close the shed", QVTaskAttributeNext);
+        auto pane = std::make_shared<QVTaskViewController>(kFrame, task);
+        pane->loadViewIfNeeded();
+        auto *window = new QWidget;
+        pane->view()->setParent(window);
+        delete window;
+        QVERIFY(!pane->view());
+        QVERIFY(!pane->taskView());
+        pane.reset();
+    }
+
     // A refresh that finds the task gone leaves the pane.
     void refreshOfAGoneTaskLeaves()
     {

@@ -21,12 +21,9 @@
 #include "Reminder.h"
 #include "Tag.h"
 
-#include <QDirIterator>
-#include <QSet>
+using namespace DesktopWindows;
 
 namespace {
-constexpr int kWindowMilliseconds = 30000;
-
 const QString kTitle = QStringLiteral("Buy tomato seeds");
 const QString kNotes = QStringLiteral("Ask at the market first");
 const QString kProject = QStringLiteral("Balcony");
@@ -37,59 +34,6 @@ const QString kNewContext = QStringLiteral("Car");
 const QString kRenamedFilter = QStringLiteral("Urgent today");
 const QString kSentTitle = QStringLiteral("Return the drill");
 const QString kContactEmail = QStringLiteral("bob@example.com");
-
-// The program's visible windows (menus and popups included).
-QSet<QString> programWindows()
-{
-    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                                   QStringLiteral("^Quorva$")});
-    QSet<QString> windows;
-    for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        windows.insert(line.trimmed());
-    return windows;
-}
-
-// A window's size, as the X server has it.
-QSize windowSize(const QString &window)
-{
-    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    QSize size;
-    for (const QString &line : shell.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("WIDTH=")))
-            size.setWidth(line.mid(6).toInt());
-        else if (line.startsWith(QLatin1String("HEIGHT=")))
-            size.setHeight(line.mid(7).toInt());
-    }
-    return size;
-}
-
-bool clickAt(const QString &window, int x, int y, int button = 1, int repeat = 1)
-{
-    return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
-                        QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat),
-                        QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button)});
-}
-
-bool typeText(const QString &text)
-{
-    return xdotoolDoes({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
-}
-
-bool pressKeys(const QStringList &keys)
-{
-    return xdotoolDoes(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + keys);
-}
-
-// Whether anything as dark as text is drawn in the rectangle of the window.
-bool hasInk(const QString &window, const QRect &area)
-{
-    const QImage picture = QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
-    for (int y = area.top(); y <= area.bottom() && y < picture.height(); ++y)
-        for (int x = area.left(); x <= area.right() && x < picture.width(); ++x)
-            if (qGray(picture.pixel(x, y)) < 120)
-                return true;
-    return false;
-}
 } // namespace
 
 class tst_QuorvaEditors : public QuorvaDesktopFixture
@@ -98,57 +42,7 @@ class tst_QuorvaEditors : public QuorvaDesktopFixture
 
     QString m_taskId;
 
-    // Waits for a window of the program that was not among `before`; its id.
-    QString newWindowSince(const QSet<QString> &before)
-    {
-        QString found;
-        (void)QTest::qWaitFor([&] {
-            const QSet<QString> now = programWindows();
-            for (const QString &window : now)
-                if (!before.contains(window) && windowSize(window).isValid()) {
-                    found = window;
-                    return true;
-                }
-            return false;
-        }, kWindowMilliseconds);
-        return found;
-    }
-
-    QString waitForWindow(const QString &title)
-    {
-        QString found;
-        (void)QTest::qWaitFor([&] { return !(found = visibleWindow(title)).isEmpty(); }, kWindowMilliseconds);
-        return found;
-    }
-
-    bool waitUntilGone(const QString &window)
-    {
-        return QTest::qWaitFor([&] { return !programWindows().contains(window); }, kWindowMilliseconds);
-    }
-
     QSize mainWindowSize() const { return windowSize(m_mainWindow); }
-
-    // The bottom bar's New (left) and Add (beside it), under the sidebar.
-    void clickBottomBar(bool add)
-    {
-        const int height = mainWindowSize().height();
-        QVERIFY(height > 0);
-        QVERIFY(clickAt(m_mainWindow, add ? 62 : 26, height - 20));
-    }
-
-    // Picks the sidebar row, clicks New (or Add) in the bottom bar and waits for the window of that
-    // title, in front; its id, empty when it did not come.
-    QString openFromBottomBar(SidebarRow row, bool add, const QString &title)
-    {
-        clickRow(row);
-        if (!QTest::qWaitFor([&] { return rowIsSelected(row); }, 10000))
-            return {};
-        clickBottomBar(add);
-        const QString window = waitForWindow(title);
-        if (window.isEmpty() || !QTest::qWaitFor([&] { return activeWindow() == window; }, 10000))
-            return {};
-        return window;
-    }
 
     // Show More: the window grows by the repeat, reminder and send-to rows.
     void showMore(const QString &editor)
@@ -156,26 +50,6 @@ class tst_QuorvaEditors : public QuorvaDesktopFixture
         const int shortHeight = windowSize(editor).height();
         QVERIFY(clickAt(editor, 85, 245));
         QTRY_COMPARE_WITH_TIMEOUT(windowSize(editor).height(), shortHeight + 113, 10000);
-    }
-
-    // The account's objects of one kind at the service.
-    QList<nlohmann::json> serviceObjects(const QString &kind) const
-    {
-        QList<nlohmann::json> objects;
-        try {
-            SQLite::Database db(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")).toStdString(),
-                                SQLite::OPEN_READONLY);
-            db.setBusyTimeout(2000);
-            SQLite::Statement query(db, "SELECT body FROM objects WHERE kind = ?");
-            query.bind(1, kind.toStdString());
-            while (query.executeStep()) {
-                const nlohmann::json body = nlohmann::json::parse(query.getColumn(0).getString(), nullptr, false);
-                if (body.is_object())
-                    objects.append(body);
-            }
-        } catch (const std::exception &) {
-        }
-        return objects;
     }
 
     // A task's title; the name of a project, context, filter or tag.
@@ -206,18 +80,6 @@ class tst_QuorvaEditors : public QuorvaDesktopFixture
         return std::nullopt;
     }
 
-    // The popup that opens from a click, and a picture of the screen with it open.
-    QString clickForPopup(const QString &window, int x, int y, const QString &picture, int button = 1)
-    {
-        const QSet<QString> before = programWindows();
-        if (!clickAt(window, x, y, button))
-            return {};
-        const QString popup = newWindowSince(before);
-        if (!popup.isEmpty())
-            saveScreen(picture);
-        return popup;
-    }
-
     // The last day of a dates-only picker's calendar (an all-day task's), which picks it: the
     // bottom right cell, past the month shown and so past any earliest day the picker allows. The
     // calendar fills the picker but for a 6-pixel margin; a cell is about a seventh wide and 17
@@ -235,8 +97,7 @@ class tst_QuorvaEditors : public QuorvaDesktopFixture
         SyncServiceStore store;
         QString error;
         QVERIFY2(store.open(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")), &error), qPrintable(error));
-        const std::optional<SyncServiceStore::Account> account =
-            store.account(command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost"));
+        const std::optional<SyncServiceStore::Account> account = runCommandAccount(store);
         QVERIFY(account);
         Contact contact;
         contact.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -249,27 +110,14 @@ class tst_QuorvaEditors : public QuorvaDesktopFixture
         store.addObjects(account->uuid, QStringLiteral("contacts"), {contact.toDictionary()});
     }
 
-    // Folds the group shut when it is open: the next group's fold triangle is then drawn in its
-    // own band (a child row has none).
-    void shutGroup(SidebarRow group, SidebarRow next)
-    {
-        if (rowHasInk(next, 4, 13))
-            return;
-        QVERIFY(clickAt(m_mainWindow, 9, rowTop(group) + 13));
-        QVERIFY2(QTest::qWaitFor([&] { return rowHasInk(next, 4, 13); }, 10000), qPrintable(rowName(group)));
-    }
-
 private Q_SLOTS:
     void initTestCase() { prepareDesktop(); }
     void cleanup()
     {
         // After a failure: the program's log and what the service holds, beside the pictures.
+        keepProgramLogsOfAFailure();
         const QString folder = qEnvironmentVariable("QUORVA_DESKTOP_PNG_DIR");
         if (QTest::currentTestFailed() && !folder.isEmpty()) {
-            QDirIterator logs(qEnvironmentVariable("XDG_DATA_HOME"), {QStringLiteral("quorva_*.log")}, QDir::Files,
-                              QDirIterator::Subdirectories);
-            while (logs.hasNext())
-                QFile::copy(logs.next(), QDir(folder).filePath(logs.fileInfo().fileName()));
             QFile held(QDir(folder).filePath(QStringLiteral("service-titles.txt")));
             if (held.open(QIODevice::WriteOnly))
                 for (const char *kind : {"tasks", "projects", "contexts", "filters", "tags"})
@@ -350,9 +198,7 @@ private Q_SLOTS:
         QVERIFY(waitUntilGone(reminders));
         saveScreen(QStringLiteral("task-new-filled.png"));
 
-        const QSize editorSize = windowSize(editor);
-        QVERIFY(clickAt(editor, editorSize.width() - 55, editorSize.height() - 25));   // Save
-        QVERIFY2(waitUntilGone(editor), "the edit window stayed open");
+        QVERIFY2(clickFromCornerUntilGone(editor, 55, 25), "the edit window stayed open");   // Save
 
         // A task with a start later than today is listed under Scheduled.
         clickRow(SidebarRow::Scheduled);
@@ -385,9 +231,7 @@ private Q_SLOTS:
         QVERIFY(typeText(QStringLiteral("summer")));
         QVERIFY(pressKeys({QStringLiteral("Return")}));
         saveScreen(QStringLiteral("task-reopened-changed.png"));
-        const QSize editorSize = windowSize(editor);
-        QVERIFY(clickAt(editor, editorSize.width() - 55, editorSize.height() - 25));   // Save
-        QVERIFY2(waitUntilGone(editor), "the edit window stayed open");
+        QVERIFY2(clickFromCornerUntilGone(editor, 55, 25), "the edit window stayed open");   // Save
         // The page shows again, the row with its new title.
         QVERIFY2(QTest::qWaitFor([&] {
                      const QImage now = mainWindowPicture();
@@ -411,9 +255,7 @@ private Q_SLOTS:
         QVERIFY(clickAt(completions, 60, 8));
         QVERIFY(waitUntilGone(completions));
         saveScreen(QStringLiteral("task-send-to-filled.png"));
-        const QSize editorSize = windowSize(editor);
-        QVERIFY(clickAt(editor, editorSize.width() - 55, editorSize.height() - 25));   // Send
-        QVERIFY2(waitUntilGone(editor), "the edit window stayed open");
+        QVERIFY2(clickFromCornerUntilGone(editor, 55, 25), "the edit window stayed open");   // Send
     }
 
     // Add on the Projects page opens the project window; Add on the Contexts page the context
@@ -424,9 +266,7 @@ private Q_SLOTS:
         QVERIFY2(!project.isEmpty(), "no project window");
         QVERIFY(typeText(kNewProject));
         saveScreen(QStringLiteral("project-new.png"));
-        const QSize projectSize = windowSize(project);
-        QVERIFY(clickAt(project, projectSize.width() - 50, projectSize.height() - 24));   // Save
-        QVERIFY2(waitUntilGone(project), "the project window stayed open");
+        QVERIFY2(clickFromCornerUntilGone(project, 50, 24), "the project window stayed open");   // Save
 
         // A new project or context opens its group: shut it, so the rows below are where the
         // sidebar's bands say.
@@ -457,9 +297,7 @@ private Q_SLOTS:
         QVERIFY(pressKeys({QStringLiteral("ctrl+a")}));
         QVERIFY(typeText(kRenamedFilter));
         saveScreen(QStringLiteral("filter-renamed.png"));
-        const QSize filterSize = windowSize(filter);
-        QVERIFY(clickAt(filter, filterSize.width() - 62, filterSize.height() - 30));   // Save
-        QVERIFY2(waitUntilGone(filter), "the filter sheet stayed open");
+        QVERIFY2(clickFromCornerUntilGone(filter, 62, 30), "the filter sheet stayed open");   // Save
         saveScreen(QStringLiteral("filter-saved.png"));
     }
 

@@ -33,6 +33,8 @@ constexpr int kSearchButtonX = 866;
 constexpr int kSearchFieldX = 720;   // inside the opened search field
 constexpr int kContextInputY = kContentTop + 10 + 18;
 constexpr int kInputY = kContentTop + 48 + 28;
+// From a project's or goal's header to the middle of the page's input line.
+constexpr int kInputBelowHeader = 59;
 
 // A sidebar group's rows when open: each child 27 high under the group's 26-high row.
 constexpr int kGroupRow = 26;
@@ -282,12 +284,15 @@ private Q_SLOTS:
         saveScreen(QStringLiteral("pages-4-projects.png"));
         const QImage before = mainWindowPicture();
         QVERIFY(openFirstRow());
-        QVERIFY2(QTest::qWaitFor([this, &before] { return mainWindowPicture() != before && cardCount() == 1; }, kWaitMilliseconds),
+        QVERIFY2(QTest::qWaitFor([this, &before] { return mainWindowPicture() != before && cardCount() >= 2; }, kWaitMilliseconds),
                  qPrintable(QString::number(cardCount())));
         saveScreen(QStringLiteral("pages-5-project.png"));
-        QVERIFY(click(kCardColumn, kInputY));
+        // The page's header is the first card; the input line sits below it.
+        const int projectCards = cardCount();
+        QVERIFY(click(kCardColumn, cards().first().second + kInputBelowHeader));
         QVERIFY(typeLine(kProjectLine));
-        QVERIFY2(QTest::qWaitFor([this] { return cardCount() == 2; }, kWaitMilliseconds), qPrintable(QString::number(cardCount())));
+        QVERIFY2(QTest::qWaitFor([this, projectCards] { return cardCount() == projectCards + 1; }, kWaitMilliseconds),
+                 qPrintable(QString::number(cardCount())));
         saveScreen(QStringLiteral("pages-6-project-added.png"));
         QVERIFY(clickPathBarFirst());
         QVERIFY(QTest::qWaitFor([this] { return showsBoxPage(); }, kWaitMilliseconds));
@@ -297,12 +302,14 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([this] { return cardCount() == 1; }, kWaitMilliseconds), qPrintable(QString::number(cardCount())));
         const QImage goals = mainWindowPicture();
         QVERIFY(openFirstRow());
-        QVERIFY2(QTest::qWaitFor([this, &goals] { return mainWindowPicture() != goals && cardCount() == 1; }, kWaitMilliseconds),
+        QVERIFY2(QTest::qWaitFor([this, &goals] { return mainWindowPicture() != goals && cardCount() >= 2; }, kWaitMilliseconds),
                  qPrintable(QString::number(cardCount())));
         saveScreen(QStringLiteral("pages-8-goal.png"));
-        QVERIFY(click(kCardColumn, kInputY));
+        const int goalCards = cardCount();
+        QVERIFY(click(kCardColumn, cards().first().second + kInputBelowHeader));
         QVERIFY(typeLine(kGoalLine));
-        QVERIFY2(QTest::qWaitFor([this] { return cardCount() == 2; }, kWaitMilliseconds), qPrintable(QString::number(cardCount())));
+        QVERIFY2(QTest::qWaitFor([this, goalCards] { return cardCount() == goalCards + 1; }, kWaitMilliseconds),
+                 qPrintable(QString::number(cardCount())));
         saveScreen(QStringLiteral("pages-9-goal-added.png"));
         QVERIFY(clickPathBarFirst());
         QVERIFY(QTest::qWaitFor([this] { return showsBoxPage(); }, kWaitMilliseconds));

@@ -14,7 +14,6 @@
 #include "QuorvaFakeNotifications.h"
 #include "Reminder.h"
 
-#include <QDirIterator>
 
 namespace {
 constexpr int kWindowMilliseconds = 30000;
@@ -183,13 +182,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        const QString folder = qEnvironmentVariable("QUORVA_DESKTOP_PNG_DIR");
-        if (QTest::currentTestFailed() && !folder.isEmpty()) {
-            QDirIterator logs(qEnvironmentVariable("XDG_DATA_HOME"), {QStringLiteral("quorva_*.log")}, QDir::Files,
-                              QDirIterator::Subdirectories);
-            while (logs.hasNext())
-                QFile::copy(logs.next(), QDir(folder).filePath(logs.fileInfo().fileName()));
-        }
+        keepProgramLogsOfAFailure();
         keepTracesOfAFailure();
     }
     void cleanupTestCase()

@@ -13,6 +13,7 @@ FakeAudioPlayer::FakeAudioPlayer(double duration, bool undecodable)
             m_failed = true;
             Q_EMIT failed();
         } else {
+            m_decoded = true;
             Q_EMIT durationChanged();
         }
     });

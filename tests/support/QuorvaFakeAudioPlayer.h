@@ -19,7 +19,8 @@ public:
     void pause() override;
     void stop() override;
     bool isPlaying() const override { return m_playing; }
-    double durationTime() const override { return m_failed ? 0 : m_duration; }
+    // Nothing is known of the note until it is decoded.
+    double durationTime() const override { return m_failed || !m_decoded ? 0 : m_duration; }
     double currentTime() const override { return m_failed ? 0 : m_position; }
     void setCurrentTime(double seconds) override { m_position = seconds; }
     bool hasFailed() const override { return m_failed; }
@@ -34,6 +35,7 @@ public:
 
 private:
     double m_duration;
+    bool m_decoded = false;
     double m_position = 0;
     bool m_playing = false;
     bool m_failed = false;

@@ -409,6 +409,8 @@ SyncService::Reply SyncService::answer(const QString &region, const QByteArray &
                                        const QByteArray &body)
 {
     const QString path = url.path();
+    if (method == "GET" && (path.startsWith(QLatin1String("/auth/")) || path.startsWith(QLatin1String("/web/"))))
+        return webPage(path);
     if (!path.startsWith(QLatin1String("/api/4/")))
         return error(404, "E404");
     const auto credentials = credentialsOf(authorization);
@@ -426,6 +428,34 @@ SyncService::Reply SyncService::answer(const QString &region, const QByteArray &
     } catch (const std::exception &e) {
         return error(500, "E500", {{"message", e.what()}});
     }
+}
+
+SyncService::Reply SyncService::webPage(const QString &path)
+{
+    // The web application's pages that the program shows in its web windows: a page for the
+    // web-page window, and a provider's sign-in page (its answer, a redirect to the success or
+    // failure address, is set by a test with respond()).
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QByteArray title;
+    QByteArray text;
+    if (parts.size() == 2 && parts[0] == QLatin1String("web")) {
+        title = "Local page " + parts[1].toHtmlEscaped().toUtf8();
+        text = "This page comes from the local sync service.";
+    } else if (parts.size() == 2 && parts[0] == QLatin1String("auth") && parts[1] != QLatin1String("client")) {
+        title = "Sign in with " + parts[1].toHtmlEscaped().toUtf8();
+        text = "Choose an account of " + parts[1].toHtmlEscaped().toUtf8() + " to sign in to Quorva.";
+    } else if (parts.size() == 3 && parts[0] == QLatin1String("auth") && parts[1] == QLatin1String("client")
+               && (parts[2] == QLatin1String("success") || parts[2] == QLatin1String("failure"))) {
+        title = parts[2] == QLatin1String("success") ? "Signed in" : "Sign-in failed";
+        text = "You may close this window.";
+    } else {
+        return error(404, "E404");
+    }
+    Reply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title
+        + "</title></head><body style=\"font-family:sans-serif\"><h1>" + title + "</h1><p>" + text + "</p></body></html>";
+    return reply;
 }
 
 SyncService::Reply SyncService::route(const SyncServiceStore::Account &account, const QByteArray &method,

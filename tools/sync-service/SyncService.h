@@ -89,6 +89,7 @@ private:
     Reply route(const SyncServiceStore::Account &account, const QByteArray &method, const QStringList &parts,
                 const QUrl &url, const QByteArray &contentType, const QByteArray &body);
     Reply page(const SyncServiceStore::Account &account, const QUrl &url);
+    static Reply webPage(const QString &path);
     Reply upload(const SyncServiceStore::Account &account, const QString &kind, const QString &action,
                  const QByteArray &contentType, const QByteArray &body);
     Reply multipart(const SyncServiceStore::Account &account, const QString &kind, const QByteArray &contentType,

@@ -263,6 +263,34 @@ private Q_SLOTS:
         QCOMPARE(bar.progressSlider()->geometry(), QRect(74, 5, 356, 21));
         QCOMPARE(bar.deleteButton()->geometry().topLeft(), QPoint(490, 3));
     }
+
+    // The played part of the track is one even colour from its start to the knob, at any length:
+    // its rounded ends stay a few pixels wide instead of stretching with it.
+    void playedPartIsEvenAtAnyLength_data()
+    {
+        QTest::addColumn<int>("permille");
+        QTest::newRow("a tenth") << 100;
+        QTest::newRow("half") << 500;
+        QTest::newRow("nearly all") << 950;
+    }
+    void playedPartIsEvenAtAnyLength()
+    {
+        QFETCH(int, permille);
+        QVSlider slider;
+        slider.resize(356, 21);
+        slider.setRange(0, 1000);
+        slider.setValue(permille);
+        const QImage picture = slider.grab().toImage();
+        const QColor played = picture.pixelColor(12, picture.height() / 2);
+        const int end = slider.knobRect().x() - 4;
+        QVERIFY(end > 20);
+        for (int x = 8; x < end; ++x) {
+            const QColor colour = picture.pixelColor(x, picture.height() / 2);
+            QVERIFY2(qAbs(colour.red() - played.red()) + qAbs(colour.green() - played.green())
+                             + qAbs(colour.blue() - played.blue()) < 6,
+                     qPrintable(QStringLiteral("x %1: %2 against %3").arg(x).arg(colour.name(), played.name())));
+        }
+    }
 };
 
 QUORVA_TEST_MAIN(TestAudioPlayerBar)
