@@ -1,5 +1,7 @@
 #include "QVDataCatcher.h"
 
+#include "QVDownloadedPage.h"
+
 #include "QVBizTask.h"
 #include "QVDBTableAccess.h"
 #include "QVDBTransaction.h"
@@ -32,6 +34,7 @@
 #include <QSet>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -131,6 +134,35 @@ void markStorageFailed(QVDataCatcher::Outcome *outcome)
         outcome->storageFailed = true;
 }
 
+// The objects of one step: a list as parsed, or the tasks of a page read from its text.
+struct ObjectList {
+    const json *list = nullptr;
+    const std::vector<QVDownloadedPage::TaskEntry> *tasks = nullptr;
+
+    ObjectList(const json *parsed) : list(parsed) {}
+    explicit ObjectList(const std::vector<QVDownloadedPage::TaskEntry> &entries) : tasks(&entries) {}
+
+    qsizetype size() const
+    {
+        return tasks ? qsizetype(tasks->size()) : list && list->is_array() ? qsizetype(list->size()) : 0;
+    }
+    template <class T>
+    std::shared_ptr<T> object(qsizetype i) const
+    {
+        if constexpr (std::is_same_v<T, Task>) {
+            if (tasks) {
+                try {
+                    return tasks->at(size_t(i)).task();
+                } catch (const std::exception &e) {
+                    QVLogError(QStringLiteral("unreadable object from the server: %1").arg(QString::fromUtf8(e.what())));
+                    return nullptr;
+                }
+            }
+        }
+        return objectOf<T>(list->at(size_t(i)));
+    }
+};
+
 // The common form of every list step. `key` names the object (empty: unreadable); `apply` answers
 // whether the object's writes worked; `afterSuccess` runs once the whole step succeeded and
 // committed. Each object is applied inside its own savepoint, so that all its writes are undone
@@ -138,22 +170,22 @@ void markStorageFailed(QVDataCatcher::Outcome *outcome)
 // write, which SQLite undoes by itself when it fails, spares the savepoint (which copies every
 // page the object touches) where nothing else is written with it.
 template <class T>
-bool runStep(const StepTexts &texts, const json *list, bool &updated, QVDataCatcher::Outcome *outcome,
+bool runStep(const StepTexts &texts, const ObjectList &objects, bool &updated, QVDataCatcher::Outcome *outcome,
              const std::function<QString(const T &)> &key,
              const std::function<bool(const std::shared_ptr<T> &, bool hasPending)> &apply,
              const std::function<void()> &afterSuccess = {},
              const std::function<bool(const T &, bool hasPending)> &needsUnit = {})
 {
     updated = false;
-    const bool isList = list && list->is_array();
-    if (list && !list->is_array() && !list->is_null())
+    const json *list = objects.list;
+    if (!objects.tasks && list && !list->is_array() && !list->is_null())
         QVLogError(QStringLiteral("%1: the list is not an array").arg(texts.operation));
-    if ((!isList || list->empty()) && !texts.emptyOpensTransaction)
+    const qsizetype total = objects.size();
+    if (total == 0 && !texts.emptyOpensTransaction)
         return true;
 
     QElapsedTimer timer;
     timer.start();
-    const qsizetype total = isList ? qsizetype(list->size()) : 0;
     qint64 applied = 0;
     bool result = false;
     std::shared_ptr<T> cutObject;
@@ -171,7 +203,7 @@ bool runStep(const StepTexts &texts, const json *list, bool &updated, QVDataCatc
             const std::optional<QSet<QString>> pendingIds = total > 0 ? pendingItemIds() : std::nullopt;
             bool broken = false;
             for (qsizetype i = 0; i < total && !broken; ++i) {
-                const std::shared_ptr<T> object = objectOf<T>(list->at(size_t(i)));
+                const std::shared_ptr<T> object = objects.template object<T>(i);
                 if (!object || key(*object).isEmpty()) {
                     logFailedCheck(QVLogCheckForm::ProcessErrorContinue, texts.objectCheck);
                     continue;
@@ -300,6 +332,8 @@ bool clearEmptyExtra(const QVObject &object)
     return QVOperation::clearOpLogWith(object.uuid(), QString());
 }
 
+bool downloadTasks(const ObjectList &list, bool &updated, bool fromCheckout, QVDataCatcher::Outcome *outcome);
+
 bool noDatabase(bool &updated, QVDataCatcher::Outcome *outcome)
 {
     updated = false;
@@ -316,6 +350,17 @@ QVDataCatcher &QVDataCatcher::sharedInstance()
 }
 
 bool QVDataCatcher::catchMixedObjects(const json *reply, QVSyncResult &result, bool fromCheckout, Outcome *outcome)
+{
+    return catchObjects(reply, nullptr, result, fromCheckout, outcome);
+}
+
+bool QVDataCatcher::catchPage(const QVDownloadedPage &page, QVSyncResult &result, bool fromCheckout, Outcome *outcome)
+{
+    return catchObjects(&page.members(), page.hasTaskList() ? &page.tasks() : nullptr, result, fromCheckout, outcome);
+}
+
+bool QVDataCatcher::catchObjects(const json *reply, const std::vector<QVDownloadedPage::TaskEntry> *tasks,
+                                 QVSyncResult &result, bool fromCheckout, Outcome *outcome)
 {
     if (!reply || !reply->is_object()) {
         QVReportLog(kReportCategory,
@@ -342,7 +387,8 @@ bool QVDataCatcher::catchMixedObjects(const json *reply, QVSyncResult &result, b
     step(onDownloadContexts(value("contexts"), updated, outcome), result.contextsUpdated);
     step(onDownloadProjects(value("projects"), updated, outcome), result.projectsUpdated);
     step(onDownloadTags(value("tags"), updated, outcome), result.tagsUpdated);
-    step(onDownloadTasks(value("tasks"), updated, fromCheckout, outcome), result.tasksUpdated);
+    step(downloadTasks(tasks ? ObjectList(*tasks) : ObjectList(value("tasks")), updated, fromCheckout, outcome),
+         result.tasksUpdated);
     step(onDownloadComments(value("comments"), updated, outcome), result.commentsUpdated);
     step(onDownloadGuideTips(value("guides"), updated, outcome), result.guideTipUpdated);
     step(onDownloadDailyReviews(value("daily_reviews"), updated, outcome), result.dailyReviewUpdated);
@@ -487,7 +533,9 @@ bool QVDataCatcher::onDownloadTags(const json *list, bool &updated, Outcome *out
                         storeWith<Tag>(db->dbTag(), [](const TagPtr &o) { return QVOperation::removeOpLogOfTag(*o); }));
 }
 
-bool QVDataCatcher::onDownloadTasks(const json *list, bool &updated, bool fromCheckout, Outcome *outcome)
+namespace {
+
+bool downloadTasks(const ObjectList &list, bool &updated, bool fromCheckout, QVDataCatcher::Outcome *outcome)
 {
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     const QVDatabase *db = database.get();
@@ -532,6 +580,13 @@ bool QVDataCatcher::onDownloadTasks(const json *list, bool &updated, bool fromCh
         return hasPending || queuedByUpkeep.contains({task.uuid(), task.repeatNo()});
     };
     return runStep<Task>(texts, list, updated, outcome, uuidOf<Task>, apply, {}, needsUnit);
+}
+
+} // namespace
+
+bool QVDataCatcher::onDownloadTasks(const json *list, bool &updated, bool fromCheckout, Outcome *outcome)
+{
+    return downloadTasks(ObjectList(list), updated, fromCheckout, outcome);
 }
 
 bool QVDataCatcher::onDownloadComments(const json *list, bool &updated, Outcome *outcome)

@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 #include <nlohmann/json_fwd.hpp>
+
+#include "QVDownloadedPage.h"
 
 class QVOperation;
 class QVSyncResult;
@@ -35,6 +39,9 @@ public:
     // steps still run). A missing "goals" list fails that step only.
     bool catchMixedObjects(const nlohmann::json *reply, QVSyncResult &result, bool fromCheckout,
                            Outcome *outcome = nullptr);
+    // The same for a page read from its text (QVDownloadedPage): what is stored is what
+    // catchMixedObjects stores for the same text parsed as a whole.
+    bool catchPage(const QVDownloadedPage &page, QVSyncResult &result, bool fromCheckout, Outcome *outcome = nullptr);
 
     // The list steps; `updated` tells whether at least one object was applied. True on success.
     bool onDownloadBoxes(const nlohmann::json *list, bool &updated, Outcome *outcome = nullptr);
@@ -63,4 +70,7 @@ public:
 
 private:
     QVDataCatcher() = default;
+    // The page's objects; the tasks from `tasks` when given, else from the reply's "tasks".
+    bool catchObjects(const nlohmann::json *reply, const std::vector<QVDownloadedPage::TaskEntry> *tasks,
+                      QVSyncResult &result, bool fromCheckout, Outcome *outcome);
 };

@@ -330,13 +330,15 @@ void QVSynchronizer::handleReply(const QVHttpRequestOperationPtr &request)
 std::optional<qint64> QVSynchronizer::applyPage(const QByteArray &body, QVSyncResult &flags, bool fromCheckout,
                                                 quint64 &usn, quint64 &maxUsn)
 {
-    // No exceptions: a truncated body or invalid UTF-8 is simply not an object.
-    const json reply = json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!reply.is_object()) {
+    // No exceptions: a truncated body or invalid UTF-8 is simply not an object. The tasks are read
+    // straight from the text, the rest of the page as a document.
+    const std::optional<QVDownloadedPage> page = QVDownloadedPage::read(body);
+    if (!page) {
         QVLogError(QStringLiteral("a page that is not a JSON object (%1 bytes): the cursor stays").arg(body.size()));
         return QVSyncStatusBadReply;
     }
-    qsizetype objects = 0;
+    const json &reply = page->members();
+    qsizetype objects = page->hasTaskList() ? qsizetype(page->tasks().size()) : 0;
     for (const char *key : kPageLists) {
         const auto it = reply.find(key);
         if (it != reply.end() && it->is_array())
@@ -349,7 +351,7 @@ std::optional<qint64> QVSynchronizer::applyPage(const QByteArray &body, QVSyncRe
     usn = unsignedValue(reply, "usn");
     maxUsn = unsignedValue(reply, "max_usn");
     QVDataCatcher::Outcome outcome;
-    const bool parsedOK = QVDataCatcher::sharedInstance().catchMixedObjects(&reply, flags, fromCheckout, &outcome);
+    const bool parsedOK = QVDataCatcher::sharedInstance().catchPage(*page, flags, fromCheckout, &outcome);
     QVLogCheckError(parsedOK);
     if (outcome.storageFailed) {
         QVLogError(QStringLiteral("objects of a page could not be stored: the cursor stays, the page comes again"));

@@ -11,16 +11,23 @@ bool QVObject::initWithDictionay(const json &dict)
     if (!dict.is_object() || dict.empty())
         return false;
 
-    m_uuid = stringForKey(dict, "uuid");
-    if (!isRepeater() && !isReminder())
-        m_serialNo = unsignedLongLongForKey(dict, "usn").value_or(0);
-    m_created = dateForKeyInMilliSeconds(dict, "created");
-    m_updated = dateForKeyInMilliSeconds(dict, "updated");
-    m_completed = dateForKeyInMilliSeconds(dict, "completed");
-    m_archived = dateForKeyInMilliSeconds(dict, "archived");
-    m_trashed = dateForKeyInMilliSeconds(dict, "trashed");
-    m_deleted = dateForKeyInMilliSeconds(dict, "deleted");
+    initWithBaseValues({objectForKey(dict, "uuid"), objectForKey(dict, "usn"), objectForKey(dict, "created"),
+                        objectForKey(dict, "updated"), objectForKey(dict, "completed"), objectForKey(dict, "archived"),
+                        objectForKey(dict, "trashed"), objectForKey(dict, "deleted")});
     return true;
+}
+
+void QVObject::initWithBaseValues(const BaseValues &values)
+{
+    m_uuid = stringOfValue(values.uuid);
+    if (!isRepeater() && !isReminder())
+        m_serialNo = unsignedLongLongOfValue(values.usn).value_or(0);
+    m_created = dateInMilliSecondsOfValue(values.created);
+    m_updated = dateInMilliSecondsOfValue(values.updated);
+    m_completed = dateInMilliSecondsOfValue(values.completed);
+    m_archived = dateInMilliSecondsOfValue(values.archived);
+    m_trashed = dateInMilliSecondsOfValue(values.trashed);
+    m_deleted = dateInMilliSecondsOfValue(values.deleted);
 }
 
 json QVObject::toDictionary() const

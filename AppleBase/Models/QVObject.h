@@ -38,6 +38,19 @@ public:
     // The dictionary form; an entity's override starts from the base form and adds its keys.
     virtual nlohmann::json toDictionary() const;
 
+    // The base keys' values of a dictionary, each null when the key is absent; read by
+    // initWithBaseValues exactly as initWithDictionay reads the keys.
+    struct BaseValues {
+        const nlohmann::json *uuid = nullptr;
+        const nlohmann::json *usn = nullptr;
+        const nlohmann::json *created = nullptr;
+        const nlohmann::json *updated = nullptr;
+        const nlohmann::json *completed = nullptr;
+        const nlohmann::json *archived = nullptr;
+        const nlohmann::json *trashed = nullptr;
+        const nlohmann::json *deleted = nullptr;
+    };
+
     // Whether the entity belongs in the list owned by `owner`. The base belongs nowhere.
     virtual bool isBelongTo(const QVObject *owner) const;
 
@@ -85,6 +98,9 @@ public:
     virtual bool isDailyReviewBox() const { return false; }
     virtual bool isDailyPerformanceBox() const { return false; }
     virtual bool isDailyPerformance() const { return false; }
+
+protected:
+    void initWithBaseValues(const BaseValues &values);
 
 private:
     qint64 m_specVersion = 0;

@@ -111,36 +111,61 @@ TaskPtr Task::copy() const
 
 // ---- Dictionary form and JSON columns ------------------------------------------------------------
 
+const char *Task::wireKeyName(WireKey key)
+{
+    static constexpr std::array<const char *, WireKeyCount> names = {
+        "uuid",    "usn",        "created",  "updated", "completed", "archived",     "trashed",   "deleted",
+        "repeat_no", "title",    "notes",    "attribute", "project", "context",      "sender",    "sender_email",
+        "goal",    "priority",   "all_day",  "now",     "start_at",  "end_at",       "sent_at",   "hidden",
+        "sent_origin", "source", "from_subtask", "pos", "estimated_time", "spent_time"};
+    return key >= 0 && key < WireKeyCount ? names[size_t(key)] : "";
+}
+
 bool Task::initWithDictionay(const json &dict)
 {
-    if (!QVObject::initWithDictionay(dict))
+    if (!dict.is_object() || dict.empty())
         return false;
+    WireValues wire;
+    for (int key = 0; key < WireKeyCount; ++key)
+        wire.values[size_t(key)] = objectForKey(dict, wireKeyName(WireKey(key)));
+    wire.rest = &dict;
+    initWithWireValues(wire);
+    return true;
+}
 
-    m_repeatNo = stringForKey(dict, "repeat_no");
-    m_title = stringForKey(dict, "title");
-    m_notes = stringForKey(dict, "notes");
+void Task::initWithWireValues(const WireValues &wire)
+{
+    const auto value = [&wire](WireKey key) { return wire.values[size_t(key)]; };
+    initWithBaseValues({value(WireUuid), value(WireUsn), value(WireCreated), value(WireUpdated),
+                        value(WireCompleted), value(WireArchived), value(WireTrashed), value(WireDeleted)});
+    static const json noRest = json::object();
+    const json &dict = wire.rest ? *wire.rest : noRest;
+
+    m_repeatNo = stringOfValue(value(WireRepeatNo));
+    m_title = stringOfValue(value(WireTitle));
+    m_notes = stringOfValue(value(WireNotes));
     // The stored attribute, start and project are taken as they are: the edit rules of
     // setStartAt and setProjectId (a dated or filed task leaving Inbox, Next or Someday) would
     // change the box of a task that merely went out and came back.
-    m_attribute = taskAttrStrToEnum(stringForKey(dict, "attribute"));
-    m_projectId = stringForKey(dict, "project");
-    m_contextId = stringForKey(dict, "context");
-    m_sender = stringForKey(dict, "sender");
-    m_senderEmail = stringForKey(dict, "sender_email");
-    m_goalId = stringForKey(dict, "goal");
-    m_priority = longLongForKey(dict, "priority").value_or(0);
-    setAllday(BOOLForKey(dict, "all_day"));
-    m_now = BOOLForKey(dict, "now");
-    setStoredStartAt(dateForKeyInMilliSeconds(dict, "start_at"));
-    m_endAt = dateForKeyInMilliSeconds(dict, "end_at");
-    m_sentAt = dateForKeyInMilliSeconds(dict, "sent_at");
-    m_hidden = dateForKeyInMilliSeconds(dict, "hidden");
-    m_sentOrigin = stringForKey(dict, "sent_origin");
-    m_source = stringForKey(dict, "source");
-    m_fromSubtask = stringForKey(dict, "from_subtask");
-    setPosition(clampedPosition(longLongForKey(dict, "pos").value_or(0)));
-    m_estimatedTime = unsignedLongLongForKey(dict, "estimated_time").value_or(0);
-    m_spentTime = unsignedLongLongForKey(dict, "spent_time").value_or(0);
+    m_attribute = taskAttrStrToEnum(stringOfValue(value(WireAttribute)));
+    m_projectId = stringOfValue(value(WireProject));
+    m_contextId = stringOfValue(value(WireContext));
+    m_sender = stringOfValue(value(WireSender));
+    m_senderEmail = stringOfValue(value(WireSenderEmail));
+    m_goalId = stringOfValue(value(WireGoal));
+    m_priority = longLongOfValue(value(WirePriority)).value_or(0);
+    setAllday(BOOLOfValue(value(WireAllDay)));
+    m_now = BOOLOfValue(value(WireNow));
+    setStoredStartAt(dateInMilliSecondsOfValue(value(WireStartAt)));
+    m_endAt = dateInMilliSecondsOfValue(value(WireEndAt));
+    m_sentAt = dateInMilliSecondsOfValue(value(WireSentAt));
+    m_hidden = dateInMilliSecondsOfValue(value(WireHidden));
+    m_sentOrigin = stringOfValue(value(WireSentOrigin));
+    m_source = stringOfValue(value(WireSource));
+    m_fromSubtask = stringOfValue(value(WireFromSubtask));
+    setPosition(clampedPosition(longLongOfValue(value(WirePos)).value_or(0)));
+    m_estimatedTime = unsignedLongLongOfValue(value(WireEstimatedTime)).value_or(0);
+    m_spentTime = unsignedLongLongOfValue(value(WireSpentTime)).value_or(0);
 
     if (!isEmptyString(m_projectId)) {
         if (const ProjectPtr project = projectWithId(m_projectId)) {
@@ -176,8 +201,8 @@ bool Task::initWithDictionay(const json &dict)
     m_medias.clear();
     if (const json *medias = arrayForKey(dict, "medias"))
         m_medias = mediasWithDictValue(*medias);
-    return true;
 }
+
 
 json Task::toDictionary() const
 {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <QStringList>
+#include <array>
 
 class Task;
 class TaskReviewInfo;
@@ -58,6 +59,24 @@ public:
     // ---- Dictionary form and JSON columns ----
     bool initWithDictionay(const nlohmann::json &dict) override;
     nlohmann::json toDictionary() const override;
+    // The keys of the dictionary form that hold one value each (text, number, flag or date), in
+    // the order of WireValues::values; the nested parts (rule, reminders, tags, assignment, local
+    // attachments, linked notes) are read from WireValues::rest by their keys.
+    enum WireKey {
+        WireUuid, WireUsn, WireCreated, WireUpdated, WireCompleted, WireArchived, WireTrashed, WireDeleted,
+        WireRepeatNo, WireTitle, WireNotes, WireAttribute, WireProject, WireContext, WireSender, WireSenderEmail,
+        WireGoal, WirePriority, WireAllDay, WireNow, WireStartAt, WireEndAt, WireSentAt, WireHidden, WireSentOrigin,
+        WireSource, WireFromSubtask, WirePos, WireEstimatedTime, WireSpentTime, WireKeyCount
+    };
+    static const char *wireKeyName(WireKey key);
+    // A dictionary form found by a reader of its own: each single value (null when absent) and a
+    // dictionary holding at least the nested parts' keys.
+    struct WireValues {
+        std::array<const nlohmann::json *, WireKeyCount> values{};
+        const nlohmann::json *rest = nullptr;
+    };
+    // Reads the values as initWithDictionay reads the same dictionary (which it does through this).
+    void initWithWireValues(const WireValues &wire);
     // The JSON text of the dictionary form.
     QString description() const override;
 

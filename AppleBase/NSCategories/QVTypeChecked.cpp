@@ -53,18 +53,26 @@ const json *objectForKey(const json &dict, const char *key)
     return &*it;
 }
 
-QString stringForKey(const json &dict, const char *key)
+QString stringOfValue(const json *v)
 {
-    const json *v = objectForKey(dict, key);
     if (!v || !v->is_string())
         return {};
     return fromStdString(v->get_ref<const std::string &>());
 }
 
+QString stringForKey(const json &dict, const char *key)
+{
+    return stringOfValue(objectForKey(dict, key));
+}
+
+const json *numberOfValue(const json *v)
+{
+    return (v && isNumberValue(*v)) ? v : nullptr;
+}
+
 const json *numberForKey(const json &dict, const char *key)
 {
-    const json *v = objectForKey(dict, key);
-    return (v && isNumberValue(*v)) ? v : nullptr;
+    return numberOfValue(objectForKey(dict, key));
 }
 
 const json *arrayForKey(const json &dict, const char *key)
@@ -119,26 +127,41 @@ qint32 jsonNumberToInt32(const json &n)
     return qint32(quint32(quint64(jsonNumberToLongLong(n)) & 0xffffffffu));
 }
 
-bool BOOLForKey(const json &dict, const char *key)
+bool BOOLOfValue(const json *value)
 {
-    const json *v = numberForKey(dict, key);
+    const json *v = numberOfValue(value);
     return v && jsonNumberToInt32(*v) != 0;
 }
 
-std::optional<qint64> longLongForKey(const json &dict, const char *key)
+bool BOOLForKey(const json &dict, const char *key)
 {
-    const json *v = numberForKey(dict, key);
+    return BOOLOfValue(objectForKey(dict, key));
+}
+
+std::optional<qint64> longLongOfValue(const json *value)
+{
+    const json *v = numberOfValue(value);
     if (!v)
         return std::nullopt;
     return jsonNumberToLongLong(*v);
 }
 
-std::optional<quint64> unsignedLongLongForKey(const json &dict, const char *key)
+std::optional<qint64> longLongForKey(const json &dict, const char *key)
 {
-    const json *v = numberForKey(dict, key);
+    return longLongOfValue(objectForKey(dict, key));
+}
+
+std::optional<quint64> unsignedLongLongOfValue(const json *value)
+{
+    const json *v = numberOfValue(value);
     if (!v)
         return std::nullopt;
     return jsonNumberToUnsignedLongLong(*v);
+}
+
+std::optional<quint64> unsignedLongLongForKey(const json &dict, const char *key)
+{
+    return unsignedLongLongOfValue(objectForKey(dict, key));
 }
 
 std::optional<double> doubleForKey(const json &dict, const char *key)
@@ -167,11 +190,16 @@ QVDate dateFromWireMilliSeconds(qint64 ms)
     return shift ? d.addingSeconds(-double(shift)) : d;
 }
 
-QVDate dateForKeyInMilliSeconds(const json &dict, const char *key)
+QVDate dateInMilliSecondsOfValue(const json *value)
 {
-    const json *v = numberForKey(dict, key);
+    const json *v = numberOfValue(value);
     const qint64 ms = v ? jsonNumberToLongLong(*v) : 0;
     return dateFromWireMilliSeconds(ms);
+}
+
+QVDate dateForKeyInMilliSeconds(const json &dict, const char *key)
+{
+    return dateInMilliSecondsOfValue(objectForKey(dict, key));
 }
 
 void setUnCheckedObject(json &dict, const char *key, const QString &value)

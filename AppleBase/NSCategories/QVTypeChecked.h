@@ -21,6 +21,15 @@ const nlohmann::json *dictionaryForKey(const nlohmann::json &dict, const char *k
 bool BOOLForKey(const nlohmann::json &dict, const char *key);
 QVDate dateForKeyInMilliSeconds(const nlohmann::json &dict, const char *key);
 
+// The same readings of a value already looked up (null: absent; JSON null reads as none too), for
+// readers that find a dictionary's values by other means than a key lookup.
+QString stringOfValue(const nlohmann::json *value);
+const nlohmann::json *numberOfValue(const nlohmann::json *value);
+std::optional<qint64> longLongOfValue(const nlohmann::json *value);
+std::optional<quint64> unsignedLongLongOfValue(const nlohmann::json *value);
+bool BOOLOfValue(const nlohmann::json *value);
+QVDate dateInMilliSecondsOfValue(const nlohmann::json *value);
+
 // Numbers of numberForKey read at a given width (a fraction is dropped toward zero); none when
 // the key holds no number.
 std::optional<qint64> longLongForKey(const nlohmann::json &dict, const char *key);

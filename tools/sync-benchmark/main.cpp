@@ -4,7 +4,9 @@
 //   - fetch: every "/api/4/checkout" page of the account, as the first download asks for them;
 //   - apply: QVDataCatcher storing those pages into a fresh user database, as in a checkout;
 //   - bare: one prepared INSERT of the stored rows into a fresh copy of the template, in one
-//     transaction.
+//     transaction;
+//   - for comparison, the apply with each page parsed as a whole document and its tasks read
+//     from it, into another fresh database.
 // Each round uses fresh databases; the medians are printed, with the ratios to the bare insert of
 // the whole first download (fetch and apply) and of the apply alone.
 //
@@ -13,6 +15,7 @@
 #include "SyncService.h"
 
 #include "QVDataCatcher.h"
+#include "QVDownloadedPage.h"
 #include "QVHttpClient.h"
 #include "QVHttpSettings.h"
 #include "QVKeychainMemory.h"
@@ -62,9 +65,11 @@ std::vector<QByteArray> fetchPages(double &elapsed)
     return pages;
 }
 
-// Stores the pages as a checkout does: parse, apply into the pages' transaction, commit every
-// few pages and raise the cursor after each commit.
-double applyPages(const std::vector<QByteArray> &pages)
+// Stores the pages as a checkout does: read (the tasks straight from the text), apply into the
+// pages' transaction, commit every few pages and raise the cursor after each commit.
+// With `asDocuments`, each page is parsed as a whole document instead and its tasks read from it
+// (the reading the pages had before), for comparison.
+double applyPages(const std::vector<QByteArray> &pages, bool asDocuments = false)
 {
     QVSynchronizer synchronizer;
     QElapsedTimer timer;
@@ -72,11 +77,20 @@ double applyPages(const std::vector<QByteArray> &pages)
     QVCheckoutPages stored(synchronizer);
     for (const QByteArray &body : pages) {
         stored.beginPage();
-        const nlohmann::json page = nlohmann::json::parse(body.constData(), body.constData() + body.size());
         QVSyncResult result;
         QVDataCatcher::Outcome outcome;
-        if (!QVDataCatcher::sharedInstance().catchMixedObjects(&page, result, true, &outcome) || outcome.storageFailed
-            || !stored.pageStored(QVSynchronizer::unsignedValue(page, "usn")))
+        QVDataCatcher &catcher = QVDataCatcher::sharedInstance();
+        bool ok = false;
+        quint64 usn = 0;
+        if (asDocuments) {
+            const nlohmann::json page = nlohmann::json::parse(body.constData(), body.constData() + body.size());
+            ok = catcher.catchMixedObjects(&page, result, true, &outcome);
+            usn = QVSynchronizer::unsignedValue(page, "usn");
+        } else if (const std::optional<QVDownloadedPage> page = QVDownloadedPage::read(body)) {
+            ok = catcher.catchPage(*page, result, true, &outcome);
+            usn = QVSynchronizer::unsignedValue(page->members(), "usn");
+        }
+        if (!ok || outcome.storageFailed || !stored.pageStored(usn))
             fail(QStringLiteral("apply a page"));
     }
     if (!stored.finish())
@@ -138,6 +152,7 @@ int main(int argc, char *argv[])
     std::vector<double> fetches;
     std::vector<double> applies;
     std::vector<double> bares;
+    std::vector<double> documentApplies;
     size_t pageCount = 0;
     for (int round = 0; round < rounds; ++round) {
         double fetched = 0;
@@ -152,6 +167,9 @@ int main(int argc, char *argv[])
         if (rows.rowCount() != size_t(count))
             fail(QStringLiteral("stored %1 of %2 tasks").arg(rows.rowCount()).arg(count));
         bares.push_back(bareInsert(freshTemplateCopy(root, QStringLiteral("bare-%1").arg(round)), rows));
+        openStore(root, QStringLiteral("documents-%1").arg(round));
+        QVPropertyList::sharedInstanceReset();
+        documentApplies.push_back(applyPages(pages, true));
     }
     out() << QStringLiteral("%1 tasks in %2 pages, %3 rounds\n").arg(count).arg(pageCount).arg(rounds);
     out() << QStringLiteral("fetch (TLS on loopback, median): %1\n").arg(figure(median(fetches)));
@@ -160,6 +178,7 @@ int main(int argc, char *argv[])
         downloads.push_back(fetches[i] + applies[i]);
     printRatio(QStringLiteral("first download (fetch and apply) against a bare insert"), downloads, bares);
     printRatio(QStringLiteral("apply against a bare insert"), applies, bares);
+    printRatio(QStringLiteral("apply, pages parsed as documents, against a bare insert"), documentApplies, bares);
     out().flush();
     return 0;
 }

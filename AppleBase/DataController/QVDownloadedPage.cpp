@@ -1,0 +1,266 @@
+#include "QVDownloadedPage.h"
+
+#include <string_view>
+#include <unordered_map>
+
+using nlohmann::json;
+
+namespace {
+
+// The single-value key of a task's dictionary form, or -1.
+int taskWireKeyOf(const std::string &key)
+{
+    static const std::unordered_map<std::string_view, int> keys = [] {
+        std::unordered_map<std::string_view, int> map;
+        for (int key = 0; key < Task::WireKeyCount; ++key)
+            map.emplace(Task::wireKeyName(Task::WireKey(key)), key);
+        return map;
+    }();
+    const auto it = keys.find(std::string_view(key));
+    return it == keys.end() ? -1 : it->second;
+}
+
+// Builds one value from the reader's events as the document parser builds it: a repeated key
+// keeps its last value.
+class ValueBuilder
+{
+public:
+    void begin(json &target)
+    {
+        m_target = &target;
+        m_open.clear();
+        m_member = nullptr;
+    }
+    // A scalar; true when it completed the value.
+    bool value(json value)
+    {
+        if (m_open.empty()) {
+            *m_target = std::move(value);
+            return true;
+        }
+        place(std::move(value));
+        return false;
+    }
+    void open(json container)
+    {
+        json *slot = m_target;
+        if (m_open.empty())
+            *m_target = std::move(container);
+        else
+            slot = &place(std::move(container));
+        m_open.push_back(slot);
+    }
+    // True when it completed the value.
+    bool close()
+    {
+        m_open.pop_back();
+        return m_open.empty();
+    }
+    void key(const std::string &key) { m_member = &(*m_open.back())[key]; }
+
+private:
+    json &place(json value)
+    {
+        json &top = *m_open.back();
+        if (top.is_array()) {
+            top.push_back(std::move(value));
+            return top.back();
+        }
+        *m_member = std::move(value);
+        return *m_member;
+    }
+
+    json *m_target = nullptr;
+    json *m_member = nullptr;
+    std::vector<json *> m_open;   // the containers from the value down to the innermost open one
+};
+
+} // namespace
+
+// The events of the page's text (nlohmann's SAX interface), sorted by where they occur.
+class QVDownloadedPage::Reader
+{
+public:
+    explicit Reader(QVDownloadedPage &page) : m_page(page) {}
+
+    bool null() { return scalar(json(nullptr)); }
+    bool boolean(bool value) { return scalar(json(value)); }
+    bool number_integer(json::number_integer_t value) { return scalar(json(value)); }
+    bool number_unsigned(json::number_unsigned_t value) { return scalar(json(value)); }
+    bool number_float(json::number_float_t value, const std::string &) { return scalar(json(value)); }
+    bool string(std::string &value) { return scalar(json(value)); }
+    bool binary(json::binary_t &) { return false; }
+
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool end_array() { return close(); }
+    bool key(std::string &key)
+    {
+        switch (m_place) {
+        case Place::Page:
+            m_pageKey = key;
+            if (key == "tasks") {
+                m_page.m_members.erase("tasks");
+                m_page.m_tasks.clear();
+                m_page.m_hasTaskList = false;
+            }
+            m_place = Place::PageValue;
+            return true;
+        case Place::Task:
+            ++m_page.m_tasks.back().memberCount;
+            m_wireKey = taskWireKeyOf(key);
+            if (m_wireKey < 0)
+                m_taskKey = key;
+            m_place = Place::TaskValue;
+            return true;
+        case Place::Value:
+            m_builder.key(key);
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
+
+    bool complete() const { return m_place == Place::End; }
+
+private:
+    enum class Place {
+        Start,       // before the page
+        Page,        // in the page, before a key or its end
+        PageValue,   // after a key of the page
+        TaskList,    // in the page's task array, before an element or its end
+        Task,        // in a task's dictionary, before a key or its end
+        TaskValue,   // after a key of a task
+        Value,       // in a value being built; m_after follows it
+        End,
+    };
+
+    // An object or array begins (the parser has checked that the brackets match).
+    bool open(json container)
+    {
+        const bool isObject = container.is_object();
+        switch (m_place) {
+        case Place::Start:
+            m_place = Place::Page;
+            return isObject;
+        case Place::TaskList:
+            m_page.m_tasks.emplace_back();
+            if (isObject) {
+                m_page.m_tasks.back().isDictionary = true;
+                m_place = Place::Task;
+                return true;
+            }
+            // An element that is not a dictionary: kept only as such.
+            m_builder.begin(m_discarded);
+            m_after = Place::TaskList;
+            m_place = Place::Value;
+            break;
+        case Place::PageValue:
+            if (!isObject && m_pageKey == "tasks") {
+                m_page.m_hasTaskList = true;
+                m_place = Place::TaskList;
+                return true;
+            }
+            beginValue();
+            break;
+        case Place::TaskValue:
+            beginValue();
+            break;
+        case Place::Value:
+            break;
+        default:
+            return false;
+        }
+        m_builder.open(std::move(container));
+        return true;
+    }
+    bool close()
+    {
+        switch (m_place) {
+        case Place::Page:
+            m_place = Place::End;
+            return true;
+        case Place::Task:
+        case Place::TaskList:
+            m_place = m_place == Place::Task ? Place::TaskList : Place::Page;
+            return true;
+        case Place::Value:
+            if (m_builder.close())
+                m_place = m_after;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Where the value after the current key goes.
+    json &valueSlot()
+    {
+        if (m_place == Place::PageValue)
+            return m_page.m_members[m_pageKey];
+        TaskEntry &entry = m_page.m_tasks.back();
+        return m_wireKey >= 0 ? entry.values[size_t(m_wireKey)] : entry.rest[m_taskKey];
+    }
+    void beginValue()
+    {
+        m_builder.begin(valueSlot());
+        m_after = m_place == Place::PageValue ? Place::Page : Place::Task;
+        m_place = Place::Value;
+    }
+    bool scalar(json value)
+    {
+        switch (m_place) {
+        case Place::PageValue:
+            m_page.m_members[m_pageKey] = std::move(value);
+            m_place = Place::Page;
+            return true;
+        case Place::TaskValue:
+            valueSlot() = std::move(value);
+            m_place = Place::Task;
+            return true;
+        case Place::TaskList:
+            m_page.m_tasks.emplace_back();
+            return true;
+        case Place::Value:
+            if (m_builder.value(std::move(value)))
+                m_place = m_after;
+            return true;
+        default:
+            // A page that is a single scalar, or anything after the page.
+            return false;
+        }
+    }
+
+    QVDownloadedPage &m_page;
+    Place m_place = Place::Start;
+    Place m_after = Place::Page;
+    std::string m_pageKey;
+    std::string m_taskKey;
+    int m_wireKey = -1;
+    ValueBuilder m_builder;
+    json m_discarded;
+};
+
+std::optional<QVDownloadedPage> QVDownloadedPage::read(const QByteArray &body)
+{
+    QVDownloadedPage page;
+    Reader reader(page);
+    if (!json::sax_parse(body.constData(), body.constData() + body.size(), &reader) || !reader.complete())
+        return std::nullopt;
+    return page;
+}
+
+TaskPtr QVDownloadedPage::TaskEntry::task() const
+{
+    if (!isDictionary || memberCount == 0)
+        return nullptr;
+    Task::WireValues wire;
+    for (size_t key = 0; key < values.size(); ++key)
+        wire.values[key] = values[key].is_null() ? nullptr : &values[key];
+    wire.rest = &rest;
+    auto task = std::make_shared<Task>();
+    task->initWithWireValues(wire);
+    return task;
+}

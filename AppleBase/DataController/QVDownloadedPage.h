@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Task.h"
+
+#include <QByteArray>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// A page of the pull or of the first download, read from its text in one pass. The tasks list,
+// most of a large page, is read straight into each task's values, with no document of the page
+// and no key looked up twice; every other member of the page is kept as json::parse makes it.
+// What a task reads from its entry is what it reads from the same dictionary parsed as a whole
+// (Task::initWithDictionay): the same text rules (the lexer is the same), the last of repeated
+// keys, JSON null as an absent key.
+class QVDownloadedPage
+{
+public:
+    // One element of the page's "tasks" array.
+    struct TaskEntry {
+        bool isDictionary = false;
+        int memberCount = 0;
+        std::array<nlohmann::json, Task::WireKeyCount> values;   // null: absent
+        nlohmann::json rest = nlohmann::json::object();           // every other key
+
+        // The task of the entry; null for an element that is not a dictionary or has no member,
+        // as QVObject::fromDictionary answers. May throw what the nested parts' readers throw.
+        TaskPtr task() const;
+    };
+
+    // The page of `body`; none when the text is not one JSON object (invalid, truncated, another
+    // value, text after it).
+    static std::optional<QVDownloadedPage> read(const QByteArray &body);
+
+    // Every member of the page as parsed, but an array under "tasks".
+    const nlohmann::json &members() const { return m_members; }
+    // True when the page's "tasks" is an array: its elements are then in tasks().
+    bool hasTaskList() const { return m_hasTaskList; }
+    const std::vector<TaskEntry> &tasks() const { return m_tasks; }
+
+private:
+    class Reader;
+    nlohmann::json m_members = nlohmann::json::object();
+    bool m_hasTaskList = false;
+    std::vector<TaskEntry> m_tasks;
+};
