@@ -155,7 +155,11 @@ void QVMenuActions::summonWindow(QWidget *window, quint32 timestamp)
     if (window->isMinimized())
         window->showNormal();
     window->winId();
-    QVXcbWindow::present(window->windowHandle(), QVXcbWindow::Desktops::Current, timestamp);
+    // Shown through the widget: one shown behind its back through its QWindow, once put away by
+    // close(), counts as shown without a native window, is never mapped again and keeps the
+    // close of all windows on quit going round.
+    QVXcbWindow::present(window->windowHandle(), QVXcbWindow::Desktops::Current, timestamp,
+                         [window](bool visible) { window->setVisible(visible); });
 }
 
 MainWindowController *QVMenuActions::mainWindowController()

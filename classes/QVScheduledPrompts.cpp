@@ -25,7 +25,8 @@ void present(QWidget *window)
     if (!window->isWindow())
         window->setWindowFlag(Qt::Window, true);
     window->winId();
-    QVXcbWindow::present(window->windowHandle(), QVXcbWindow::Desktops::Current);
+    QVXcbWindow::present(window->windowHandle(), QVXcbWindow::Desktops::Current, 0,
+                         [window](bool visible) { window->setVisible(visible); });
 }
 
 void dispose(QPointer<QWidget> &field)

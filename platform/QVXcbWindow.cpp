@@ -110,21 +110,23 @@ QVXcbWindow::Path QVXcbWindow::path()
 #endif
 }
 
-QVXcbWindow::Path QVXcbWindow::present(QWindow *window, Desktops desktops, quint32 userTime)
+QVXcbWindow::Path QVXcbWindow::present(QWindow *window, Desktops desktops, quint32 userTime,
+                                       const std::function<void(bool)> &setVisible)
 {
     if (!window)
         return Path::Null;
+    const auto show = [&] { setVisible ? setVisible(true) : window->show(); };
     const Path taken = path();
     if (taken == Path::Null) {
-        window->show();
+        show();
         window->raise();
         window->requestActivate();
         return taken;
     }
     if (taken == Path::Fallback) {
         // Mapped anew, the window appears where the user is; Qt then gives it the keyboard.
-        window->hide();
-        window->show();
+        setVisible ? setVisible(false) : window->hide();
+        show();
         window->raise();
         window->requestActivate();
         return taken;
@@ -140,7 +142,7 @@ QVXcbWindow::Path QVXcbWindow::present(QWindow *window, Desktops desktops, quint
         setCardinal(c, id, "_NET_WM_DESKTOP", desktop);
         if (time)
             setCardinal(c, id, "_NET_WM_USER_TIME", time);
-        window->show();
+        show();
     } else {
         sendToRoot(c, id, "_NET_WM_DESKTOP", desktop, sourcePager, 0);
     }

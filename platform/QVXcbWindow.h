@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QtGlobal>
 
 class QWindow;
@@ -31,8 +33,12 @@ public:
     // Shows `window` (making its native window when needed) on the desktop(s) asked for and
     // activates it. `userTime` is the X server time of the user's input that asked for the window
     // (QInputEvent::timestamp() of an xcb event); 0 takes the server's current time. Answers the
-    // path taken.
-    static Path present(QWindow *window, Desktops desktops, quint32 userTime = 0);
+    // path taken. `setVisible` shows or hides the window; a widget's window passes its widget's
+    // setVisible(), since a widget shown or hidden behind its back through its QWindow keeps a
+    // state of its own that no longer matches (after a close() took the native window away, the
+    // widget counts as shown with none, and the next one is never mapped).
+    static Path present(QWindow *window, Desktops desktops, quint32 userTime = 0,
+                        const std::function<void(bool)> &setVisible = {});
 
     // ---- What the X server holds (-1 or 0 off X11 or when unset) ----
     // The window's _NET_WM_DESKTOP: 0-based, 0xFFFFFFFF for every desktop.

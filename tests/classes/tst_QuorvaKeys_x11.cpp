@@ -1,11 +1,12 @@
 // The program's keys as a user meets them in the program started by the run command: the quick-add
 // hot key (Alt+Super+S), pressed while another program has the focus, and a second start with
-// --quick-add each bring the quick-add window forward with the focus, and a typed line lands in
-// the Inbox, and a date marker lists the date words under the caret; the clipboard's hot key
-// (Shift+Super+V) makes an Inbox task of the clipboard's text; the window's own keys (Ctrl+1…7)
-// pick the boxes in the sidebar, Ctrl+W puts the window away and the main window's hot key
-// (Ctrl+Super+M) or --show-main brings it back. A sync (Ctrl+R) and Quit (Ctrl+Q) follow, after which the service's copy and the store the
-// program left hold the added tasks. A picture of the screen is kept at each step (also in
+// --quick-add each bring the quick-add window forward with the focus (the hot key again a third
+// time, after two were put away), and a typed line lands in the Inbox, and a date marker lists the
+// date words under the caret; the clipboard's hot key (Shift+Super+V) makes an Inbox task of the
+// clipboard's text; the window's own keys (Ctrl+1…7) pick the boxes in the sidebar, Ctrl+W puts the
+// window away and the main window's hot key (Ctrl+Super+M) or --show-main brings it back. A sync
+// (Ctrl+R) and Quit (Ctrl+Q) follow, after which the service's copy and the store the program left
+// hold the added tasks. A picture of the screen is kept at each step (also in
 // QUORVA_DESKTOP_PNG_DIR when set). Input goes through the X server as real key presses (xdotool,
 // through the XTest extension, as a keyboard would). Runs under an X server with a window manager
 // and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
@@ -134,6 +135,9 @@ private Q_SLOTS:
                                  << QStringLiteral(" ^T");
         QTest::newRow("--quick-add") << QString() << QStringList{QStringLiteral("--quick-add")}
                                      << QStringLiteral("Buy stamps") << QString();
+        // A third time: put away twice before, the window still comes.
+        QTest::newRow("hot key again") << QStringLiteral("alt+super+s") << QStringList() << QStringLiteral("Water the plants")
+                                       << QString();
     }
 
     void quickAddComesWithTheFocus()
@@ -142,6 +146,8 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(QString, line);
         QFETCH(QString, marker);
+        // The row's name in its pictures' names ("hot-key", "quickadd", "hot-key-again").
+        const QString step = QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('-'));
         OtherProgram other;
         const QString otherWindow = bringForward(other);
         QVERIFY(!otherWindow.isEmpty());
@@ -156,7 +162,7 @@ private Q_SLOTS:
         // Mapped is not yet focused: the window manager hands the focus over after.
         QVERIFY2(QTest::qWaitFor([this] { return activeWindow() == m_quickAdd; }, kWindowMilliseconds),
                  qPrintable(activeWindow()));
-        saveScreen(QStringLiteral("keys-quick-add-%1.png").arg(hotKey.isEmpty() ? QStringLiteral("command") : QStringLiteral("hot-key")));
+        saveScreen(QStringLiteral("keys-quick-add-%1.png").arg(step));
 
         QVERIFY(typeText(line));
         // What was typed shows in the field before it is stored.
@@ -183,7 +189,7 @@ private Q_SLOTS:
         // The Inbox's count changed: the task is in.
         QVERIFY2(QTest::qWaitFor([&] { return inboxCount() != countBefore; }, kWindowMilliseconds), qPrintable(m_output));
         QVERIFY(rowHasInk(SidebarRow::Inbox, 140, 178));
-        saveScreen(QStringLiteral("keys-added-%1.png").arg(hotKey.isEmpty() ? QStringLiteral("command") : QStringLiteral("hot-key")));
+        saveScreen(QStringLiteral("keys-added-%1.png").arg(step));
     }
 
     // Ctrl+1 picks the Inbox, Ctrl+2…7 the boxes below it, each drawn selected.
@@ -265,7 +271,8 @@ private Q_SLOTS:
                 tasks.insert(textOf(body, "title"), textOf(body, "attribute"));
             return tasks;
         };
-        const QStringList titles = {QStringLiteral("Call the plumber"), QStringLiteral("Buy stamps"), kClipboardText};
+        const QStringList titles = {QStringLiteral("Call the plumber"), QStringLiteral("Buy stamps"),
+                                    QStringLiteral("Water the plants"), kClipboardText};
         QVERIFY2(QTest::qWaitFor([&] {
                      const QHash<QString, QString> tasks = serviceHas();
                      return std::all_of(titles.begin(), titles.end(), [&tasks](const QString &title) { return tasks.contains(title); });
@@ -274,6 +281,7 @@ private Q_SLOTS:
         const QHash<QString, QString> atService = serviceHas();
         QCOMPARE(atService.value(QStringLiteral("Call the plumber")), QStringLiteral("inbox"));
         QCOMPARE(atService.value(QStringLiteral("Buy stamps")), QStringLiteral("inbox"));
+        QCOMPARE(atService.value(QStringLiteral("Water the plants")), QStringLiteral("inbox"));
         QCOMPARE(atService.value(kClipboardText), QStringLiteral("inbox"));
 
         QVERIFY(activateMainWindow());
@@ -282,6 +290,7 @@ private Q_SLOTS:
         const QHash<QString, QString> stored = storedTasks();
         QCOMPARE(stored.value(QStringLiteral("Call the plumber")), QStringLiteral("inbox"));
         QCOMPARE(stored.value(QStringLiteral("Buy stamps")), QStringLiteral("inbox"));
+        QCOMPARE(stored.value(QStringLiteral("Water the plants")), QStringLiteral("inbox"));
         QCOMPARE(stored.value(kClipboardText), QStringLiteral("inbox"));
     }
 };
