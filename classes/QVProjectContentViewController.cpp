@@ -282,16 +282,7 @@ void QVProjectContentViewController::didUpdateItem(const QVObjectPtr &item)
 
 void QVProjectContentViewController::evernotesViewDidSelectNote(const MediaPtr &note)
 {
-    if (!note)
-        return;
-    const QUrl url = note->URL();
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        QVLogWarning(QStringLiteral("A linked note that is not a web address was not opened (scheme \"%1\")")
-                         .arg(scheme));
-        return;
-    }
-    QVProjectPageParts::current().showURLWindow(url);
+    QVProjectPageParts::showLinkedNote(note);
 }
 
 void QVProjectContentViewController::evernotesViewDidSelectDeleteNote(const MediaPtr &note)

@@ -1,5 +1,7 @@
 #include "QVProjectPageParts.h"
 
+#include "QVLog.h"
+
 #include <QDesktopServices>
 #include <QPointer>
 
@@ -60,6 +62,21 @@ QVGoalHeaderView *QVProjectPageParts::makeGoalHeader(QWidget *parent)
 void QVProjectPageParts::showURLWindow(const QUrl &url)
 {
     QDesktopServices::openUrl(url);
+}
+
+bool QVProjectPageParts::showLinkedNote(const MediaPtr &note)
+{
+    if (!note)
+        return false;
+    const QUrl url = note->URL();
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        QVLogWarning(QStringLiteral("A linked note that is not a web address was not opened (scheme \"%1\")")
+                         .arg(scheme));
+        return false;
+    }
+    current().showURLWindow(url);
+    return true;
 }
 
 void QVProjectPageParts::install(QVProjectPageParts *parts)

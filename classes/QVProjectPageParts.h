@@ -83,4 +83,8 @@ public:
     // Not owned; nullptr puts the default back.
     static void install(QVProjectPageParts *parts);
     static QVProjectPageParts &current();
+
+    // Shows a linked note's address in the web-page window; an address that is not http or https
+    // (synced notes are outside input) is refused with a log line. Whether it was shown.
+    static bool showLinkedNote(const MediaPtr &note);
 };

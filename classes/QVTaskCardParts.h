@@ -15,6 +15,7 @@
 // show nothing and are 0 high, and the reminders list is QVRemindersViewController.
 
 class QVItemEditDelegate;
+class QVLinkedNotesViewDelegate;
 class QVTaskDetailPart;
 class QVTaskCommentPart;
 
@@ -38,6 +39,8 @@ public:
     virtual void setViewDelegate(QVTaskDetailPartDelegate *delegate, QVItemEditDelegate *editObserver) = 0;
     // Hides the drag handle.
     virtual void setHideDragging(bool hide) = 0;
+    // Not owned: hears the clicks on the row of linked notes (the card's own detail view has none).
+    virtual void setLinkedNotesDelegate(QVLinkedNotesViewDelegate *) {}
     // Shows the task, then reports its height.
     virtual void resetTask(const TaskPtr &task) = 0;
     // Lays the same task out again for the present width, then reports its height.

@@ -220,6 +220,11 @@ void QVTaskDetailView::setViewDelegate(QVTaskDetailPartDelegate *delegate, QVIte
     m_editObserver = editObserver;
 }
 
+void QVTaskDetailView::setLinkedNotesDelegate(QVLinkedNotesViewDelegate *delegate)
+{
+    m_linkedNotesView->setDelegate(delegate);
+}
+
 void QVTaskDetailView::setHideDragging(bool hide)
 {
     m_hideDragging = hide;

@@ -85,6 +85,7 @@ public:
 
     void setViewDelegate(QVTaskDetailPartDelegate *delegate, QVItemEditDelegate *editObserver) override;
     void setHideDragging(bool hide) override;
+    void setLinkedNotesDelegate(QVLinkedNotesViewDelegate *delegate) override;
     void resetTask(const TaskPtr &task) override;
     void refresh() override;
     bool isEditing() const override { return m_subtaskInEditing != nullptr; }

@@ -39,6 +39,8 @@ QVTaskViewController::QVTaskViewController(const QRect &frame, const TaskPtr &ta
 {
     m_card = static_cast<QVTaskView *>(view());
     m_card->setViewDelegate(this);
+    if (QVTaskDetailPart *detail = m_card->detailView())
+        detail->setLinkedNotesDelegate(this);
     if (m_task)
         view()->setWindowTitle(m_task->title());
     rememberTimes();
@@ -46,8 +48,27 @@ QVTaskViewController::QVTaskViewController(const QRect &frame, const TaskPtr &ta
 
 QVTaskViewController::~QVTaskViewController()
 {
-    if (m_card)
+    if (m_card) {
         m_card->setViewDelegate(nullptr);
+        if (QVTaskDetailPart *detail = m_card->detailView())
+            detail->setLinkedNotesDelegate(nullptr);
+    }
+}
+
+void QVTaskViewController::evernotesViewDidSelectNote(const MediaPtr &note)
+{
+    QVProjectPageParts::showLinkedNote(note);
+}
+
+void QVTaskViewController::evernotesViewDidSelectDeleteNote(const MediaPtr &note)
+{
+    if (!note || !m_task)
+        return;
+    m_task->removeMedia(note);
+    // The report of the save reaches this pane as an edit of its task and lays the card out again.
+    QVLogProcessError(QVBizTask::sharedInstance().saveWithCheck(m_task, this));
+    if (m_card && m_card->detailView())
+        m_card->detailView()->refresh();
 }
 
 void QVTaskViewController::setParentObj(const QVObjectPtr &parent)

@@ -5,6 +5,7 @@
 #include "QVInboxProcessingPage.h"
 #include "QVItemUpdateDelegate.h"
 #include "QVObject.h"
+#include "QVProjectPageParts.h"
 #include "QVTaskProcessingPane.h"
 #include "QVTaskView.h"
 #include "QVToolbarDelegate.h"
@@ -25,7 +26,8 @@ class QVTaskViewController : public KWViewController,
                              public QVTaskProcessingPane,
                              public QVInboxProcessingPage,
                              public QVItemUpdateDelegate,
-                             public QVTaskViewDelegate
+                             public QVTaskViewDelegate,
+                             public QVLinkedNotesViewDelegate
 {
     Q_OBJECT
 public:
@@ -106,6 +108,11 @@ private:
     void taskViewDidClickSendToButton(QVTaskView *view, QAbstractButton *button) override;
     void taskViewDidSelectContact(QVTaskView *view, const ContactPtr &contact) override;
     void taskViewSendToSearchResultChanged(QVTaskView *view) override;
+
+    // The linked-notes row: a note opens in the web-page window; its remove control takes it off
+    // the task, which is stored, and the detail view is laid out again.
+    void evernotesViewDidSelectNote(const MediaPtr &note) override;
+    void evernotesViewDidSelectDeleteNote(const MediaPtr &note) override;
 
     MainWindowController *mainWindowController() const;
     void refreshHostBars();

@@ -16,6 +16,13 @@
 #include "QVContactAvatar.h"
 #include "QVDBContact.h"
 #include "QVDesktopContentFactory.h"
+#include "QVDesktopTaskCardParts.h"
+#include "QVEvernoteView.h"
+#include "QVEvernotesView.h"
+#include "QVTaskDetailView.h"
+#include "Media.h"
+#include "QVDBTask.h"
+#include "QVDatabase.h"
 #include "QVGlobalData.h"
 #include "QVKeys.h"
 #include "QVPropertyList.h"
@@ -24,6 +31,7 @@
 #include "Reminder.h"
 
 #include <QAbstractButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -57,6 +65,23 @@ TaskPtr stored(const TaskPtr &task)
 }
 
 } // namespace
+
+// The web-page window, recorded.
+class RecordingPageParts : public QVProjectPageParts
+{
+public:
+    QList<QUrl> shown;
+    void showURLWindow(const QUrl &url) override { shown << url; }
+};
+
+MediaPtr linkedNote(const QString &uuid, const QString &address)
+{
+    auto media = std::make_shared<Media>(QVMediaTypeEvernote);
+    media->setUuid(uuid);
+    media->setTitle(uuid);
+    media->setURL(QUrl(address));
+    return media;
+}
 
 class tst_QVTaskViewController : public QObject
 {
@@ -505,6 +530,39 @@ private Q_SLOTS:
         QVERIFY(!pane->view());
         QVERIFY(!pane->taskView());
         pane.reset();
+    }
+
+    // The pane hears its linked-notes row: a web note opens in the web-page window, a note of
+    // another scheme (synced, so outside input) never; removing a note stores the task without it.
+    void linkedNotes()
+    {
+        QVDesktopTaskCardParts cardParts;
+        RecordingPageParts pageParts;
+        QVTaskCardParts::install(&cardParts);
+        QVProjectPageParts::install(&pageParts);
+        const auto restore = qScopeGuard([] {
+            QVTaskCardParts::install(nullptr);
+            QVProjectPageParts::install(nullptr);
+        });
+        const TaskPtr task = ShellTest::storeTask("Read the notes", QVTaskAttributeNext, [](Task &t) {
+            t.setMedias({linkedNote(QStringLiteral("web"), QStringLiteral("https://notes.example.org/web")),
+                         linkedNote(QStringLiteral("local"), QStringLiteral("file:///etc/passwd"))});
+        });
+        Shown shown(task, box(QVBoxTypeNext));
+        auto *detail = dynamic_cast<QVTaskDetailView *>(shown.pane->taskView()->detailView());
+        QVERIFY(detail);
+        const QList<QVEvernoteView *> buttons = detail->evernotesView()->evernoteViews();
+        QCOMPARE(buttons.size(), 2);
+        buttons.at(0)->click();
+        buttons.at(1)->click();
+        QCOMPARE(pageParts.shown, QList<QUrl>{QUrl(QStringLiteral("https://notes.example.org/web"))});
+
+        QTest::mouseClick(buttons.at(0)->deleteButton(), Qt::LeftButton);
+        const TaskPtr stored = QVDatabase::current()->dbTask().findById(task->uuid(), task->repeatNo());
+        QVERIFY(stored);
+        QCOMPARE(stored->medias().size(), 1);
+        QCOMPARE(stored->medias().first()->uuid(), QStringLiteral("local"));
+        QTRY_COMPARE(detail->evernotesView()->evernoteViews().size(), 1);
     }
 
     // A refresh that finds the task gone leaves the pane.
