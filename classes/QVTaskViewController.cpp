@@ -39,8 +39,6 @@ QVTaskViewController::QVTaskViewController(const QRect &frame, const TaskPtr &ta
 {
     m_card = static_cast<QVTaskView *>(view());
     m_card->setViewDelegate(this);
-    if (QVTaskDetailPart *detail = m_card->detailView())
-        detail->setLinkedNotesDelegate(this);
     if (m_task)
         view()->setWindowTitle(m_task->title());
     rememberTimes();
@@ -89,6 +87,9 @@ void QVTaskViewController::loadViewIfNeeded()
         return;
     m_built = true;
     m_card->resetTask(m_task);
+    // The card makes its detail view with the first task it shows.
+    if (QVTaskDetailPart *detail = m_card->detailView())
+        detail->setLinkedNotesDelegate(this);
 }
 
 void QVTaskViewController::viewWillAppear(bool)

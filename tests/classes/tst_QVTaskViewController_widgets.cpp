@@ -17,6 +17,7 @@
 #include "QVDBContact.h"
 #include "QVDesktopContentFactory.h"
 #include "QVDesktopTaskCardParts.h"
+#include "KXHoverButton.h"
 #include "QVEvernoteView.h"
 #include "QVEvernotesView.h"
 #include "QVTaskDetailView.h"
@@ -557,7 +558,7 @@ private Q_SLOTS:
         buttons.at(1)->click();
         QCOMPARE(pageParts.shown, QList<QUrl>{QUrl(QStringLiteral("https://notes.example.org/web"))});
 
-        QTest::mouseClick(buttons.at(0)->deleteButton(), Qt::LeftButton);
+        buttons.at(0)->deleteButton()->click();
         const TaskPtr stored = QVDatabase::current()->dbTask().findById(task->uuid(), task->repeatNo());
         QVERIFY(stored);
         QCOMPARE(stored->medias().size(), 1);
