@@ -323,7 +323,7 @@ private Q_SLOTS:
                                           actions.syncAction(), actions.calendarPullAction(), actions.performanceAction(),
                                           actions.newItemAction(NewItem::Project), actions.newItemAction(NewItem::Goal),
                                           actions.newItemAction(NewItem::Context), actions.newItemAction(NewItem::Filter),
-                                          actions.newItemAction(NewItem::Contact), actions.signOutAction(),
+                                          actions.newItemAction(NewItem::Contact), actions.preferencesAction(), actions.signOutAction(),
                                           actions.quitAction()}));
         QCOMPARE(actions.signOutAction()->text(), QStringLiteral("Sign Out"));
         QCOMPARE(actions.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));

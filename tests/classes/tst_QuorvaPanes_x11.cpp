@@ -186,8 +186,8 @@ private Q_SLOTS:
         foldAndWait(SidebarRow::Goals);
     }
 
-    // New Contact in the title strip's menu (the third item from its end) opens the contact sheet;
-    // an address and Return add the contact and close it.
+    // New Contact in the title strip's menu (the fourth item from its end, above Preferences)
+    // opens the contact sheet; an address and Return add the contact and close it.
     void contactAddedInTheSheet()
     {
         QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow}));
@@ -196,7 +196,8 @@ private Q_SLOTS:
         const QString menu = newWindowSince(before);
         QVERIFY2(!menu.isEmpty(), "the menu did not open");
         saveScreen(QStringLiteral("panes-menu.png"));
-        QVERIFY(pressKeys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")}));
+        QVERIFY(pressKeys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+                           QStringLiteral("Return")}));
         QVERIFY(waitUntilGone(menu));
         const QString sheet = newWindowSince(before);
         QVERIFY2(!sheet.isEmpty(), "no contact sheet");
