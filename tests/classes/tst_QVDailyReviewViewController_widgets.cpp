@@ -25,8 +25,23 @@ using ShellTest::storeTask;
 
 namespace {
 
+// Records the edits a step passes on to its window.
+struct EditRecorder : QVItemEditDelegate
+{
+    QList<QPair<QString, EditType>> edits;
+    void actorDidEditTask(void *, const std::shared_ptr<Task> &task, EditType type) override
+    {
+        edits.append({task->title(), type});
+    }
+    void actorDidEditProject(void *, const std::shared_ptr<Project> &project, EditType type) override
+    {
+        edits.append({project->title(), type});
+    }
+};
+
 struct FakeHost : QVPlanReviewHost
 {
+    EditRecorder recorder;
     KWNavigationController *stack = nullptr;
     QList<KWViewController *> refreshed;
     QList<QVObjectPtr> edited;
@@ -35,7 +50,7 @@ struct FakeHost : QVPlanReviewHost
     KWNavigationController *navigationController() const override { return stack; }
     void refreshToolbarButtons(KWViewController *page) override { refreshed << page; }
     void showEditorForItem(const std::shared_ptr<QVObject> &item) override { edited << item; }
-    QVItemEditDelegate *editTarget() override { return nullptr; }
+    QVItemEditDelegate *editTarget() override { return &recorder; }
     void closeWindow() override {}
 };
 
@@ -137,6 +152,8 @@ private Q_SLOTS:
     void bottomBarPerState();
     void sendNeedsAContact();
     void conversionShowsTheProject();
+    void changesMadeElsewhere();
+    void editsPassedOn();
     void picture();
 };
 
@@ -595,6 +612,51 @@ void tst_QVDailyReviewViewController::conversionShowsTheProject()
     QCOMPARE(Step::resumePoint(walk.step->reviewingItems(), store->objectForKey(QVKeyDailyReviewLastReviewingTasks),
                                QVDate::today()),
              std::optional<qsizetype>(0));
+}
+
+void tst_QVDailyReviewViewController::changesMadeElsewhere()
+{
+    const TaskPtr first = memoryTask(QStringLiteral("first"));
+    const TaskPtr second = memoryTask(QStringLiteral("second"));
+    Walk walk(QList<QVObjectPtr>{first, second});
+    walk.step->toolbarDidClickNextButton(nullptr);
+
+    // Another window's copy of the shown task replaces it in the walk and on the card.
+    auto copy = std::make_shared<Task>(*second);
+    copy->setTitle(QStringLiteral("second, renamed"));
+    copy->setCompleted(QVDate::now());
+    walk.step->didUpdateItem(copy);
+    QCOMPARE(walk.step->reviewingItems().at(1), QVObjectPtr(copy));
+    QCOMPARE(walk.step->taskView()->task(), copy);
+    QCOMPARE(walk.bottomBar(), (QStringList{Title, Prev, Next, Trash, Spent}));
+
+    // A listed task that is not shown is replaced without touching the card.
+    auto firstCopy = std::make_shared<Task>(*first);
+    walk.step->didUpdateItem(firstCopy);
+    QCOMPARE(walk.step->reviewingItems().at(0), QVObjectPtr(firstCopy));
+    QCOMPARE(walk.step->taskView()->task(), copy);
+
+    // A task outside the walk is ignored.
+    walk.step->didUpdateItem(memoryTask(QStringLiteral("elsewhere")));
+    QCOMPARE(walk.step->reviewingItems().size(), 2);
+    QCOMPARE(walk.step->taskView()->task(), copy);
+}
+
+void tst_QVDailyReviewViewController::editsPassedOn()
+{
+    const TaskPtr task = todayTask("to trash", 9);
+    Walk walk(QList<QVObjectPtr>{task});
+    walk.step->taskViewDidClickEditButton(walk.step->taskView(), nullptr);
+    QCOMPARE(walk.host.edited, QList<QVObjectPtr>{task});
+
+    walk.host.refreshed.clear();
+    walk.step->toolbarDidClickTrashButton(nullptr);
+    const TaskPtr trashed = QVDatabase::current()->dbTask().findByIdWithoutFilter(task->uuid(), task->repeatNo());
+    QVERIFY(trashed && !trashed->trashed().isNull());
+    QVERIFY(walk.host.recorder.edits.contains(qMakePair(QStringLiteral("to trash"), EditTypeTrashed)));
+    // A trashed task offers neither Trash nor a time field.
+    QVERIFY(walk.host.refreshed.contains(walk.step.get()));
+    QCOMPARE(walk.bottomBar(), (QStringList{Title, Next}));
 }
 
 void tst_QVDailyReviewViewController::picture()
