@@ -97,11 +97,7 @@ QVDailyPlanViewController::~QVDailyPlanViewController()
 
 void QVDailyPlanViewController::install()
 {
-    QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPlan, [](const QVPlanReviewSteps::Args &args) {
-        auto step = std::make_shared<QVDailyPlanViewController>(args.host, args.frame);
-        step->loadView();
-        return step;
-    });
+    QVPlanReviewSteps::setLoadingMaker<QVDailyPlanViewController>(QVPlanReviewSteps::Step::DailyPlan);
 }
 
 // ---- Building the view ----

@@ -67,6 +67,16 @@ public:
 
     // An empty maker puts "no step" back.
     static void setMaker(Step step, Maker maker);
+    // Installs a maker of T: made with the host and frame, then loaded (loadView()).
+    template <class T>
+    static void setLoadingMaker(Step step)
+    {
+        setMaker(step, [](const Args &args) {
+            auto page = std::make_shared<T>(args.host, args.frame);
+            page->loadView();
+            return KWViewControllerPtr(page);
+        });
+    }
     static bool hasMaker(Step step);
     // The maker's page; a plain empty page when no maker is installed or it made nothing. The
     // page is marked with its step: the window lets itself be closed only while a step is on top,

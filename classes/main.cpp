@@ -16,6 +16,7 @@
 #include "QVSynchronizer.h"
 #include "QVSynchronizerShellSync.h"
 #include "QVDailyPerformanceViewController.h"
+#include "QVDailyReviewViewController.h"
 #include "QVDailyPlanViewController.h"
 #include "QVDesktopContentFactory.h"
 #include "QVDesktopTaskCardParts.h"
@@ -173,6 +174,7 @@ int main(int argc, char **argv)
     QVProjectPageParts::install(&projectPageParts);
     QVInstallWebWindows();
     QVDailyPerformanceViewController::installStep();
+    QVDailyReviewViewController::installStep();
     static QVDesktopSubtaskPopover subtaskPopover;
     QVSubtaskPopover::install(&subtaskPopover);
     QVSynchronizerShellSync synchronizer(QVSynchronizer::sharedInstance());
