@@ -720,7 +720,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(QString, result);
-        const QString uuid = m_store->addNotice(accountId(), QString(), QString(), QStringLiteral("INVITE"));
+        const QString uuid = m_store->addNotice(accountId(), QString(), QString(), QStringLiteral("INVITE"), QStringLiteral("Ann"));
         QVERIFY(!uuid.isEmpty());
         const SyncService::Reply answered =
             send("PUT", QStringLiteral("/api/4/notices/") + action, {{"uuid", uuid.toStdString()}, {"usn", boxes + 1}});
