@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 using namespace RuleTest;
@@ -502,6 +503,38 @@ private Q_SLOTS:
         QTest::mouseClick(list.cellAt(1)->contentView()->viewport(), Qt::LeftButton, {}, QPoint(10, 8));
         QTRY_COMPARE(delegate.calls.size(), 2);
         QCOMPARE(delegate.calls.at(1), QStringLiteral("view none"));
+    }
+
+    // The pointer over a task notice's text underlines it all, unless the task is gone.
+    void hoverUnderlinesALiveTask_data()
+    {
+        QTest::addColumn<QString>("bodyTitle");
+        QTest::addColumn<bool>("underlined");
+        QTest::newRow("task stored") << QStringLiteral("Call the plumber") << true;
+        QTest::newRow("task gone") << QString() << false;
+    }
+
+    void hoverUnderlinesALiveTask()
+    {
+        QFETCH(QString, bodyTitle);
+        QFETCH(bool, underlined);
+        QVNoticeCellView cell(nullptr);
+        cell.resize(350, 80);
+        cell.setNotice(shownNotice(QStringLiteral("FORWARD"), bodyTitle), QVDate::now());
+        QVLinkTextView *text = cell.contentView();
+        const auto underlineAt = [text](int position) {
+            QTextCursor cursor(text->document());
+            cursor.setPosition(position + 1);
+            return cursor.charFormat().fontUnderline();
+        };
+        QVERIFY(!underlineAt(2));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(text->viewport(), &enter);
+        QCOMPARE(underlineAt(2), underlined);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(text->viewport(), &leave);
+        QVERIFY(!underlineAt(2));
+        QCOMPARE(text->toPlainText(), bodyTitle.isEmpty() ? QVLocalizedString("notice_deleted_or_archived") : bodyTitle);
     }
 
     void theProgramsPopoverHostsTheList()
