@@ -285,7 +285,7 @@ void QVNoticeCellView::answer(bool accept)
     // Not stored: the notice stays unanswered, here and on the next showing.
     m_notice->setResult(before);
     m_notice->setUpdated(updatedBefore);
-    QVAlertPresenter::installed().tell(QVLocalizedString("notice_answer_failed"));
+    QVAlertPresenter::installed().tell(QVLocalizedString(lskey_notice_answer_failed));
 }
 
 void QVNoticeCellView::setTitleView()
@@ -636,7 +636,7 @@ void QVNoticeViewController::deleteNotice()
         m_document->resize(m_document->width(), top);
     }
     if (failed)
-        QVAlertPresenter::installed().tell(QVLocalizedString("notice_delete_failed"));
+        QVAlertPresenter::installed().tell(QVLocalizedString(lskey_notice_delete_failed));
     if (removed && m_items.isEmpty() && m_delegate)
         m_delegate->noticesListDidDeleteAllNotice();
 }
