@@ -18,6 +18,7 @@
 #include "QVSearchResultViewController.h"
 #include "QVTaskEditWindowController.h"
 #include "QVTaskViewController.h"
+#include "QVNoticeViewController.h"
 #include "StatusTaskListViewController.h"
 #include "AppDelegate.h"
 #include "QVPlanReviewAlertWindowController.h"
@@ -122,6 +123,11 @@ QWidget *QVDesktopContentFactory::makeEditor(const QVObjectPtr &item, QWidget *p
 KWViewControllerPtr QVDesktopContentFactory::makeStatusTaskList()
 {
     return std::make_shared<StatusTaskListViewController>();
+}
+
+KWViewControllerPtr QVDesktopContentFactory::makeNoticesList()
+{
+    return std::make_shared<QVNoticeViewController>();
 }
 
 KWViewControllerPtr QVDesktopContentFactory::makeTaskPane(const std::shared_ptr<Task> &task, const QRect &frame,

@@ -26,6 +26,8 @@ public:
                                      KWViewController *parentPage, const QVObjectPtr &owner) override;
     // The tray popup's list of Today's tasks (StatusTaskListViewController), loaded from the store.
     KWViewControllerPtr makeStatusTaskList() override;
+    // The notices list of the title bar's notices popover (QVNoticeViewController).
+    KWViewControllerPtr makeNoticesList() override;
     // The prompt panels of the daily plan and review prompts (driven by the application's
     // scheduled prompts), the plan and review setup window, and the daily plan, review and
     // performance windows (QVPlanReviewWindowController), not shown, placed over `parent` or else

@@ -1,12 +1,15 @@
 // Notices from the local sync service reach the main window's title bar: a sync that brings them
 // announces them once and counts them on the badge; opening the popover reads them, and the next
-// sync hands the reads to the service.
+// sync hands the reads to the service. An invitation answered in the list stays answered.
 
 #include "../AppleBase/Database/DatabaseTestFixture.h"
 #include "../AppleBase/DataController/LocalServiceFixture.h"
 
 #include "MainWindowController.h"
 #include "QVDBNotice.h"
+#include "QVDesktopContentFactory.h"
+#include "QVNoticeViewController.h"
+#include "QVNoticesPopover.h"
 #include "QVMainWindow.h"
 #include "QVPropertyList.h"
 #include "SQLiteManager.h"
@@ -101,6 +104,47 @@ private Q_SLOTS:
         bar->refreshNotice();
         QVERIFY(!bar->noticeBadge());
         QCOMPARE(announced.count(), 1);
+    }
+
+    // An invitation from the service, accepted in the popover's list: the next sync hands the
+    // answer to the service, and the notice that comes back keeps it.
+    void anAnsweredInvitationStaysAnswered()
+    {
+        QVDesktopContentFactory factory;
+        QVWindowContentFactory::install(&factory);
+        const QString uuid = m_service.store().addNotice(m_accountId, QString(), QString(), QStringLiteral("INVITE"),
+                                                         QStringLiteral("Ann"));
+        std::optional<QVShellSyncResult> result = syncOnce();
+        QVERIFY(result);
+        QCOMPARE(result->statusCode, 200);
+        {
+            MainWindowController controller;
+            QVTitleBarControls *bar = controller.titleBarControls();
+            bar->toggleNoticePopover();
+            auto *list = dynamic_cast<QVNoticeViewController *>(bar->popover()->list());
+            QVERIFY(list);
+            QCOMPARE(list->items().first()->uuid(), uuid);
+            list->cellAt(0)->agreeBtn()->click();
+            QCOMPARE(list->cellAt(0)->resultBtn()->text(), QStringLiteral("Accepted"));
+            bar->popover()->close();
+
+            result = syncOnce();
+            QVERIFY(result);
+            QCOMPARE(result->statusCode, 200);
+            const auto stored = m_service.store().object(m_accountId, QStringLiteral("notices"), uuid, QString());
+            QVERIFY(stored);
+            QVERIFY(stored->body["accepted"].is_number());
+            // The copy brought back by the next pass still holds the answer.
+            result = syncOnce();
+            QVERIFY(result);
+            controller.applicationDidSyncData(*result);
+            bar->toggleNoticePopover();
+            QVERIFY(!list->cellAt(0)->resultBtn()->isHidden());
+            QCOMPARE(list->cellAt(0)->resultBtn()->text(), QStringLiteral("Accepted"));
+            bar->popover()->close();
+        }
+        QCOMPARE(QVDatabase::current()->dbNotice().findById(uuid)->result(), QStringLiteral("PASS"));
+        QVWindowContentFactory::install(nullptr);
     }
 };
 

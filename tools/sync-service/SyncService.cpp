@@ -611,6 +611,9 @@ SyncService::Reply SyncService::upload(const SyncServiceStore::Account &account,
                 return error(404, "E404");
             stored[field->first] = field->second ? when : nlohmann::json(0);
             stored["updated"] = when;
+            // An answered invitation comes back with its answer, which the client shows.
+            if (kind == QLatin1String("notices") && (action == QLatin1String("pass") || action == QLatin1String("reject")))
+                stored["result"] = action == QLatin1String("pass") ? "PASS" : "REJECT";
         }
     }
     const quint64 usn = m_store.saveWithNextUsn(account.uuid, kind, uuid, repeatNo, stored);

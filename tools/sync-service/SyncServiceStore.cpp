@@ -424,18 +424,20 @@ void SyncServiceStore::addObjects(const QString &accountId, const QString &kind,
 }
 
 QString SyncServiceStore::addNotice(const QString &accountId, const QString &title, const QString &body,
-                                   const QString &type)
+                                   const QString &type, const QString &senderNickname)
 {
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    addObjects(accountId, QStringLiteral("notices"),
-               {{{"uuid", uuid.toStdString()},
-                 {"notice_type", type.toStdString()},
-                 {"title", title.toStdString()},
-                 {"body", body.toStdString()},
-                 {"created", now},
-                 {"updated", now},
-                 {"force_popup", 0}}});
+    nlohmann::json notice = {{"uuid", uuid.toStdString()},
+                             {"notice_type", type.toStdString()},
+                             {"title", title.toStdString()},
+                             {"body", body.toStdString()},
+                             {"created", now},
+                             {"updated", now},
+                             {"force_popup", 0}};
+    if (!senderNickname.isEmpty())
+        notice["sender_nickname"] = senderNickname.toStdString();
+    addObjects(accountId, QStringLiteral("notices"), {notice});
     return uuid;
 }
 

@@ -82,9 +82,10 @@ public:
     void addObjects(const QString &accountId, const QString &kind, const std::vector<nlohmann::json> &bodies);
     // Gives the account a notice from the service: unread, of `type` ("SYSTEM": a message of the
     // service itself, shown with its title and body), created now, under the account's next
-    // sequence number. Its uuid. For tests and for trying the notices out.
+    // sequence number. Its uuid. For tests and for trying the notices out. A sender's nickname,
+    // when given, goes with it ("INVITE": a contact invitation from that user).
     QString addNotice(const QString &accountId, const QString &title, const QString &body = QString(),
-                      const QString &type = QStringLiteral("SYSTEM"));
+                      const QString &type = QStringLiteral("SYSTEM"), const QString &senderNickname = QString());
     std::vector<std::pair<QString, nlohmann::json>> objectsAfter(const QString &accountId, quint64 afterUsn, int length);
     std::vector<nlohmann::json> objectsOfKind(const QString &accountId, const QString &kind);
 

@@ -58,12 +58,18 @@ int main(int argc, char **argv)
                                        QStringLiteral("Gives the account of --create-account an unread notice of the service "
                                                       "with this title (repeatable)."),
                                        QStringLiteral("title"));
+    const QCommandLineOption addInvite(QStringLiteral("add-invite"),
+                                       QStringLiteral("Gives the account of --create-account a contact invitation from "
+                                                      "this nickname (repeatable)."),
+                                       QStringLiteral("nickname"));
     parser.addOptions({dataDir, internationalPort, mainlandPort, hostName, createAccount, passwordFile, region, noServe, force,
-                       addNotice});
+                       addNotice, addInvite});
     parser.process(app);
 
     if (parser.isSet(addNotice) && !parser.isSet(createAccount))
         return fail(QStringLiteral("--add-notice needs the account's --create-account"));
+    if (parser.isSet(addInvite) && !parser.isSet(createAccount))
+        return fail(QStringLiteral("--add-invite needs the account's --create-account"));
     QString folder = parser.value(dataDir);
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/QuorvaMac/local-service");
@@ -97,6 +103,9 @@ int main(int argc, char **argv)
         std::printf("account=%s\n", qPrintable(email));
         for (const QString &title : parser.values(addNotice))
             std::printf("notice=%s\n", qPrintable(store.addNotice(store.account(email)->uuid, title)));
+        for (const QString &nickname : parser.values(addInvite))
+            std::printf("notice=%s\n", qPrintable(store.addNotice(store.account(email)->uuid, QString(), QString(),
+                                                                   QStringLiteral("INVITE"), nickname)));
         std::fflush(stdout);
         if (parser.isSet(noServe))
             return 0;

@@ -706,6 +706,32 @@ private Q_SLOTS:
         QCOMPARE(page["notices"][0]["usn"].get<quint64>(), boxes + 2);
     }
 
+    // An invitation answered by the client comes back with its answer, so the next pull does not
+    // take the answer away again.
+    void answeredInvitationsComeBackAnswered_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("accept") << QStringLiteral("pass") << QStringLiteral("PASS");
+        QTest::newRow("reject") << QStringLiteral("reject") << QStringLiteral("REJECT");
+    }
+
+    void answeredInvitationsComeBackAnswered()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, result);
+        const QString uuid = m_store->addNotice(accountId(), QString(), QString(), QStringLiteral("INVITE"), QStringLiteral("Ann"));
+        QVERIFY(!uuid.isEmpty());
+        const SyncService::Reply answered =
+            send("PUT", QStringLiteral("/api/4/notices/") + action, {{"uuid", uuid.toStdString()}, {"usn", boxes + 1}});
+        QCOMPARE(answered.status, 200);
+        const nlohmann::json page = parsed(send("GET", QStringLiteral("/api/4/pull?usn=%1").arg(boxes + 1)));
+        QCOMPARE(page["notices"].size(), size_t(1));
+        const nlohmann::json notice = page["notices"][0];
+        QVERIFY(notice.contains("result") && notice["result"].is_string());
+        QCOMPARE(QString::fromStdString(notice["result"].get<std::string>()), result);
+    }
+
     void forcedAnswersAreUsedUp()
     {
         m_service->force(QStringLiteral("/api/4/pull"), 500, QStringLiteral("E5"), 2);

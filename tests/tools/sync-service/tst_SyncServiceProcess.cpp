@@ -123,8 +123,9 @@ private Q_SLOTS:
         QVERIFY(!service.readAllStandardOutput().contains("ready"));
     }
 
-    // --add-notice gives the account of --create-account unread notices of the service (printed
-    // as "notice=<uuid>"); without an account it refuses to start.
+    // --add-notice gives the account of --create-account unread notices of the service, and
+    // --add-invite invitations from a nickname (each printed as "notice=<uuid>"); without an
+    // account it refuses to start.
     void addNoticeGivesTheAccountNotices()
     {
         const QString data = m_dir.filePath(QStringLiteral("notices"));
@@ -132,11 +133,11 @@ private Q_SLOTS:
         service.start(servicePath(), {QStringLiteral("--data-dir"), data, QStringLiteral("--create-account"), accountEmail,
                                       QStringLiteral("--password-file"), m_passwordFile, QStringLiteral("--add-notice"),
                                       QStringLiteral("Welcome"), QStringLiteral("--add-notice"), QStringLiteral("Tips"),
-                                      QStringLiteral("--no-serve")});
+                                      QStringLiteral("--add-invite"), QStringLiteral("Ann"), QStringLiteral("--no-serve")});
         QVERIFY(service.waitForFinished(60000));
         QCOMPARE(service.exitCode(), 0);
         const QString output = QString::fromUtf8(service.readAllStandardOutput());
-        QCOMPARE(output.count(QStringLiteral("notice=")), 2);
+        QCOMPARE(output.count(QStringLiteral("notice=")), 3);
 
         SyncServiceStore store;
         QVERIFY(store.open(QDir(data).filePath(QStringLiteral("service.sqlite"))));
@@ -144,16 +145,24 @@ private Q_SLOTS:
         for (const nlohmann::json &notice : store.objectsOfKind(store.account(accountEmail)->uuid, QStringLiteral("notices"))) {
             QVERIFY(output.contains(QString::fromStdString(notice["uuid"].get<std::string>())));
             QVERIFY(!notice.contains("read"));
-            titles << QString::fromStdString(notice["title"].get<std::string>());
+            const std::string type = notice["notice_type"].get<std::string>();
+            if (type == "INVITE")
+                titles << QStringLiteral("invite from ") + QString::fromStdString(notice["sender_nickname"].get<std::string>());
+            else
+                titles << QString::fromStdString(notice["title"].get<std::string>());
         }
         titles.sort();
-        QCOMPARE(titles, (QStringList{QStringLiteral("Tips"), QStringLiteral("Welcome")}));
+        QCOMPARE(titles, (QStringList{QStringLiteral("Tips"), QStringLiteral("Welcome"), QStringLiteral("invite from Ann")}));
 
         QProcess refused;
         refused.start(servicePath(), {QStringLiteral("--data-dir"), data, QStringLiteral("--add-notice"), QStringLiteral("x")});
         QVERIFY(refused.waitForFinished(60000));
         QCOMPARE(refused.exitCode(), 1);
         QVERIFY(refused.readAllStandardError().contains("--add-notice needs"));
+        refused.start(servicePath(), {QStringLiteral("--data-dir"), data, QStringLiteral("--add-invite"), QStringLiteral("x")});
+        QVERIFY(refused.waitForFinished(60000));
+        QCOMPARE(refused.exitCode(), 1);
+        QVERIFY(refused.readAllStandardError().contains("--add-invite needs"));
     }
 
     // The service keeps its certificate and key in its data folder: a client whose CA file is
