@@ -749,8 +749,8 @@ void QVDailyPlanViewController::tableViewEnterKeyPressedOnRowAtIndexPath(QVTable
 {
     QVTableData *data = dataOf(view);
     const auto task = data ? std::dynamic_pointer_cast<Task>(data->itemAtIndexPath(path)) : nullptr;
-    if (task && m_host)
-        m_host->showEditorForItem(task);
+    if (task)
+        showTaskEditorForTask(task);
 }
 
 void QVDailyPlanViewController::tableViewBlankKeyPressedOnRowAtIndexPath(QVTableView *, const QVIndexPath &)

@@ -3,6 +3,8 @@
 #include "KWViewController.h"
 #include "QVEstimatedTimeView.h"
 #include "QVItemEditDelegate.h"
+#include "QVItemEditorWindowDelegate.h"
+#include "QVObjectActionMenu.h"
 #include "QVItemUpdateDelegate.h"
 #include "QVPlanReviewSteps.h"
 #include "QVTableViewDelegate.h"
@@ -37,6 +39,7 @@ class QVDailyPlanViewController : public KWViewController,
                                   public QVToolbarDelegate,
                                   public QVItemUpdateDelegate,
                                   public QVItemEditDelegate,
+                                  public QVItemEditorWindowDelegate,
                                   public QVEstimatedTimeViewDelegate,
                                   public QVTaskInputViewDelegate,
                                   public QVTableViewDelegate
@@ -91,6 +94,19 @@ public:
     enum class StateChange { Complete, Uncomplete, Trash };
     using TaskStateChanger = std::function<void(const std::shared_ptr<Task> &task, StateChange change, QVItemEditDelegate *observer)>;
     void setTaskStateChanger(TaskStateChanger changer) { m_changeState = std::move(changer); }
+
+    // ---- Task editor and row menu (QVDailyPlanViewController+Menu.cpp) ----
+    // The task editor over the window's mask; the step hears its save and re-places the task.
+    void showTaskEditorForTask(const std::shared_ptr<Task> &task);
+    // The row menu of the lists for the rows of either table; the step takes what is listed
+    // in takesMenuAction() and acts on the rows the menu was made for.
+    QMenu *tableViewMenuForRows(QVTableView *view, const QList<QVIndexPath> &paths) override;
+    static bool takesMenuAction(QVObjectAction action);
+    void performMenuAction(const QVObjectActionChoice &choice);
+    // QVItemEditorWindowDelegate: the task editor saved.
+    void editorDidEditItem(QWidget *editor, const QVObjectPtr &item, EditType editType) override;
+    // QVItemEditDelegate: a task made into a project shows the project's page on top of the step.
+    void actorDidEditProject(void *actor, const std::shared_ptr<Project> &project, EditType editType) override;
 
     // KWViewController
     void viewDidAppear(bool animated) override;

@@ -11,6 +11,7 @@
 class DailyReview;
 class KWNavigationController;
 class QVItemEditDelegate;
+class QVItemEditorWindowDelegate;
 class QVObject;
 class QWidget;
 
@@ -35,6 +36,14 @@ public:
     virtual void refreshToolbarButtons(KWViewController *page) = 0;
     // Opens the task editor for a task over the window's dimming mask; anything else is ignored.
     virtual void showEditorForItem(const std::shared_ptr<QVObject> &item) = 0;
+    // The same editor over the same mask, with its save and its closing told to `opener` (a step
+    // that re-places the task itself and reports the edit through editTarget(); not owned,
+    // forgotten once gone) instead of the window. By default the window hears them.
+    virtual void showEditorForItemFrom(const std::shared_ptr<QVObject> &item, QVItemEditorWindowDelegate *opener)
+    {
+        Q_UNUSED(opener);
+        showEditorForItem(item);
+    }
     // Where a step reports its edits (the target of QVEditMessagePost): the window passes them on
     // to the other open windows.
     virtual QVItemEditDelegate *editTarget() = 0;

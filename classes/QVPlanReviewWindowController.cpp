@@ -602,6 +602,11 @@ void QVPlanReviewWindowController::estimatedTimeViewResignFirstResponder(QVEstim
 
 void QVPlanReviewWindowController::showEditorForItem(const QVObjectPtr &item)
 {
+    showEditorForItemFrom(item, nullptr);
+}
+
+void QVPlanReviewWindowController::showEditorForItemFrom(const QVObjectPtr &item, QVItemEditorWindowDelegate *opener)
+{
     if (!item || !item->isTask())
         return;
     QWidget *editor = QVWindowContentFactory::current().makeEditor(item, m_window, QVEditorDelegates{this});
@@ -613,6 +618,9 @@ void QVPlanReviewWindowController::showEditorForItem(const QVObjectPtr &item)
         previous->deleteLater();
     }
     m_taskEditor = editor;
+    // Only an opener whose going can be seen is told; otherwise the window hears the editor.
+    m_editorOpenerObject = dynamic_cast<QObject *>(opener);
+    m_editorOpener = m_editorOpenerObject ? opener : nullptr;
     if (!editor->isWindow())
         editor->setWindowFlag(Qt::Window, true);
     const QRect frame = m_window->geometry();
@@ -637,18 +645,36 @@ void QVPlanReviewWindowController::showEditorForItem(const QVObjectPtr &item)
     m_topNextButton->setEnabled(false);
 }
 
+QVItemEditorWindowDelegate *QVPlanReviewWindowController::editorOpener(QWidget *editor) const
+{
+    return editor && editor == m_taskEditor && m_editorOpenerObject ? m_editorOpener : nullptr;
+}
+
 void QVPlanReviewWindowController::editorWindowDidResign(QWidget *editor)
 {
-    if (editor == m_taskEditor)
+    if (QVItemEditorWindowDelegate *opener = editorOpener(editor))
+        opener->editorWindowDidResign(editor);
+    if (editor == m_taskEditor) {
         m_taskEditor = nullptr;
+        m_editorOpener = nullptr;
+        m_editorOpenerObject = nullptr;
+    }
     m_topPrevButton->setEnabled(true);
     m_topNextButton->setEnabled(true);
     if (m_maskView)
         m_maskView->hide();
 }
 
-void QVPlanReviewWindowController::editorDidEditItem(QWidget *, const QVObjectPtr &item, EditType)
+void QVPlanReviewWindowController::editorDidEditItem(QWidget *editor, const QVObjectPtr &item, EditType editType)
 {
+    QVItemEditorWindowDelegate *opener = editorOpener(editor);
+    if (opener && item && item->isTask()) {
+        // The opener re-places the task and reports it back through editTarget(); what the
+        // editor made on the way (a project, a context) the window passes on itself.
+        opener->editorDidEditItem(editor, item, editType);
+        refreshToolbarButtons(m_navigationController->topViewController());
+        return;
+    }
     didUpdateItem(item);
     QVChangeBroadcast::shared().itemChangedInWindowController(item, this);
 }

@@ -68,6 +68,7 @@ public:
     KWNavigationController *navigationController() const override { return m_navigationController.get(); }
     void refreshToolbarButtons(KWViewController *page) override;
     void showEditorForItem(const QVObjectPtr &item) override;
+    void showEditorForItemFrom(const QVObjectPtr &item, QVItemEditorWindowDelegate *opener) override;
     QVItemEditDelegate *editTarget() override { return this; }
     void closeWindow() override;
 
@@ -123,6 +124,7 @@ private:
     void fitContentPanel(KWViewController *page);
     void layoutBars();
     bool performanceOnTopOfReview() const;
+    QVItemEditorWindowDelegate *editorOpener(QWidget *editor) const;
     void forwardClick(QVToolbarAction action, void (QVToolbarDelegate::*operation)(QWidget *), QWidget *sender);
     QVToolbarDelegate *topPage() const;
     bool pagesShouldClose();
@@ -152,6 +154,9 @@ private:
     QVEstimatedTimeView *m_spentTimeView = nullptr;
     QVEstimatedTimeView *m_disabledEstimatedView = nullptr;
     QPointer<QWidget> m_taskEditor;
+    // The step that opened the editor and hears it instead of the window (none: the window).
+    QVItemEditorWindowDelegate *m_editorOpener = nullptr;
+    QPointer<QObject> m_editorOpenerObject;
     QPointer<KWMaskView> m_maskView;
     QShortcut *m_prevShortcut = nullptr;
     QShortcut *m_nextShortcut = nullptr;

@@ -1,4 +1,4 @@
-// The daily plan's Today button across the spring clock change in Berlin (29 March 2026): the
+// The daily plan's Today button across the clock changes in Berlin (29 March and 25 October 2026): the
 // start comes to today, the deadline moves by calendar days and keeps its wall-clock time.
 #include "QuorvaTest.h"
 
@@ -46,6 +46,9 @@ private Q_SLOTS:
         QTest::newRow("all day, next week, deadline pulled back across the change")
             << at("2026-03-27T10:00:00+01:00") << at("2026-04-03T00:00:00+02:00") << true
             << at("2026-04-10T09:00:00+02:00") << "2026-03-27 00:00" << "2026-04-03 09:00" << int(QVTaskAttributePlan);
+        QTest::newRow("timed, across the autumn change")
+            << at("2026-10-26T10:00:00+01:00") << at("2026-10-23T14:30:00+02:00") << false
+            << at("2026-10-24T18:00:00+02:00") << "2026-10-26 14:30" << "2026-10-27 18:00" << int(QVTaskAttributePlan);
         QTest::newRow("starts today: leaves for Next")
             << monday << at("2026-03-30T09:00:00+02:00") << false << QVDate() << "none" << "none"
             << int(QVTaskAttributeNext);

@@ -1,0 +1,140 @@
+// The daily plan's task editor, its row menu and the project page that follows a conversion.
+// The menu is the lists' row menu (QVObjectActionMenu); the entries that need no list go to a
+// QVObjectActionHandler with the step as the observer of every edit, so each change comes back
+// to the step and re-places its task.
+
+#include "QVDailyPlanViewController.h"
+
+#include "DailyPlanBox.h"
+#include "KWNavigationController.h"
+#include "Project.h"
+#include "QVBizTaskConvert.h"
+#include "QVEditMessagePost.h"
+#include "QVLog.h"
+#include "QVObjectActionHandler.h"
+#include "QVProjectContentViewController.h"
+#include "QVTableData.h"
+#include "QVTableView.h"
+#include "Task.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+void QVDailyPlanViewController::showTaskEditorForTask(const std::shared_ptr<Task> &task)
+{
+    if (task && m_host)
+        m_host->showEditorForItemFrom(task, this);
+}
+
+bool QVDailyPlanViewController::takesMenuAction(QVObjectAction action)
+{
+    switch (action) {
+    case QVObjectAction::Edit:
+    case QVObjectAction::Convert:
+    case QVObjectAction::Delete:
+        return true;
+    case QVObjectAction::CopyComments:
+    case QVObjectAction::EmailComments:
+        return false;
+    default:
+        return QVObjectActionHandler::handles(action);
+    }
+}
+
+QMenu *QVDailyPlanViewController::tableViewMenuForRows(QVTableView *view, const QList<QVIndexPath> &paths)
+{
+    QVTableData *data = dataOf(view);
+    if (!data || paths.isEmpty())
+        return nullptr;
+    // Ends any estimate being typed; its field gives its row's selection up, so the rows the
+    // menu is for are selected again.
+    if (QWidget *focus = view->window() ? view->window()->focusWidget() : nullptr; focus && focus != view)
+        focus->clearFocus();
+    QList<QVObjectPtr> objects;
+    for (const QVIndexPath &path : paths)
+        if (QVObjectPtr item = data->itemAtIndexPath(path))
+            objects.append(std::move(item));
+    view->selectRowsWithIndexPaths(paths);
+    const QList<QVObjectActionEntry> entries = QVObjectActionMenu::describe(
+        objects, QVObjectActionMenu::Mode::Normal, QVObjectActionMenuSource::current(), &takesMenuAction);
+    if (entries.isEmpty())
+        return nullptr;
+    const QPointer<QVDailyPlanViewController> self(this);
+    return QVObjectActionMenu::build(entries, [self](const QVObjectActionChoice &choice) {
+        if (self)
+            self->performMenuAction(choice);
+    });
+}
+
+void QVDailyPlanViewController::performMenuAction(const QVObjectActionChoice &choice)
+{
+    if (!takesMenuAction(choice.action))
+        return;
+    const QVObjectPtr first = choice.objects.isEmpty() ? nullptr : choice.objects.first();
+    switch (choice.action) {
+    case QVObjectAction::Edit:
+        if (first && first->isTask())
+            showTaskEditorForTask(std::static_pointer_cast<Task>(first));
+        return;
+    case QVObjectAction::Convert: {
+        if (!first || !first->isTask()) {
+            QVLogAssert(QStringLiteral("Convert only apply to task"));
+            return;
+        }
+        const auto task = std::static_pointer_cast<Task>(first);
+        task->loadDetail();
+        QVBizTaskConvert::sharedInstance().convertToProject(task, this);
+        return;
+    }
+    case QVObjectAction::Delete:
+        // The rows the menu was made for: closing a typed estimate may have changed the selection.
+        for (const QVObjectPtr &object : choice.objects)
+            if (object && object->isTask())
+                m_changeState(std::static_pointer_cast<Task>(object), StateChange::Trash, this);
+        refreshBackgroundIfNeeded();
+        updateDocumentViewHeight();
+        return;
+    default:
+        QVObjectActionHandler(this).perform(choice);
+        return;
+    }
+}
+
+void QVDailyPlanViewController::editorDidEditItem(QWidget *, const QVObjectPtr &item, EditType editType)
+{
+    const auto task = std::dynamic_pointer_cast<Task>(item);
+    if (!task)
+        return;
+    // The editor saved a copy: a typed estimate still waiting goes with it, and the copy is
+    // what Done saves, so the editor's changes are not written back over.
+    didUpdateItem(task);
+    if (m_host)
+        QVEditMessagePost::postTask(task, editType, m_host->editTarget(), this);
+}
+
+void QVDailyPlanViewController::actorDidEditProject(void *, const std::shared_ptr<Project> &project, EditType editType)
+{
+    if (!project)
+        return;
+    if (m_host)
+        QVEditMessagePost::postProject(project, editType, m_host->editTarget(), this);
+    if (editType != EditTypeProjectMadeFromTask)
+        return;
+    // Later, never inside the report: the page that converted (the task pane) may be the one
+    // that leaves the stack.
+    const QPointer<QVDailyPlanViewController> self(this);
+    QTimer::singleShot(0, this, [self, project] {
+        KWNavigationController *stack = !self                ? nullptr
+                                        : self->m_host       ? self->m_host->navigationController()
+                                                             : self->navigationController();
+        if (!stack)
+            return;
+        stack->popToViewController(self.data(), false);
+        auto page = std::make_shared<QVProjectContentViewController>(self->view()->rect(), project);
+        page->setParentObj(std::make_shared<DailyPlanBox>());
+        page->setEditParent(self.data());
+        page->loadView();
+        stack->pushViewController(page, false);
+    });
+}

@@ -1,0 +1,550 @@
+// The daily plan's row menu, task editor and quick input over a store: which entries the menu
+// offers per selection (and which it shows disabled), what each chosen entry stores and how the
+// lists follow, a conversion showing the project's page on top of the step, the editor's save
+// re-placing its task (a typed estimate kept, the editor's changes not written back over), and
+// the dates a typed line gets.
+#include "QuorvaTest.h"
+#include "QuorvaTestAlerts.h"
+
+#include "ListPageTestSupport.h"
+
+#include "KWMaskView.h"
+#include "LegacyRepeater.h"
+#include "QVDefines.h"
+#include "QVRepeatMode.h"
+#include "KWNavigationController.h"
+#include "QVAlertPresenter.h"
+#include "QVBizTask.h"
+#include "QVDBTaskComment.h"
+#include "QVDailyPlanViewController.h"
+#include "QVLocalizedString.h"
+#include "QVPlanReviewWindowController.h"
+#include "QVProjectContentViewController.h"
+#include "QVTableData.h"
+#include "QVTableView.h"
+#include "TaskComment.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+using ShellTest::localDate;
+
+namespace {
+
+struct EditRecorder : QVItemEditDelegate
+{
+    QStringList heard;
+    void actorDidEditTask(void *, const std::shared_ptr<Task> &task, EditType type) override
+    {
+        heard << QStringLiteral("task %1 %2").arg(task->title()).arg(int(type));
+    }
+    void actorDidEditProject(void *, const std::shared_ptr<Project> &project, EditType type) override
+    {
+        heard << QStringLiteral("project %1 %2").arg(project->title()).arg(int(type));
+    }
+};
+
+struct FakeHost : QVPlanReviewHost
+{
+    EditRecorder recorder;
+    KWNavigationController *stack = nullptr;
+    QList<QVObjectPtr> edited;
+    QList<QVItemEditorWindowDelegate *> openers;
+    ContentType contentType() const override { return ContentType::DailyPlan; }
+    QWidget *planWindow() const override { return nullptr; }
+    KWNavigationController *navigationController() const override { return stack; }
+    void refreshToolbarButtons(KWViewController *) override {}
+    void showEditorForItem(const std::shared_ptr<QVObject> &item) override { showEditorForItemFrom(item, nullptr); }
+    void showEditorForItemFrom(const std::shared_ptr<QVObject> &item, QVItemEditorWindowDelegate *opener) override
+    {
+        edited << item;
+        openers << opener;
+    }
+    QVItemEditDelegate *editTarget() override { return &recorder; }
+    void closeWindow() override {}
+};
+
+// The plan step as the root of a page stack, over the store.
+struct Plan
+{
+    FakeHost host;
+    std::shared_ptr<QVDailyPlanViewController> step;
+    std::unique_ptr<KWNavigationController> stack;
+
+    Plan()
+    {
+        step = std::make_shared<QVDailyPlanViewController>(&host, QRect(0, 0, 760, 560));
+        step->setWorkMinutes([] { return qint64(480); });
+        step->loadView();
+        step->showNextTasks();
+        stack = std::make_unique<KWNavigationController>(QRect(0, 0, 760, 560), step);
+        host.stack = stack.get();
+    }
+    QVTableView *table(bool today) const { return today ? step->todayTableView() : step->nextTableView(); }
+    QVTableData *data(bool today) const { return today ? step->todayTableData() : step->nextTableData(); }
+    // The rows' tasks in list order.
+    QStringList titles(bool today) const
+    {
+        QStringList titles;
+        for (const QVObjectPtr &item : data(today)->filteredItems())
+            titles << std::static_pointer_cast<Task>(item)->title();
+        return titles;
+    }
+    QVIndexPath pathOf(const QString &title) const
+    {
+        for (bool today : {true, false})
+            for (const QVObjectPtr &item : data(today)->filteredItems())
+                if (std::static_pointer_cast<Task>(item)->title() == title)
+                    return *data(today)->indexPathOfItem(item);
+        return QVIndexPath(0, -1);
+    }
+    bool inToday(const QString &title) const { return titles(true).contains(title); }
+    // The menu of a right press on the rows of these titles (all in one table), selected first.
+    std::unique_ptr<QMenu> menuFor(const QStringList &rows)
+    {
+        const bool today = inToday(rows.first());
+        QList<QVIndexPath> paths;
+        for (const QString &title : rows)
+            paths << pathOf(title);
+        table(today)->selectRowsWithIndexPaths(paths);
+        return std::unique_ptr<QMenu>(step->tableViewMenuForRows(table(today), paths));
+    }
+};
+
+// Menu texts back to their string keys where they are one; names stay as they are.
+QString keyOf(const QString &text)
+{
+    static const QStringList keys{"edit",  "quorva_now", "not_quorva_now", "convert_to_project", "copy_title", "goal",
+                                  "project", "context",  "tags",           "priority",           "comments",
+                                  "copy_all_comments", "email_comments", "delete", "untrash", "activate", "deactivate"};
+    for (const QString &key : keys)
+        if (QVLocalizedString(key.toLatin1().constData()) == text)
+            return key;
+    return text;
+}
+
+// The top entries: "key", "key>" for a sub-menu, "|" for a separator.
+QString entries(QMenu *menu)
+{
+    QStringList shown;
+    for (QAction *action : menu->actions())
+        shown << (action->isSeparator() ? QStringLiteral("|") : keyOf(action->text()) + (action->menu() ? ">" : ""));
+    return shown.join(QLatin1Char(','));
+}
+
+// The disabled entries anywhere in the menu.
+QStringList disabled(QMenu *menu)
+{
+    QStringList off;
+    for (QAction *action : menu->actions()) {
+        if (action->menu())
+            off << disabled(action->menu());
+        else if (!action->isSeparator() && !action->isEnabled())
+            off << keyOf(action->text());
+    }
+    return off;
+}
+
+// The entry at "key" or "key/name" (a sub-menu's entry by its title).
+QAction *entry(QMenu *menu, const QString &where)
+{
+    const QStringList parts = where.split(QLatin1Char('/'));
+    for (QAction *action : menu->actions()) {
+        if (keyOf(action->text()) != parts.first())
+            continue;
+        if (parts.size() == 1)
+            return action;
+        for (QAction *child : action->menu()->actions())
+            if (keyOf(child->text()) == parts.at(1) || child->text() == parts.at(1))
+                return child;
+    }
+    return nullptr;
+}
+
+// What a task holds in the store: "gone", "trashed", or its tags, project, context, priority and now flag.
+QString stored(const QString &title)
+{
+    const QList<TaskPtr> found =
+        QVDatabase::current()->dbTask().queryTasks(QStringLiteral("select * from ztask where ztitle = ?"), {title});
+    const TaskPtr task = found.isEmpty() ? nullptr : found.first();
+    if (!task)
+        return QStringLiteral("gone");
+    if (task->trashed().isValid())
+        return QStringLiteral("trashed");
+    QStringList parts;
+    if (!task->tags().isEmpty())
+        parts << QStringLiteral("tags ") + task->tags().join(QLatin1Char(' '));
+    if (!task->projectTitle().isEmpty())
+        parts << QStringLiteral("project ") + task->projectTitle();
+    if (!task->contextTitle().isEmpty())
+        parts << QStringLiteral("context ") + task->contextTitle();
+    if (task->priority() != 0)
+        parts << QStringLiteral("priority %1").arg(task->priority());
+    if (task->now())
+        parts << QStringLiteral("now");
+    return parts.isEmpty() ? QStringLiteral("plain") : parts.join(QStringLiteral(", "));
+}
+
+TaskPtr today(const QString &title, const std::function<void(Task &)> &adjust = nullptr, int hour = 9)
+{
+    return ShellTest::storeTask(title, QVTaskAttributePlan, [adjust, hour](Task &task) {
+        task.setStartAt(QVDate::todayWithHour(hour, 0));
+        if (adjust)
+            adjust(task);
+    });
+}
+
+TaskPtr next(const QString &title, const std::function<void(Task &)> &adjust = nullptr)
+{
+    return ShellTest::storeTask(title, QVTaskAttributeNext, adjust);
+}
+
+} // namespace
+
+class tst_QVDailyPlanMenu : public QObject
+{
+    Q_OBJECT
+    QuorvaTest::RecordingAlertPresenter *m_alerts = nullptr;
+    ProjectPtr m_alpha;
+
+private Q_SLOTS:
+    void init()
+    {
+        QuorvaTest::setLocalTimeZone("UTC");
+        QVDate::setFixedNow(localDate(2026, 12, 14, 10, 30));
+        QVERIFY(!DatabaseTest::openFreshDatabase().isEmpty());
+        QVERIFY(ShellTest::storeBoxes({QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeNext, QVBoxTypeScheduled}));
+        m_alpha = ShellTest::storeProject(QStringLiteral("Alpha"), QVProjectStatusActive);
+        QVERIFY(ShellTest::storeContext(QStringLiteral("Home")));
+        m_alerts = new QuorvaTest::RecordingAlertPresenter;
+        QVAlertPresenter::install(m_alerts);
+    }
+    void cleanup()
+    {
+        QVAlertPresenter::install(nullptr);
+        delete m_alerts;
+        m_alerts = nullptr;
+        m_alpha.reset();
+        QVDate::setFixedNow(QVDate());
+    }
+
+    // The lists' row menu: what the step does not take (comments, untrash) shows disabled.
+    void entriesPerSelection_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("off");
+        const QString single = "edit,quorva_now,convert_to_project,copy_title,|,project>,context>,tags>,priority>,|,";
+        QTest::newRow("a Today task") << QStringList{"plain"} << single + "delete" << QStringList{};
+        QTest::newRow("a Today task with comments")
+            << QStringList{"commented"} << single + "comments>,|,delete"
+            << QStringList{"copy_all_comments", "email_comments"};
+        QTest::newRow("a Next task marked now")
+            << QStringList{"flagged"} << "edit,not_quorva_now,convert_to_project,copy_title,|,project>,context>,tags>,priority>,|,delete"
+            << QStringList{};
+        QTest::newRow("a repeating task: no conversion")
+            << QStringList{"repeating"} << "edit,quorva_now,copy_title,|,project>,context>,tags>,priority>,|,delete"
+            << QStringList{};
+        QTest::newRow("two Today tasks") << QStringList{"plain", "commented"}
+                                         << "quorva_now,delete,|,project>,context>,tags>,priority>" << QStringList{};
+    }
+    void entriesPerSelection()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, off);
+        today(QStringLiteral("plain"), [](Task &task) { task.setTags({QStringLiteral("red")}); });
+        auto tag = std::make_shared<Tag>();
+        tag->setUuid(ShellTest::newUuid());
+        tag->setTitle(QStringLiteral("red"));
+        QVERIFY(QVDatabase::current()->dbTag().save(tag, true));
+        const TaskPtr commented = today(QStringLiteral("commented"));
+        auto comment = std::make_shared<TaskComment>();
+        comment->setUuid(ShellTest::newUuid());
+        comment->setTaskId(commented->uuid());
+        comment->setContent(QStringLiteral("noted"));
+        QVERIFY(QVDatabase::current()->dbComment().save(comment, true));
+        next(QStringLiteral("flagged"), [](Task &task) { task.addToQuorvaNow(); });
+        today(QStringLiteral("repeating"), [](Task &task) {
+            auto rule = std::make_shared<LegacyRepeater>();
+            rule->setMode(QVStrRepeaterModeDaily);
+            rule->setCycle(1);
+            task.setLegacyRepeater(rule);
+        });
+        QVGlobalData::sharedInstance().reloadData();
+        Plan plan;
+        std::unique_ptr<QMenu> menu = plan.menuFor(rows);
+        QVERIFY(menu);
+        QCOMPARE(entries(menu.get()), shown);
+        QCOMPARE(disabled(menu.get()), off);
+    }
+
+    // A chosen entry stores its change on the tasks it walks, and the lists follow.
+    void chosenEntries_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("archived");   // a task archived after the menu was made
+        QTest::addColumn<QStringList>("after");  // what each of t0, t1, t2 then holds
+        QTest::addColumn<int>("alerts");
+        QTest::newRow("a tag for two") << QStringList{"t0", "t2"} << "tags/red" << ""
+                                       << QStringList{"tags red", "tags a b c d e", "tags red"} << 0;
+        QTest::newRow("a sixth tag alerts and stops the walk")
+            << QStringList{"t0", "t1", "t2"} << "tags/red" << ""
+            << QStringList{"tags red", "tags a b c d e", "plain"} << 1;
+        QTest::newRow("the tag that is on clears it")
+            << QStringList{"t1"} << "tags/a" << "" << QStringList{"plain", "tags b c d e", "plain"} << 0;
+        QTest::newRow("a tag some have: they keep it")
+            << QStringList{"t0", "t1"} << "tags/a" << "" << QStringList{"tags a", "tags a b c d e", "plain"} << 0;
+        QTest::newRow("a project: an archived task ends the walk")
+            << QStringList{"t0", "t1", "t2"} << "project/Alpha" << "t1"
+            << QStringList{"project Alpha", "tags a b c d e", "plain"} << 0;
+        QTest::newRow("a context for two") << QStringList{"t0", "t2"} << "context/Home" << ""
+                                           << QStringList{"context Home", "tags a b c d e", "context Home"} << 0;
+        QTest::newRow("now skips an archived task") << QStringList{"t0", "t1", "t2"} << "quorva_now" << "t1"
+                                                    << QStringList{"now", "tags a b c d e", "now"} << 0;
+        QTest::newRow("priority for the selection")
+            << QStringList{"t0", "t2"} << QStringLiteral("priority/") + QVDefines::priorityTitle(3) << ""
+            << QStringList{"priority 3", "tags a b c d e", "priority 3"} << 0;
+        QTest::newRow("delete") << QStringList{"t1", "t2"} << "delete" << ""
+                                << QStringList{"plain", "trashed", "trashed"} << 0;
+    }
+    void chosenEntries()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, choice);
+        QFETCH(QString, archived);
+        QFETCH(QStringList, after);
+        QFETCH(int, alerts);
+        today(QStringLiteral("t0"));
+        today(QStringLiteral("t1"), [](Task &task) { task.setTags({"a", "b", "c", "d", "e"}); });
+        today(QStringLiteral("t2"));
+        for (const char *name : {"red", "a", "b", "c", "d", "e"}) {
+            auto tag = std::make_shared<Tag>();
+            tag->setUuid(ShellTest::newUuid());
+            tag->setTitle(QString::fromLatin1(name));
+            QVERIFY(QVDatabase::current()->dbTag().save(tag, true));
+        }
+        QVGlobalData::sharedInstance().reloadData();
+        Plan plan;
+        std::unique_ptr<QMenu> menu = plan.menuFor(rows);
+        QVERIFY(menu);
+        QAction *action = entry(menu.get(), choice);
+        QVERIFY2(action, qPrintable(choice));
+        QVERIFY(action->isEnabled());
+        if (!archived.isEmpty()) {
+            const auto task = std::static_pointer_cast<Task>(plan.data(true)->itemAtIndexPath(plan.pathOf(archived)));
+            task->setArchived(QVDate::now());
+        }
+        action->trigger();
+        QStringList held;
+        for (const QString &title : {"t0", "t1", "t2"})
+            held << stored(title);
+        QCOMPARE(held, after);
+        QCOMPARE(m_alerts->shown().size(), qsizetype(alerts));
+        // The lists follow the store: a trashed task leaves Today, the others stay.
+        QStringList expectedToday;
+        for (int i = 0; i < 3; ++i)
+            if (after.at(i) != QStringLiteral("trashed"))
+                expectedToday << QStringLiteral("t%1").arg(i);
+        QStringList shown = plan.titles(true);
+        shown.sort();
+        QCOMPARE(shown, expectedToday);
+        QCOMPARE(plan.step->estimatedTimeViews().size(), expectedToday.size());
+    }
+
+    // Right-clicking a Next row while a Today row is selected: the menu is for the Next row and
+    // its Delete trashes only that one.
+    void rightClickInNextWhileTodaySelected()
+    {
+        today(QStringLiteral("planned"));
+        next(QStringLiteral("waiting"));
+        QVGlobalData::sharedInstance().reloadData();
+        Plan plan;
+        plan.stack->view()->show();
+        plan.table(true)->selectRowAtIndexPath(plan.pathOf(QStringLiteral("planned")));
+        QVTableView *nextTable = plan.table(false);
+        const QRect row = nextTable->rectOfRowAtIndexPath(plan.pathOf(QStringLiteral("waiting")));
+        std::unique_ptr<QMenu> menu(nextTable->menuForEvent(row.center()));
+        QVERIFY(menu);
+        QVERIFY(plan.table(true)->selectedRowIndexPaths().isEmpty());
+        entry(menu.get(), QStringLiteral("delete"))->trigger();
+        QCOMPARE(stored(QStringLiteral("waiting")), QStringLiteral("trashed"));
+        QCOMPARE(stored(QStringLiteral("planned")), QStringLiteral("plain"));
+        QVERIFY(plan.titles(false).isEmpty());
+        QCOMPARE(plan.titles(true), QStringList{QStringLiteral("planned")});
+    }
+
+    void copyTitle()
+    {
+        today(QStringLiteral("first"));
+        today(QStringLiteral("second"), nullptr, 11);
+        Plan plan;
+        QGuiApplication::clipboard()->clear();
+        std::unique_ptr<QMenu> menu = plan.menuFor({QStringLiteral("second")});
+        entry(menu.get(), QStringLiteral("copy_title"))->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
+    }
+
+    // Edit and Return open the editor with the step hearing it.
+    void editOpensTheEditorForTheStep()
+    {
+        today(QStringLiteral("first"));
+        Plan plan;
+        plan.step->tableViewEnterKeyPressedOnRowAtIndexPath(plan.table(true), plan.pathOf(QStringLiteral("first")));
+        std::unique_ptr<QMenu> menu = plan.menuFor({QStringLiteral("first")});
+        entry(menu.get(), QStringLiteral("edit"))->trigger();
+        QCOMPARE(plan.host.edited.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(std::static_pointer_cast<Task>(plan.host.edited.at(i))->title(), QStringLiteral("first"));
+            QCOMPARE(plan.host.openers.at(i), static_cast<QVItemEditorWindowDelegate *>(plan.step.get()));
+        }
+    }
+
+    // Converting shows the new project's page on top of the step, also from a page pushed above it.
+    void conversionShowsTheProject_data()
+    {
+        QTest::addColumn<bool>("pageAbove");
+        QTest::newRow("from the step") << false;
+        QTest::newRow("a detail page on top") << true;
+    }
+    void conversionShowsTheProject()
+    {
+        QFETCH(bool, pageAbove);
+        today(QStringLiteral("big job"));
+        today(QStringLiteral("small job"), nullptr, 11);
+        Plan plan;
+        std::unique_ptr<QMenu> menu = plan.menuFor({QStringLiteral("big job")});
+        if (pageAbove)
+            plan.stack->pushViewController(std::make_shared<KWViewController>(), false);
+        entry(menu.get(), QStringLiteral("convert_to_project"))->trigger();
+        QCOMPARE(plan.titles(true), QStringList{QStringLiteral("small job")});
+        QCOMPARE(plan.step->estimatedTimeViews().size(), 1);
+        QCOMPARE(plan.host.recorder.heard,
+                 (QStringList{QStringLiteral("task big job %1").arg(int(EditTypeTaskTurnedIntoProject)),
+                              QStringLiteral("project big job %1").arg(int(EditTypeProjectMadeFromTask))}));
+        QTRY_VERIFY(dynamic_cast<QVProjectContentViewController *>(plan.stack->topViewController()));
+        QCOMPARE(plan.stack->viewControllers().size(), qsizetype(2));
+        auto *page = dynamic_cast<QVProjectContentViewController *>(plan.stack->topViewController());
+        QCOMPARE(page->project()->title(), QStringLiteral("big job"));
+        QVERIFY(page->parentObj() && page->parentObj()->isDailyPlanBox());
+        QCOMPARE(page->editParent(), static_cast<QVItemEditDelegate *>(plan.step.get()));
+    }
+
+    // The editor of the plan window saves a copy: the step re-places it, a typed estimate goes
+    // with it, and Done stores the copy (not the older object the estimate was typed into).
+    void editorSaveReplacesTheTask_data()
+    {
+        QTest::addColumn<bool>("tomorrow");
+        QTest::newRow("renamed") << false;
+        QTest::newRow("moved to tomorrow") << true;
+    }
+    void editorSaveReplacesTheTask()
+    {
+        QFETCH(bool, tomorrow);
+        today(QStringLiteral("first"));
+        today(QStringLiteral("second"), nullptr, 11);
+        struct EditorFactory : QVWindowContentFactory
+        {
+            QWidget *editor = nullptr;
+            QVItemEditorWindowDelegate *delegate = nullptr;
+            QWidget *makeEditor(const QVObjectPtr &, QWidget *, const QVEditorDelegates &delegates) override
+            {
+                delegate = delegates.window;
+                return editor;
+            }
+        } editors;
+        editors.editor = new QWidget;
+        QVWindowContentFactory::install(&editors);
+        QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPlan, [](const QVPlanReviewSteps::Args &args) {
+            auto step = std::make_shared<QVDailyPlanViewController>(args.host, args.frame);
+            step->setWorkMinutes([] { return qint64(480); });
+            step->loadView();
+            return step;
+        });
+        QVPlanReviewWindowController *controller =
+            QVPlanReviewWindowController::create(QVPlanReviewHost::ContentType::DailyPlan, nullptr);
+        std::unique_ptr<QWidget> window(controller->planWindow());
+        window->show();
+        auto *step = dynamic_cast<QVDailyPlanViewController *>(controller->navigationController()->topViewController());
+        QVERIFY(step);
+        QVEstimatedTimeView *field = step->estimatedTimeViews().at(0);
+        field->setHour(1);
+        field->setMinute(15);
+        step->estimatedTimeViewChangeToHour(field, 1, 15);
+        const QString other =
+            std::static_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 1)))->title();
+        step->tableViewEnterKeyPressedOnRowAtIndexPath(step->todayTableView(), QVIndexPath(0, 0));
+        QCOMPARE(controller->taskEditor(), editors.editor);
+        QVERIFY(controller->maskView() && controller->maskView()->isVisible());
+
+        // The editor stores its own copy of the task and tells its delegate.
+        const TaskPtr copy = QVDatabase::current()->dbTask().findById(
+            std::static_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 0)))->uuid(), QString());
+        copy->setTitle(QStringLiteral("renamed"));
+        if (tomorrow)
+            copy->setStartAt(QVDate::daySinceToday(1));
+        QVERIFY(QVBizTask::sharedInstance().saveWithCheck(copy, nullptr));
+        editors.delegate->editorDidEditItem(editors.editor, copy, EditTypeCreated);
+        editors.delegate->editorWindowDidResign(editors.editor);
+        QVERIFY(!controller->maskView()->isVisible());
+
+        QStringList expected{other};
+        if (!tomorrow)
+            expected << QStringLiteral("renamed");
+        expected.sort();
+        QStringList shown;
+        for (const QVObjectPtr &item : step->todayTableData()->filteredItems())
+            shown << std::static_pointer_cast<Task>(item)->title();
+        shown.sort();
+        QCOMPARE(shown, expected);
+        QCOMPARE(step->estimatedTimeViews().size(), expected.size());
+        if (const std::optional<QVIndexPath> row = step->todayTableData()->indexPathOfItem(copy)) {
+            const QVEstimatedTimeView *renamedField = step->estimatedTimeViews().at(row->row());
+            QCOMPARE(renamedField->hour() * 60 + renamedField->minute(), 75);
+        }
+        QCOMPARE(step->todayTableData()->indexPathOfItem(copy).has_value(), !tomorrow);
+        step->toolbarDidClickDoneButton(nullptr);
+        const TaskPtr after = QVDatabase::current()->dbTask().findById(copy->uuid(), QString());
+        QCOMPARE(after->title(), QStringLiteral("renamed"));
+        QCOMPARE(after->estimatedTime(), quint64(tomorrow ? 0 : 75));
+
+        QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPlan, {});
+        window.reset();
+        delete editors.editor;
+        QVWindowContentFactory::install(nullptr);
+    }
+
+    // A typed line: without a date an all-day plan task of today; with one, the parsed start.
+    void quickInputDates_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("allday");
+        QTest::addColumn<bool>("inToday");
+        QTest::newRow("no date") << "Buy milk" << "2026-12-14 00:00" << true << true;
+        QTest::newRow("a time today") << "Call Bob 3pm" << "2026-12-14 15:00" << false << true;
+        QTest::newRow("today by caret") << "^today Read" << "2026-12-14 00:00" << true << true;
+        QTest::newRow("tomorrow") << "Pay rent ^tomorrow" << "2026-12-15 00:00" << true << false;
+    }
+    void quickInputDates()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, start);
+        QFETCH(bool, allday);
+        QFETCH(bool, inToday);
+        Plan plan;
+        plan.step->taskInputViewDidInputString(plan.step->taskInputView(), line);
+        const QList<TaskPtr> all = QVDatabase::current()->dbTask().queryTasks(QStringLiteral("select * from ztask"));
+        QCOMPARE(all.size(), qsizetype(1));
+        const TaskPtr task = all.first();
+        QCOMPARE(task->startAt().stringWithFormat(QStringLiteral("yyyy-MM-dd HH:mm")), start);
+        QCOMPARE(task->allday(), allday);
+        QCOMPARE(plan.titles(true).size(), inToday ? 1 : 0);
+        QCOMPARE(plan.step->estimatedTimeViews().size(), inToday ? 1 : 0);
+    }
+};
+
+QUORVA_TEST_MAIN(tst_QVDailyPlanMenu)
+#include "tst_QVDailyPlanMenu_widgets.moc"
