@@ -90,6 +90,9 @@ QVDailyPlanViewController::QVDailyPlanViewController(QVPlanReviewHost *host, con
 
 QVDailyPlanViewController::~QVDailyPlanViewController()
 {
+    // The tables live in the view, which may have gone with its window before the step.
+    if (!view())
+        return;
     for (QVTableView *table : {m_todayTable, m_nextTable})
         if (table)
             table->setViewDelegate(nullptr);

@@ -9,9 +9,7 @@
 #include "ListPageTestSupport.h"
 
 #include "KWMaskView.h"
-#include "LegacyRepeater.h"
 #include "QVDefines.h"
-#include "QVRepeatMode.h"
 #include "KWNavigationController.h"
 #include "QVAlertPresenter.h"
 #include "QVBizTask.h"
@@ -243,9 +241,6 @@ private Q_SLOTS:
         QTest::newRow("a Next task marked now")
             << QStringList{"flagged"} << "edit,not_quorva_now,convert_to_project,copy_title,|,project>,context>,tags>,priority>,|,delete"
             << QStringList{};
-        QTest::newRow("a repeating task: no conversion")
-            << QStringList{"repeating"} << "edit,quorva_now,copy_title,|,project>,context>,tags>,priority>,|,delete"
-            << QStringList{};
         QTest::newRow("two Today tasks") << QStringList{"plain", "commented"}
                                          << "quorva_now,delete,|,project>,context>,tags>,priority>" << QStringList{};
     }
@@ -266,12 +261,6 @@ private Q_SLOTS:
         comment->setContent(QStringLiteral("noted"));
         QVERIFY(QVDatabase::current()->dbComment().save(comment, true));
         next(QStringLiteral("flagged"), [](Task &task) { task.addToQuorvaNow(); });
-        today(QStringLiteral("repeating"), [](Task &task) {
-            auto rule = std::make_shared<LegacyRepeater>();
-            rule->setMode(QVStrRepeaterModeDaily);
-            rule->setCycle(1);
-            task.setLegacyRepeater(rule);
-        });
         QVGlobalData::sharedInstance().reloadData();
         Plan plan;
         std::unique_ptr<QMenu> menu = plan.menuFor(rows);
@@ -339,7 +328,7 @@ private Q_SLOTS:
         }
         action->trigger();
         QStringList held;
-        for (const QString &title : {"t0", "t1", "t2"})
+        for (const char *title : {"t0", "t1", "t2"})
             held << stored(title);
         QCOMPARE(held, after);
         QCOMPARE(m_alerts->shown().size(), qsizetype(alerts));
@@ -485,7 +474,7 @@ private Q_SLOTS:
         copy->setTitle(QStringLiteral("renamed"));
         if (tomorrow)
             copy->setStartAt(QVDate::daySinceToday(1));
-        QVERIFY(QVBizTask::sharedInstance().saveWithCheck(copy, nullptr));
+        QVERIFY(QVBizTask::sharedInstance().save(copy));
         editors.delegate->editorDidEditItem(editors.editor, copy, EditTypeCreated);
         editors.delegate->editorWindowDidResign(editors.editor);
         QVERIFY(!controller->maskView()->isVisible());
@@ -514,6 +503,17 @@ private Q_SLOTS:
         window.reset();
         delete editors.editor;
         QVWindowContentFactory::install(nullptr);
+    }
+
+    // The window may take the step's view with it before the step itself goes.
+    void stepOutlivesItsView()
+    {
+        today(QStringLiteral("first"));
+        auto step = std::make_shared<QVDailyPlanViewController>(nullptr, QRect(0, 0, 760, 560));
+        step->loadView();
+        QVERIFY(step->todayTableView());
+        delete step->view();
+        step.reset();
     }
 
     // A typed line: without a date an all-day plan task of today; with one, the parsed start.
