@@ -110,6 +110,33 @@ struct Plan
     }
 };
 
+// The plan window of the program over the store, shown.
+struct PlanWindow
+{
+    QVPlanReviewWindowController *controller = nullptr;
+    std::unique_ptr<QWidget> window;
+    QVDailyPlanViewController *step = nullptr;
+
+    PlanWindow()
+    {
+        QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPlan, [](const QVPlanReviewSteps::Args &args) {
+            auto made = std::make_shared<QVDailyPlanViewController>(args.host, args.frame);
+            made->setWorkMinutes([] { return qint64(480); });
+            made->loadView();
+            return made;
+        });
+        controller = QVPlanReviewWindowController::create(QVPlanReviewHost::ContentType::DailyPlan, nullptr);
+        window.reset(controller->planWindow());
+        window->show();
+        step = dynamic_cast<QVDailyPlanViewController *>(controller->navigationController()->topViewController());
+    }
+    ~PlanWindow()
+    {
+        window.reset();
+        QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPlan, {});
+    }
+};
+
 // Menu texts back to their string keys where they are one; names stay as they are.
 QString keyOf(const QString &text)
 {
@@ -421,6 +448,27 @@ private Q_SLOTS:
         QCOMPARE(page->editParent(), static_cast<QVItemEditDelegate *>(plan.step.get()));
     }
 
+    // The project's page in the plan window, with the window's Back, grabbed for a look.
+    void projectPageInThePlanWindow()
+    {
+        today(QStringLiteral("Write the report"));
+        next(QStringLiteral("Book a room"));
+        PlanWindow plan;
+        QVPlanReviewWindowController *controller = plan.controller;
+        QVDailyPlanViewController *step = plan.step;
+        QVERIFY(step);
+        QVERIFY(ShellTest::grabToPng(plan.window.get(), QStringLiteral("plan-window-before-conversion")));
+        const QVObjectPtr task = step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 0));
+        step->performMenuAction({QVObjectAction::Convert, QString(), false, -1, {task}});
+        QTRY_VERIFY(dynamic_cast<QVProjectContentViewController *>(controller->navigationController()->topViewController()));
+        QVERIFY(controller->toolbarItem(QVToolbarItemIdentifierBack)->isVisible());
+        QVERIFY(!controller->toolbarItem(QVToolbarItemIdentifierDone)->isVisible());
+        QVERIFY(ShellTest::grabToPng(plan.window.get(), QStringLiteral("plan-window-project-page")));
+        controller->backButtonClicked();
+        QCOMPARE(controller->navigationController()->topViewController(), static_cast<KWViewController *>(step));
+        QVERIFY(controller->toolbarItem(QVToolbarItemIdentifierDone)->isVisible());
+    }
+
     // The editor of the plan window saves a copy: the step re-places it, a typed estimate goes
     // with it, and Done stores the copy (not the older object the estimate was typed into).
     void editorSaveReplacesTheTask_data()
@@ -434,29 +482,22 @@ private Q_SLOTS:
         QFETCH(bool, tomorrow);
         today(QStringLiteral("first"));
         today(QStringLiteral("second"), nullptr, 11);
+        // Makes the editor (a plain window) and keeps whom it tells.
         struct EditorFactory : QVWindowContentFactory
         {
-            QWidget *editor = nullptr;
+            std::unique_ptr<QWidget> editor = std::make_unique<QWidget>();
             QVItemEditorWindowDelegate *delegate = nullptr;
+            EditorFactory() { install(this); }
+            ~EditorFactory() override { install(nullptr); }
             QWidget *makeEditor(const QVObjectPtr &, QWidget *, const QVEditorDelegates &delegates) override
             {
                 delegate = delegates.window;
-                return editor;
+                return editor.get();
             }
         } editors;
-        editors.editor = new QWidget;
-        QVWindowContentFactory::install(&editors);
-        QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPlan, [](const QVPlanReviewSteps::Args &args) {
-            auto step = std::make_shared<QVDailyPlanViewController>(args.host, args.frame);
-            step->setWorkMinutes([] { return qint64(480); });
-            step->loadView();
-            return step;
-        });
-        QVPlanReviewWindowController *controller =
-            QVPlanReviewWindowController::create(QVPlanReviewHost::ContentType::DailyPlan, nullptr);
-        std::unique_ptr<QWidget> window(controller->planWindow());
-        window->show();
-        auto *step = dynamic_cast<QVDailyPlanViewController *>(controller->navigationController()->topViewController());
+        PlanWindow plan;
+        QVPlanReviewWindowController *controller = plan.controller;
+        QVDailyPlanViewController *step = plan.step;
         QVERIFY(step);
         QVEstimatedTimeView *field = step->estimatedTimeViews().at(0);
         field->setHour(1);
@@ -465,7 +506,7 @@ private Q_SLOTS:
         const QString other =
             std::static_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 1)))->title();
         step->tableViewEnterKeyPressedOnRowAtIndexPath(step->todayTableView(), QVIndexPath(0, 0));
-        QCOMPARE(controller->taskEditor(), editors.editor);
+        QCOMPARE(controller->taskEditor(), editors.editor.get());
         QVERIFY(controller->maskView() && controller->maskView()->isVisible());
 
         // The editor stores its own copy of the task and tells its delegate.
@@ -475,8 +516,8 @@ private Q_SLOTS:
         if (tomorrow)
             copy->setStartAt(QVDate::daySinceToday(1));
         QVERIFY(QVBizTask::sharedInstance().save(copy));
-        editors.delegate->editorDidEditItem(editors.editor, copy, EditTypeCreated);
-        editors.delegate->editorWindowDidResign(editors.editor);
+        editors.delegate->editorDidEditItem(editors.editor.get(), copy, EditTypeCreated);
+        editors.delegate->editorWindowDidResign(editors.editor.get());
         QVERIFY(!controller->maskView()->isVisible());
 
         QStringList expected{other};
@@ -499,10 +540,6 @@ private Q_SLOTS:
         QCOMPARE(after->title(), QStringLiteral("renamed"));
         QCOMPARE(after->estimatedTime(), quint64(tomorrow ? 0 : 75));
 
-        QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPlan, {});
-        window.reset();
-        delete editors.editor;
-        QVWindowContentFactory::install(nullptr);
     }
 
     // The window may take the step's view with it before the step itself goes.
