@@ -392,6 +392,21 @@ private Q_SLOTS:
         QCOMPARE(plan.titles(true), QStringList{QStringLiteral("planned")});
     }
 
+    // Delete with a row of Next selected trashes only that task.
+    void deleteKeyInNext()
+    {
+        today(QStringLiteral("planned"));
+        next(QStringLiteral("waiting"));
+        next(QStringLiteral("later"));
+        Plan plan;
+        plan.table(false)->selectRowAtIndexPath(plan.pathOf(QStringLiteral("waiting")));
+        plan.step->tableViewDeleteKeyPressed(plan.table(false));
+        QCOMPARE(stored(QStringLiteral("waiting")), QStringLiteral("trashed"));
+        QCOMPARE(stored(QStringLiteral("later")), QStringLiteral("plain"));
+        QCOMPARE(plan.titles(false), QStringList{QStringLiteral("later")});
+        QCOMPARE(plan.titles(true), QStringList{QStringLiteral("planned")});
+    }
+
     void copyTitle()
     {
         today(QStringLiteral("first"));
