@@ -80,6 +80,8 @@ QVPlanReviewSettingsView::QVPlanReviewSettingsView(QWidget *parent) : KWFlippedV
             m_buttons[row].append(button);
         }
         m_menus[row] = new QMenu(this);
+        // One scrolling column, however low the screen.
+        m_menus[row]->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
         connect(m_menus[row], &QMenu::triggered, this, [this, row](QAction *item) {
             pick(row, m_menuDay[row], int(m_menus[row]->actions().indexOf(item)));
         });
@@ -168,7 +170,7 @@ void QVPlanReviewSettingsView::fillMenus()
     for (QMenu *menu : m_menus) {
         menu->clear();
         for (const QString &title : titles)
-            menu->addAction(title)->setCheckable(true);
+            menu->addAction(title);
     }
 }
 
@@ -199,7 +201,9 @@ void QVPlanReviewSettingsView::openMenu(Row row, int day)
     QAction *current = nullptr;
     const QString title = button->text();
     for (QAction *item : menu->actions()) {
+        // Only the current time carries a mark.
         const bool on = !title.isEmpty() && !current && item->text() == title;
+        item->setCheckable(on);
         item->setChecked(on);
         if (on)
             current = item;

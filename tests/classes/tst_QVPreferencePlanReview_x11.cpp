@@ -51,6 +51,8 @@ private:
         const QString label = PreferenceController::labelOfViewType(PreferenceController::PlanReview);
         QWidget *item = m_preferences->toolbar()->widgetForAction(m_preferences->toolbarItem(label));
         QVERIFY(item);
+        // The item reads as the label, '&' and all.
+        QCOMPARE(m_preferences->toolbarItem(label)->iconText(), label);
         QTest::mouseClick(item, Qt::LeftButton);
         m_pane = dynamic_cast<QVPreferencePlanReviewViewController *>(m_preferences->paneOfViewType(PreferenceController::PlanReview));
         QVERIFY(m_pane);
@@ -96,6 +98,9 @@ private Q_SLOTS:
         QTRY_VERIFY(menu->isVisible());
         QAction *current = menu->actions().at(18);
         QVERIFY(current->isChecked());
+        // One column, however low the screen.
+        for (QAction *action : menu->actions())
+            QCOMPARE(menu->actionGeometry(action).left(), menu->actionGeometry(current).left());
         // The current time lies over the button that opened the menu.
         const QRect item = menu->actionGeometry(current).translated(menu->geometry().topLeft());
         QVERIFY2(qAbs(item.top() - friday->mapToGlobal(QPoint(0, 0)).y()) <= item.height(),
