@@ -5,6 +5,7 @@
 #include "QuorvaTest.h"
 #include "ShellTestFixture.h"
 
+#include "PreferenceController.h"
 #include "QVOperation.h"
 #include "QVPlanReviewSettingsView.h"
 #include "QVPreferencePlanReviewViewController.h"
@@ -88,7 +89,11 @@ private Q_SLOTS:
         QVERIFY(!ShellTest::openFreshDatabase().isEmpty());
         m_promptRegistrations = 0;
     }
-    void cleanup() { QVSettings::setTimeFormat(QVStrTimeFormat24); }
+    void cleanup()
+    {
+        GXPrefsWindowController::resetSharedPrefsWindowController();
+        QVSettings::setTimeFormat(QVStrTimeFormat24);
+    }
 
     void missingListsShowAndSaveTheDefaults_data()
     {
@@ -363,6 +368,35 @@ private Q_SLOTS:
         QCOMPARE(grid->timeButton(Row::DailyReview, 0)->text(), QStringLiteral("19:30"));
         QCOMPARE(grid->timeButton(Row::DailyReview, 6)->text(), QStringLiteral("23:30"));
         QVERIFY(grid->waitingForSaving());
+    }
+
+    void windowShowsWhatWasSyncedSinceItClosed()
+    {
+        useWeek(true, true, false);
+        PreferenceController *preferences = PreferenceController::sharedPrefsWindowController();
+        preferences->showWindowWithViewType(PreferenceController::PlanReview);
+        auto *pane = dynamic_cast<QVPreferencePlanReviewViewController *>(preferences->paneOfViewType(PreferenceController::PlanReview));
+        QVERIFY(pane);
+        QCOMPARE(preferences->shownView(), pane->view());
+        QCOMPARE(preferences->window()->width(), 587);
+        preferences->window()->close();
+
+        QVUserAccount &account = QVUserAccount::currentAccount();
+        QStringList synced = planWeek;
+        synced[6] = QStringLiteral("12:00");
+        account.setDailyPlanningTimes(synced);
+        account.setPlanreviewRemindOnWeekends(true);
+        QVERIFY(account.save());
+        const qint64 before = accountUpdates();
+
+        preferences->showWindowWithViewType(PreferenceController::PlanReview);
+        QCOMPARE(pane->settingsView()->timeButton(Row::DailyPlan, 6)->text(), QStringLiteral("12:00"));
+        QVERIFY(pane->remindOnWeekends()->isChecked());
+        QTRY_COMPARE(preferences->window()->width(), 749);
+        // Closing untouched writes nothing back.
+        preferences->window()->close();
+        QCOMPARE(accountUpdates(), before);
+        QCOMPARE(account.dailyPlanningTimes(), std::optional(synced));
     }
 };
 
