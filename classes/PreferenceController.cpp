@@ -8,6 +8,7 @@
 #include "QVPreferenceAccountViewController.h"
 #include "QVPreferenceGeneralViewController.h"
 #include "QVPreferenceLayout.h"
+#include "QVPreferencePlanReviewViewController.h"
 #include "QVPreferenceSyncViewController.h"
 #include "QVShortcutsPreferencesViewController.h"
 
@@ -53,7 +54,7 @@ PreferenceController::PreferenceController()
     , m_shortcuts(makeShortcutsPane())
     , m_account(std::make_unique<QVPreferenceAccountViewController>())
     , m_general(std::make_unique<QVPreferenceGeneralViewController>())
-    , m_planReview(makeEmptyPane())
+    , m_planReview(std::make_unique<QVPreferencePlanReviewViewController>())
     , m_guideThemes(makeEmptyPane())
 {
 }

@@ -5,6 +5,7 @@
 #include "KWUtilities.h"
 #include "KWView.h"
 #include "QVDate.h"
+#include "QVHalfHourTimes.h"
 #include "QVKeys.h"
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
@@ -114,16 +115,12 @@ QVPlanReviewInitWindowController::QVPlanReviewInitWindowController(bool simpleFo
 
 QString QVPlanReviewInitWindowController::timeTextOfItem(int index)
 {
-    return QString::asprintf("%02d:%02d", index / 2, (index % 2) * 30);
+    return QVHalfHourTimes::storedText(index);
 }
 
 void QVPlanReviewInitWindowController::fillMenus()
 {
-    const QString format = QVSettings::getTimeFormatHourMinute();
-    const QVDate day = QVDate::now();
-    QStringList titles;
-    for (int i = 0; i < timeCount; ++i)
-        titles.append(QVDate::dateInitWithDate(day, i / 2, (i % 2) * 30).stringWithFormat(format));
+    const QStringList titles = QVHalfHourTimes::displayTitles();
     const QList<std::pair<KWPopUpButton *, int>> menus{{m_workingFrom, workingFromItem}, {m_workingTo, workingToItem},
                                                        {m_lunchFrom, lunchFromItem},     {m_lunchTo, lunchToItem},
                                                        {m_plan, planItem},               {m_review, reviewItem}};

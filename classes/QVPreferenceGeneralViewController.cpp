@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "QVDate.h"
+#include "QVHalfHourTimes.h"
 #include "QVKeys.h"
 #include "QVLocalizedString.h"
 #include "QVLog.h"
@@ -76,7 +77,7 @@ QVPreferenceGeneralViewController::QVPreferenceGeneralViewController()
 
 QString QVPreferenceGeneralViewController::timeStringFromIndex(int index)
 {
-    return QString::asprintf("%02d:%02d", index / 2, (index % 2) * 30);
+    return QVHalfHourTimes::storedText(index);
 }
 
 int QVPreferenceGeneralViewController::indexOfTimeString(const QString &time)
@@ -189,11 +190,7 @@ void QVPreferenceGeneralViewController::build()
 
 void QVPreferenceGeneralViewController::resetHourTitles()
 {
-    const QString pattern = QVSettings::getTimeFormatHourMinute();
-    const QDate today = QVDate::now().toDateTime().date();
-    QStringList titles;
-    for (int i = 0; i < 48; ++i)
-        titles.append(QVDate::fromDateTime(QDateTime(today, QTime(i / 2, (i % 2) * 30))).stringWithFormat(pattern));
+    const QStringList titles = QVHalfHourTimes::displayTitles();
     int width = 0;
     for (int i = 0; i < 4; ++i) {
         QComboBox *popup = m_hours[i];
