@@ -90,7 +90,8 @@ void GXPrefsWindowController::addView(QWidget *view, const QString &label, const
     const QString identifier = label;
     m_toolbarIdentifiers.append(identifier);
     m_toolbarViews.insert(identifier, view);
-    auto *item = new QAction(label, m_itemGroup);
+    // An ampersand in a label is shown, not taken for a mnemonic.
+    auto *item = new QAction(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), m_itemGroup);
     item->setObjectName(identifier);
     item->setCheckable(true);
     const QString imagePath = QStringLiteral(":/images/%1.svg").arg(imageName);
@@ -151,7 +152,8 @@ void GXPrefsWindowController::displayViewForIdentifier(const QString &identifier
         }
     if (newView == oldView)
         return;
-    newView->move(0, 0);
+    // A pane narrower than the tool bar sits in the middle of the wider window.
+    newView->move((frameForView(newView).width() - newView->width()) / 2, 0);
     newView->raise();
     m_shownView = newView;
     if (animate && m_crossFade) {
@@ -173,8 +175,8 @@ void GXPrefsWindowController::displayViewForIdentifier(const QString &identifier
             m_window->setGeometry(frame);
         }
     }
-    if (QAction *item = m_toolbarItems.value(identifier))
-        m_window->setWindowTitle(item->text());
+    if (m_toolbarItems.contains(identifier))
+        m_window->setWindowTitle(identifier);   // the item's label
 }
 
 void GXPrefsWindowController::crossFadeView(QWidget *oldView, QWidget *newView)
