@@ -152,7 +152,8 @@ void GXPrefsWindowController::displayViewForIdentifier(const QString &identifier
         }
     if (newView == oldView)
         return;
-    newView->move(0, 0);
+    // A pane narrower than the tool bar sits in the middle of the wider window.
+    newView->move((frameForView(newView).width() - newView->width()) / 2, 0);
     newView->raise();
     m_shownView = newView;
     if (animate && m_crossFade) {

@@ -9,6 +9,7 @@
 #include "QVGoalEditWindowController.h"
 #include "QVGoalContentViewController.h"
 #include "QVInboxContentViewController.h"
+#include "QVMenuActions.h"
 #include "QVPlanReviewWindowController.h"
 #include "MainWindowController.h"
 #include "QVChangeBroadcast.h"
@@ -68,9 +69,13 @@ KWViewControllerPtr QVDesktopContentFactory::makeListPage(const QVObjectPtr &ite
     if (!box)
         return QVWindowContentFactory::makeListPage(item, frame, focusInputView, parent);
     std::shared_ptr<QVBoxContentViewController> page;
-    if (box->type() == QVBoxTypeInbox)
-        page = std::make_shared<QVInboxContentViewController>(frame, box);
-    else
+    if (box->type() == QVBoxTypeInbox) {
+        auto inbox = std::make_shared<QVInboxContentViewController>(frame, box);
+        // The guide's settings button opens the preferences at the pane it names.
+        QObject::connect(inbox.get(), &QVInboxContentViewController::preferencesRequested, &QVMenuActions::shared(),
+                         [](int pane) { QVMenuActions::shared().showPreferences(pane); });
+        page = inbox;
+    } else
         page = std::make_shared<QVBoxContentViewController>(frame, box);
     page->setEditParent(parent);
     return page;

@@ -11,10 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#ifndef QUORVA_BUILD_NUMBER
-#define QUORVA_BUILD_NUMBER "0"
-#endif
-
 using namespace QVPreferenceLayout;
 
 QVPreferenceAboutViewController::QVPreferenceAboutViewController()

@@ -219,13 +219,20 @@ void QVPreferenceAccountViewController::showAvatar()
 
 void QVPreferenceAccountViewController::showMailbox(const QString &address)
 {
-    m_mailbox->setText(address);
     const bool shown = !address.isEmpty();
     m_addToContact->setVisible(shown);
     m_regenerateButton->setVisible(shown);
+    // The address and its two buttons share the row up to 20 from the pane's edge: an address
+    // too long for it is shortened in the middle (whole in its tool tip), so the buttons stay in.
+    const QFontMetrics metrics(m_mailbox->font());
+    const int room = view()->width() - 20 - m_mailbox->x() - (shown ? 10 + m_addToContact->width() + m_regenerateButton->width() : 0);
+    const QString text = metrics.horizontalAdvance(address) > room ? metrics.elidedText(address, Qt::ElideMiddle, room) : address;
+    m_mailbox->setText(text);
+    m_mailbox->setToolTip(text == address ? QString() : address);
+    m_mailbox->resize(shown ? metrics.horizontalAdvance(text) + 1 : room, m_mailbox->height());
     if (!shown)
         return;
-    const int left = m_mailbox->x() + QFontMetrics(m_mailbox->font()).horizontalAdvance(address) + 10;
+    const int left = m_mailbox->x() + metrics.horizontalAdvance(text) + 10;
     m_addToContact->move(left, m_mailbox->y() + (m_mailbox->height() - m_addToContact->height()) / 2);
     m_regenerateButton->move(m_addToContact->geometry().right() + 1, m_addToContact->y());
 }

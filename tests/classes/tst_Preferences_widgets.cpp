@@ -26,6 +26,9 @@
 #include "QVUserDefaults.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QAction>
@@ -97,6 +100,18 @@ public:
         qDeleteAll(views);
     }
 };
+
+// The build number the configure step compiled in, as this build's cache keeps it.
+QString configuredBuildNumber()
+{
+    QFile cache(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../CMakeCache.txt")));
+    if (!cache.open(QIODevice::ReadOnly))
+        return QString();
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^QUORVA_CONFIGURED_BUILD_NUMBER:INTERNAL=(\\d+)$"),
+                                                             QRegularExpression::MultilineOption)
+                                              .match(QString::fromUtf8(cache.readAll()));
+    return match.captured(1);
+}
 
 QToolButton *buttonOf(GXPrefsWindowController &frame, const QString &identifier)
 {
@@ -176,6 +191,35 @@ private Q_SLOTS:
         frame.showWindow(QStringLiteral("Pane 2"));
         QCOMPARE(frame.shownView(), frame.views[2]);
         QCOMPARE(frame.window()->height(), 120 + barHeight);
+    }
+
+    // A label with an ampersand is shown whole on its item and in the title (not taken for a
+    // mnemonic); a pane narrower than the tool bar sits in the middle of the window.
+    void labelsShownWholeNarrowPaneCentred()
+    {
+        struct Frame : GXPrefsWindowController
+        {
+            QWidget narrow;
+            QWidget wide;
+            void setupToolbar() override
+            {
+                narrow.resize(120, 200);
+                wide.resize(2000, 100);
+                addView(&narrow, QStringLiteral("Plan & Review"), QString());
+                addView(&wide, QStringLiteral("Wide"), QString());
+            }
+        } frame;
+        frame.showWindow();
+        QCOMPARE(frame.window()->windowTitle(), QStringLiteral("Plan & Review"));
+        QCOMPARE(frame.toolbarItem(QStringLiteral("Plan & Review"))->iconText(), QStringLiteral("Plan & Review"));
+        const int width = frame.window()->width();
+        QCOMPARE(width, frame.toolbar()->sizeHint().width());
+        QVERIFY(width > 120);
+        QCOMPARE(frame.narrow.x(), (width - 120) / 2);
+        buttonOf(frame, QStringLiteral("Wide"))->click();
+        QTRY_COMPARE(frame.viewAnimation()->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(frame.wide.x(), 0);
+        QCOMPARE(frame.window()->width(), 2000);
     }
 
     void shownPanesItemDoesNothing()
@@ -507,6 +551,35 @@ private Q_SLOTS:
         QVERIFY(!pane.regenerateButton()->isVisible());
     }
 
+    // The address and its two buttons stay inside the pane: a long address is shortened in the
+    // middle, whole in the tool tip; a short one is shown as it is.
+    void accountMailboxRowFitsThePane_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("short") << QStringLiteral("ann.x7@in.quorva.net") << false;
+        QTest::newRow("as the local service makes them") << QStringLiteral("5c1f0e3a9b7d2468@inbox.localhost") << true;
+        QTest::newRow("very long") << QStringLiteral("a-very-long-mailbox-name-for-tasks-by-mail@inbox.example.org") << true;
+    }
+    void accountMailboxRowFitsThePane()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, shortened);
+        useAccount([&address](QVUserAccount &account) { account.setEmailToTaskAddres(address); });
+        QVPreferenceAccountViewController pane;
+        pane.view()->show();
+        const int edge = pane.view()->width() - 20;
+        QVERIFY2(pane.regenerateButton()->geometry().right() < edge, qPrintable(QString::number(pane.regenerateButton()->geometry().right())));
+        QVERIFY(pane.taskMailboxValue()->geometry().right() < pane.addToContactButton()->x());
+        QCOMPARE(pane.taskMailboxValue()->text() != address, shortened);
+        QCOMPARE(pane.taskMailboxValue()->toolTip(), shortened ? address : QString());
+        if (shortened) {
+            const QString shown = pane.taskMailboxValue()->text();
+            QVERIFY(address.startsWith(shown.section(QChar(0x2026), 0, 0)));
+            QVERIFY(address.endsWith(shown.section(QChar(0x2026), 1)));
+        }
+    }
+
     void accountRegeneratedMailboxIsStored_data()
     {
         QTest::addColumn<QString>("answer");   // empty: no address came back
@@ -649,7 +722,10 @@ private Q_SLOTS:
         QFETCH(QString, help);
         QVServerRegion::setServerName(region);
         QVPreferenceAboutViewController pane;
-        QCOMPARE(pane.versionValue()->text(), QStringLiteral(QUORVA_VERSION " (0)"));
+        // The short version and the build number that configuring this build compiled in.
+        const QString build = configuredBuildNumber();
+        QVERIFY(!build.isEmpty());
+        QCOMPARE(pane.versionValue()->text(), QStringLiteral(QUORVA_VERSION " (%1)").arg(build));
         QCOMPARE(pane.helpButton()->text(), help);
         auto desktop = std::make_shared<RecordingDesktop>();
         QVLinkOpener::installDesktop(desktop);

@@ -11,6 +11,8 @@
 #include "KWView.h"
 #include "KXWrapTextField.h"
 #include "MainWindowController.h"
+#include "PreferenceController.h"
+#include "QVMenuActions.h"
 #include "QVBoxContentViewController.h"
 #include "QVDBGuideTip.h"
 #include "QVInboxContentViewController.h"
@@ -24,6 +26,7 @@
 #include "QuorvaTableViewController.h"
 
 #include <QAbstractAnimation>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QtTest>
 
@@ -276,6 +279,38 @@ private Q_SLOTS:
         QCOMPARE(todayPage->editParent(), &parent);
         QCOMPARE(todayPage->view()->size(), pageFrame.size());
         QVERIFY(!factory.makeListPage(std::make_shared<Task>(), pageFrame, false, &parent));
+    }
+
+    // The guide's settings button on the program's Inbox page opens the preferences at the
+    // collection-trigger pane for a signed-in user, and the login instead for nobody.
+    void inboxSettingsOpenThePreferences()
+    {
+        QVERIFY(storeBoxes({QVBoxTypeInbox}));
+        QVMenuActions &actions = QVMenuActions::shared();
+        bool signedIn = false;
+        int loginRequests = 0;
+        actions.setSessionCheck([&signedIn] { return signedIn; });
+        connect(&actions, &QVMenuActions::loginWindowRequested, this, [&loginRequests] { ++loginRequests; });
+        const auto release = qScopeGuard([] {
+            GXPrefsWindowController::resetSharedPrefsWindowController();
+            QVMenuActions::releaseShared();
+        });
+        RecordingParent parent;
+        const KWViewControllerPtr page = QVDesktopContentFactory().makeListPage(makeBox(QVBoxTypeInbox), pageFrame, false, &parent);
+        auto *inbox = dynamic_cast<QVInboxContentViewController *>(page.get());
+        QVERIFY(inbox && inbox->settingsButton());
+
+        inbox->settingsButton()->click();
+        QVERIFY(!PreferenceController::existing());
+        QCOMPARE(loginRequests, 1);
+
+        signedIn = true;
+        inbox->settingsButton()->click();
+        PreferenceController *preferences = PreferenceController::existing();
+        QVERIFY(preferences);
+        QVERIFY(preferences->window()->isVisible());
+        QCOMPARE(preferences->shownView(), preferences->paneOfViewType(PreferenceController::CollectionTrigger)->view());
+        QCOMPARE(preferences->window()->windowTitle(), PreferenceController::labelOfViewType(PreferenceController::CollectionTrigger));
     }
 
     // ---- The Inbox page ----
