@@ -26,6 +26,7 @@
 #include "QVNotificationCenter.h"
 #include "QVOperation.h"
 #include "QVPropertyList.h"
+#include "QVPropertyListConversion.h"
 #include "QVReportLog.h"
 #include "QVServerRegion.h"
 #include "QVStandardPaths.h"
@@ -48,6 +49,43 @@
 
 namespace {
 AppDelegate *g_shared = nullptr;
+
+// Takes into `account` from the record stored in the user's folder the fields an account update
+// sends that the user edits (profile and settings; not the sequence number, the addresses or the
+// stamps), when that record is of the same user and the service did not change its copy after it
+// (another computer's edit wins). False when nothing was taken.
+bool takeUnsentAccountEdits(QVUserAccount &account)
+{
+    const std::shared_ptr<QVPropertyList> file = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeAccount);
+    if (!file || !file->holdsDictionary())
+        return false;
+    QVUserAccount stored;
+    if (!stored.updateWithDictionary(QVJsonFromVariant(file->propertyDict())))
+        return false;
+    if (stored.userId().isEmpty() || stored.userId() != account.userId())
+        return false;
+    if (account.updated().timeIntervalSince1970() > stored.updated().timeIntervalSince1970())
+        return false;
+    account.setNickname(stored.nickname());
+    account.setGender(stored.gender());
+    account.setBirthday(stored.birthday());
+    account.setWeekStart(stored.weekStart());
+    account.setDateFormat(stored.dateFormat());
+    account.setTimeFormat(stored.timeFormat());
+    account.setWorkingStartTime(stored.workingStartTime());
+    account.setWorkingEndTime(stored.workingEndTime());
+    account.setLunchBreakStartTime(stored.lunchBreakStartTime());
+    account.setLunchBreakEndTime(stored.lunchBreakEndTime());
+    account.setWeeklyReviewTime(stored.weeklyReviewTime());
+    account.setWeeklyReviewWeekday(stored.weeklyReviewWeekday());
+    account.setDailyPlanningTimes(stored.dailyPlanningTimes());
+    account.setDailyReviewTimes(stored.dailyReviewTimes());
+    account.setPlanreviewRemindOnWeekends(stored.planreviewRemindOnWeekends());
+    account.setRemindDailyPlan(stored.remindDailyPlan());
+    account.setRemindDailyReview(stored.remindDailyReview());
+    return true;
+}
+
 constexpr int kSyncCheckMilliseconds = 180 * 1000;
 const QString kDatabaseFileName = QStringLiteral("Quorva.sqlite");
 }
@@ -277,7 +315,12 @@ void AppDelegate::onLoginSuccess(SignInDone done)
         wipeFailedSignIn(false);
         return answer(false, 200);
     }
-    bRetCode = QVUserAccount::currentAccount().save();
+    // Account edits saved before an earlier sign-out wait in the store as a queued update, which
+    // sends the account as it is when it runs: the copy this sign-in brought must not replace them.
+    QVUserAccount &account = QVUserAccount::currentAccount();
+    if (!created && QVOperation::isOpExist(account.email(), ItemTypeAccount, OpTypeUpdate))
+        takeUnsentAccountEdits(account);
+    bRetCode = account.save();
     if (!QVLogProcessError(bRetCode)) {
         wipeFailedSignIn(created);
         return answer(false, 200);

@@ -459,6 +459,53 @@ private Q_SLOTS:
         QCOMPARE(m_windows->windowCalls().last(), QStringLiteral("login "));
     }
 
+    // An account edit saved before sign-out waits in the user's store as a queued update; signing
+    // in again brings the service's copy, which replaces it only when another computer changed the
+    // account after the edit.
+    void accountEditQueuedAtSignOutOutlivesTheNextSignIn_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<qint64>("serviceChangedLaterBy");
+        QTest::addColumn<QString>("nickname");
+        QTest::addColumn<qint64>("timeFormat");
+        QTest::newRow("queued, service copy as old") << true << qint64(0) << QStringLiteral("Quinn") << qint64(12);
+        QTest::newRow("queued, service copy changed later") << true << qint64(3600) << QStringLiteral("root") << qint64(24);
+        QTest::newRow("nothing queued") << false << qint64(0) << QStringLiteral("root") << qint64(24);
+    }
+    void accountEditQueuedAtSignOutOutlivesTheNextSignIn()
+    {
+        QFETCH(bool, queued);
+        QFETCH(qint64, serviceChangedLaterBy);
+        QFETCH(QString, nickname);
+        QFETCH(qint64, timeFormat);
+        const QVDate synced = QVDate::fromTimeIntervalSince1970(1760000000);
+        QVUserAccount::currentAccount().setUpdated(synced);
+        signIn(QStringLiteral("user1"));
+        QVUserAccount &before = QVUserAccount::currentAccount();
+        before.setNickname(QStringLiteral("Quinn"));
+        before.setTimeFormat(12);
+        QVERIFY(before.save());
+        if (queued)
+            QVERIFY(QVOperation::appendOpOfUpdateAccount());
+        m_app->logoutUser(false);
+
+        // The service's copy, as the sign-in's answer fills the account.
+        acceptAccount(QStringLiteral("user1"));
+        QVUserAccount &account = QVUserAccount::currentAccount();
+        account.setNickname(QStringLiteral("root"));
+        account.setTimeFormat(24);
+        account.setSerialNo(7);
+        account.setUpdated(QVDate::fromTimeIntervalSince1970(synced.timeIntervalSince1970() + serviceChangedLaterBy));
+        QVERIFY(handOverFirstHalf(*m_app));
+        QCOMPARE(QVUserAccount::currentAccount().nickname(), nickname);
+        QCOMPARE(QVUserAccount::currentAccount().timeFormat(), timeFormat);
+        QCOMPARE(QVUserAccount::currentAccount().serialNo(), quint64(7));   // the service's number
+        QVPropertyList::sharedInstanceReset();   // the account file as a later start reads it
+        QVUserAccount stored;
+        QVERIFY(stored.load());
+        QCOMPARE(stored.nickname(), nickname);
+    }
+
     void signOutFromPreferencesResetsTheRegion()
     {
         signIn(QStringLiteral("user1"));
