@@ -5,21 +5,17 @@
 
 #include "QVDailyPlanViewController.h"
 
-#include "DailyPlanBox.h"
 #include "KWNavigationController.h"
 #include "Project.h"
 #include "QVBizTaskConvert.h"
-#include "QVEditMessagePost.h"
 #include "QVLog.h"
 #include "QVObjectActionHandler.h"
-#include "QVProjectContentViewController.h"
 #include "QVTableData.h"
 #include "QVTableView.h"
 #include "Task.h"
 
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 
 void QVDailyPlanViewController::showTaskEditorForTask(const std::shared_ptr<Task> &task)
 {
@@ -99,42 +95,4 @@ void QVDailyPlanViewController::performMenuAction(const QVObjectActionChoice &ch
         QVObjectActionHandler(this).perform(choice);
         return;
     }
-}
-
-void QVDailyPlanViewController::editorDidEditItem(QWidget *, const QVObjectPtr &item, EditType editType)
-{
-    const auto task = std::dynamic_pointer_cast<Task>(item);
-    if (!task)
-        return;
-    // The editor saved a copy: a typed estimate still waiting goes with it, and the copy is
-    // what Done saves, so the editor's changes are not written back over.
-    didUpdateItem(task);
-    if (m_host)
-        QVEditMessagePost::postTask(task, editType, m_host->editTarget(), this);
-}
-
-void QVDailyPlanViewController::actorDidEditProject(void *, const std::shared_ptr<Project> &project, EditType editType)
-{
-    if (!project)
-        return;
-    if (m_host)
-        QVEditMessagePost::postProject(project, editType, m_host->editTarget(), this);
-    if (editType != EditTypeProjectMadeFromTask)
-        return;
-    // Later, never inside the report: the page that converted (the task pane) may be the one
-    // that leaves the stack.
-    const QPointer<QVDailyPlanViewController> self(this);
-    QTimer::singleShot(0, this, [self, project] {
-        KWNavigationController *stack = !self                ? nullptr
-                                        : self->m_host       ? self->m_host->navigationController()
-                                                             : self->navigationController();
-        if (!stack)
-            return;
-        stack->popToViewController(self.data(), false);
-        auto page = std::make_shared<QVProjectContentViewController>(self->view()->rect(), project);
-        page->setParentObj(std::make_shared<DailyPlanBox>());
-        page->setEditParent(self.data());
-        page->loadView();
-        stack->pushViewController(page, false);
-    });
 }

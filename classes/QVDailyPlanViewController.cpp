@@ -224,11 +224,18 @@ QVEstimatedTimeView *QVDailyPlanViewController::makeEstimateField(const std::sha
     field->setViewDelegate(this);
     field->setMaxHour(8);
     field->setMaxMinute(59);
-    const qint64 estimate = task ? qint64(qMin<quint64>(task->estimatedTime(), 8 * 60 + 59)) : 0;
-    field->setHour(estimate / 60);
-    field->setMinute(estimate % 60);
+    showEstimate(field, task);
     field->show();
     return field;
+}
+
+void QVDailyPlanViewController::showEstimate(QVEstimatedTimeView *field, const std::shared_ptr<Task> &task)
+{
+    const qint64 estimate = task ? qint64(qMin<quint64>(task->estimatedTime(), 8 * 60 + 59)) : 0;
+    if (field->hour() * 60 + field->minute() == estimate)
+        return;
+    field->setHour(estimate / 60);
+    field->setMinute(estimate % 60);
 }
 
 // One field per Today row, in row order; a waiting task shows its typed estimate.
@@ -243,12 +250,7 @@ void QVDailyPlanViewController::rebuildEstimateFields()
             m_estimatedTimeViews.append(makeEstimateField(task));
             continue;
         }
-        QVEstimatedTimeView *field = m_estimatedTimeViews.at(row);
-        const qint64 estimate = task ? qint64(qMin<quint64>(task->estimatedTime(), 8 * 60 + 59)) : 0;
-        if (field->hour() * 60 + field->minute() != estimate) {
-            field->setHour(estimate / 60);
-            field->setMinute(estimate % 60);
-        }
+        showEstimate(m_estimatedTimeViews.at(row), task);
     }
     arrangeEstimatedTimeViews();
 }
@@ -265,8 +267,8 @@ void QVDailyPlanViewController::arrangeEstimatedTimeViews()
 
 void QVDailyPlanViewController::fitTables()
 {
-    m_todayTable->resize(m_todayTable->width(), int(std::ceil(m_todayTable->totalHeightForAllItems())));
-    m_nextTable->resize(m_nextTable->width(), int(std::ceil(m_nextTable->totalHeightForAllItems())));
+    fitTable(m_todayTable);
+    fitTable(m_nextTable);
 }
 
 void QVDailyPlanViewController::refreshBackgroundIfNeeded()
@@ -448,75 +450,6 @@ void QVDailyPlanViewController::taskInputViewDidInputString(QVTaskInputView *vie
         task->setAttribute(QVTaskAttributePlan);
     }
     m_saveTask(task, this);
-}
-
-// ---- Changes ----
-
-void QVDailyPlanViewController::actorDidEditTask(void *, const std::shared_ptr<Task> &task, EditType editType)
-{
-    updateTask(task);
-    if (m_host)
-        QVEditMessagePost::postTask(task, editType, m_host->editTarget(), this);
-}
-
-void QVDailyPlanViewController::didUpdateItem(const QVObjectPtr &item)
-{
-    auto task = std::dynamic_pointer_cast<Task>(item);
-    if (!task)
-        return;
-    // A typed estimate not saved yet goes with the changed task and is still saved at Done.
-    for (std::shared_ptr<Task> &waiting : m_tasksInEditing)
-        if (sameTask(waiting, task)) {
-            task->setEstimatedTime(waiting->estimatedTime());
-            waiting = task;
-        }
-    updateTask(task);
-}
-
-std::optional<QVIndexPath> QVDailyPlanViewController::replaceTask(const std::shared_ptr<Task> &task, QVTableData &data,
-                                                                   QVTableView *table)
-{
-    // Out of the list by uuid and repeat number (the list may hold an older copy).
-    while (const std::optional<QVIndexPath> old = data.indexPathOfItem(task))
-        data.removeItem(data.itemAtIndexPath(old));
-    std::optional<QVIndexPath> path;
-    if (data.isItemCompatible(task) && data.isCompatibleWithFiltered(task)) {
-        data.insertItem(task);
-        path = data.indexPathOfItem(task);
-    }
-    table->reloadData();
-    return path;
-}
-
-void QVDailyPlanViewController::updateTask(const std::shared_ptr<Task> &task)
-{
-    if (!task || !m_loaded)
-        return;
-    const bool wasInNext = m_nextData->indexPathOfItem(task).has_value();
-    const std::optional<QVIndexPath> today = replaceTask(task, *m_todayData, m_todayTable);
-    const std::optional<QVIndexPath> next = replaceTask(task, *m_nextData, m_nextTable);
-    if (!today) {
-        // Out of Today: its waiting estimate goes with it.
-        m_tasksInEditing.erase(std::remove_if(m_tasksInEditing.begin(), m_tasksInEditing.end(),
-                                              [&task](const std::shared_ptr<Task> &w) { return sameTask(w, task); }),
-                               m_tasksInEditing.end());
-    }
-    fitTables();
-    rebuildEstimateFields();
-    // A task entering Next shows the Next list when the button is not offering it.
-    if (next && !wasInNext && m_showNextButton->isHidden()) {
-        m_nextTable->show();
-        m_nextTitleField->show();
-    }
-    if (m_todayData->countOfFilteredItems() == 0)
-        m_showNextButton->hide();
-    refreshBackgroundIfNeeded();
-    updateDocumentViewHeight();
-    if (today)
-        m_todayTable->selectRowAtIndexPath(today);
-    else if (next && !m_nextTable->isHidden())
-        m_nextTable->selectRowAtIndexPath(next);
-    refreshBars();
 }
 
 // ---- Tables ----

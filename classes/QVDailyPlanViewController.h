@@ -21,6 +21,8 @@ class KWButton;
 class QLabel;
 class QScrollArea;
 class QVListItemSource;
+struct QVPlanListChange;
+class Project;
 class QVTableData;
 class QVTableView;
 class Task;
@@ -66,8 +68,14 @@ public:
     void loadView();
     void saveEditingTasks();
     void showNextTasks();
-    // Places a changed task in the list that takes it (or none) and selects its row.
+    // ---- Upkeep of the lists (QVDailyPlanViewController+Upkeep.cpp) ----
+    // Places a changed task in the list that takes it (or none) and selects its row there.
     void updateTask(const std::shared_ptr<Task> &task);
+    // Re-places the task in the list of that table: its new row when the table shows it; nothing
+    // for a table that is neither of the two.
+    std::optional<QVIndexPath> updateTask(const std::shared_ptr<Task> &task, QVTableView *table);
+    // Takes the task out of the Today list (Today's table) or the Next list (any other).
+    void removeTask(const std::shared_ptr<Task> &task, QVTableView *table);
 
     QVTableView *todayTableView() const { return m_todayTable; }
     QVTableView *nextTableView() const { return m_nextTable; }
@@ -103,10 +111,6 @@ public:
     QMenu *tableViewMenuForRows(QVTableView *view, const QList<QVIndexPath> &paths) override;
     static bool takesMenuAction(QVObjectAction action);
     void performMenuAction(const QVObjectActionChoice &choice);
-    // QVItemEditorWindowDelegate: the task editor saved.
-    void editorDidEditItem(QWidget *editor, const QVObjectPtr &item, EditType editType) override;
-    // QVItemEditDelegate: a task made into a project shows the project's page on top of the step.
-    void actorDidEditProject(void *actor, const std::shared_ptr<Project> &project, EditType editType) override;
 
     // KWViewController
     void viewDidAppear(bool animated) override;
@@ -126,6 +130,10 @@ public:
     void didUpdateItem(const QVObjectPtr &item) override;
     // QVItemEditDelegate: the rule services' reports of the step's own changes.
     void actorDidEditTask(void *actor, const std::shared_ptr<Task> &task, EditType editType) override;
+    // A project made from a task shows on top of the step.
+    void actorDidEditProject(void *actor, const std::shared_ptr<Project> &project, EditType editType) override;
+    // QVItemEditorWindowDelegate: the task editor saved a task.
+    void editorDidEditItem(QWidget *editor, const QVObjectPtr &item, EditType editType) override;
 
     // QVEstimatedTimeViewDelegate
     void estimatedTimeViewChangeToHour(QVEstimatedTimeView *view, qint64 hour, qint64 minute) override;
@@ -165,9 +173,16 @@ private:
     void updateDocumentViewHeight();
     void fitTables();
     void refreshBars();
-    // Takes the task out of one list and puts it back where the list sorts it, when the list
-    // takes it; the table reloads. Its new path, if it is shown.
-    std::optional<QVIndexPath> replaceTask(const std::shared_ptr<Task> &task, QVTableData &data, QVTableView *table);
+    void showEstimate(QVEstimatedTimeView *field, const std::shared_ptr<Task> &task);
+    // The upkeep's follow-ups: the estimate fields, the table's height, what sits below the
+    // tables, the bars.
+    void takeOverTypedEstimate(const std::shared_ptr<Task> &task);
+    void followUp(const QVPlanListChange &change, const std::shared_ptr<Task> &task, QVTableView *table);
+    void onAddTaskIntoTableView(QVTableView *table, const QVIndexPath &path);
+    void onMoveTaskFromIndexPath(const QVIndexPath &from, const QVIndexPath &to, QVTableView *table);
+    void onRemoveTask(const std::shared_ptr<Task> &task, QVTableView *table, const QVIndexPath &path);
+    void fitTable(QVTableView *table);
+    void afterListChange();
     std::shared_ptr<Task> todayTaskAt(qsizetype row) const;
     qint64 totalEstimate() const;
     qsizetype taskCount() const;

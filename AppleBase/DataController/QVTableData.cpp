@@ -1224,6 +1224,16 @@ void QVTableData::sortGroups()
 
 // ---- Sections ----
 
+namespace {
+
+// Groups that can show only their first row: the Next box's and the daily plan's Next list's.
+bool canShowOnlyOne(const QVTableData &data)
+{
+    return data.ownerBoxType() == QVBoxTypeNext || data.ownerType() == QVTableData::OwnerPlanNext;
+}
+
+} // namespace
+
 std::shared_ptr<QVTableSectionInfo> QVTableData::sectionInfoForGroup(const QString &key)
 {
     if (key.isNull()) {
@@ -1258,7 +1268,7 @@ void QVTableData::initSectionStatusDict()
 
 void QVTableData::setShowOnlyOne(bool flag)
 {
-    if (ownerBoxType() != QVBoxTypeNext)
+    if (!canShowOnlyOne(*this))
         return;
     for (const QString &key : std::as_const(m_groupKeys))
         m_groupInfoDict.insert(key, flag);
@@ -1266,12 +1276,12 @@ void QVTableData::setShowOnlyOne(bool flag)
 
 bool QVTableData::showOnlyOneInGroup(const QString &key) const
 {
-    return ownerBoxType() == QVBoxTypeNext && !key.isNull() && m_groupInfoDict.value(key, false);
+    return canShowOnlyOne(*this) && !key.isNull() && m_groupInfoDict.value(key, false);
 }
 
 void QVTableData::setOnlyOneFlag(bool flag, const QString &key)
 {
-    if (ownerBoxType() == QVBoxTypeNext && !key.isNull())
+    if (canShowOnlyOne(*this) && !key.isNull())
         m_groupInfoDict.insert(key, flag);
 }
 

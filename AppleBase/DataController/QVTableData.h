@@ -159,7 +159,7 @@ public:
     bool isGroupOpen(const QString &key);
     void initSectionStatusDict();
 
-    // Show only one row per group: Next box only.
+    // Show only one row per group: the Next box and the daily plan's Next list only.
     void setShowOnlyOne(bool flag);
     bool showOnlyOneInGroup(const QString &key) const;
     void setOnlyOneFlag(bool flag, const QString &key);

@@ -6,7 +6,11 @@
 #include "ListPageTestSupport.h"
 
 #include "KWButton.h"
+#include "KWNavigationController.h"
+#include "Project.h"
 #include "QVDailyPlanViewController.h"
+#include "QVProjectContentViewController.h"
+#include "QVTableFlatModel.h"
 #include "QVPlanReviewWindowController.h"
 #include "QVTableData.h"
 #include "QVTableView.h"
@@ -18,8 +22,11 @@ namespace {
 
 std::shared_ptr<Task> todayTask(const QString &title, quint64 estimate = 0)
 {
+    // Stored tasks have their creation time, which orders tasks the list holds equal otherwise.
+    static int created = 0;
     auto task = std::make_shared<Task>();
     task->setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    task->setCreated(QVDate::fromTimeIntervalSince1970(1700000000.0 + ++created));
     task->setTitle(title);
     task->setAttribute(QVTaskAttributePlan);
     task->setAllday(true);
@@ -28,17 +35,47 @@ std::shared_ptr<Task> todayTask(const QString &title, quint64 estimate = 0)
     return task;
 }
 
-std::shared_ptr<Task> nextTask(const QString &title)
+std::shared_ptr<Task> nextTask(const QString &title, const QString &project = QString())
 {
     auto task = todayTask(title);
     task->setAttribute(QVTaskAttributeNext);
     task->setStartAt(QVDate());
+    if (!project.isEmpty()) {
+        task->setProjectId(QStringLiteral("P-") + project);
+        task->setProjectTitle(project);
+        task->setIsProjectActive(true);
+    }
     return task;
 }
 
 struct Saved
 {
     QStringList titles;
+    QList<quint64> estimates;
+};
+
+// The window around the step: its page stack, the bars it was asked to lay out again and the
+// edits passed on to it.
+struct FakeHost : QVPlanReviewHost, QVItemEditDelegate
+{
+    KWNavigationController *stack = nullptr;
+    int barRefreshes = 0;
+    QStringList posted;
+    ContentType contentType() const override { return ContentType::DailyPlan; }
+    QWidget *planWindow() const override { return nullptr; }
+    KWNavigationController *navigationController() const override { return stack; }
+    void refreshToolbarButtons(KWViewController *) override { ++barRefreshes; }
+    void showEditorForItem(const std::shared_ptr<QVObject> &) override {}
+    QVItemEditDelegate *editTarget() override { return this; }
+    void closeWindow() override {}
+    void actorDidEditTask(void *, const std::shared_ptr<Task> &task, EditType type) override
+    {
+        posted << QStringLiteral("task %1 %2").arg(task->title()).arg(int(type));
+    }
+    void actorDidEditProject(void *, const std::shared_ptr<Project> &project, EditType type) override
+    {
+        posted << QStringLiteral("project %1 %2").arg(project->title()).arg(int(type));
+    }
 };
 
 } // namespace
@@ -49,6 +86,7 @@ class TestQVDailyPlanViewController : public QObject
 private:
     ListPageTest::FixedSource m_source;
     Saved m_saved;
+    FakeHost m_host;
     std::shared_ptr<QVDailyPlanViewController> m_step;
 
     QVDailyPlanViewController *make(int today, int next)
@@ -58,11 +96,12 @@ private:
             m_source.boxes[QVBoxTypeToday].append(todayTask(QStringLiteral("t%1").arg(i), 30));
         for (int i = 0; i < next; ++i)
             m_source.boxes[QVBoxTypeNext].append(nextTask(QStringLiteral("n%1").arg(i)));
-        m_step = std::make_shared<QVDailyPlanViewController>(nullptr, QRect(0, 0, 760, 560), &m_source);
+        m_step = std::make_shared<QVDailyPlanViewController>(&m_host, QRect(0, 0, 760, 560), &m_source);
         m_step->setWorkMinutes([] { return qint64(480); });
         // As the rule services do: the observer hears of each change.
         m_step->setTaskSaver([this](const std::shared_ptr<Task> &task, QVItemEditDelegate *observer) {
             m_saved.titles << task->title();
+            m_saved.estimates << task->estimatedTime();
             observer->actorDidEditTask(nullptr, task, EditTypeChanged);
         });
         m_step->setTaskStateChanger([](const std::shared_ptr<Task> &task,
@@ -78,6 +117,10 @@ private:
         m_step->loadView();
         m_step->view()->show();
         return m_step.get();
+    }
+    static QVTableData *dataOf(QVDailyPlanViewController *step, QVTableView *table)
+    {
+        return table == step->todayTableView() ? step->todayTableData() : step->nextTableData();
     }
     // Every Today row has its field beside it showing the row task's estimate.
     static void checkFieldsMatchRows(QVDailyPlanViewController *step)
@@ -99,6 +142,7 @@ private Q_SLOTS:
     {
         m_step.reset();
         m_saved = {};
+        m_host = FakeHost();
     }
 
     void layout_data()
@@ -195,24 +239,6 @@ private Q_SLOTS:
         QVERIFY(!step->nextTableView()->isHidden());
         step->windowWillClose();
         QVERIFY(m_saved.titles.isEmpty());
-    }
-
-    // Another window changed a task whose typed estimate waits: the change carries it.
-    void changeElsewhereKeepsTypedEstimate()
-    {
-        QVDailyPlanViewController *step = make(2, 0);
-        const auto task = std::dynamic_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 0)));
-        step->estimatedTimeViews().at(0)->setMinute(50);
-        step->estimatedTimeViews().at(0)->setHour(0);
-        step->estimatedTimeViewChangeToHour(step->estimatedTimeViews().at(0), 0, 50);
-        auto copy = std::make_shared<Task>(*task);
-        copy->setEstimatedTime(5);
-        copy->setTitle(QStringLiteral("renamed"));
-        step->didUpdateItem(copy);
-        QCOMPARE(copy->estimatedTime(), quint64(50));
-        checkFieldsMatchRows(step);
-        step->toolbarDidClickDoneButton(nullptr);
-        QCOMPARE(m_saved.titles, QStringList{QStringLiteral("renamed")});
     }
 
     // The Today button sends a Today task to Next and brings it back; the check box takes a
@@ -324,52 +350,231 @@ private Q_SLOTS:
         QCOMPARE(seen, (QList<qint64>{3, 0, 1, 2}));
     }
 
-    // Over a run of random changes (into and out of Today and Next, new tasks, estimates), the
-    // fields always match the Today rows.
+    // Over a seeded run of random changes (tasks entering and leaving Today and Next, completed,
+    // trashed, re-dated, moved between projects, new ones, estimates typed, Next groups folded),
+    // made by the step itself and by other windows: the fields always match the Today rows, a
+    // waiting estimate leaves with its task, and a table reloads as a whole only when its list was
+    // empty and receives a task.
     void randomChangesKeepFieldsBesideRows()
     {
-        QVDailyPlanViewController *step = make(3, 3);
+        QVDailyPlanViewController *step = make(4, 5);
+        step->showNextTasks();
         QRandomGenerator random(35);
-        QList<std::shared_ptr<Task>> all;
+        QList<std::shared_ptr<Task>> known;   // the latest copy of each task
         for (const auto &item : m_source.boxes[QVBoxTypeToday] + m_source.boxes[QVBoxTypeNext])
-            all << std::static_pointer_cast<Task>(item);
-        for (int i = 0; i < 120; ++i) {
-            std::shared_ptr<Task> task;
-            if (random.bounded(6) == 0) {
-                task = todayTask(QStringLiteral("new%1").arg(i), random.bounded(200));
-                all << task;
-            } else {
-                task = all.at(random.bounded(int(all.size())));
-            }
-            switch (random.bounded(4)) {
+            known << std::static_pointer_cast<Task>(item);
+        int resets[2] = {0, 0};
+        QVTableView *tables[2] = {step->todayTableView(), step->nextTableView()};
+        QVTableData *lists[2] = {step->todayTableData(), step->nextTableData()};
+        for (int t = 0; t < 2; ++t)
+            connect(tables[t]->flatModel(), &QAbstractItemModel::modelReset, this, [&resets, t] { ++resets[t]; });
+        const QStringList projects{QString(), QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")};
+
+        for (int i = 0; i < 300; ++i) {
+            const qsizetype before[2] = {lists[0]->countOfFilteredItems(), lists[1]->countOfFilteredItems()};
+            resets[0] = resets[1] = 0;
+            const int picked = int(random.bounded(int(known.size())));
+            std::shared_ptr<Task> task = known.at(picked);
+            // A copy as another window sends it.
+            const auto elsewhere = [&task, &known, picked] {
+                auto copy = std::make_shared<Task>(*task);
+                known[picked] = copy;
+                return copy;
+            };
+            QString what;
+            switch (random.bounded(11)) {
             case 0:
-                task->setAttribute(QVTaskAttributeNext);
-                task->setStartAt(QVDate());
+                what = QStringLiteral("Today button");
+                if (lists[0]->indexPathOfItem(task) || lists[1]->indexPathOfItem(task))
+                    step->taskCellClickTodayButton(task);
                 break;
             case 1:
-                task->setAttribute(QVTaskAttributePlan);
-                task->setStartAt(QVDate::today());
+                what = QStringLiteral("check box");
+                step->toggleCompletion(task);
                 break;
-            case 2:
-                task->setAttribute(QVTaskAttributePlan);
-                task->setStartAt(QVDate::daySinceToday(3));
-                break;
-            default:
-                task->setEstimatedTime(random.bounded(500));
+            case 2: {
+                what = QStringLiteral("re-dated elsewhere");
+                auto copy = elsewhere();
+                copy->setAttribute(QVTaskAttributePlan);
+                copy->setStartAt(QVDate::daySinceToday(int(random.bounded(3)) - 1));
+                step->didUpdateItem(copy);
                 break;
             }
-            step->updateTask(task);
-            if (!step->estimatedTimeViews().isEmpty() && random.bounded(3) == 0) {
-                // Typed into the first field.
-                QVEstimatedTimeView *field = step->estimatedTimeViews().first();
+            case 3: {
+                what = QStringLiteral("to Next elsewhere");
+                auto copy = elsewhere();
+                copy->setAttribute(QVTaskAttributeNext);
+                copy->setStartAt(QVDate());
+                copy->setCompleted(QVDate());
+                const QString project = projects.at(random.bounded(int(projects.size())));
+                copy->setProjectId(project.isEmpty() ? QString() : QStringLiteral("P-") + project);
+                copy->setProjectTitle(project);
+                copy->setIsProjectActive(true);
+                step->didUpdateItem(copy);
+                break;
+            }
+            case 4: {
+                what = QStringLiteral("priority elsewhere");
+                auto copy = elsewhere();
+                copy->setPriority(random.bounded(4));
+                step->didUpdateItem(copy);
+                break;
+            }
+            case 5: {
+                what = QStringLiteral("new task");
+                task = random.bounded(2) ? todayTask(QStringLiteral("new%1").arg(i), random.bounded(540))
+                                         : nextTask(QStringLiteral("new%1").arg(i), projects.at(random.bounded(4)));
+                known << task;
+                step->actorDidEditTask(nullptr, task, EditTypeCreated);
+                break;
+            }
+            case 6: {
+                what = QStringLiteral("trashed");
+                QVTableView *table = tables[random.bounded(2)];
+                if (const std::optional<QVIndexPath> path = dataOf(step, table)->indexPathOfItem(task)) {
+                    table->selectRowAtIndexPath(path);
+                    if (table->selectedRowIndex())
+                        step->tableViewDeleteKeyPressed(table);
+                }
+                break;
+            }
+            case 7: {
+                what = QStringLiteral("reopened elsewhere");
+                auto copy = elsewhere();
+                copy->setCompleted(QVDate());
+                copy->setTrashed(QVDate());
+                step->didUpdateItem(copy);
+                break;
+            }
+            case 8:
+            case 9: {
+                what = QStringLiteral("estimate typed");
+                if (step->estimatedTimeViews().isEmpty())
+                    break;
+                QVEstimatedTimeView *field =
+                    step->estimatedTimeViews().at(random.bounded(int(step->estimatedTimeViews().size())));
                 field->setHour(random.bounded(9));
                 field->setMinute(random.bounded(60));
                 step->estimatedTimeViewChangeToHour(field, field->hour(), field->minute());
+                break;
             }
+            default: {
+                what = QStringLiteral("Next group folded or opened");
+                const qint64 sections = step->nextTableView()->sections().sectionCount();
+                if (sections > 0)
+                    step->nextTableView()->toggleSectionFold(random.bounded(int(sections)));
+                break;
+            }
+            }
+            const QString where = QStringLiteral("change %1 (%2)").arg(i).arg(what);
             checkFieldsMatchRows(step);
+            for (int t = 0; t < 2; ++t) {
+                const bool filled = before[t] == 0 && lists[t]->countOfFilteredItems() > 0;
+                QVERIFY2(resets[t] == 0 || filled, qPrintable(where + QStringLiteral(": a table reloaded")));
+            }
+            // A waiting estimate belongs to a Today task, and that task shows it.
+            for (const std::shared_ptr<Task> &waiting : step->tasksInEditingEstimatedTime()) {
+                const std::optional<QVIndexPath> row = lists[0]->indexPathOfItem(waiting);
+                QVERIFY2(row, qPrintable(where + QStringLiteral(": an estimate waits for a task out of Today")));
+                QCOMPARE(std::static_pointer_cast<Task>(lists[0]->itemAtIndexPath(row))->estimatedTime(),
+                         waiting->estimatedTime());
+            }
             if (QTest::currentTestFailed())
-                QFAIL(qPrintable(QStringLiteral("after change %1").arg(i)));
+                QFAIL(qPrintable(where));
         }
+    }
+
+    // Today's last task goes while Next still waits behind the button: the button stays below
+    // the placeholder, so Next can still be shown.
+    void lastTodayTaskLeavesWhileNextWaits()
+    {
+        QVDailyPlanViewController *step = make(1, 2);
+        QVERIFY(!step->showNextTasksButton()->isHidden());
+        step->toggleCompletion(std::static_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 0))));
+        QCOMPARE(step->todayTableData()->countOfFilteredItems(), 0);
+        QVERIFY(!step->todayEmptyView()->isHidden());
+        QVERIFY(!step->showNextTasksButton()->isHidden());
+        QCOMPARE(step->showNextTasksButton()->y(), step->todayEmptyView()->geometry().bottom() + 1 + 48);
+        step->showNextTasks();
+        QVERIFY(!step->nextTableView()->isHidden());
+        QCOMPARE(step->nextTableView()->y(), step->todayEmptyView()->geometry().bottom() + 1 + 28);
+    }
+
+    // A change reported for a copy of a task whose typed estimate waits: the list takes the copy
+    // with the typed estimate, and Done saves the copy, not the older object over it.
+    void changedCopyKeepsTypedEstimate_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("the step's own change") << "actor";
+        QTest::newRow("the task editor") << "editor";
+        QTest::newRow("another window") << "window";
+    }
+    void changedCopyKeepsTypedEstimate()
+    {
+        QFETCH(QString, from);
+        QVDailyPlanViewController *step = make(2, 0);
+        const auto task = std::static_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 0)));
+        QVEstimatedTimeView *field = step->estimatedTimeViews().at(0);
+        field->setHour(0);
+        field->setMinute(50);
+        step->estimatedTimeViewChangeToHour(field, 0, 50);
+        auto copy = std::make_shared<Task>(*task);
+        copy->setEstimatedTime(5);
+        copy->setTitle(QStringLiteral("renamed"));
+        if (from == QLatin1String("actor"))
+            step->actorDidEditTask(nullptr, copy, EditTypeChanged);
+        else if (from == QLatin1String("editor"))
+            step->editorDidEditItem(nullptr, copy, EditTypeCreated);
+        else
+            step->didUpdateItem(copy);
+        QCOMPARE(copy->estimatedTime(), quint64(50));
+        checkFieldsMatchRows(step);
+        step->toolbarDidClickDoneButton(nullptr);
+        QCOMPARE(m_saved.titles, QStringList{QStringLiteral("renamed")});
+        QCOMPARE(m_saved.estimates, QList<quint64>{50});
+    }
+
+    // Done follows the tasks of both lists: a first task arriving in Next enables it, and the
+    // window is asked to lay its bars out again.
+    void firstNextTaskEnablesDone()
+    {
+        QVDailyPlanViewController *step = make(0, 0);
+        QCOMPARE(step->toolbarEnabledOfButton(QVToolbarItemIdentifierDone), std::optional<bool>(false));
+        m_host.barRefreshes = 0;
+        step->didUpdateItem(nextTask(QStringLiteral("later"), QStringLiteral("Alpha")));
+        QVERIFY(m_host.barRefreshes > 0);
+        QCOMPARE(step->toolbarEnabledOfButton(QVToolbarItemIdentifierDone), std::optional<bool>(true));
+        QVERIFY(!step->nextTableView()->isHidden());
+        QCOMPARE(step->nextTableView()->sections().rowCount(), 2);   // the group's header and the task
+    }
+
+    // A task made into a project: the task leaves its list (edit type 12), then the project's page
+    // shows on top of the step in place of the pages above it (edit type 13); both are passed on.
+    void convertedTaskShowsProjectPage()
+    {
+        QVDailyPlanViewController *step = make(2, 0);
+        KWNavigationController stack(QRect(0, 0, 760, 560), m_step);
+        m_host.stack = &stack;
+        stack.pushViewController(std::make_shared<KWViewController>(), false);   // the task's pane
+        const auto task = std::static_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 1)));
+        task->setTrashed(QVDate::now());
+        step->actorDidEditTask(nullptr, task, EditTypeTaskTurnedIntoProject);
+        QCOMPARE(step->todayTableData()->countOfFilteredItems(), 1);
+        checkFieldsMatchRows(step);
+        auto project = std::make_shared<Project>();
+        project->setUuid(QStringLiteral("P-made"));
+        project->setTitle(task->title());
+        step->actorDidEditProject(nullptr, project, EditTypeProjectMadeFromTask);
+        QTRY_VERIFY(dynamic_cast<QVProjectContentViewController *>(stack.topViewController()));
+        QCOMPARE(stack.viewControllers().size(), 2);
+        QCOMPARE(static_cast<QVProjectContentViewController *>(stack.topViewController())->project(), project);
+        QCOMPARE(m_host.posted, (QStringList{QStringLiteral("task t1 12"), QStringLiteral("project t1 13")}));
+        QCOMPARE(task->title(), QStringLiteral("t1"));
+        // Other project changes are only passed on.
+        step->actorDidEditProject(nullptr, project, EditTypeChanged);
+        QCoreApplication::processEvents();
+        QCOMPARE(stack.viewControllers().size(), 2);
+        m_host.stack = nullptr;
     }
 };
 

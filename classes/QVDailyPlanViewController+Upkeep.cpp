@@ -1,0 +1,207 @@
+// The plan step's upkeep of its two lists: every change it makes or hears of re-places the one
+// task concerned (QVDailyPlanUpkeep), and the follow-ups keep the estimate fields beside the Today
+// rows, the tables' heights, the places below them and the window's bars.
+#include "QVDailyPlanViewController.h"
+
+#include "DailyPlanBox.h"
+#include "KWButton.h"
+#include "KWNavigationController.h"
+#include "Project.h"
+#include "QVDailyPlanUpkeep.h"
+#include "QVEditMessagePost.h"
+#include "QVProjectContentViewController.h"
+#include "QVTableData.h"
+#include "QVTableView.h"
+#include "Task.h"
+
+#include <QLabel>
+
+#include <cmath>
+
+namespace {
+
+bool holds(const QVTableData &data, const std::shared_ptr<Task> &task)
+{
+    return data.indexPathOfItem(task).has_value();
+}
+
+} // namespace
+
+// ---- Placing a changed task ----
+
+void QVDailyPlanViewController::takeOverTypedEstimate(const std::shared_ptr<Task> &task)
+{
+    // A typed estimate not saved yet goes with the changed task and is still saved at Done; the
+    // copy that waited would otherwise be saved over the change.
+    for (std::shared_ptr<Task> &waiting : m_tasksInEditing)
+        if (waiting != task && task->isEqual(waiting.get())) {
+            task->setEstimatedTime(waiting->estimatedTime());
+            waiting = task;
+        }
+}
+
+void QVDailyPlanViewController::updateTask(const std::shared_ptr<Task> &task)
+{
+    if (!task || !m_loaded)
+        return;
+    takeOverTypedEstimate(task);
+    const qint32 box = task->getBoxType(false);
+    const auto placeIn = [this, &task](QVTableView *table) {
+        const std::optional<QVIndexPath> path = updateTask(task, table);
+        if (path)
+            table->selectRowAtIndexPath(path);
+        return path.has_value();
+    };
+    if (holds(*m_todayData, task)) {
+        if (!placeIn(m_todayTable) && box == QVBoxTypeNext)
+            placeIn(m_nextTable);
+    } else if (holds(*m_nextData, task)) {
+        if (!placeIn(m_nextTable) && box == QVBoxTypeToday)
+            placeIn(m_todayTable);
+    } else if (box == QVBoxTypeNext) {
+        placeIn(m_nextTable);
+    } else if (box == QVBoxTypeToday) {
+        placeIn(m_todayTable);
+    }
+}
+
+std::optional<QVIndexPath> QVDailyPlanViewController::updateTask(const std::shared_ptr<Task> &task, QVTableView *table)
+{
+    QVTableData *data = dataOf(table);
+    if (!task || !data)
+        return std::nullopt;
+    QVPlanTableViewAdapter adapter(table);
+    const QVPlanListChange change = QVDailyPlanUpkeep::replaceTask(task, *data, adapter);
+    followUp(change, task, table);
+    return change.placed;
+}
+
+void QVDailyPlanViewController::removeTask(const std::shared_ptr<Task> &task, QVTableView *table)
+{
+    if (!task || !m_loaded)
+        return;
+    QVTableView *list = table == m_todayTable ? m_todayTable : m_nextTable;
+    QVPlanTableViewAdapter adapter(list);
+    followUp(QVDailyPlanUpkeep::removeTask(task, *dataOf(list), adapter), task, list);
+}
+
+void QVDailyPlanViewController::followUp(const QVPlanListChange &change, const std::shared_ptr<Task> &task,
+                                         QVTableView *table)
+{
+    switch (change.kind) {
+    case QVPlanListChange::Kind::Added:
+        onAddTaskIntoTableView(table, *change.to);
+        break;
+    case QVPlanListChange::Kind::Moved:
+        onMoveTaskFromIndexPath(*change.from, *change.to, table);
+        break;
+    case QVPlanListChange::Kind::Removed:
+        onRemoveTask(task, table, *change.from);
+        break;
+    case QVPlanListChange::Kind::None:
+        break;
+    }
+}
+
+// ---- The follow-ups ----
+
+void QVDailyPlanViewController::fitTable(QVTableView *table)
+{
+    table->resize(table->width(), int(std::ceil(table->totalHeightForAllItems())));
+}
+
+void QVDailyPlanViewController::afterListChange()
+{
+    refreshBackgroundIfNeeded();
+    updateDocumentViewHeight();
+    // Done follows the count of both lists, the title the Today estimates.
+    refreshBars();
+}
+
+void QVDailyPlanViewController::onAddTaskIntoTableView(QVTableView *table, const QVIndexPath &path)
+{
+    fitTable(table);
+    if (table == m_todayTable) {
+        const qsizetype row = qBound<qsizetype>(0, path.row(), m_estimatedTimeViews.size());
+        m_estimatedTimeViews.insert(row, makeEstimateField(todayTaskAt(path.row())));
+        arrangeEstimatedTimeViews();
+    } else if (m_showNextButton->isHidden() && m_nextTable->isHidden()) {
+        // Next was empty when the step opened: a task entering it shows it directly.
+        m_nextTable->show();
+    }
+    afterListChange();
+}
+
+void QVDailyPlanViewController::onMoveTaskFromIndexPath(const QVIndexPath &from, const QVIndexPath &to,
+                                                        QVTableView *table)
+{
+    fitTable(table);
+    if (table == m_todayTable && from.row() >= 0 && from.row() < m_estimatedTimeViews.size()) {
+        QVEstimatedTimeView *field = m_estimatedTimeViews.takeAt(from.row());
+        showEstimate(field, todayTaskAt(to.row()));
+        m_estimatedTimeViews.insert(qBound<qsizetype>(0, to.row(), m_estimatedTimeViews.size()), field);
+        arrangeEstimatedTimeViews();
+    }
+    afterListChange();
+}
+
+void QVDailyPlanViewController::onRemoveTask(const std::shared_ptr<Task> &task, QVTableView *table,
+                                             const QVIndexPath &path)
+{
+    fitTable(table);
+    if (table == m_todayTable) {
+        if (path.row() >= 0 && path.row() < m_estimatedTimeViews.size()) {
+            QVEstimatedTimeView *field = m_estimatedTimeViews.takeAt(path.row());
+            field->hide();
+            field->deleteLater();
+        }
+        // Out of Today: its waiting estimate is dropped.
+        m_tasksInEditing.removeIf([&task](const std::shared_ptr<Task> &waiting) { return task->isEqual(waiting.get()); });
+        arrangeEstimatedTimeViews();
+    }
+    afterListChange();
+}
+
+// ---- Edit callbacks ----
+
+void QVDailyPlanViewController::actorDidEditTask(void *, const std::shared_ptr<Task> &task, EditType editType)
+{
+    updateTask(task);
+    if (m_host)
+        QVEditMessagePost::postTask(task, editType, m_host->editTarget(), this);
+}
+
+void QVDailyPlanViewController::editorDidEditItem(QWidget *, const QVObjectPtr &item, EditType editType)
+{
+    if (const auto task = std::dynamic_pointer_cast<Task>(item))
+        actorDidEditTask(nullptr, task, editType);
+}
+
+void QVDailyPlanViewController::actorDidEditProject(void *, const std::shared_ptr<Project> &project, EditType editType)
+{
+    if (m_host)
+        QVEditMessagePost::postProject(project, editType, m_host->editTarget(), this);
+    if (editType != EditTypeProjectMadeFromTask || !project)
+        return;
+    // The project made from a task shows on top of the step. The pages above the step go later,
+    // never inside the report of one of them (the task pane reports the conversion).
+    QMetaObject::invokeMethod(
+        this,
+        [this, project] {
+            KWNavigationController *stack = m_host ? m_host->navigationController() : navigationController();
+            if (!stack)
+                return;
+            stack->popToViewController(this, false);
+            auto page = std::make_shared<QVProjectContentViewController>(view()->rect(), project, m_source);
+            page->setParentObj(std::make_shared<DailyPlanBox>());
+            page->setEditParent(this);
+            stack->pushViewController(page, false);
+        },
+        Qt::QueuedConnection);
+}
+
+void QVDailyPlanViewController::didUpdateItem(const QVObjectPtr &item)
+{
+    if (const auto task = std::dynamic_pointer_cast<Task>(item))
+        updateTask(task);
+}
