@@ -1,5 +1,6 @@
 #include "QVAttributedString.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -90,5 +91,15 @@ QString QVAttributedString::toHtml() const
 {
     QTextDocument document;
     applyTo(&document);
+    // A block kept on one line is written as <pre>, which the reading label shows in a
+    // fixed-pitch font wherever a run keeps the default family. The labels do not wrap their
+    // text anyway: the flag is dropped from what they read.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (!format.nonBreakableLines())
+            continue;
+        format.setNonBreakableLines(false);
+        QTextCursor(block).setBlockFormat(format);
+    }
     return document.toHtml();
 }

@@ -690,6 +690,22 @@ protected:
         QCOMPARE(status, 0);
     }
 
+    // A first start and Quit: the run command's account exists at the service, to be seeded.
+    void makeTheAccountAtTheService()
+    {
+        startRunCommand();
+        QVERIFY(DesktopWindows::pressKeys({QStringLiteral("ctrl+q")}));
+        expectRunCommandEnded();
+    }
+
+    // After a failed test, every trace: the program's logs, the screen and what the run command
+    // printed (cleanup()).
+    void keepAllTracesOfAFailure()
+    {
+        keepProgramLogsOfAFailure();
+        keepTracesOfAFailure();
+    }
+
     // After a failed test: a picture of the screen and what the run command printed, then the
     // run command ended.
     void keepTracesOfAFailure()

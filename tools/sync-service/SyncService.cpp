@@ -555,7 +555,8 @@ SyncService::Reply SyncService::upload(const SyncServiceStore::Account &account,
     if (kind == QLatin1String("avatars") && action == QLatin1String("delete"))
         return json(200, {{"usn", m_store.nextUsn(account.uuid)}});
 
-    const QString uuid = textField(sent, "uuid");
+    // A daily review carries no uuid: the day it reviews ("date") is its key.
+    const QString uuid = kind == QLatin1String("daily_reviews") ? textField(sent, "date") : textField(sent, "uuid");
     const QString repeatNo = textField(sent, "repeat_no");
     if (uuid.isEmpty())
         return error(400, "E400");

@@ -2,6 +2,8 @@
 
 #include "QVAttributedString.h"
 
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -43,6 +45,8 @@ private Q_SLOTS:
     void appendMovesSpansAlong();
     void applyToDocumentKeepsRunsAndParagraphs();
     void insertIntoMergesOverCursorFormat();
+    void toHtmlShowsTheRunsOwnFont_data();
+    void toHtmlShowsTheRunsOwnFont();
 };
 
 void QVAttributedStringTest::addAttributesClipsToText_data()
@@ -148,6 +152,41 @@ void QVAttributedStringTest::insertIntoMergesOverCursorFormat()
     const QTextCharFormat inserted = formatInDocument(document, 4);
     QCOMPARE(inserted.foreground().color(), QColor(Qt::blue));
     QCOMPARE(inserted.fontWeight(), int(QFont::Bold));
+}
+
+
+void QVAttributedStringTest::toHtmlShowsTheRunsOwnFont_data()
+{
+    QTest::addColumn<bool>("oneLine");
+    QTest::newRow("wrapping paragraph") << false;
+    QTest::newRow("one-line paragraph") << true;
+}
+
+// A label reading the HTML draws the text in the font of its run, a one-line (clipped) title as
+// well as a wrapping one: never in the fixed-pitch font of preformatted text.
+void QVAttributedStringTest::toHtmlShowsTheRunsOwnFont()
+{
+    QFETCH(bool, oneLine);
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(14);
+    font.setBold(true);
+    QTextCharFormat run;
+    run.setFont(font);
+    QVAttributedString title(QStringLiteral("Performance"));
+    title.addAttributes(run, 0, int(title.text().size()));
+    QTextBlockFormat paragraph;
+    paragraph.setAlignment(Qt::AlignHCenter);
+    paragraph.setNonBreakableLines(oneLine);
+    title.setParagraphFormat(paragraph);
+
+    QTextDocument read;
+    read.setHtml(title.toHtml());
+    QCOMPARE(read.toPlainText(), title.text());
+    const QFontInfo shown(formatInDocument(read, 2).font());
+    QCOMPARE(shown.family(), QFontInfo(font).family());
+    QVERIFY(!shown.fixedPitch() || QFontInfo(font).fixedPitch());
+    QVERIFY(shown.bold());
+    QCOMPARE(read.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 
 QUORVA_TEST_MAIN(QVAttributedStringTest)

@@ -249,6 +249,10 @@ private Q_SLOTS:
         row("task of an unknown project", "POST", "/api/4/tasks", R"({"uuid":"t3","project":"nope"})", 400, "E08027");
         row("task of an unknown context", "PUT", "/api/4/tasks/update", R"({"uuid":"t1","usn":11,"context":"nope"})", 400, "E08028");
         row("task of a deleted project", "POST", "/api/4/tasks", R"({"uuid":"t3","project":"p0"})", 400, "E08027");
+        // A daily review has no uuid: its day is its key.
+        row("daily review", "POST", "/api/4/daily_reviews", R"({"date":"20261215","rate":4})", 200, "");
+        row("daily review update of a new day", "PUT", "/api/4/daily_reviews/update", R"({"date":"20261214","rate":3})", 200, "");
+        row("daily review without its day", "POST", "/api/4/daily_reviews", R"({"rate":4})", 400, "E400");
     }
 
     void uploadsAndConflicts()
