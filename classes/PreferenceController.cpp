@@ -7,6 +7,7 @@
 #include "QVPreferenceAboutViewController.h"
 #include "QVPreferenceAccountViewController.h"
 #include "QVPreferenceGeneralViewController.h"
+#include "QVPreferenceGuideThemesViewController.h"
 #include "QVPreferenceLayout.h"
 #include "QVPreferenceSyncViewController.h"
 #include "QVShortcutsPreferencesViewController.h"
@@ -54,7 +55,7 @@ PreferenceController::PreferenceController()
     , m_account(std::make_unique<QVPreferenceAccountViewController>())
     , m_general(std::make_unique<QVPreferenceGeneralViewController>())
     , m_planReview(makeEmptyPane())
-    , m_guideThemes(makeEmptyPane())
+    , m_guideThemes(std::make_unique<QVPreferenceGuideThemesViewController>())
 {
 }
 
