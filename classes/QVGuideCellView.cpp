@@ -61,15 +61,14 @@ void QVGuideCellView::makeForEditing()
     m_guideContentText->setCursorPosition(m_guideContentText->text().size());
 }
 
-bool QVGuideCellView::isEditing() const
-{
-    return m_guideContentText->isFirstResponder();
-}
-
 void QVGuideCellView::endEditing()
 {
-    if (m_guideContentText->hasFocus())
-        m_guideContentText->clearFocus();
+    if (!m_editing)
+        return;
+    m_guideContentText->clearFocus();
+    // While another window is active the field keeps its focus unseen: no focus-out comes.
+    if (m_editing)
+        frTextFieldDidResignFirstResponder(m_guideContentText);
 }
 
 void QVGuideCellView::setColors(const QColor &text, const QColor &number)
@@ -98,6 +97,7 @@ void QVGuideCellView::frTextFieldDidBecomeFirstResponder(KWFirstResponderTextFie
         field->deselect();
         field->setCursorPosition(field->text().size());
     }
+    m_editing = true;
     if (m_viewDelegate.get())
         m_viewDelegate.get()->guideCellViewDidBeginEditingGuide(this, m_guide);
     onDeselected();
@@ -116,6 +116,9 @@ void QVGuideCellView::textDidChange()
 
 void QVGuideCellView::frTextFieldDidResignFirstResponder(KWFirstResponderTextField *field)
 {
+    if (!m_editing)
+        return;
+    m_editing = false;
     const QString typed = stringByTrimWhiteSpaceAndNewLine(field->text());
     setFieldInteractive(false);
     field->setCursorPosition(0);

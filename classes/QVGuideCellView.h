@@ -55,7 +55,7 @@ public:
     void onDeselected();
     // Ends an edit under way (its end is told to the delegate).
     void endEditing();
-    bool isEditing() const;
+    bool isEditing() const { return m_editing; }
 
     KWFirstResponderTextField *textField() const { return m_guideContentText; }
     QLabel *indexLabel() const { return m_indexText; }
@@ -73,6 +73,7 @@ private:
 
     int m_row;
     GuideTipPtr m_guide;
+    bool m_editing = false;
     QString m_index;
     QLabel *m_indexText = nullptr;
     KWFirstResponderTextField *m_guideContentText = nullptr;

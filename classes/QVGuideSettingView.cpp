@@ -2,7 +2,10 @@
 
 #include "KWButton.h"
 #include "KWColor.h"
+#include "KWFont.h"
 #include "KWImage.h"
+#include "KWImageButton.h"
+#include "KWButtonCell.h"
 #include "QVDropWindowManager.h"
 #include "QVGuideRowView.h"
 #include "QVLocalizedString.h"
@@ -12,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -78,6 +82,10 @@ void QVGuideSettingView::loadSubviews()
     m_scrollView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_tableView = new QWidget;
     m_tableView->setObjectName(QStringLiteral("guideTableView"));
+    m_tableView->setAutoFillBackground(true);
+    QPalette palette = m_tableView->palette();
+    palette.setColor(QPalette::Window, KWColorWhite());
+    m_tableView->setPalette(palette);
     m_scrollView->setWidget(m_tableView);
     m_scrollView->setGeometry(1, 1, 498, listHeight);
 
@@ -129,6 +137,8 @@ QVGuideCellView *QVGuideSettingView::cellAtRow(int row) const
 
 void QVGuideSettingView::reloadTableData()
 {
+    // An edit under way ends (and is stored) before its row goes.
+    endEditing();
     for (QVGuideRowView *row : std::as_const(m_rows)) {
         if (auto *cell = row->findChild<QVGuideCellView *>())
             cell->setViewDelegate(nullptr);
@@ -141,7 +151,8 @@ void QVGuideSettingView::reloadTableData()
     const qsizetype count = m_themes.count();
     const bool scrolls = rows * QVGuideRowView::rowHeight > listHeight;
     const int rowWidth = scrolls ? width - m_scrollView->verticalScrollBar()->sizeHint().width() : width;
-    m_tableView->resize(rowWidth, rows * QVGuideRowView::rowHeight);
+    // The white table reaches the bottom of the list area below the last row.
+    m_tableView->resize(rowWidth, qMax(rows * QVGuideRowView::rowHeight, listHeight));
     if (m_selectedRow >= count)
         m_selectedRow = -1;
     for (int r = 0; r < rows; ++r) {
@@ -357,7 +368,22 @@ void QVGuideSettingView::importGuideThemes()
     }
     if (!m_selectionViewController) {
         m_selectionViewController = std::make_unique<QVSelectionViewController>();
-        m_selectionViewController->setSelectionItems({QVLocalizedString("append_themes"), QVLocalizedString("replace_themes")});
+        const QStringList titles{QVLocalizedString("append_themes"), QVLocalizedString("replace_themes")};
+        m_selectionViewController->setSelectionItems(titles);
+        // Wide enough for the longer title (the list's own width suits short ones).
+        const QFontMetrics metrics(KWFont::systemFontOfSize(13));
+        int widest = 0;
+        for (const QString &title : titles)
+            widest = qMax(widest, metrics.horizontalAdvance(title));
+        QWidget *list = m_selectionViewController->view();
+        const int width = qMax(list->width(), widest + 2 * 8 + 2 * 8);
+        list->resize(width, list->height());
+        for (QAbstractButton *button : m_selectionViewController->buttons()) {
+            button->resize(width - 4, button->height());
+            // The title is laid out for the width the button has when it is set.
+            if (auto *entry = qobject_cast<KWImageButton *>(button))
+                entry->setAttributedTitle(entry->cell()->title(), entry->cell()->titleAttributes());
+        }
         m_selectionViewController->setViewDelegate(this);
     }
     QVDropWindowManager::sharedInstance().popupViewController(m_selectionViewController.get(), m_importButton,

@@ -6,6 +6,7 @@
 #include "../AppleBase/Biz/RuleTestFixture.h"
 
 #include "KWButton.h"
+#include "KWFont.h"
 #include "PreferenceController.h"
 #include "QVBizGuideTip.h"
 #include "QVDropWindowManager.h"
@@ -16,7 +17,10 @@
 #include "QVUserAccount.h"
 #include "KXMoveableWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QParallelAnimationGroup>
 #include <QToolBar>
@@ -92,6 +96,10 @@ private Q_SLOTS:
         auto *choice = dynamic_cast<QVSelectionViewController *>(QVDropWindowManager::sharedInstance().currentViewController());
         QVERIFY(choice);
         QCOMPARE(choice->itemTitles(), QStringList({QVLocalizedString("append_themes"), QVLocalizedString("replace_themes")}));
+        // Each mode's title fits its entry.
+        for (QAbstractButton *entry : choice->buttons())
+            QVERIFY(entry->width() - 16 >= QFontMetrics(KWFont::systemFontOfSize(13)).horizontalAdvance(
+                                               choice->itemTitles().at(choice->buttons().indexOf(entry))));
         KXMoveableWindow *popup = QVDropWindowManager::sharedInstance().popupWindow();
         QVERIFY(popup);
         QVERIFY(QTest::qWaitForWindowExposed(popup));
@@ -107,9 +115,12 @@ private Q_SLOTS:
         QVERIFY(pane);
         PreferenceController *prefs = PreferenceController::existing();
         QVERIFY(QTest::qWaitForWindowActive(prefs->window()));
-        QLineEdit *field = pane->guideSettingView()->cellAtRow(0)->textField();
-        QTRY_VERIFY(field->hasFocus());
-        QTest::keyClicks(field, QStringLiteral("Mail"));
+        // The rows are made again when the pane appears: the field is looked up each time.
+        QVGuideSettingView *editor = pane->guideSettingView();
+        QTRY_VERIFY(editor->cellAtRow(0)->textField()->hasFocus());
+        QTest::keyClicks(editor->cellAtRow(0)->textField(), QStringLiteral("Mail"));
+        QCOMPARE(editor->themes().count(), 1);
+        QVERIFY(!editor->exportButtonLooksInactive());
         QVERIFY(ShellTest::grabToPng(prefs->window(), QStringLiteral("triggers-pane-first")));
     }
 };
