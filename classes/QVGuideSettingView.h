@@ -46,6 +46,8 @@ public:
     void sizeToFit();
     // Re-reads the stored triggers (an edit under way ends first).
     void reloadFromStore();
+    // Ends an edit under way, which stores its text.
+    void endEditing();
     // The pane appeared: an empty list starts its first trigger.
     void viewDidAppear();
 
@@ -94,7 +96,6 @@ protected:
 
 private:
     void loadSubviews();
-    void endEditing();
     void deferReload();
     void tellImport(bool imported);
     QVGuideRowView *rowView(int row) const { return row >= 0 && row < m_rows.size() ? m_rows.at(row) : nullptr; }

@@ -54,6 +54,12 @@ QVPreferenceGuideThemesViewController::QVPreferenceGuideThemesViewController()
     pane->installEventFilter(this);
 }
 
+QVPreferenceGuideThemesViewController::~QVPreferenceGuideThemesViewController()
+{
+    if (m_guideSettingView)
+        m_guideSettingView->endEditing();
+}
+
 void QVPreferenceGuideThemesViewController::setTipTexts(bool failed)
 {
     m_tipShowsFailure = failed;
@@ -77,6 +83,8 @@ bool QVPreferenceGuideThemesViewController::eventFilter(QObject *watched, QEvent
     // replaces what the list held.
     if (watched == view() && event->type() == QEvent::Show && !event->spontaneous())
         m_guideSettingView->reloadFromStore();
+    if (watched == view() && event->type() == QEvent::Hide && !event->spontaneous())
+        m_guideSettingView->endEditing();
     return KWViewController::eventFilter(watched, event);
 }
 

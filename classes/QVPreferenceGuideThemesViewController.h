@@ -8,12 +8,14 @@ class QVStyledLabel;
 
 // The Collection Triggers pane of the preferences: a title with its image, the trigger editor,
 // and the file-format tip under it, which turns red while the last import failed. Whenever the
-// pane is shown it re-reads the stored triggers (a sync may have changed them).
+// pane is shown it re-reads the stored triggers (a sync may have changed them); hidden (another
+// pane chosen, the window closed) or destroyed (sign-out), it ends an edit under way, which stores it.
 class QVPreferenceGuideThemesViewController : public KWViewController, public QVGuideSettingViewDelegate
 {
     Q_OBJECT
 public:
     QVPreferenceGuideThemesViewController();
+    ~QVPreferenceGuideThemesViewController() override;
 
     void viewDidAppear(bool animated) override;
 

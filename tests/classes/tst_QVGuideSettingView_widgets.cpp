@@ -238,6 +238,33 @@ private Q_SLOTS:
         QCOMPARE(shownTexts(*pane.guideSettingView()), QStringList({"Bills", "Car"}));
     }
 
+    void editUnderWayIsStoredWhenThePaneGoes_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("pane destroyed (sign-out)") << true;
+    }
+
+    void editUnderWayIsStoredWhenThePaneGoes()
+    {
+        QFETCH(bool, destroyed);
+        store({"Bills"});
+        auto pane = std::make_unique<QVPreferenceGuideThemesViewController>();
+        pane->view()->show();
+        pane->view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(pane->view()));
+        QVGuideSettingView *editor = pane->guideSettingView();
+        editor->selectRow(0);
+        editor->doubleClickAtRow(0);
+        QTRY_VERIFY(editor->cellAtRow(0)->textField()->hasFocus());
+        QTest::keyClicks(editor->cellAtRow(0)->textField(), QStringLiteral(" to pay"));
+        if (destroyed)
+            pane.reset();
+        else
+            pane->view()->close();
+        QCOMPARE(storedTitles(), QStringList{"Bills to pay"});
+    }
+
     void triggerDeletedBySyncWhileShown()
     {
         store({"Bills", "Car"});
