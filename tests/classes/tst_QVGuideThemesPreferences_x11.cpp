@@ -6,7 +6,9 @@
 #include "../AppleBase/Biz/RuleTestFixture.h"
 
 #include "KWButton.h"
-#include "KWFont.h"
+#include "KWImageButton.h"
+#include "KWButtonCell.h"
+#include "KWImageButtonCell.h"
 #include "PreferenceController.h"
 #include "QVBizGuideTip.h"
 #include "QVDropWindowManager.h"
@@ -19,7 +21,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QParallelAnimationGroup>
@@ -96,10 +97,14 @@ private Q_SLOTS:
         auto *choice = dynamic_cast<QVSelectionViewController *>(QVDropWindowManager::sharedInstance().currentViewController());
         QVERIFY(choice);
         QCOMPARE(choice->itemTitles(), QStringList({QVLocalizedString("append_themes"), QVLocalizedString("replace_themes")}));
-        // Each mode's title fits its entry.
-        for (QAbstractButton *entry : choice->buttons())
-            QVERIFY(entry->width() - 16 >= QFontMetrics(KWFont::systemFontOfSize(13)).horizontalAdvance(
-                                               choice->itemTitles().at(choice->buttons().indexOf(entry))));
+        // Each mode's title fits where its entry draws it.
+        for (QAbstractButton *button : choice->buttons()) {
+            auto *entry = qobject_cast<KWImageButton *>(button);
+            QVERIFY(entry);
+            const QRectF title = entry->imageCell()->titleFrame();
+            QVERIFY(title.width() >= entry->cell()->titleAttributes().size(entry->cell()->title(), entry->font()).width());
+            QVERIFY(title.right() <= entry->width());
+        }
         KXMoveableWindow *popup = QVDropWindowManager::sharedInstance().popupWindow();
         QVERIFY(popup);
         QVERIFY(QTest::qWaitForWindowExposed(popup));
