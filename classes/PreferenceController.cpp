@@ -7,6 +7,7 @@
 #include "QVPreferenceAboutViewController.h"
 #include "QVPreferenceAccountViewController.h"
 #include "QVPreferenceGeneralViewController.h"
+#include "QVPreferenceGuideThemesViewController.h"
 #include "QVPreferenceLayout.h"
 #include "QVPreferencePlanReviewViewController.h"
 #include "QVPreferenceSyncViewController.h"
@@ -32,14 +33,6 @@ constexpr PaneRow paneRows[PreferenceController::ViewTypeCount] = {
     {"about", "icon-preferences-tab-about"},
 };
 
-// A place whose pane is not part of the program yet: an empty view of a pane's width.
-std::unique_ptr<KWViewController> makeEmptyPane()
-{
-    auto pane = std::make_unique<KWViewController>();
-    pane->view()->resize(QVPreferenceLayout::paneWidth, 240);
-    return pane;
-}
-
 // The Shortcuts pane.
 std::unique_ptr<KWViewController> makeShortcutsPane()
 {
@@ -55,7 +48,7 @@ PreferenceController::PreferenceController()
     , m_account(std::make_unique<QVPreferenceAccountViewController>())
     , m_general(std::make_unique<QVPreferenceGeneralViewController>())
     , m_planReview(std::make_unique<QVPreferencePlanReviewViewController>())
-    , m_guideThemes(makeEmptyPane())
+    , m_guideThemes(std::make_unique<QVPreferenceGuideThemesViewController>())
 {
 }
 

@@ -73,6 +73,8 @@ void QVTitleBarImageButton::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!isEnabled())
+        painter.setOpacity(0.4);
     const QSizeF size = shown.deviceIndependentSize();
     painter.drawPixmap(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), shown,
                        QRectF(shown.rect()));

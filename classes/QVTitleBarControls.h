@@ -15,7 +15,7 @@ class QVAvatarImageView;
 class QVNoticesPopover;
 class QVariantAnimation;
 
-// A title-bar button drawn by its images: one normally, the other while pressed.
+// A button drawn by its images: one normally, the other while pressed; paler while disabled.
 class QVTitleBarImageButton : public QAbstractButton
 {
     Q_OBJECT
