@@ -90,7 +90,8 @@ void GXPrefsWindowController::addView(QWidget *view, const QString &label, const
     const QString identifier = label;
     m_toolbarIdentifiers.append(identifier);
     m_toolbarViews.insert(identifier, view);
-    auto *item = new QAction(label, m_itemGroup);
+    // An ampersand of the label is shown, not taken as the mark of a mnemonic.
+    auto *item = new QAction(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), m_itemGroup);
     item->setObjectName(identifier);
     item->setCheckable(true);
     const QString imagePath = QStringLiteral(":/images/%1.svg").arg(imageName);
@@ -173,8 +174,8 @@ void GXPrefsWindowController::displayViewForIdentifier(const QString &identifier
             m_window->setGeometry(frame);
         }
     }
-    if (QAction *item = m_toolbarItems.value(identifier))
-        m_window->setWindowTitle(item->text());
+    if (m_toolbarItems.contains(identifier))
+        m_window->setWindowTitle(identifier);
 }
 
 void GXPrefsWindowController::crossFadeView(QWidget *oldView, QWidget *newView)

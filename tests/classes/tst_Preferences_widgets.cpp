@@ -83,13 +83,14 @@ class TestFrame : public GXPrefsWindowController
 {
 public:
     QList<QWidget *> views;
+    QStringList labels{QStringLiteral("Pane 0"), QStringLiteral("Pane 1"), QStringLiteral("Pane 2")};
     void setupToolbar() override
     {
         const int heights[] = {200, 420, 120};
         for (int i = 0; i < 3; ++i) {
             if (views.size() <= i)
                 views.append(paneOfHeight(heights[i]));
-            addView(views[i], QStringLiteral("Pane %1").arg(i), QString());
+            addView(views[i], labels.at(i), QString());
         }
     }
     ~TestFrame() override
@@ -101,6 +102,19 @@ public:
 QToolButton *buttonOf(GXPrefsWindowController &frame, const QString &identifier)
 {
     return qobject_cast<QToolButton *>(frame.toolbar()->widgetForAction(frame.toolbarItem(identifier)));
+}
+
+// A button's text as it is drawn: "&&" shows one ampersand, a single one marks the mnemonic and
+// is not shown.
+QString shownText(const QString &text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && ++i >= text.size())
+            break;
+        shown += text.at(i);
+    }
+    return shown;
 }
 
 } // namespace
@@ -176,6 +190,19 @@ private Q_SLOTS:
         frame.showWindow(QStringLiteral("Pane 2"));
         QCOMPARE(frame.shownView(), frame.views[2]);
         QCOMPARE(frame.window()->height(), 120 + barHeight);
+    }
+
+    // A label's ampersand is shown on its button and in the title, not taken as a mnemonic.
+    void ampersandOfALabelIsShown()
+    {
+        TestFrame frame;
+        frame.labels[1] = QStringLiteral("Plan & Review");
+        frame.showWindow();
+        QToolButton *button = buttonOf(frame, QStringLiteral("Plan & Review"));
+        QVERIFY(button);
+        QCOMPARE(shownText(button->text()), QStringLiteral("Plan & Review"));
+        button->click();
+        QCOMPARE(frame.window()->windowTitle(), QStringLiteral("Plan & Review"));
     }
 
     void shownPanesItemDoesNothing()
