@@ -27,6 +27,11 @@
 
 namespace {
 
+// How far the kit's scroller lies over the rows' right edge while they overflow
+// (KWScrollView::scrollerCoverWidth), and the gap kept from it.
+constexpr int scrollerCover = 14;
+constexpr int scrollerGap = 2;
+
 // The notice types whose text names a task: a click on it opens the task.
 bool isTaskNotice(const Notice &notice)
 {
@@ -506,6 +511,14 @@ void QVNoticeViewController::layoutRows()
         top += height;
     }
     m_document->resize(width, top);
+    // Rows that overflow bring the scroller over their right edge: the time texts end left of it.
+    if (top > listHeight - rowsTop) {
+        for (QVNoticeRowView *row : rowViews()) {
+            QVStyledLabel *time = row->cell()->timeLabel();
+            if (time && time->geometry().right() + 1 > width - scrollerCover - scrollerGap)
+                time->move(width - scrollerCover - scrollerGap - time->width(), time->y());
+        }
+    }
 }
 
 void QVNoticeViewController::presentNoticeView()

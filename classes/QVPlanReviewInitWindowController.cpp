@@ -61,7 +61,6 @@ QVPlanReviewInitWindowController::QVPlanReviewInitWindowController(bool simpleFo
     , m_simple(simpleForm)
 {
     setObjectName(QStringLiteral("QVPlanReviewInitWindowController"));
-    setBackgroundColor(QColor(0xFF, 0xFF, 0xFF), 3);
 
     m_startButton = new KWImageButton(QRect(0, 0, 150, 32), this);
     m_startButton->setThreePartBackgroundImages(QStringLiteral("btn-popwindow-left-ori"), QStringLiteral("btn-popwindow-mid-ori"),
@@ -111,6 +110,9 @@ QVPlanReviewInitWindowController::QVPlanReviewInitWindowController(bool simpleFo
         layoutSimple();
     else
         layoutFull();
+    // The rounded background is an image of the window's size when set: set once the size is
+    // final (a window made over the main window starts far smaller).
+    setBackgroundColor(QColor(0xFF, 0xFF, 0xFF), 3);
 }
 
 QString QVPlanReviewInitWindowController::timeTextOfItem(int index)

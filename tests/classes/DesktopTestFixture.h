@@ -220,6 +220,18 @@ inline bool hasInk(const QString &window, const QRect &area)
                 return true;
     return false;
 }
+
+// Whether the picture holds a patch of the notice badge's red (strong red, little green or blue).
+inline bool hasRed(const QImage &picture, const QRect &area)
+{
+    for (int y = std::max(0, area.top()); y <= area.bottom() && y < picture.height(); ++y)
+        for (int x = std::max(0, area.left()); x <= area.right() && x < picture.width(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            if (colour.red() > 180 && colour.green() < 110 && colour.blue() < 110)
+                return true;
+        }
+    return false;
+}
 } // namespace DesktopWindows
 
 // The base of a desktop test case: derive, call prepareDesktop() in initTestCase,
@@ -242,8 +254,9 @@ protected:
             QVERIFY(image.save(QDir(folder).filePath(name)));
     }
 
-    // Starts the run command and waits for the signed-in main window, in front.
-    void startRunCommand()
+    // Starts the run command and waits for the signed-in main window, in front; the first-run
+    // setup is answered with its Start button unless the test answers it itself.
+    void startRunCommand(bool answerSetup = true)
     {
         m_output.clear();
         m_port = 0;
@@ -266,7 +279,8 @@ protected:
                                  kStartMilliseconds),
                  qPrintable(m_output));
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
-        answerPlanReviewSetup();
+        if (answerSetup)
+            answerPlanReviewSetup();
     }
 
     // What the signed-in user's settings store holds as text; empty before it is written.

@@ -86,13 +86,14 @@ class TestFrame : public GXPrefsWindowController
 {
 public:
     QList<QWidget *> views;
+    QStringList labels{QStringLiteral("Pane 0"), QStringLiteral("Pane 1"), QStringLiteral("Pane 2")};
     void setupToolbar() override
     {
         const int heights[] = {200, 420, 120};
         for (int i = 0; i < 3; ++i) {
             if (views.size() <= i)
                 views.append(paneOfHeight(heights[i]));
-            addView(views[i], QStringLiteral("Pane %1").arg(i), QString());
+            addView(views[i], labels.at(i), QString());
         }
     }
     ~TestFrame() override

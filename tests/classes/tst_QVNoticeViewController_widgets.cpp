@@ -548,6 +548,36 @@ private Q_SLOTS:
         QVWindowContentFactory::install(nullptr);
     }
 
+    // The time texts end at 338, or clear of the scroller where the rows overflow and it lies
+    // over their right edge.
+    void timeTextsClearOfTheScroller_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("fits") << 3 << false;
+        QTest::newRow("overflows") << 12 << true;
+    }
+    void timeTextsClearOfTheScroller()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, scrolls);
+        for (int i = 0; i < count; ++i)
+            QVERIFY(storedNotice(QStringLiteral("INVITE"), QString(), 60 * i + 30));
+        QVNoticeViewController list;
+        list.reloadData();
+        list.view()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.view()));
+        QTRY_COMPARE(list.scrollView()->scrollerCoverWidth() > 0, scrolls);
+        const int right = QVNoticeViewController::listWidth - list.scrollView()->scrollerCoverWidth();
+        for (QVNoticeRowView *row : list.rowViews()) {
+            const QRect time = row->cell()->timeLabel()->geometry();
+            if (scrolls)
+                QVERIFY2(time.right() < right, qPrintable(QString::number(time.right())));
+            else
+                QCOMPARE(time.right() + 1, 338);
+        }
+    }
+
     void looksOfEachType()
     {
         const TaskPtr task = storedTask(QStringLiteral("Plan the trip"));

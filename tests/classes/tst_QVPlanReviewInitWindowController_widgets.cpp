@@ -1,7 +1,8 @@
 // The plan and review setup panel: what Start saves to the account (times as "HH:mm" whatever the
 // display, an end before its start saved as the start, every weekday alike), the simple form that
 // saves nothing, start at login switched either way, the prompts scheduled again and the setup
-// marked done; the menus in the account's time format; the two forms as pictures.
+// marked done; the menus in the account's time format; the background whole over the main window;
+// the two forms as pictures.
 #include "QuorvaTest.h"
 #include "ShellTestFixture.h"
 #include "../AppleBase/Biz/RuleTestFixture.h"
@@ -185,6 +186,29 @@ private Q_SLOTS:
             if (child->isVisible())
                 QVERIFY2(panel->rect().contains(child->geometry()), qPrintable(child->metaObject()->className()));
         QVERIFY(ShellTest::grabToPng(panel.get(), simple ? QStringLiteral("setup-simple") : QStringLiteral("setup-full")));
+    }
+
+    // Made over the main window (a child window starts small), the panel's white reaches every
+    // point but its rounded corners: no clear spots where a background made at the first size
+    // would repeat.
+    void backgroundCoversThePanelOverItsWindow_data() { pictures_data(); }
+    void backgroundCoversThePanelOverItsWindow()
+    {
+        QFETCH(bool, simple);
+        QWidget mainWindow;
+        mainWindow.resize(900, 600);
+        QVPlanReviewInitWindowController panel(simple, &mainWindow);
+        const QImage image = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), panel.size());
+        const int corner = 4;
+        QList<QPoint> clear;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inCorner = (x < corner || x >= image.width() - corner) && (y < corner || y >= image.height() - corner);
+                if (!inCorner && qAlpha(image.pixel(x, y)) < 255 && clear.size() < 4)
+                    clear.append(QPoint(x, y));
+            }
+        QVERIFY2(clear.isEmpty(), qPrintable(QStringLiteral("clear at %1,%2").arg(clear.value(0).x()).arg(clear.value(0).y())));
     }
 };
 

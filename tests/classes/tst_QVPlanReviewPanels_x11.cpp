@@ -46,9 +46,19 @@ private Q_SLOTS:
     }
     void cleanup() { RuleTest::closeRuleStore(); }
 
+    void promptPanel_data()
+    {
+        QTest::addColumn<int>("userType");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("plan") << int(QVPlanReviewAlertWindowController::DailyPlan) << QStringLiteral("prompt-panel-x11.png");
+        QTest::newRow("review") << int(QVPlanReviewAlertWindowController::DailyReview)
+                                << QStringLiteral("prompt-panel-review-x11.png");
+    }
     void promptPanel()
     {
-        QVPlanReviewAlertWindowController panel(QVPlanReviewAlertWindowController::DailyPlan, nullptr);
+        QFETCH(int, userType);
+        QFETCH(QString, picture);
+        QVPlanReviewAlertWindowController panel(userType, nullptr);
         panel.move(100, 100);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -56,7 +66,7 @@ private Q_SLOTS:
         QTRY_VERIFY((pixels = screenPixels(&panel)).size() == panel.size() && inkIn(pixels, QRect(60, 20, 220, 22)));
         QVERIFY(whiteAt(pixels, panel.width() / 2, 50));
         QVERIFY(inkIn(pixels, QRect(100, 60, 140, 30)));   // "Start Now"
-        QVERIFY(pixels.save(QDir(qEnvironmentVariable("QUORVA_SHELL_PNG_DIR", QuorvaTest::homeDirectory())).filePath(QStringLiteral("prompt-panel-x11.png"))));
+        QVERIFY(pixels.save(QDir(qEnvironmentVariable("QUORVA_SHELL_PNG_DIR", QuorvaTest::homeDirectory())).filePath(picture)));
     }
 
     void setupPanel_data()

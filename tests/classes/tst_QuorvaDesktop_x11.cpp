@@ -1,7 +1,7 @@
 // The program as a user meets it on a desktop: the run command (scripts/run.sh, on the programs of
 // this build) starts the local service, makes a new account and shows the main window signed in;
 // a second start, quorva://launch opened through the desktop and the login-item starter raise that
-// window and leave the program running and answering; with none running the starter starts one; Quit (Ctrl+Q) ends the program and the service; the sidebar
+// window and leave that one program running and answering; with none running the starter starts one; Quit (Ctrl+Q) ends the program and the service; the sidebar
 // lists what the account holds, its rows are picked and its groups folded with clicks, and a task
 // dragged from another program onto Next moves there, in the store and at the service; Sign Out
 // from the menu brings the login window back, and closing it ends both again. Input goes through the X
@@ -9,6 +9,25 @@
 // and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
 
 #include "DesktopTestFixture.h"
+
+namespace {
+// The processes of this build's program on this test's display (tests running side by side have
+// displays of their own).
+QStringList programProcesses()
+{
+    const QString program = buildDirectory() + QStringLiteral("/Quorva");
+    const QByteArray display = "DISPLAY=" + qgetenv("DISPLAY");
+    QStringList found;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != program)
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(display))
+            found.append(pid);
+    }
+    return found;
+}
+} // namespace
 
 class tst_QuorvaDesktop : public QuorvaDesktopFixture
 {
@@ -57,6 +76,9 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindow(QStringLiteral("Quorva")), m_mainWindow, kStartMilliseconds);
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        // One program only: the one that handed its start over has ended.
+        const QString runningPid = xdotool({QStringLiteral("getwindowpid"), m_mainWindow});
+        QTRY_COMPARE_WITH_TIMEOUT(programProcesses(), QStringList{runningPid}, kStartMilliseconds);
         // Still running, and still answering.
         QVERIFY2(m_run.state() == QProcess::Running, qPrintable(m_output));
         QProcess again;
@@ -91,6 +113,7 @@ private Q_SLOTS:
         const QString pid = xdotool({QStringLiteral("getwindowpid"), window});
         QVERIFY(!pid.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 20000);
+        QCOMPARE(programProcesses(), QStringList{pid});
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/") + pid), kStartMilliseconds);
     }

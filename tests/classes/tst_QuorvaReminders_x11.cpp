@@ -73,17 +73,6 @@ QStringList trayIcons()
     return icons;
 }
 
-// Whether the picture holds a patch of the notice badge's red (strong red, little green or blue).
-bool hasRed(const QImage &picture, const QRect &area)
-{
-    for (int y = std::max(0, area.top()); y <= area.bottom() && y < picture.height(); ++y)
-        for (int x = std::max(0, area.left()); x <= area.right() && x < picture.width(); ++x) {
-            const QColor colour = picture.pixelColor(x, y);
-            if (colour.red() > 180 && colour.green() < 110 && colour.blue() < 110)
-                return true;
-        }
-    return false;
-}
 } // namespace
 
 class tst_QuorvaReminders : public QuorvaDesktopFixture
@@ -292,7 +281,7 @@ private Q_SLOTS:
                  qPrintable(m_output));
         QCOMPARE(notificationsTitled(newNotice).first().body, QStringLiteral("1 new notice"));
         const int width = windowGeometry(m_mainWindow).width();
-        QVERIFY2(QTest::qWaitFor([&] { return hasRed(mainWindowPicture(), QRect(width - 115, 0, 60, 36)); }, 10000),
+        QVERIFY2(QTest::qWaitFor([&] { return DesktopWindows::hasRed(mainWindowPicture(), QRect(width - 115, 0, 60, 36)); }, 10000),
                  "no badge on the bell");
         saveScreen(QStringLiteral("notice-badge.png"));
         // A second sync brings nothing new: no second announcement.
