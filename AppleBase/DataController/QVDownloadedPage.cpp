@@ -246,8 +246,8 @@ private:
 };
 
 // The quick reading of a page (simdjson's On-Demand iteration over the bytes): the page's object,
-// the task array and each task's keys are walked by simdjson, which has checked the whole text's
-// UTF-8 and found every unescaped control character in a string before the walk. Each value is
+// the task array and each task's keys are walked by simdjson, once its strict parser has checked
+// the whole text (structure, UTF-8, literals, numbers, unescaped control characters). Each value is
 // then taken from its own text: a plain string or a short integer directly, anything else (escaped
 // strings, other numbers, arrays, objects) through nlohmann's parser, so every value is the one the
 // event reader would make. It answers nothing where it cannot vouch for that (an error, an escaped
@@ -257,8 +257,14 @@ class QVDownloadedPage::QuickReader
 public:
     std::optional<QVDownloadedPage> read(const QByteArray &body)
     {
-        simdjson::ondemand::parser parser;
         const simdjson::padded_string text(body.constData(), size_t(body.size()));
+        // The walk below trusts the text's brackets, commas and colons, which On-Demand does not
+        // check everywhere: the whole text is first checked by simdjson's strict parser.
+        simdjson::dom::parser checker;
+        simdjson::dom::element root;
+        if (checker.parse(text).get(root))
+            return std::nullopt;
+        simdjson::ondemand::parser parser;
         simdjson::ondemand::document document;
         simdjson::ondemand::object members;
         if (parser.iterate(text).get(document) || document.get_object().get(members))

@@ -201,6 +201,11 @@ private Q_SLOTS:
         QTest::newRow("bad member of the page") << QByteArray("{\"tasks\":[],\"projects\":[{\"uuid\":tru}]}");
         QTest::newRow("a missing colon") << QByteArray("{\"tasks\" [],\"usn\":1}");
         QTest::newRow("the page not closed") << QByteArray("{\"tasks\":[{\"uuid\":\"a\"}]");
+        QTest::newRow("the task list not closed") << QByteArray("{\"tasks\":[");
+        QTest::newRow("members in the task list") << QByteArray("{\"tasks\":[\"uuid\":\"a\",\"title\":\"b\"]}");
+        QTest::newRow("a task closed early") << QByteArray("{\"tasks\":[{\"uuid\":\"a\"},\"title\":\"b\"}]}");
+        QTest::newRow("a nested part without its brace")
+            << QByteArray("{\"tasks\":[{\"uuid\":\"a\",\"repeater\":\"mode\":\"daily\"},\"now\":1}]}");
     }
     void refusesWhatIsNoObject()
     {
