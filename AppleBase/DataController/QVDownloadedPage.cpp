@@ -260,11 +260,13 @@ public:
         const simdjson::padded_string text(body.constData(), size_t(body.size()));
         // The walk below trusts the text's brackets, commas and colons, which On-Demand does not
         // check everywhere: the whole text is first checked by simdjson's strict parser.
-        simdjson::dom::parser checker;
+        // The parsers keep their buffers from page to page (one pair per thread): made afresh for
+        // each page, their memory came new from the system every time.
+        thread_local simdjson::dom::parser checker;
+        thread_local simdjson::ondemand::parser parser;
         simdjson::dom::element root;
         if (checker.parse(text).get(root))
             return std::nullopt;
-        simdjson::ondemand::parser parser;
         simdjson::ondemand::document document;
         simdjson::ondemand::object members;
         if (parser.iterate(text).get(document) || document.get_object().get(members))
