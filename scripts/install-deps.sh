@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev libsqlitecpp-dev sqlite3
-  nlohmann-json3-dev libicu-dev libplist-dev
+  nlohmann-json3-dev libsimdjson-dev libicu-dev libplist-dev
   qtkeychain-qt6-dev gnome-keyring dbus libsecret-tools
   libbenchmark-dev openssl libssl-dev fonts-dejavu-core qt6-httpserver-dev qt6-websockets-dev
   clang libclang-rt-14-dev

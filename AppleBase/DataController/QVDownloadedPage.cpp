@@ -3,12 +3,14 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <simdjson.h>
+
 using nlohmann::json;
 
 namespace {
 
 // The single-value key of a task's dictionary form, or -1.
-int taskWireKeyOf(const std::string &key)
+int taskWireKeyOf(std::string_view key)
 {
     static const std::unordered_map<std::string_view, int> keys = [] {
         std::unordered_map<std::string_view, int> map;
@@ -16,7 +18,7 @@ int taskWireKeyOf(const std::string &key)
             map.emplace(Task::wireKeyName(Task::WireKey(key)), key);
         return map;
     }();
-    const auto it = keys.find(std::string_view(key));
+    const auto it = keys.find(key);
     return it == keys.end() ? -1 : it->second;
 }
 
@@ -243,8 +245,208 @@ private:
     json m_discarded;
 };
 
+// The quick reading of a page (simdjson's On-Demand iteration over the bytes): the page's object,
+// the task array and each task's keys are walked by simdjson, once its strict parser has checked
+// the whole text (structure, UTF-8, literals, numbers, unescaped control characters). Each value is
+// then taken from its own text: a plain string or a short integer directly, anything else (escaped
+// strings, other numbers, arrays, objects) through nlohmann's parser, so every value is the one the
+// event reader would make. It answers nothing where it cannot vouch for that (an error, an escaped
+// key, a value nlohmann refuses), and the event reader then reads the page and decides.
+class QVDownloadedPage::QuickReader
+{
+public:
+    std::optional<QVDownloadedPage> read(const QByteArray &body)
+    {
+        const simdjson::padded_string text(body.constData(), size_t(body.size()));
+        // The walk below trusts the text's brackets, commas and colons, which On-Demand does not
+        // check everywhere: the whole text is first checked by simdjson's strict parser.
+        // The parsers keep their buffers from page to page (one pair per thread): made afresh for
+        // each page, their memory came new from the system every time.
+        thread_local simdjson::dom::parser checker;
+        thread_local simdjson::ondemand::parser parser;
+        simdjson::dom::element root;
+        if (checker.parse(text).get(root))
+            return std::nullopt;
+        simdjson::ondemand::document document;
+        simdjson::ondemand::object members;
+        if (parser.iterate(text).get(document) || document.get_object().get(members))
+            return std::nullopt;
+        QVDownloadedPage page;
+        for (auto member : members) {
+            simdjson::ondemand::field field;
+            std::string_view key;
+            if (std::move(member).get(field) || !keyOf(field, key))
+                return std::nullopt;
+            simdjson::ondemand::value value = field.value();
+            if (key == "tasks") {
+                page.m_members.erase("tasks");
+                page.m_tasks.clear();
+                page.m_hasTaskList = false;
+                simdjson::ondemand::json_type type;
+                if (value.type().get(type))
+                    return std::nullopt;
+                if (type == simdjson::ondemand::json_type::array) {
+                    page.m_hasTaskList = true;
+                    if (!readTasks(value, page.m_tasks))
+                        return std::nullopt;
+                    continue;
+                }
+            }
+            if (!valueOf(value, page.m_members[std::string(key)]))
+                return std::nullopt;
+        }
+        // Nothing may follow the page.
+        const char *after = nullptr;
+        if (!document.current_location().get(after))
+            return std::nullopt;
+        return page;
+    }
+
+private:
+    // The single-value key of a task's member, or -1. The tasks of a page mostly list their keys
+    // in one order: the key at the same place in the task before is tried first.
+    int wireKeyAt(size_t place, std::string_view key)
+    {
+        if (place < m_keyAt.size() && m_keyAt[place].first == key)
+            return m_keyAt[place].second;
+        const int wireKey = taskWireKeyOf(key);
+        if (place < m_keyAt.size())
+            m_keyAt[place] = {key, wireKey};
+        else if (place == m_keyAt.size())
+            m_keyAt.emplace_back(key, wireKey);
+        return wireKey;
+    }
+
+    bool readTasks(simdjson::ondemand::value &list, std::vector<TaskEntry> &tasks)
+    {
+        simdjson::ondemand::array elements;
+        if (list.get_array().get(elements))
+            return false;
+        for (auto element : elements) {
+            simdjson::ondemand::value value;
+            simdjson::ondemand::json_type type;
+            if (std::move(element).get(value) || value.type().get(type))
+                return false;
+            TaskEntry &entry = tasks.emplace_back();
+            if (type != simdjson::ondemand::json_type::object) {
+                json discarded;
+                if (!valueOf(value, discarded))
+                    return false;
+                continue;
+            }
+            entry.isDictionary = true;
+            simdjson::ondemand::object object;
+            if (value.get_object().get(object))
+                return false;
+            for (auto member : object) {
+                simdjson::ondemand::field field;
+                std::string_view key;
+                if (std::move(member).get(field) || !keyOf(field, key))
+                    return false;
+                simdjson::ondemand::value taskValue = field.value();
+                const int wireKey = wireKeyAt(size_t(entry.memberCount++), key);
+                if (!valueOf(taskValue, wireKey >= 0 ? entry.values[size_t(wireKey)] : entry.rest[std::string(key)]))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<std::pair<std::string_view, int>> m_keyAt;   // in the page's text
+
+    // The key's text; false for a key with an escape, whose reading is left to nlohmann.
+    static bool keyOf(simdjson::ondemand::field &field, std::string_view &key)
+    {
+        const char *start = field.key().raw();
+        const char *end = start;
+        while (*end != '"') {
+            if (*end == '\\')
+                return false;
+            ++end;
+        }
+        key = std::string_view(start, size_t(end - start));
+        return true;
+    }
+
+    static bool valueOf(simdjson::ondemand::value &value, json &target)
+    {
+        simdjson::ondemand::json_type type;
+        if (value.type().get(type))
+            return false;
+        std::string_view text;
+        if (type == simdjson::ondemand::json_type::object) {
+            simdjson::ondemand::object object;
+            if (value.get_object().get(object) || object.raw_json().get(text))
+                return false;
+            if (trimmed(text) == "{}") {
+                target = json::object();
+                return true;
+            }
+        } else if (type == simdjson::ondemand::json_type::array) {
+            simdjson::ondemand::array array;
+            if (value.get_array().get(array) || array.raw_json().get(text))
+                return false;
+            if (trimmed(text) == "[]") {
+                target = json::array();
+                return true;
+            }
+        } else {
+            text = value.raw_json_token();
+            if (scalarOf(trimmed(text), target))
+                return true;
+        }
+        target = json::parse(text.begin(), text.end(), nullptr, false);
+        return !target.is_discarded();
+    }
+
+    // The text without the white space after it.
+    static std::string_view trimmed(std::string_view text)
+    {
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' || text.back() == '\t'))
+            text.remove_suffix(1);
+        return text;
+    }
+
+    // The common scalars, read as nlohmann reads them: a string without escapes, an integer of at
+    // most 18 digits (no leading zero), true, false and null. False for anything else.
+    static bool scalarOf(std::string_view text, json &target)
+    {
+        if (text.size() >= 2 && text.front() == '"') {
+            if (text.back() != '"' || text.substr(1, text.size() - 2).find_first_of("\\\"") != std::string_view::npos)
+                return false;
+            target = std::string(text.substr(1, text.size() - 2));
+            return true;
+        }
+        if (text == "true" || text == "false") {
+            target = text == "true";
+            return true;
+        }
+        if (text == "null") {
+            target = nullptr;
+            return true;
+        }
+        const bool negative = !text.empty() && text.front() == '-';
+        const std::string_view digits = negative ? text.substr(1) : text;
+        if (digits.empty() || digits.size() > 18 || (digits.front() == '0' && digits.size() > 1))
+            return false;
+        std::uint64_t number = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9')
+                return false;
+            number = number * 10 + std::uint64_t(c - '0');
+        }
+        if (negative)
+            target = -json::number_integer_t(number);
+        else
+            target = number;
+        return true;
+    }
+};
+
 std::optional<QVDownloadedPage> QVDownloadedPage::read(const QByteArray &body)
 {
+    if (std::optional<QVDownloadedPage> page = QuickReader().read(body))
+        return page;
     QVDownloadedPage page;
     Reader reader(page);
     if (!json::sax_parse(body.constData(), body.constData() + body.size(), &reader) || !reader.complete())

@@ -42,6 +42,7 @@ public:
 
 private:
     class Reader;
+    class QuickReader;
     nlohmann::json m_members = nlohmann::json::object();
     bool m_hasTaskList = false;
     std::vector<TaskEntry> m_tasks;

@@ -6,7 +6,8 @@
 //   - bare: one prepared INSERT of the stored rows into a fresh copy of the template, in one
 //     transaction;
 //   - for comparison, the apply with each page parsed as a whole document and its tasks read
-//     from it, into another fresh database.
+//     from it, into another fresh database;
+//   - the reading of the pages alone, against parsing each as a whole document.
 // Each round uses fresh databases; the medians are printed, with the ratios to the bare insert of
 // the whole first download (fetch and apply) and of the apply alone.
 //
@@ -98,6 +99,24 @@ double applyPages(const std::vector<QByteArray> &pages, bool asDocuments = false
     return milliseconds(timer);
 }
 
+// Reads every page as the apply reads it (QVDownloadedPage), or, with `asDocuments`, parses each
+// as a whole document; the reading alone, with no store.
+double readPages(const std::vector<QByteArray> &pages, bool asDocuments)
+{
+    QElapsedTimer timer;
+    timer.start();
+    size_t read = 0;
+    for (const QByteArray &body : pages) {
+        if (asDocuments)
+            read += nlohmann::json::parse(body.constData(), body.constData() + body.size()).at("tasks").size();
+        else if (const std::optional<QVDownloadedPage> page = QVDownloadedPage::read(body))
+            read += page->tasks().size();
+    }
+    if (read == 0)
+        fail(QStringLiteral("read the pages"));
+    return milliseconds(timer);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -153,6 +172,8 @@ int main(int argc, char *argv[])
     std::vector<double> applies;
     std::vector<double> bares;
     std::vector<double> documentApplies;
+    std::vector<double> reads;
+    std::vector<double> documentReads;
     size_t pageCount = 0;
     for (int round = 0; round < rounds; ++round) {
         double fetched = 0;
@@ -170,6 +191,8 @@ int main(int argc, char *argv[])
         openStore(root, QStringLiteral("documents-%1").arg(round));
         QVPropertyList::sharedInstanceReset();
         documentApplies.push_back(applyPages(pages, true));
+        reads.push_back(readPages(pages, false));
+        documentReads.push_back(readPages(pages, true));
     }
     out() << QStringLiteral("%1 tasks in %2 pages, %3 rounds\n").arg(count).arg(pageCount).arg(rounds);
     out() << QStringLiteral("fetch (TLS on loopback, median): %1\n").arg(figure(median(fetches)));
@@ -179,6 +202,7 @@ int main(int argc, char *argv[])
     printRatio(QStringLiteral("first download (fetch and apply) against a bare insert"), downloads, bares);
     printRatio(QStringLiteral("apply against a bare insert"), applies, bares);
     printRatio(QStringLiteral("apply, pages parsed as documents, against a bare insert"), documentApplies, bares);
+    printRatio(QStringLiteral("reading the pages alone, against parsing them as documents"), reads, documentReads);
     out().flush();
     return 0;
 }

@@ -102,6 +102,13 @@ private Q_SLOTS:
             "[{\"uuid\":\"g\",\"usn\":18446744073709551615,\"pos\":1e300,\"priority\":-9223372036854775808,"
             "\"estimated_time\":18446744073709551616,\"spent_time\":-1.5,\"created\":9223372036854775807,"
             "\"updated\":-1,\"start_at\":1.7651e12,\"end_at\":1e308}]");
+        QTest::newRow("numbers of every form") << page(
+            "[{\"uuid\":\"q\",\"usn\":0,\"pos\":-0,\"priority\":-12,\"created\":1E3,\"updated\":1.0e3,"
+            "\"completed\":-1765000000000,\"start_at\":999999999999999999,\"end_at\":1234567890123456789,"
+            "\"estimated_time\":12345678901234567890,\"spent_time\":0.0,\"all_day\":0,\"now\":-0.0}]");
+        QTest::newRow("escaped keys") << QByteArray(
+            "{\"goals\":[],\"t\\u0061sks\":[{\"u\\u0075id\":\"r\",\"ti\\u0074le\":\"escaped key\",\"us\\n\":1}]}");
+        QTest::newRow("escaped key inside a task") << page("[{\"uuid\":\"s\",\"ti\\u0074le\":\"inner\",\"\\\"odd\\\"\":2}]");
         QTest::newRow("repeated keys keep the last") << page(
             "[{\"uuid\":\"x\",\"uuid\":\"h\",\"title\":\"first\",\"title\":\"second\",\"usn\":1,\"usn\":null,"
             "\"tags\":[\"a\"],\"tags\":[\"b\"],\"title\":{\"nested\":1},\"title\":\"third\"}]");
@@ -179,6 +186,26 @@ private Q_SLOTS:
         QTest::newRow("lone surrogate escape") << QByteArray("{\"tasks\":[{\"uuid\":\"a\",\"title\":\"\\ud83d\"}]}");
         QTest::newRow("a comment") << QByteArray("{\"tasks\":[] /* no */}");
         QTest::newRow("trailing comma") << QByteArray("{\"tasks\":[{\"uuid\":\"a\",}]}");
+        QTest::newRow("control character in a title") << QByteArray("{\"tasks\":[{\"uuid\":\"a\",\"title\":\"a\x01" "b\"}]}");
+        QTest::newRow("tab in a title") << QByteArray("{\"tasks\":[{\"uuid\":\"a\",\"title\":\"a\tb\"}]}");
+        QTest::newRow("lone low surrogate") << QByteArray("{\"tasks\":[{\"uuid\":\"a\",\"title\":\"\\udc00\"}]}");
+        QTest::newRow("lone surrogate in a key") << QByteArray("{\"tasks\":[{\"uuid\":\"a\",\"\\ud83d\":1}]}");
+        QTest::newRow("leading zero") << QByteArray("{\"tasks\":[{\"uuid\":\"a\",\"usn\":01}]}");
+        QTest::newRow("a minus alone") << QByteArray("{\"tasks\":[{\"uuid\":\"a\",\"usn\":-}]}");
+        QTest::newRow("a point without digits") << QByteArray("{\"usn\":1.,\"tasks\":[]}");
+        QTest::newRow("misspelt literal") << QByteArray("{\"tasks\":[{\"uuid\":\"a\",\"now\":nul}]}");
+        QTest::newRow("two values for a key") << QByteArray("{\"tasks\":[{\"uuid\":\"a\" \"b\"}]}");
+        QTest::newRow("bad number in a nested part") << QByteArray("{\"tasks\":[{\"uuid\":\"a\",\"repeater\":{\"n\":01}}]}");
+        QTest::newRow("brackets crossed in a nested part") << QByteArray("{\"tasks\":[{\"uuid\":\"a\",\"tags\":[\"x\"}]}]}");
+        QTest::newRow("bad element of the task list") << QByteArray("{\"tasks\":[{\"uuid\":\"a\"},[01]]}");
+        QTest::newRow("bad member of the page") << QByteArray("{\"tasks\":[],\"projects\":[{\"uuid\":tru}]}");
+        QTest::newRow("a missing colon") << QByteArray("{\"tasks\" [],\"usn\":1}");
+        QTest::newRow("the page not closed") << QByteArray("{\"tasks\":[{\"uuid\":\"a\"}]");
+        QTest::newRow("the task list not closed") << QByteArray("{\"tasks\":[");
+        QTest::newRow("members in the task list") << QByteArray("{\"tasks\":[\"uuid\":\"a\",\"title\":\"b\"]}");
+        QTest::newRow("a task closed early") << QByteArray("{\"tasks\":[{\"uuid\":\"a\"},\"title\":\"b\"}]}");
+        QTest::newRow("a nested part without its brace")
+            << QByteArray("{\"tasks\":[{\"uuid\":\"a\",\"repeater\":\"mode\":\"daily\"},\"now\":1}]}");
     }
     void refusesWhatIsNoObject()
     {
