@@ -376,8 +376,12 @@ void QVDailyReviewViewController::actorDidEditTask(void *, const std::shared_ptr
 {
     if (!task)
         return;
-    if (editType != EditTypeTaskTurnedIntoProject && m_taskView)
+    if (editType != EditTypeTaskTurnedIntoProject && m_taskView) {
         m_taskView->resetTask(task);
+        // The bar reads the walk's entry: it holds the object the card shows.
+        if (const QVObjectPtr current = currentItem(); current && isSameItem(*current, *task))
+            m_items[*m_currentIndex] = task;
+    }
     if (editType == EditTypeCompleted || editType == EditTypeUncompleted || editType == EditTypeTrashed)
         refreshBars();
     QVEditMessagePost::postTask(task, editType, m_host ? m_host->editTarget() : nullptr, this);

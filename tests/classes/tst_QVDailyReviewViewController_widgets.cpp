@@ -7,6 +7,7 @@
 
 #include "DailyReview.h"
 #include "KWNavigationController.h"
+#include "QVBizTaskState.h"
 #include "QVDailyReviewViewController.h"
 #include "QVDBDailyReview.h"
 #include "QVDesktopTaskCardParts.h"
@@ -14,6 +15,7 @@
 #include "QVPlanReviewWindowController.h"
 #include "QVKeys.h"
 #include "QVPropertyList.h"
+#include "QVTaskDetailView.h"
 #include "QVTaskView.h"
 #include "TaskReviewInfo.h"
 
@@ -92,6 +94,38 @@ struct Walk
     }
 };
 
+// The review window over today's items on the desktop card; closed and deleted on the way out.
+struct ReviewWindow
+{
+    QVDesktopTaskCardParts parts;
+    QVPlanReviewWindowController *controller = nullptr;
+    QPointer<QWidget> window;
+
+    ReviewWindow()
+    {
+        QVDailyReviewViewController::installStep();
+        QVTaskCardParts::install(&parts);
+        controller = QVPlanReviewWindowController::create(QVPlanReviewHost::ContentType::DailyReview, nullptr);
+        window = controller->planWindow();
+        window->resize(760, 600);
+        window->show();
+    }
+    ~ReviewWindow()
+    {
+        if (window && window->isVisible())
+            window->close();
+        delete window;
+        QVTaskCardParts::install(nullptr);
+        QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyReview, {});
+    }
+    Step *step() const { return dynamic_cast<Step *>(controller->navigationController()->topViewController()); }
+};
+
+int minutesIn(const QVEstimatedTimeView *input)
+{
+    return input->hour() * 60 + input->minute();
+}
+
 TaskPtr todayTask(const QString &title, int hour)
 {
     return storeTask(title, QVTaskAttributePlan,
@@ -144,6 +178,8 @@ private Q_SLOTS:
     void timeInputsSave_data();
     void timeInputsSave();
     void inTheReviewWindow();
+    void completedInTheWindow_data();
+    void completedInTheWindow();
     void spentTimeDefault_data();
     void spentTimeDefault();
     void tomorrow_data();
@@ -432,25 +468,18 @@ void tst_QVDailyReviewViewController::inTheReviewWindow()
         t.setEstimatedTime(90);
     });
     todayTask("call the bank", 11);
-    QVDailyReviewViewController::installStep();
-    QVDesktopTaskCardParts parts;
-    QVTaskCardParts::install(&parts);
-    QPointer<QWidget> window;
     {
-        QVPlanReviewWindowController *controller =
-            QVPlanReviewWindowController::create(QVPlanReviewHost::ContentType::DailyReview, nullptr);
-        window = controller->planWindow();
-        window->resize(760, 600);
-        window->show();
+        ReviewWindow review;
+        QVPlanReviewWindowController *controller = review.controller;
         QVERIFY(controller->bottomBar()->isVisible());
         QCOMPARE(controller->spentTimeView()->hour(), 1);
         QCOMPARE(controller->spentTimeView()->minute(), 30);
-        auto *step = dynamic_cast<QVDailyReviewViewController *>(controller->navigationController()->topViewController());
+        Step *step = review.step();
         QVERIFY(step);
         QCOMPARE(step->taskView()->geometry(), step->view()->rect());
-        QVERIFY(ShellTest::grabToPng(window, "daily-review-window"));
+        QVERIFY(ShellTest::grabToPng(review.window, "daily-review-window"));
         controller->nextButtonClicked();
-        QCOMPARE(controller->estimatedTimeView()->hour() * 60 + controller->estimatedTimeView()->minute(), 0);
+        QCOMPARE(minutesIn(controller->estimatedTimeView()), 0);
         controller->nextButtonClicked();
         QCOMPARE(QVPlanReviewSteps::stepOf(controller->navigationController()->topViewController()),
                  std::optional(QVPlanReviewSteps::Step::DailyPerformance));
@@ -458,15 +487,60 @@ void tst_QVDailyReviewViewController::inTheReviewWindow()
         controller->prevButtonClicked();
         QCOMPARE(QVPlanReviewSteps::stepOf(controller->navigationController()->topViewController()),
                  std::optional(QVPlanReviewSteps::Step::DailyPerformance));
-        QVERIFY(window->close());
+        QVERIFY(review.window->close());
     }
-    delete window;
-    QVTaskCardParts::install(nullptr);
-    QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyReview, {});
     const auto store = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSettings);
     const QVariantMap record = store->objectForKey(QVKeyDailyReviewLastReviewingTasks).toMap();
     QCOMPARE(record.value("task_id").toString(), QString());
     QCOMPARE(record.value("task_review_info").toList().size(), 2);
+}
+
+void tst_QVDailyReviewViewController::completedInTheWindow_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("the card's check box") << "card";
+    QTest::newRow("the check box after the card passed on a new copy") << "copy, card";
+    QTest::newRow("another window's change") << "elsewhere";
+}
+
+// The estimate typed in the bar, then the task completed: the bar's spent field holds the estimate
+// as the spent time, saved once, whichever object the card was showing.
+void tst_QVDailyReviewViewController::completedInTheWindow()
+{
+    QFETCH(QString, how);
+
+    const TaskPtr task = storeTask("report", QVTaskAttributePlan,
+                                   [](Task &t) { t.setStartAt(QVDate::todayWithHour(8, 0)); });
+    ReviewWindow review;
+    QVPlanReviewWindowController *controller = review.controller;
+    Step *step = review.step();
+    QVERIFY(step);
+    // An edit made inside the card reports the task as a new object.
+    if (how.startsWith("copy"))
+        step->taskView()->actorDidEditTask(nullptr, storedTask(task), EditTypeChanged);
+    step->toolbarEstimatedTimeChangedHourTo(controller->estimatedTimeView(), 0, 45);
+    QCOMPARE(qint64(storedTask(task)->estimatedTime()), qint64(45));
+    if (how.endsWith("card")) {
+        auto *detail = dynamic_cast<QVTaskDetailView *>(step->taskView()->detailView());
+        QVERIFY(detail);
+        detail->checkBox()->click();
+    } else {
+        const TaskPtr copy = storedTask(task);
+        QVERIFY(QVBizTaskState::sharedInstance().complete(copy));
+        controller->didUpdateItem(copy);
+    }
+    QVERIFY(step->taskView()->task()->completed().isValid());
+    QCOMPARE(step->toolbarAllowedItemIdentifiers(QVToolbarIdentifierBottom), (QStringList{Title, Next, Trash, Spent}));
+    QVERIFY(controller->spentTimeView()->isVisibleTo(review.window));
+    QCOMPARE(minutesIn(controller->spentTimeView()), 45);
+    QCOMPARE(minutesIn(controller->disabledEstimatedView()), 45);
+    const TaskPtr after = storedTask(task);
+    QVERIFY(after->completed().isValid());
+    QCOMPARE(qint64(after->estimatedTime()), qint64(45));
+    QCOMPARE(qint64(after->spentTime()), qint64(45));
+    // The walk and the card hold the same task.
+    QCOMPARE(step->reviewingItems().at(0), QVObjectPtr(step->taskView()->task()));
 }
 
 void tst_QVDailyReviewViewController::tomorrow_data()
