@@ -74,7 +74,9 @@ private Q_SLOTS:
         if (program.endsWith(QLatin1String("/Quorva")))
             QVERIFY2(said.contains(QStringLiteral("its window was brought to front")), qPrintable(said));
 
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindow(QStringLiteral("Quorva")), m_mainWindow, kStartMilliseconds);
+        // Through the desktop the link starts a whole second program (sanitizer build) before the
+        // running one hears of it: on a loaded machine that alone can take a minute.
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindow(QStringLiteral("Quorva")), m_mainWindow, 2 * kStartMilliseconds);
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
         // One program only: the one that handed its start over has ended.
         const QString runningPid = xdotool({QStringLiteral("getwindowpid"), m_mainWindow});
