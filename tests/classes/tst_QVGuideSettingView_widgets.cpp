@@ -4,6 +4,7 @@
 // the store when shown, and a trigger that a sync deleted while it was shown.
 #include "ShellTestFixture.h"
 #include "../AppleBase/Biz/RuleTestFixture.h"
+#include "GuideTipTestHelpers.h"
 
 #include "KWButton.h"
 #include "QVBizGuideTip.h"
@@ -46,20 +47,9 @@ class TestQVGuideSettingView : public QObject
 
     QString m_path;
 
-    void store(const QStringList &contents)
-    {
-        for (const QString &content : contents) {
-            auto tip = std::make_shared<GuideTip>();
-            tip->setContent(content);
-            QVERIFY(QVBizGuideTip::sharedInstance().saveGuideTip(tip));
-        }
-        clearOperations(m_path);
-    }
+    void store(const QStringList &contents) { storeGuideTips(m_path, contents); }
 
-    QStringList operationTypes() const
-    {
-        return queryPlain(m_path, QStringLiteral("select zoptype from ZOperationLogs where zitemtype = 230 order by z_pk"));
-    }
+    QStringList operationTypes() const { return guideTipOperationTypes(m_path); }
 
     // The editor in a shown window, so fields take the focus.
     struct Shown

@@ -4,6 +4,7 @@
 // import (everything rolled back), and triggers a sync changed or deleted meanwhile.
 #include "ShellTestFixture.h"
 #include "../AppleBase/Biz/RuleTestFixture.h"
+#include "GuideTipTestHelpers.h"
 
 #include "QVBizGuideTip.h"
 #include "QVDBGuideTip.h"
@@ -61,20 +62,9 @@ class TestQVGuideThemeList : public QObject
         return path;
     }
 
-    void store(const QStringList &contents)
-    {
-        for (const QString &content : contents) {
-            auto tip = std::make_shared<GuideTip>();
-            tip->setContent(content);
-            QVERIFY(QVBizGuideTip::sharedInstance().saveGuideTip(tip));
-        }
-        clearOperations(m_path);
-    }
+    void store(const QStringList &contents) { storeGuideTips(m_path, contents); }
 
-    QStringList operationTypes() const
-    {
-        return queryPlain(m_path, QStringLiteral("select zoptype from ZOperationLogs where zitemtype = 230 order by z_pk"));
-    }
+    QStringList operationTypes() const { return guideTipOperationTypes(m_path); }
 
     // A sync's copy of the stored trigger `content`: changed text and a later change time, or
     // marked deleted.
