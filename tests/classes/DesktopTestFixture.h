@@ -104,6 +104,34 @@ QString activeWindow()
     return xdotool({QStringLiteral("getactivewindow")});
 }
 
+// A window as the X server has it, for a failure's message: its id, title and geometry.
+QString describeWindow(const QString &window)
+{
+    if (window.isEmpty())
+        return QStringLiteral("no window");
+    return QStringLiteral("%1 \"%2\" %3")
+        .arg(window, xdotool({QStringLiteral("getwindowname"), window}),
+             xdotool({QStringLiteral("getwindowgeometry"), window}).simplified());
+}
+
+// Waits until `window` is the active one; false (with what is active instead in `active`) when it
+// did not become so in time.
+bool becomesActive(const QString &window, int milliseconds, QString *active = nullptr)
+{
+    QString last;
+    const bool done = QTest::qWaitFor([&] { return (last = activeWindow()) == window; }, milliseconds);
+    if (!done && active)
+        *active = QStringLiteral("expected %1, active %2").arg(describeWindow(window), describeWindow(last));
+    return done;
+}
+
+// Fails the test unless `window` becomes the active window in time, saying what is active instead.
+#define QV_EXPECT_ACTIVE(window, milliseconds)                                                      \
+    do {                                                                                            \
+        QString activeInstead_;                                                                     \
+        QVERIFY2(becomesActive((window), (milliseconds), &activeInstead_), qPrintable(activeInstead_)); \
+    } while (false)
+
 bool servicePortOpen(quint16 port)
 {
     QTcpSocket socket;
@@ -168,11 +196,21 @@ private:
 namespace DesktopWindows {
 constexpr int kWindowMilliseconds = 30000;
 
-// The program's visible windows (menus and popups included).
+// The program's visible windows (menus and popups included). A window that goes away while
+// xdotool walks the tree fails the search part-way, which would leave windows out: such a search is
+// made again.
 inline QSet<QString> programWindows()
 {
-    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                                   QStringLiteral("^Quorva$")});
+    QString found;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        int status = -1;
+        found = command(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                    QStringLiteral("--class"), QStringLiteral("^Quorva$")},
+                        &status);
+        // 1 with nothing printed: no window of the program is mapped.
+        if (status == 0 || (status == 1 && found.isEmpty()))
+            break;
+    }
     QSet<QString> windows;
     for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         windows.insert(line.trimmed());
@@ -278,7 +316,7 @@ protected:
         QVERIFY2(QTest::qWaitFor([this] { return !(m_mainWindow = visibleWindow(QStringLiteral("Quorva"))).isEmpty(); },
                                  kStartMilliseconds),
                  qPrintable(m_output));
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
         if (answerSetup)
             answerPlanReviewSetup();
     }
@@ -307,7 +345,7 @@ protected:
         const QSize size = DesktopWindows::windowSize(setup);
         QVERIFY(DesktopWindows::clickAt(setup, size.width() - 20 - 75, size.height() - 20 - 16));
         QVERIFY(waitUntilGone(setup));
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
     }
 
     // Ends whatever of the run command's processes is left, the service included.
@@ -580,12 +618,14 @@ protected:
     }
 
     // Waits for a window of the program that was not among `before`; its id.
+    // A window of the program mapped since `before` was read; the main window never counts (a read
+    // of the windows made while it is being remapped can miss it).
     QString newWindowSince(const QSet<QString> &before)
     {
         QString found;
         (void)QTest::qWaitFor([&] {
             for (const QString &window : DesktopWindows::programWindows())
-                if (!before.contains(window) && DesktopWindows::windowSize(window).isValid()) {
+                if (!before.contains(window) && window != m_mainWindow && DesktopWindows::windowSize(window).isValid()) {
                     found = window;
                     return true;
                 }

@@ -201,7 +201,7 @@ private Q_SLOTS:
         startRunCommand();
         const QString plan = startFromPrompt(QStringLiteral("It's time to plan your day."), QStringLiteral("plan-prompt.png"));
         QVERIFY2(!plan.isEmpty(), "Start Now opened no plan window");
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), plan, 20000);
+        QV_EXPECT_ACTIVE(plan, 20000);
         const QSize size = windowSize(plan);
         QVERIFY(size.width() > 400 && size.height() > 300);
         const int w = size.width();
@@ -235,7 +235,7 @@ private Q_SLOTS:
         // Done, at the title bar's right end, saves them and closes the window.
         QVERIFY(clickAt(plan, w - 46, 18));
         QVERIFY(waitUntilGone(plan));
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
         saveScreen(QStringLiteral("plan-done-today.png"));
 
         QVERIFY(pressKeys({QStringLiteral("ctrl+r")}));
@@ -280,7 +280,7 @@ private Q_SLOTS:
         const QString review = startFromPrompt(QStringLiteral("It's time to review your day."),
                                                QStringLiteral("review-prompt.png"));
         QVERIFY2(!review.isEmpty(), "Start Now opened no review window");
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), review, 20000);
+        QV_EXPECT_ACTIVE(review, 20000);
         const QSize size = windowSize(review);
         const int w = size.width();
         const int h = size.height();
@@ -311,7 +311,7 @@ private Q_SLOTS:
         // Rated, the window may close.
         QVERIFY(pressKeys({QStringLiteral("alt+F4")}));
         QVERIFY(waitUntilGone(review));
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
 
         // The Quorva menu's Performance (ninth from the bottom) shows today's record.
         const QSet<QString> before = programWindows();
@@ -325,11 +325,11 @@ private Q_SLOTS:
         QString performance;
         QVERIFY(QTest::qWaitFor([&] {
             for (const QString &window : programWindows())
-                if (!before.contains(window) && windowSize(window).width() > 400)
+                if (!before.contains(window) && window != m_mainWindow && windowSize(window).width() > 400)
                     performance = window;
             return !performance.isEmpty();
         }, kWindowMilliseconds));
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), performance, 20000);
+        QV_EXPECT_ACTIVE(performance, 20000);
         QTRY_VERIFY(hasInk(performance, QRect(w - 150, kTitleBar + 10, 140, 30)));
         saveScreen(QStringLiteral("performance-today.png"));
         // Its left arrow, grey in the title bar left of the date, pages to the day before: no record.
@@ -343,7 +343,7 @@ private Q_SLOTS:
 
         // The service's copy after a sync: the first task starts tomorrow, the second is done,
         // and the day is rated.
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
         QVERIFY(pressKeys({QStringLiteral("ctrl+r")}));
         const QString todayKey = QVDailyFigures::performanceDateString(QVDate::now());
         std::optional<nlohmann::json> moved, done, day;

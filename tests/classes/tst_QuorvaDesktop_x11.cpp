@@ -77,7 +77,7 @@ private Q_SLOTS:
         // Through the desktop the link starts a whole second program (sanitizer build) before the
         // running one hears of it: on a loaded machine that alone can take a minute.
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindow(QStringLiteral("Quorva")), m_mainWindow, 2 * kStartMilliseconds);
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
         // One program only: the one that handed its start over has ended.
         const QString runningPid = xdotool({QStringLiteral("getwindowpid"), m_mainWindow});
         QTRY_COMPARE_WITH_TIMEOUT(programProcesses(), QStringList{runningPid}, kStartMilliseconds);
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !(window = visibleWindow(QStringLiteral("Quorva"))).isEmpty(); }, kStartMilliseconds));
         const QString pid = xdotool({QStringLiteral("getwindowpid"), window});
         QVERIFY(!pid.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 20000);
+        QV_EXPECT_ACTIVE(window, 20000);
         QCOMPARE(programProcesses(), QStringList{pid});
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/") + pid), kStartMilliseconds);

@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(pressKeys({QStringLiteral("Return")}));
         const QString editor = waitForWindow(kTitle);
         QVERIFY2(!editor.isEmpty(), "the task did not open");
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), editor, 10000);
+        QV_EXPECT_ACTIVE(editor, 10000);
         saveScreen(QStringLiteral("task-reopened.png"));
         // Ctrl+T is the title; the tags field drops its last tag with Backspace.
         QVERIFY(pressKeys({QStringLiteral("ctrl+t"), QStringLiteral("ctrl+a")}));
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(pressKeys({QStringLiteral("Down"), QStringLiteral("Return")}));
         const QString filter = waitForWindow(QStringLiteral("Edit Filter"));
         QVERIFY2(!filter.isEmpty(), "no filter sheet");
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), filter, 10000);
+        QV_EXPECT_ACTIVE(filter, 10000);
         saveScreen(QStringLiteral("filter-sheet.png"));
         QVERIFY(clickAt(filter, 250, 53));
         QVERIFY(pressKeys({QStringLiteral("ctrl+a")}));

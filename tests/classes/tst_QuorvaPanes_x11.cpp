@@ -201,7 +201,7 @@ private Q_SLOTS:
         QVERIFY(waitUntilGone(menu));
         const QString sheet = newWindowSince(before);
         QVERIFY2(!sheet.isEmpty(), "no contact sheet");
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), sheet, 10000);
+        QV_EXPECT_ACTIVE(sheet, 10000);
         saveScreen(QStringLiteral("panes-contact-sheet-empty.png"));
         QVERIFY(typeText(kContactEmail));
         saveScreen(QStringLiteral("panes-contact-sheet-filled.png"));

@@ -164,7 +164,7 @@ private Q_SLOTS:
         const QString handler = QDir(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation))
                                     .filePath(QStringLiteral("quorva.desktop"));
         QCOMPARE(entryValues(handler, QStringLiteral("Exec")).value(0), buildDirectory() + QStringLiteral("/Quorva %u"));
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
     }
 
     // The General pane of the preferences (Ctrl+,) shows start at login on; a click on its box
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(pressKeys({QStringLiteral("ctrl+comma")}));
         const QString preferences = waitForWindow(QStringLiteral("General"));
         QVERIFY2(!preferences.isEmpty(), "the preferences did not open on General");
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), preferences, 20000);
+        QV_EXPECT_ACTIVE(preferences, 20000);
         saveScreen(QStringLiteral("preferences-general.png"));
         const QSize size = windowSize(preferences);
         const QRect boxArea(0, size.height() - 56, size.width(), 40);
@@ -196,7 +196,7 @@ private Q_SLOTS:
     void noticesAnsweredAndDeletedInThePopover()
     {
         QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow}));
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
         const int width = windowSize(m_mainWindow).width();
         // The download at the start brought both notices: the bell carries its badge.
         QVERIFY2(QTest::qWaitFor([&] { return hasRed(mainWindowPicture(), QRect(width - 115, 0, 60, 36)); },
@@ -229,7 +229,7 @@ private Q_SLOTS:
 
         QVERIFY(pressKeys({QStringLiteral("Escape")}));
         QVERIFY(waitUntilGone(m_popup));
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
         QVERIFY(pressKeys({QStringLiteral("ctrl+r")}));
         QVERIFY2(QTest::qWaitFor([&] {
             const nlohmann::json invite = serviceNotice(m_inviteId);
@@ -245,7 +245,7 @@ private Q_SLOTS:
     // deletion removes it) or at least marked deleted.
     void storeHoldsTheAnswers()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
         QVERIFY(pressKeys({QStringLiteral("ctrl+q")}));
         expectRunCommandEnded();
         QStringList listed;

@@ -275,7 +275,7 @@ private Q_SLOTS:
         const QString newNotice = QStringLiteral("New Notice");
         QVERIFY(notificationsTitled(newNotice).isEmpty());
         QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow}));
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_mainWindow, 20000);
+        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+r")}));
         QVERIFY2(QTest::qWaitFor([&] { return !notificationsTitled(newNotice).isEmpty(); }, kStartMilliseconds),
                  qPrintable(m_output));
