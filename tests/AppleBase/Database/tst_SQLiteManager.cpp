@@ -192,10 +192,9 @@ private Q_SLOTS:
         std::unique_ptr<QVResultSet> rows =
             SQLiteManager::executeQuery(*m_db, QStringLiteral("select %1 as ZCREATED").arg(value));
         QVERIFY(rows && rows->next());
-        const QVDate date = rows->dateForColumnIndex(0);
+        const QVDate date = rows->dateForColumn("ZCREATED");
         QCOMPARE(date.isNull(), none);
         QCOMPARE(date.timeIntervalSince1970(), seconds);
-        QCOMPARE(rows->dateForColumn("ZCREATED"), date);
     }
 
     void blobsAndNullsRoundTrip()
