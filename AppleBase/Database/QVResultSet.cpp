@@ -175,11 +175,15 @@ qint64 QVResultSet::longLongIntForColumnIndex(int index) const
 
 QVDate QVResultSet::dateForColumnIndex(int index) const
 {
-    const int type = storedType(index);
-    if (type == SQLITE_NULL)
-        return {};
-    return QVDate::fromTimeIntervalSince1970(type == SQLITE_TEXT ? stringForColumnIndex(index).toDouble()
-                                                                 : doubleForColumnIndex(index));
+    // The type is asked once: each question to SQLite takes the connection's lock.
+    sqlite3_stmt *statement = m_statement->handle();
+    switch (storedType(index)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_FLOAT: return QVDate::fromTimeIntervalSince1970(sqlite3_column_double(statement, index));
+    case SQLITE_INTEGER: return QVDate::fromTimeIntervalSince1970(double(sqlite3_column_int64(statement, index)));
+    case SQLITE_TEXT: return QVDate::fromTimeIntervalSince1970(stringForColumnIndex(index).toDouble());
+    default: return QVDate::fromTimeIntervalSince1970(0);
+    }
 }
 
 double QVResultSet::doubleForColumnIndex(int index) const

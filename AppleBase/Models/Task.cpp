@@ -100,12 +100,14 @@ TaskPtr Task::copy() const
 {
     // Every member by value first; then each record held by pointer gets one of its own.
     auto task = std::make_shared<Task>(*this);
-    task->m_assignment = independentCopy(m_assignment);
     task->m_reminders = independentCopies(m_reminders);
-    task->m_legacyRepeater = independentCopy(m_legacyRepeater);
     task->m_repeater = independentCopy(m_repeater);
-    task->m_localAttachments = independentCopies(m_localAttachments);
-    task->m_medias = independentCopies(m_medias);
+    if (RareFields *rare = task->m_rare.get()) {
+        rare->assignment = independentCopy(rare->assignment);
+        rare->legacyRepeater = independentCopy(rare->legacyRepeater);
+        rare->localAttachments = independentCopies(rare->localAttachments);
+        rare->medias = independentCopies(rare->medias);
+    }
     return task;
 }
 
@@ -150,19 +152,19 @@ void Task::initWithWireValues(const WireValues &wire)
     m_attribute = taskAttrStrToEnum(stringOfValue(value(WireAttribute)));
     m_projectId = stringOfValue(value(WireProject));
     m_contextId = stringOfValue(value(WireContext));
-    m_sender = stringOfValue(value(WireSender));
-    m_senderEmail = stringOfValue(value(WireSenderEmail));
-    m_goalId = stringOfValue(value(WireGoal));
+    setSender(stringOfValue(value(WireSender)));
+    setSenderEmail(stringOfValue(value(WireSenderEmail)));
+    setGoalId(stringOfValue(value(WireGoal)));
     m_priority = longLongOfValue(value(WirePriority)).value_or(0);
     setAllday(BOOLOfValue(value(WireAllDay)));
     m_now = BOOLOfValue(value(WireNow));
     setStoredStartAt(dateInMilliSecondsOfValue(value(WireStartAt)));
     m_endAt = dateInMilliSecondsOfValue(value(WireEndAt));
-    m_sentAt = dateInMilliSecondsOfValue(value(WireSentAt));
-    m_hidden = dateInMilliSecondsOfValue(value(WireHidden));
-    m_sentOrigin = stringOfValue(value(WireSentOrigin));
-    m_source = stringOfValue(value(WireSource));
-    m_fromSubtask = stringOfValue(value(WireFromSubtask));
+    setSentAt(dateInMilliSecondsOfValue(value(WireSentAt)));
+    setHidden(dateInMilliSecondsOfValue(value(WireHidden)));
+    setSentOrigin(stringOfValue(value(WireSentOrigin)));
+    setSource(stringOfValue(value(WireSource)));
+    setFromSubtask(stringOfValue(value(WireFromSubtask)));
     setPosition(clampedPosition(longLongOfValue(value(WirePos)).value_or(0)));
     m_estimatedTime = unsignedLongLongOfValue(value(WireEstimatedTime)).value_or(0);
     m_spentTime = unsignedLongLongOfValue(value(WireSpentTime)).value_or(0);
@@ -181,10 +183,10 @@ void Task::initWithWireValues(const WireValues &wire)
         m_contextTitle = taskContextNameById(m_contextId);
     else
         m_contextId = QString();
-    if (!isEmptyString(m_goalId))
-        m_goalTitle = taskGoalNameById(m_goalId);
+    if (const QString goal = goalId(); !isEmptyString(goal))
+        setGoalTitle(taskGoalNameById(goal));
     else
-        m_goalTitle = QString();
+        setGoalTitle(QString());
     if (isEmptyString(m_repeatNo))
         m_repeatNo = QString();
 
@@ -198,9 +200,9 @@ void Task::initWithWireValues(const WireValues &wire)
     else
         setTags({});
     setLocalAttachments(arrayWithLocalAttachmentDict(dict));
-    m_medias.clear();
+    setMedias({});
     if (const json *medias = arrayForKey(dict, "medias"))
-        m_medias = mediasWithDictValue(*medias);
+        setMedias(mediasWithDictValue(*medias));
 }
 
 
@@ -216,25 +218,26 @@ json Task::toDictionary() const
     dict["priority"] = m_priority;
     setUnCheckedObject(dict, "project", m_projectId);
     setUnCheckedObject(dict, "context", m_contextId);
-    setUnCheckedObject(dict, "sent_origin", m_sentOrigin);
-    setUnCheckedObject(dict, "sender", m_sender);
-    setUnCheckedObject(dict, "sender_email", m_senderEmail);
-    setUnCheckedObject(dict, "source", m_source);
-    setUnCheckedObject(dict, "from_subtask", m_fromSubtask);
-    setUnCheckedObject(dict, "goal", m_goalId);
+    setUnCheckedObject(dict, "sent_origin", sentOrigin());
+    setUnCheckedObject(dict, "sender", sender());
+    setUnCheckedObject(dict, "sender_email", senderEmail());
+    setUnCheckedObject(dict, "source", source());
+    setUnCheckedObject(dict, "from_subtask", fromSubtask());
+    setUnCheckedObject(dict, "goal", goalId());
     setDateInMilliSeconds(dict, "start_at", m_startAt);
     setDateInMilliSeconds(dict, "end_at", m_endAt);
-    setDateInMilliSeconds(dict, "sent_at", m_sentAt);
-    setDateInMilliSeconds(dict, "hidden", m_hidden);
+    setDateInMilliSeconds(dict, "sent_at", sentAt());
+    setDateInMilliSeconds(dict, "hidden", hidden());
     dict["pos"] = position();
     dict["estimated_time"] = m_estimatedTime;
     dict["spent_time"] = spentTime();
-    dict["assignment"] = hasAssignment() && m_assignment ? m_assignment->toDictionary() : json();
+    const AssignmentPtr assignment = this->assignment();
+    dict["assignment"] = hasAssignment() && assignment ? assignment->toDictionary() : json();
     dict["repeater"] = hasRepeater() && m_repeater ? m_repeater->toDictionary() : json();
     dict["reminders"] = hasReminders() ? toRemindersDictValue(m_reminders) : json();
     dict["tags"] = toTagsDictValue(m_tags);
-    dict["local_attachments"] = toLocalAttachmentDictValue(m_localAttachments);
-    dict["medias"] = toMediasDictValue(m_medias);
+    dict["local_attachments"] = toLocalAttachmentDictValue(localAttachments());
+    dict["medias"] = toMediasDictValue(medias());
     return dict;
 }
 
@@ -268,12 +271,13 @@ void Task::updateRemindersJson()
 
 void Task::updateAssignmentJson()
 {
-    m_assignmentJson = m_assignment ? jsonText(m_assignment->toDictionary()) : QString();
+    const AssignmentPtr assignment = this->assignment();
+    setAssignmentJson(assignment ? jsonText(assignment->toDictionary()) : QString());
 }
 
 void Task::updateLocalAttachmentsJson()
 {
-    m_localAttachmentsJson = localAttachmentsJsonString(m_localAttachments);
+    setLocalAttachmentsJson(localAttachmentsJsonString(localAttachments()));
 }
 
 void Task::updateJsonString()
@@ -349,7 +353,9 @@ bool Task::hasRepeater() const
 {
     if (m_startAt.isNull())
         return false;
-    const bool hasRule = !isBlank(m_repeaterJson) || (m_legacyRepeater && !isBlank(m_legacyRepeater->mode()));
+    const RareFields *rare = m_rare.get();
+    const bool hasRule =
+        !isBlank(m_repeaterJson) || (rare && rare->legacyRepeater && !isBlank(rare->legacyRepeater->mode()));
     if (hasRule && isRepeatInstance())
         QVLogWarning(QStringLiteral("repeater and repeatNo both exist"));
     return hasRule;
@@ -362,12 +368,14 @@ bool Task::hasReminders() const
 
 bool Task::hasAssignment() const
 {
-    return !isBlank(m_assignmentJson) || (m_assignment && !m_assignment->items().isEmpty());
+    const RareFields *rare = m_rare.get();
+    return rare && (!isBlank(rare->assignmentJson) || (rare->assignment && !rare->assignment->items().isEmpty()));
 }
 
 bool Task::hasSender() const
 {
-    return !isEmptyString(m_sender) || (!m_senderEmail.isNull() && isVaildEmail(m_senderEmail));
+    const QString email = senderEmail();
+    return !isEmptyString(sender()) || (!email.isNull() && isVaildEmail(email));
 }
 
 bool Task::hasSubtask() const
@@ -382,7 +390,7 @@ bool Task::hasAudio() const
 
 bool Task::isEditable() const
 {
-    return trashed().isNull() && deleted().isNull() && m_hidden.isNull() && archived().isNull();
+    return trashed().isNull() && deleted().isNull() && hidden().isNull() && archived().isNull();
 }
 
 bool Task::canConvertToProject() const
@@ -397,13 +405,15 @@ bool Task::isInProject() const
 
 bool Task::isInGoal() const
 {
-    const bool hasId = !isEmptyString(m_goalId);
-    const bool hasName = !isEmptyString(m_goalTitle);
+    const QString goal = goalId();
+    const QString goalName = goalTitle();
+    const bool hasId = !isEmptyString(goal);
+    const bool hasName = !isEmptyString(goalName);
     if (hasId && !hasName)
         QVLogAssert(QStringLiteral("Task '%1' with uuid:'%2', in goal with uuid:'%3' but empty goal name")
-                        .arg(m_title, uuid(), m_goalId));
+                        .arg(m_title, uuid(), goal));
     else if (!hasId && hasName)
-        QVLogAssert(QStringLiteral("Task '%1' with uuid:%2, in goal '%3' but non goal uuid").arg(m_title, uuid(), m_goalTitle));
+        QVLogAssert(QStringLiteral("Task '%1' with uuid:%2, in goal '%3' but non goal uuid").arg(m_title, uuid(), goalName));
     return hasId && hasName;
 }
 
@@ -418,9 +428,10 @@ bool Task::haveTag(const QStringList &tagNames) const
 
 bool Task::haveAssignment(const QStringList &emails) const
 {
-    if (!m_assignment)
+    const AssignmentPtr assignment = this->assignment();
+    if (!assignment)
         return false;
-    for (const auto &item : m_assignment->items()) {
+    for (const auto &item : assignment->items()) {
         if (item && !item->email().isNull() && emails.contains(item->email()))
             return true;
     }
@@ -432,7 +443,11 @@ bool Task::haveAssignment(const QStringList &emails) const
 QVDate Task::comparableStartAt() const { return m_startAt.isValid() ? m_startAt : QVDate::distantFuture(); }
 QVDate Task::comparableEndAt() const { return m_endAt.isValid() ? m_endAt : QVDate::distantFuture(); }
 QVDate Task::comparableUpdated() const { return updated().isValid() ? updated() : QVDate::distantFuture(); }
-QVDate Task::comparableSentAt() const { return m_sentAt.isValid() ? m_sentAt : QVDate::distantFuture(); }
+QVDate Task::comparableSentAt() const
+{
+    const QVDate sent = sentAt();
+    return sent.isValid() ? sent : QVDate::distantFuture();
+}
 
 // ---- Do it now -----------------------------------------------------------------------------------
 
@@ -547,7 +562,7 @@ bool Task::isBelongTo(const QVObject *owner) const
     if (owner->isContext())
         return !isEmptyString(m_contextId) && m_contextId == owner->uuid();
     if (owner->isGoal())
-        return !isEmptyString(m_goalId) && m_goalId == owner->uuid();
+        return !isEmptyString(goalId()) && goalId() == owner->uuid();
     if (owner->isProject())
         return !isEmptyString(m_projectId) && m_projectId == owner->uuid();
     return false;
@@ -603,9 +618,9 @@ void Task::setProject(const std::shared_ptr<QVObject> &object)
 
 void Task::storeRule(const RepeaterV4Ptr &repeater, const LegacyRepeaterPtr &legacy)
 {
-    const bool becameRepeating = !m_legacyRepeater && legacy;
+    const bool becameRepeating = !legacyRepeater() && legacy;
     m_repeater = repeater;
-    m_legacyRepeater = legacy;
+    setRare(&RareFields::legacyRepeater, legacy);
     updateRepeaterJson();
     if (becameRepeating && m_hasKVObserver)
         clearAbsReminders();
@@ -642,7 +657,7 @@ void Task::setTags(const QStringList &tags)
 
 void Task::setAssignment(const AssignmentPtr &assignment)
 {
-    m_assignment = assignment;
+    setRare(&RareFields::assignment, assignment);
     updateAssignmentJson();
 }
 
@@ -730,7 +745,7 @@ void Task::adjustAfterMove()
 
 void Task::convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const QVDate &checkDate)
 {
-    if (!m_legacyRepeater)
+    if (!legacyRepeater())
         return;
     m_repeatNo = repeatNo;
     setLegacyRepeater({});
@@ -771,21 +786,22 @@ void Task::convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const Q
 
 void Task::fixMonthlyRepeaterDateValue()
 {
-    if (!hasRepeater() || !m_legacyRepeater || !m_legacyRepeater->isMonthly())
+    const LegacyRepeaterPtr legacy = legacyRepeater();
+    if (!hasRepeater() || !legacy || !legacy->isMonthly())
         return;
-    if (isBlank(m_legacyRepeater->date())) {
-        if (isBlank(m_legacyRepeater->reptWeek()))
+    if (isBlank(legacy->date())) {
+        if (isBlank(legacy->reptWeek()))
             QVLogAssert(QStringLiteral("A monthly repeater should has a reptWeek while date not present"));
         return;
     }
-    const qint64 day = repeatTextIntegerValue(m_legacyRepeater->date());
+    const qint64 day = repeatTextIntegerValue(legacy->date());
     if (day < 29 || day > 31)
         return;
     // Counted from the end of the month: -1 is the last day. A day the start's month does not
     // reach (31 in April, 30 in February) becomes the last day.
     const qint64 daysInMonth = QVDate::getMaxDayOf1BasedMonth(m_startAt);
     const qint64 fromEnd = day >= daysInMonth ? -1 : day - daysInMonth - 1;
-    LegacyRepeaterPtr fixed = m_legacyRepeater->copy();
+    LegacyRepeaterPtr fixed = legacy->copy();
     fixed->setDate(QString::number(fromEnd));
     setLegacyRepeater(fixed);
 }
@@ -800,7 +816,8 @@ void Task::reloadPosition()
 QList<MediaPtr> Task::mediasWithType(qint32 type) const
 {
     QList<MediaPtr> found;
-    for (const MediaPtr &media : m_medias) {
+    const QList<MediaPtr> all = medias();
+    for (const MediaPtr &media : all) {
         if (media && media->type() == type)
             found.append(media);
     }
@@ -810,11 +827,12 @@ QList<MediaPtr> Task::mediasWithType(qint32 type) const
 void Task::removeMedia(const MediaPtr &media)
 {
     QList<MediaPtr> kept;
-    for (const MediaPtr &entry : std::as_const(m_medias)) {
+    const QList<MediaPtr> all = medias();
+    for (const MediaPtr &entry : all) {
         if (!(entry && media && entry->isEqual(media.get())))
             kept.append(entry);
     }
-    m_medias = kept;
+    setMedias(kept);
 }
 
 quint64 Task::spentTime() const

@@ -13,6 +13,8 @@
 #include <QVariantMap>
 #include <QStringList>
 #include <array>
+#include <memory>
+#include <type_traits>
 
 class Task;
 class TaskReviewInfo;
@@ -184,7 +186,7 @@ public:
     void setTags(const QStringList &tags);
     void setAssignment(const AssignmentPtr &assignment);
     // Stores the list alone; localAttachmentsJson follows at the next updateJsonString.
-    void setLocalAttachments(const QList<TaskLocalAttachmentPtr> &list) { m_localAttachments = list; }
+    void setLocalAttachments(const QList<TaskLocalAttachmentPtr> &list) { setRare(&RareFields::localAttachments, list); }
 
     // Readers of a stored task restore these as stored, without the edit rules above: the start
     // without touching the attribute, the end or the reminders, and the attribute after the
@@ -229,43 +231,43 @@ public:
     void setTitle(const QString &title) { m_title = title; }
     QString notes() const { return m_notes; }
     void setNotes(const QString &notes) { m_notes = notes; }
-    QString fromSubtask() const { return m_fromSubtask; }
-    void setFromSubtask(const QString &id) { m_fromSubtask = id; }
-    QString source() const { return m_source; }
-    void setSource(const QString &source) { m_source = source; }
+    QString fromSubtask() const { return rare(&RareFields::fromSubtask); }
+    void setFromSubtask(const QString &id) { setRare(&RareFields::fromSubtask, id); }
+    QString source() const { return rare(&RareFields::source); }
+    void setSource(const QString &source) { setRare(&RareFields::source, source); }
     qint64 priority() const { return m_priority; }
     void setPriority(qint64 priority) { m_priority = priority; }
     QVDate startAt() const { return m_startAt; }
     QVDate endAt() const { return m_endAt; }
     void setEndAt(const QVDate &endAt) { m_endAt = endAt; }
-    QVDate hidden() const { return m_hidden; }
-    void setHidden(const QVDate &hidden) { m_hidden = hidden; }
-    QString sender() const { return m_sender; }
-    void setSender(const QString &sender) { m_sender = sender; }
-    QString senderEmail() const { return m_senderEmail; }
-    void setSenderEmail(const QString &email) { m_senderEmail = email; }
-    QVDate sentAt() const { return m_sentAt; }
-    void setSentAt(const QVDate &sentAt) { m_sentAt = sentAt; }
-    QString sentOrigin() const { return m_sentOrigin; }
-    void setSentOrigin(const QString &origin) { m_sentOrigin = origin; }
-    AssignmentPtr assignment() const { return m_assignment; }
-    QString assignmentJson() const { return m_assignmentJson; }
-    void setAssignmentJson(const QString &json) { m_assignmentJson = json; }
+    QVDate hidden() const { return rare(&RareFields::hidden); }
+    void setHidden(const QVDate &hidden) { setRare(&RareFields::hidden, hidden); }
+    QString sender() const { return rare(&RareFields::sender); }
+    void setSender(const QString &sender) { setRare(&RareFields::sender, sender); }
+    QString senderEmail() const { return rare(&RareFields::senderEmail); }
+    void setSenderEmail(const QString &email) { setRare(&RareFields::senderEmail, email); }
+    QVDate sentAt() const { return rare(&RareFields::sentAt); }
+    void setSentAt(const QVDate &sentAt) { setRare(&RareFields::sentAt, sentAt); }
+    QString sentOrigin() const { return rare(&RareFields::sentOrigin); }
+    void setSentOrigin(const QString &origin) { setRare(&RareFields::sentOrigin, origin); }
+    AssignmentPtr assignment() const { return rare(&RareFields::assignment); }
+    QString assignmentJson() const { return rare(&RareFields::assignmentJson); }
+    void setAssignmentJson(const QString &json) { setRare(&RareFields::assignmentJson, json); }
     QList<ReminderPtr> reminders() const { return m_reminders; }
     QString remindersJson() const { return m_remindersJson; }
     void setRemindersJson(const QString &json) { m_remindersJson = json; }
     QVDate maxReminderTime() const { return m_maxReminderTime; }
     void setMaxReminderTime(const QVDate &time) { m_maxReminderTime = time; }
-    LegacyRepeaterPtr legacyRepeater() const { return m_legacyRepeater; }
+    LegacyRepeaterPtr legacyRepeater() const { return rare(&RareFields::legacyRepeater); }
     RepeaterV4Ptr repeater() const { return m_repeater; }
     QString repeaterJson() const { return m_repeaterJson; }
     void setRepeaterJson(const QString &json) { m_repeaterJson = json; }
     QStringList tags() const { return m_tags; }
     QString tagsJson() const { return m_tagsJson; }
     void setTagsJson(const QString &json) { m_tagsJson = json; }
-    QList<TaskLocalAttachmentPtr> localAttachments() const { return m_localAttachments; }
-    QString localAttachmentsJson() const { return m_localAttachmentsJson; }
-    void setLocalAttachmentsJson(const QString &json) { m_localAttachmentsJson = json; }
+    QList<TaskLocalAttachmentPtr> localAttachments() const { return rare(&RareFields::localAttachments); }
+    QString localAttachmentsJson() const { return rare(&RareFields::localAttachmentsJson); }
+    void setLocalAttachmentsJson(const QString &json) { setRare(&RareFields::localAttachmentsJson, json); }
     QString contextId() const { return m_contextId; }
     void setContextId(const QString &id) { m_contextId = id; }
     QString contextTitle() const { return m_contextTitle; }
@@ -273,21 +275,21 @@ public:
     qint64 contextPosition() const { return m_contextPosition; }
     void setContextPosition(qint64 position) { m_contextPosition = position; }
     QString projectId() const { return m_projectId; }
-    QString goalId() const { return m_goalId; }
-    void setGoalId(const QString &id) { m_goalId = id; }
-    QString goalTitle() const { return m_goalTitle; }
-    void setGoalTitle(const QString &title) { m_goalTitle = title; }
+    QString goalId() const { return rare(&RareFields::goalId); }
+    void setGoalId(const QString &id) { setRare(&RareFields::goalId, id); }
+    QString goalTitle() const { return rare(&RareFields::goalTitle); }
+    void setGoalTitle(const QString &title) { setRare(&RareFields::goalTitle, title); }
     quint64 estimatedTime() const { return m_estimatedTime; }
     void setEstimatedTime(quint64 minutes) { m_estimatedTime = minutes; }
     // The stored value for a completed task, 0 otherwise; every writer goes through it.
     quint64 spentTime() const;
     void setSpentTime(quint64 minutes) { m_spentTime = minutes; }
-    QString comparableGroupName() const { return m_comparableGroupName; }
-    void setComparableGroupName(const QString &name) { m_comparableGroupName = name; }
-    QString comparableSubgroupName() const { return m_comparableSubgroupName; }
-    void setComparableSubgroupName(const QString &name) { m_comparableSubgroupName = name; }
-    QList<MediaPtr> medias() const { return m_medias; }
-    void setMedias(const QList<MediaPtr> &medias) { m_medias = medias; }
+    QString comparableGroupName() const { return rare(&RareFields::comparableGroupName); }
+    void setComparableGroupName(const QString &name) { setRare(&RareFields::comparableGroupName, name); }
+    QString comparableSubgroupName() const { return rare(&RareFields::comparableSubgroupName); }
+    void setComparableSubgroupName(const QString &name) { setRare(&RareFields::comparableSubgroupName, name); }
+    QList<MediaPtr> medias() const { return rare(&RareFields::medias); }
+    void setMedias(const QList<MediaPtr> &medias) { setRare(&RareFields::medias, medias); }
     // None without a project id; otherwise the stored title, looked up (and kept) when empty.
     QString projectTitle() const;
     void setProjectTitle(const QString &title) { m_projectTitle = title; }
@@ -297,8 +299,80 @@ private:
     bool holdsRepeater() const { return m_repeater != nullptr; }
     void storeRule(const RepeaterV4Ptr &repeater, const LegacyRepeaterPtr &legacy);
 
-    // copy() takes every member below by value and then copies each shared record: a new member
-    // held by pointer needs its line there.
+    // The fields most tasks leave empty: where a task came from, the sender of a sent task, the
+    // assignment, the rule's older form, local attachments, the goal, linked notes and the list
+    // group names. They live in one block, made by the first setter that stores anything but the
+    // empty value (a null text or date, a null pointer, an empty list), so that a task without
+    // them carries a null pointer in their place; the getters answer the empty value then. A copied
+    // or assigned task gets a block of its own with every field.
+    struct RareFields
+    {
+        QString fromSubtask;
+        QString source;
+        QVDate hidden;
+        QString sender;
+        QString senderEmail;
+        QVDate sentAt;
+        QString sentOrigin;
+        AssignmentPtr assignment;
+        QString assignmentJson;
+        LegacyRepeaterPtr legacyRepeater;
+        QList<TaskLocalAttachmentPtr> localAttachments;
+        QString localAttachmentsJson;
+        QString goalId;
+        QString goalTitle;
+        QString comparableGroupName;
+        QString comparableSubgroupName;
+        QList<MediaPtr> medias;
+    };
+    class RareBlock
+    {
+    public:
+        RareBlock() = default;
+        RareBlock(const RareBlock &other) : m_fields(copied(other)) {}
+        RareBlock &operator=(const RareBlock &other)
+        {
+            if (this != &other)
+                m_fields = copied(other);
+            return *this;
+        }
+        const RareFields *get() const { return m_fields.get(); }
+        RareFields *get() { return m_fields.get(); }
+        RareFields &make()
+        {
+            if (!m_fields)
+                m_fields = std::make_unique<RareFields>();
+            return *m_fields;
+        }
+
+    private:
+        static std::unique_ptr<RareFields> copied(const RareBlock &other)
+        {
+            return other.m_fields ? std::make_unique<RareFields>(*other.m_fields) : nullptr;
+        }
+        std::unique_ptr<RareFields> m_fields;
+    };
+    template <class Field>
+    Field rare(Field RareFields::*field) const
+    {
+        const RareFields *fields = m_rare.get();
+        return fields ? fields->*field : Field();
+    }
+    template <class Field>
+    void setRare(Field RareFields::*field, const std::type_identity_t<Field> &value)
+    {
+        if (m_rare.get() || !isEmptyValue(value))
+            m_rare.make().*field = value;
+    }
+    static bool isEmptyValue(const QString &text) { return text.isNull(); }
+    static bool isEmptyValue(const QVDate &date) { return date.isNull(); }
+    template <class Record>
+    static bool isEmptyValue(const std::shared_ptr<Record> &record) { return !record; }
+    template <class Item>
+    static bool isEmptyValue(const QList<Item> &list) { return list.isEmpty(); }
+
+    // copy() takes every member below by value (the rare block included) and then copies each
+    // shared record: a new member held by pointer needs its line there.
     bool m_allday = true;
     bool m_now = false;
     bool m_isProjectActive = false;
@@ -308,38 +382,22 @@ private:
     QString m_repeatNo;
     QString m_title;
     QString m_notes;
-    QString m_fromSubtask;
-    QString m_source;
     qint64 m_priority = 0;
     QVDate m_startAt;
     QVDate m_endAt;
-    QVDate m_hidden;
-    QString m_sender;
-    QString m_senderEmail;
-    QVDate m_sentAt;
-    QString m_sentOrigin;
-    AssignmentPtr m_assignment;
-    QString m_assignmentJson;
     QList<ReminderPtr> m_reminders;
     QString m_remindersJson;
     QVDate m_maxReminderTime;
-    LegacyRepeaterPtr m_legacyRepeater;
     RepeaterV4Ptr m_repeater;
     QString m_repeaterJson;
     QStringList m_tags;
     QString m_tagsJson;
-    QList<TaskLocalAttachmentPtr> m_localAttachments;
-    QString m_localAttachmentsJson;
     QString m_contextId;
     QString m_contextTitle;
     qint64 m_contextPosition = 0;
     QString m_projectId;
-    QString m_goalId;
-    QString m_goalTitle;
     quint64 m_estimatedTime = 0;
     quint64 m_spentTime = 0;
-    QString m_comparableGroupName;
-    QString m_comparableSubgroupName;
-    QList<MediaPtr> m_medias;
     mutable QString m_projectTitle;
+    RareBlock m_rare;
 };

@@ -43,8 +43,7 @@ void QVDate::setFixedNow(const QVDate &date)
 QVDate QVDate::fromTimeIntervalSince1970(double seconds)
 {
     QVDate d;
-    d.m_seconds = seconds;
-    d.m_set = true;
+    d.m_seconds = std::bit_cast<quint64>(seconds) == kNoneBits ? std::numeric_limits<double>::quiet_NaN() : seconds;
     return d;
 }
 
@@ -66,14 +65,14 @@ bool fitsMilliseconds(double milliseconds)
 QDateTime QVDate::toDateTime() const
 {
     const double milliseconds = std::floor(m_seconds * 1000.0);
-    if (!m_set || !fitsMilliseconds(milliseconds))
+    if (!isSet() || !fitsMilliseconds(milliseconds))
         return {};
     return QDateTime::fromMSecsSinceEpoch(qint64(milliseconds), Qt::LocalTime);
 }
 
 QVDate QVDate::addingSeconds(double seconds) const
 {
-    if (!m_set)
+    if (!isSet())
         return {};
     return fromTimeIntervalSince1970(m_seconds + seconds);
 }
@@ -95,7 +94,7 @@ QVDate QVDate::dateWithMilliSecondsTimeIntervalSince1970(qint64 milliseconds)
 
 QString QVDate::description() const
 {
-    if (!m_set)
+    if (!isSet())
         return QStringLiteral("(null)");
     const QDateTime utc = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(m_seconds * 1000.0)), QTimeZone::utc());
     return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
@@ -231,17 +230,17 @@ std::unique_ptr<icu::SimpleDateFormat> createFormatter(const QString &pattern)
 
 } // namespace
 
-qint64 QVDate::year() const { return m_set ? yearOfEra(localDate(*this)) : 0; }
-qint64 QVDate::month() const { return m_set ? localDate(*this).month() : 0; }
-qint64 QVDate::monthZeroBased() const { return m_set ? localDate(*this).month() - 1 : 0; }
-qint64 QVDate::day() const { return m_set ? localDate(*this).day() : 0; }
+qint64 QVDate::year() const { return isSet() ? yearOfEra(localDate(*this)) : 0; }
+qint64 QVDate::month() const { return isSet() ? localDate(*this).month() : 0; }
+qint64 QVDate::monthZeroBased() const { return isSet() ? localDate(*this).month() - 1 : 0; }
+qint64 QVDate::day() const { return isSet() ? localDate(*this).day() : 0; }
 qint64 QVDate::dayOfMonth() const { return day(); }
-qint64 QVDate::hour() const { return m_set ? localDateTime(*this).time().hour() : 0; }
-qint64 QVDate::minute() const { return m_set ? localDateTime(*this).time().minute() : 0; }
+qint64 QVDate::hour() const { return isSet() ? localDateTime(*this).time().hour() : 0; }
+qint64 QVDate::minute() const { return isSet() ? localDateTime(*this).time().minute() : 0; }
 
 qint64 QVDate::dayOfWeek() const
 {
-    return m_set ? localDate(*this).dayOfWeek() % 7 : 0;   // Qt: 1 Monday … 7 Sunday
+    return isSet() ? localDate(*this).dayOfWeek() % 7 : 0;   // Qt: 1 Monday … 7 Sunday
 }
 
 qint64 QVDate::getWeekdayZeroBased() const
@@ -251,13 +250,13 @@ qint64 QVDate::getWeekdayZeroBased() const
 
 qint64 QVDate::getWeekdayOrdinalOfMonth() const
 {
-    return m_set ? (day() - 1) / 7 + 1 : 0;
+    return isSet() ? (day() - 1) / 7 + 1 : 0;
 }
 
 QVDateComponents QVDate::components() const
 {
     QVDateComponents c;
-    if (!m_set)
+    if (!isSet())
         return c;
     const QDateTime local = localDateTime(*this);
     const QDate date = local.date();
@@ -331,22 +330,22 @@ QVDate QVDate::dateInitWithDate(const QVDate &date, qint64 hour, qint64 minute)
 
 QVDate QVDate::ymd() const
 {
-    return m_set ? midnightOf(localDate(*this)) : QVDate();
+    return isSet() ? midnightOf(localDate(*this)) : QVDate();
 }
 
 QVDate QVDate::ymdh() const
 {
-    return m_set ? dateAtHour(hour(), 0, 0) : QVDate();
+    return isSet() ? dateAtHour(hour(), 0, 0) : QVDate();
 }
 
 QVDate QVDate::ymdhm() const
 {
-    return m_set ? dateAtHour(hour(), minute(), 0) : QVDate();
+    return isSet() ? dateAtHour(hour(), minute(), 0) : QVDate();
 }
 
 QVDate QVDate::dateAtHour(qint64 hour, qint64 minute, qint64 second) const
 {
-    if (!m_set)
+    if (!isSet())
         return {};
     const QDate date = localDate(*this);
     return fromLocalFields(date.year(), date.month(), date.day(), hour, minute, second);
@@ -365,7 +364,7 @@ QVDate QVDate::addSomeMinites(qint64 minutes) const
 
 QVDate QVDate::nextIntegralHour() const
 {
-    if (!m_set)
+    if (!isSet())
         return {};
     const QVDate next = dateAtHour(hour() + 1, 0, 0);
     const QTime time = localDateTime(next).time();
@@ -376,7 +375,7 @@ QVDate QVDate::nextIntegralHour() const
 
 QVDate QVDate::nextIntegralDayAndHour() const
 {
-    if (!m_set)
+    if (!isSet())
         return {};
     const QDate date = localDate(*this);
     return fromLocalFields(date.year(), date.month(), date.day() + 1, hour() + 1, 0, 0);
@@ -384,7 +383,7 @@ QVDate QVDate::nextIntegralDayAndHour() const
 
 qint64 QVDate::compareYMD(const QVDate &other) const
 {
-    if (!m_set || !other.m_set)
+    if (!isSet() || !other.isSet())
         return 0;
     const QDate mine = localDate(*this);
     const QDate theirs = localDate(other);
@@ -413,41 +412,41 @@ bool QVDate::equalEvenNil(const QVDate &a, const QVDate &toAnother)
 
 qint64 QVDate::differenceInDaysTo(const QVDate &other) const
 {
-    if (!m_set || !other.m_set)
+    if (!isSet() || !other.isSet())
         return 0;
     return localDate(*this).daysTo(localDate(other));
 }
 
 qint64 QVDate::differenceInMniutesTo(const QVDate &other) const
 {
-    if (!m_set || !other.m_set)
+    if (!isSet() || !other.isSet())
         return 0;
     return qint64(std::trunc((other.m_seconds - m_seconds) / 60.0));
 }
 
 bool QVDate::isSameDay(const QVDate &other) const
 {
-    return m_set && other.m_set && compareYMD(other) == 0;
+    return isSet() && other.isSet() && compareYMD(other) == 0;
 }
 
 bool QVDate::isToday() const { return isSameDay(now()); }
-bool QVDate::isTomorrow() const { return m_set && compareYMD(tomorrow()) == 0; }
+bool QVDate::isTomorrow() const { return isSet() && compareYMD(tomorrow()) == 0; }
 bool QVDate::isBeforeToday() const { return isBefore(*this, today()); }
 bool QVDate::isTodayOrBefore() const { return isBefore(*this, tomorrow()); }
-bool QVDate::isAfterToday() const { return m_set && !isTodayOrBefore(); }
+bool QVDate::isAfterToday() const { return isSet() && !isTodayOrBefore(); }
 bool QVDate::isInOneWeek() const { return isBefore(*this, daySinceToday(7)); }
-bool QVDate::isThisYear() const { return m_set && year() == now().year(); }
+bool QVDate::isThisYear() const { return isSet() && year() == now().year(); }
 
 bool QVDate::isThisMonth() const
 {
     const QVDate current = now();
-    return m_set && year() == current.year() && month() == current.month();
+    return isSet() && year() == current.year() && month() == current.month();
 }
 
 bool QVDate::isAfterThisMonth() const
 {
     const QVDate current = now();
-    return m_set && (year() > current.year() || (year() == current.year() && month() > current.month()));
+    return isSet() && (year() > current.year() || (year() == current.year() && month() > current.month()));
 }
 
 namespace {
@@ -476,17 +475,17 @@ bool QVDate::isNextWeek(qint64 weekStart) const { return isInWeek(*this, weekSta
 
 bool QVDate::isWeekends() const
 {
-    return m_set && localDate(*this).dayOfWeek() >= 6;
+    return isSet() && localDate(*this).dayOfWeek() >= 6;
 }
 
 bool QVDate::isMorning() const
 {
-    return m_set && hour() < 12;
+    return isSet() && hour() < 12;
 }
 
 bool QVDate::isAfternoon() const
 {
-    if (!m_set)
+    if (!isSet())
         return false;
     const qint64 h = hour();
     return (h >= 12 && h < 18) || (h == 18 && minute() == 0);
@@ -494,7 +493,7 @@ bool QVDate::isAfternoon() const
 
 bool QVDate::isNight() const
 {
-    if (!m_set)
+    if (!isSet())
         return false;
     const qint64 h = hour();
     return h > 18 || (h == 18 && minute() >= 1);
@@ -502,7 +501,7 @@ bool QVDate::isNight() const
 
 bool QVDate::isBeforeHour14() const
 {
-    if (!m_set)
+    if (!isSet())
         return false;
     const qint64 h = hour();
     return h < 14 || (h == 14 && minute() == 0);
@@ -510,7 +509,7 @@ bool QVDate::isBeforeHour14() const
 
 QString QVDate::stringWithFormat(const QString &pattern) const
 {
-    if (!m_set)
+    if (!isSet())
         return {};
     const std::unique_ptr<icu::SimpleDateFormat> formatter = createFormatter(pattern);
     if (!formatter)

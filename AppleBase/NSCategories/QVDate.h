@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <QString>
 
+#include <bit>
+
 class QDateTime;
 class QTimeZone;
 
@@ -51,9 +53,9 @@ public:
     static QVDate distantFuture() { return fromTimeIntervalSince1970(64092211200.0); }
     static void setFixedNow(const QVDate &date);
 
-    bool isNull() const { return !m_set; }
-    bool isValid() const { return m_set; }
-    double timeIntervalSince1970() const { return m_seconds; }   // 0 for none
+    bool isNull() const { return !isSet(); }
+    bool isValid() const { return isSet(); }
+    double timeIntervalSince1970() const { return isSet() ? m_seconds : 0; }   // 0 for none
     // Local time; invalid for none and for a date too far off for a QDateTime (beyond about
     // 292 million years), which has no calendar fields either.
     QDateTime toDateTime() const;
@@ -67,7 +69,7 @@ public:
 
     // Two nones are equal; a none never equals a date.
     friend bool operator==(const QVDate &a, const QVDate &b)
-    { return a.m_set == b.m_set && (!a.m_set || a.m_seconds == b.m_seconds); }
+    { return a.isSet() == b.isSet() && (!a.isSet() || a.m_seconds == b.m_seconds); }
     friend bool operator!=(const QVDate &a, const QVDate &b) { return !(a == b); }
 
     // Text for logs: "yyyy-MM-dd HH:mm:ss +0000" in UTC, "(null)" for none.
@@ -159,6 +161,11 @@ public:
     static QTimeZone localZone();
 
 private:
-    double m_seconds = 0;
-    bool m_set = false;
+    // None is kept as one NaN of its own in place of the seconds, so a date takes 8 bytes. No
+    // arithmetic makes it (a NaN keeps the payload of its operand, and a none date's seconds are
+    // never computed with), and fromTimeIntervalSince1970 turns it into an ordinary NaN.
+    static constexpr quint64 kNoneBits = 0x7ff800000a110eedULL;
+    bool isSet() const { return std::bit_cast<quint64>(m_seconds) != kNoneBits; }
+
+    double m_seconds = std::bit_cast<double>(kNoneBits);
 };

@@ -1,4 +1,5 @@
 #include "DatabaseTestFixture.h"
+#include "QuorvaTaskTexts.h"
 
 #include "Assignment.h"
 #include "Media.h"
@@ -316,6 +317,39 @@ private Q_SLOTS:
         task->setNotes(QString());
         QVERIFY(table().save(task, false));
         QCOMPARE(queryPlain(m_path, QStringLiteral("select ZNOTES from ztask")), QStringList{QStringLiteral("<null>")});
+    }
+
+    // The texts most tasks leave unset are stored and read back as they were set: a null text
+    // as NULL and back null, an empty one as '' and back empty, a text as itself.
+    void seldomTextsReadBackAsStored_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        for (int i = 0; i < QuorvaTest::seldomTaskTexts().size(); ++i) {
+            const char *name = QuorvaTest::seldomTaskTexts().at(i).column;
+            if (!name)
+                continue;
+            QTest::addRow("%s null", name) << i << QString();
+            QTest::addRow("%s empty", name) << i << QStringLiteral("");
+            QTest::addRow("%s set", name) << i << QStringLiteral("value ✓");
+        }
+    }
+
+    void seldomTextsReadBackAsStored()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        const QuorvaTest::SeldomTaskText &text = QuorvaTest::seldomTaskTexts().at(field);
+        TaskPtr task = makeTask(QStringLiteral("T"));
+        (task.get()->*text.set)(value);
+        QVERIFY(table().save(task, false));
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select %1 from ztask").arg(QLatin1String(text.column))),
+                 QStringList{value.isNull() ? QStringLiteral("<null>") : value});
+        const TaskPtr back = table().findById(QStringLiteral("T"), QString());
+        QVERIFY(back);
+        const QString answer = (back.get()->*text.get)();
+        QCOMPARE(answer, value);
+        QCOMPARE(answer.isNull(), value.isNull());
     }
 
     void oddRows()

@@ -171,6 +171,32 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("integer|%1|null").arg(qint64(usn))});
     }
 
+    // A date column read back from each type SQLite may hold there.
+    void datesOfEveryStoredType_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("none");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("real") << QStringLiteral("1718532000.25") << false << 1718532000.25;
+        QTest::newRow("integer") << QStringLiteral("1718532000") << false << 1718532000.0;
+        QTest::newRow("text") << QStringLiteral("'1718532000.5'") << false << 1718532000.5;
+        QTest::newRow("blob") << QStringLiteral("x'31'") << false << 0.0;
+        QTest::newRow("null") << QStringLiteral("NULL") << true << 0.0;
+    }
+
+    void datesOfEveryStoredType()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, none);
+        QFETCH(double, seconds);
+        std::unique_ptr<QVResultSet> rows =
+            SQLiteManager::executeQuery(*m_db, QStringLiteral("select %1 as ZCREATED").arg(value));
+        QVERIFY(rows && rows->next());
+        const QVDate date = rows->dateForColumn("ZCREATED");
+        QCOMPARE(date.isNull(), none);
+        QCOMPARE(date.timeIntervalSince1970(), seconds);
+    }
+
     void blobsAndNullsRoundTrip()
     {
         const QByteArray image("\x89PNG\0\x01\xff", 7);

@@ -1,4 +1,5 @@
 #include "QuorvaTest.h"
+#include "QuorvaTaskTexts.h"
 
 #include "Assignment.h"
 #include "LegacyRepeater.h"
@@ -334,6 +335,54 @@ private Q_SLOTS:
                                           [name](const Field &field) { return qstrcmp(field.name, name) == 0; });
             const qsizetype index = row - fields().begin();
             QVERIFY2(edited.at(index) != before.at(index), name);
+        }
+    }
+
+    void seldomTextsKeepNullEmptyAndValue_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("setBefore");
+        for (int i = 0; i < QuorvaTest::seldomTaskTexts().size(); ++i) {
+            const char *name = QuorvaTest::seldomTaskTexts().at(i).name;
+            QTest::addRow("%s null", name) << i << QString() << false;
+            QTest::addRow("%s empty", name) << i << QStringLiteral("") << false;
+            QTest::addRow("%s set", name) << i << QStringLiteral("value ✓") << false;
+            QTest::addRow("%s set, then null", name) << i << QString() << true;
+            QTest::addRow("%s set, then empty", name) << i << QStringLiteral("") << true;
+        }
+    }
+
+    // Alone on a task or beside every other field: the task itself, its copy(), a task made from
+    // it and a task with every field assigned from it all answer the value, null-ness included.
+    void seldomTextsKeepNullEmptyAndValue()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(bool, setBefore);
+        const QuorvaTest::SeldomTaskText &text = QuorvaTest::seldomTaskTexts().at(field);
+        for (const bool alone : {true, false}) {
+            Task task = alone ? Task() : fullTask();
+            if (setBefore)
+                (task.*text.set)(QStringLiteral("earlier"));
+            (task.*text.set)(value);
+            Task made(task);
+            Task assigned = fullTask();
+            assigned = task;
+            const QList<std::pair<const char *, QString>> answers = {
+                {"task", (task.*text.get)()},
+                {"copy()", (task.copy().get()->*text.get)()},
+                {"made", (made.*text.get)()},
+                {"assigned", (assigned.*text.get)()},
+            };
+            for (const auto &[way, answer] : answers) {
+                const QByteArray where = QByteArray(way) + (alone ? " alone" : " beside every field");
+                QVERIFY2(answer == value, where.constData());
+                QVERIFY2(answer.isNull() == value.isNull(), where.constData());
+            }
+            // Setting the copy leaves the original alone.
+            (made.*text.set)(QStringLiteral("other"));
+            QCOMPARE((task.*text.get)(), value);
         }
     }
 

@@ -5,6 +5,9 @@
 #include "QVStringFormat.h"
 
 #include <QDateTime>
+#include <bit>
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -89,6 +92,8 @@ private Q_SLOTS:
     void timeZoneOffset_data();
     void timeZoneOffset();
     void noneDate();
+    void everySecondsValueIsADate_data();
+    void everySecondsValueIsADate();
 };
 
 void tst_QVDate::init()
@@ -670,6 +675,47 @@ void tst_QVDate::noneDate()
     QVERIFY(!none.isMorning());
     QVERIFY(!QVDate::now().isSameDay(none));
     QVERIFY(QVDate::dateInitWithYear(2024, 1, qint64(1) << 40).isNull());   // no such calendar day
+}
+
+// Whatever seconds a date is made from, NaNs and the bytes a none date holds included, it is a
+// date and keeps them; only the default date is none.
+void tst_QVDate::everySecondsValueIsADate_data()
+{
+    QTest::addColumn<double>("seconds");
+    double noneBytes = 0;
+    const QVDate none;
+    std::memcpy(&noneBytes, static_cast<const void *>(&none), sizeof noneBytes);
+    QTest::newRow("zero") << 0.0;
+    QTest::newRow("negative zero") << -0.0;
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min();
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+    QTest::newRow("quiet NaN") << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("NaN of 0/0") << std::bit_cast<double>(quint64(0xfff8000000000000));
+    QTest::newRow("NaN with a payload") << std::bit_cast<double>(quint64(0x7ff8000000000001));
+    QTest::newRow("the bytes a none date holds") << noneBytes;
+}
+
+void tst_QVDate::everySecondsValueIsADate()
+{
+    QFETCH(double, seconds);
+    const QVDate date = QVDate::fromTimeIntervalSince1970(seconds);
+    QVERIFY(date.isValid());
+    QVERIFY(!date.isNull());
+    QVERIFY(date != QVDate());
+    QVERIFY(QVDate() != date);
+    if (std::isnan(seconds)) {
+        QVERIFY(std::isnan(date.timeIntervalSince1970()));
+        QVERIFY(date != date);   // a NaN time equals nothing, itself included
+    } else {
+        QCOMPARE(std::bit_cast<quint64>(date.timeIntervalSince1970()), std::bit_cast<quint64>(seconds));
+        QVERIFY(date == QVDate::fromTimeIntervalSince1970(seconds));
+    }
+    const QVDate none;
+    QVERIFY(none.isNull());
+    QVERIFY(none == QVDate());
+    QCOMPARE(std::bit_cast<quint64>(none.timeIntervalSince1970()), quint64(0));
+    QCOMPARE(none.milliSecondsTimeIntervalSince1970(), qint64(0));
 }
 
 QUORVA_TEST_MAIN(tst_QVDate)
