@@ -378,23 +378,21 @@ qint64 QVDBTask::queryLonglongValue(const QString &sql, const QList<QVSQLValue> 
 
 std::optional<bool> QVDBTask::existence(const QString &uuid, const QString &repeatNo) const
 {
-    std::optional<bool> found;
-    const auto readCount = [&](const QVResultSet &row) {
-        if (!found)
-            found = row.intForColumnIndex(0) > 0;
-    };
-    // Asked before every save: the statements and their reports are made once.
+    bool found = false;
+    const auto readRow = [&](const QVResultSet &) { found = true; };
+    // Asked before every save: the statements and their reports are made once. The first
+    // matching row answers; the rows are not counted.
     static const QString taskSql =
-        QStringLiteral("select count(*) from ztask where zuuid=? and (zrepeatno is null or zrepeatno = '')");
-    static const QString instanceSql = QStringLiteral("select count(*) from ztask where zuuid=? and zrepeatno=?");
+        QStringLiteral("select 1 from ztask where zuuid=? and (zrepeatno is null or zrepeatno = '') limit 1");
+    static const QString instanceSql = QStringLiteral("select 1 from ztask where zuuid=? and zrepeatno=? limit 1");
     static const QVDBReport taskReport{kReadCategory, withPrefix(kQueryIntegerPrefix), taskSql};
     static const QVDBReport instanceReport{kReadCategory, withPrefix(kQueryIntegerPrefix), instanceSql};
     const bool ok = isBlank(repeatNo)
-                        ? m_table.query(taskSql, {uuid}, "resultSet != nil", taskReport, readCount)
-                        : m_table.query(instanceSql, {uuid, repeatNo}, "resultSet != nil", instanceReport, readCount);
+                        ? m_table.query(taskSql, {uuid}, "resultSet != nil", taskReport, readRow)
+                        : m_table.query(instanceSql, {uuid, repeatNo}, "resultSet != nil", instanceReport, readRow);
     if (!ok)
         return std::nullopt;
-    return found.value_or(false);
+    return found;
 }
 
 bool QVDBTask::isExisted(const QString &uuid, const QString &repeatNo) const

@@ -1,6 +1,8 @@
 #include "QVSQLStatement.h"
 
 #include <QMutexLocker>
+#include <QStringEncoder>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 QVStatementCache::~QVStatementCache()
@@ -18,9 +20,13 @@ void QVStatementCache::giveBack(const QString &sql, sqlite3_stmt *statement, qui
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (generation == m_generation && m_idle.size() < maxStatements && !m_idle.contains(Key{sql})) {
-            m_idle.insert(Key{sql}, statement);
-            return;
+        // One lookup: a text already kept keeps its first statement.
+        if (generation == m_generation && m_idle.size() < maxStatements) {
+            sqlite3_stmt *&kept = m_idle[Key{sql}];
+            if (!kept) {
+                kept = statement;
+                return;
+            }
         }
     }
     sqlite3_finalize(statement);
@@ -90,6 +96,7 @@ int QVSQLStatement::parameterIndex(const char *name) const
 
 bool QVSQLStatement::bind(int index, const QVSQLValue &value)
 {
+    m_bindsMade = true;
     switch (value.type()) {
     case QVSQLValue::Type::Null: return check(sqlite3_bind_null(m_statement, index));
     case QVSQLValue::Type::Integer:
@@ -114,9 +121,51 @@ bool QVSQLStatement::bind(int index, const QVSQLValue &value)
 
 bool QVSQLStatement::bindAll(std::span<const QVSQLValue> values)
 {
-    m_boundTexts.reserve(m_boundTexts.size() + values.size());
+    // A row of many columns binds many values, most of them NULL or short texts: the NULLs a
+    // fresh or reset statement holds already are not bound again, and the texts are written
+    // into one buffer made once, large enough for all of them so that it never moves.
+    const bool parametersAreNull = !m_bindsMade;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QVarLengthArray<QString, 48> texts;
+    qsizetype room = 1;   // never empty, so that an empty text is bound as text, not NULL
+    for (const QVSQLValue &value : values) {
+        if (value.type() == QVSQLValue::Type::Text) {
+            texts.append(value.toString());
+            room += encoder.requiredSpace(texts.back().size());
+        }
+    }
+    char *out = nullptr;
+    if (!texts.isEmpty()) {
+        if (!m_textBuffer.isEmpty())
+            m_boundTexts.push_back(std::move(m_textBuffer));
+        m_textBuffer = QByteArray(room, Qt::Uninitialized);
+        out = m_textBuffer.data();
+    }
+    qsizetype textIndex = 0;
     for (size_t i = 0; i < values.size(); ++i) {
-        if (!bind(int(i) + 1, values[i]))
+        const int index = int(i) + 1;
+        const QVSQLValue &value = values[i];
+        const QVSQLValue::Type type = value.type();
+        if (type == QVSQLValue::Type::Null && parametersAreNull)
+            continue;
+        if (type != QVSQLValue::Type::Text) {
+            if (!bind(index, value))
+                return false;
+            continue;
+        }
+        const QString &text = texts.at(textIndex++);
+        char *const start = out;
+        out = encoder.appendToBuffer(start, text);
+        if (encoder.hasError()) {
+            // A lone surrogate: toUtf8 has its own replacement for it.
+            encoder.resetState();
+            out = start;
+            if (!bind(index, value))
+                return false;
+            continue;
+        }
+        m_bindsMade = true;
+        if (!check(sqlite3_bind_text(m_statement, index, start, int(out - start), SQLITE_STATIC)))
             return false;
     }
     return true;

@@ -88,7 +88,8 @@ public:
     int parameterIndex(const char *name) const;
     // Binds the value to the 1-based parameter position.
     bool bind(int index, const QVSQLValue &value);
-    // Binds the values to the first positions, in order.
+    // Binds the values to the first positions, in order. A text is stored as the bytes
+    // QString::toUtf8 makes of it.
     bool bindAll(std::span<const QVSQLValue> values);
 
     // One step: Row while a row is at hand, Done after the last one, Failed with error() set.
@@ -108,6 +109,11 @@ private:
     std::shared_ptr<QVStatementCache> m_cache;
     quint64 m_generation = 0;
     QVSQLError m_error;
-    // UTF-8 copies of bound texts, kept until the run ends so SQLite may read them in place.
+    // UTF-8 copies of bound texts, kept until the run ends so SQLite may read them in place:
+    // those of bindAll written one after another into one buffer, the others each in its own.
     std::vector<QByteArray> m_boundTexts;
+    QByteArray m_textBuffer;
+    // Whether a value was bound since the statement was made or reset: until then every
+    // parameter is NULL.
+    bool m_bindsMade = false;
 };

@@ -129,6 +129,41 @@ private Q_SLOTS:
         QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from zcontext")), 1);
     }
 
+    // Texts bound by position are stored as the very bytes QString::toUtf8 makes of them, one
+    // that has a lone surrogate included, next to other texts of the same row; an empty text
+    // stays text, apart from NULL.
+    void positionalTextsStoreTheBytesOfToUtf8_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QStringLiteral("plain words 123");
+        QTest::newRow("latin and cjk") << QStringLiteral("Ünïcödé 中文字");
+        QTest::newRow("emoji") << QStringLiteral("🎉 done 👍🏽");
+        QTest::newRow("noncharacters and bom") << QString::fromUtf16(u"\uFEFFa\uFFFE\uFFFFb");
+        QTest::newRow("embedded nul") << QString::fromUtf8("a\0b", 3);
+        QTest::newRow("empty") << QStringLiteral("");
+        const auto units = [](std::initializer_list<char16_t> list) {
+            return QString(reinterpret_cast<const QChar *>(list.begin()), qsizetype(list.size()));
+        };
+        QTest::newRow("lone high surrogate at the end") << units({u'a', 0xD83D});
+        QTest::newRow("lone high surrogate inside") << units({0xD83D, u'a', u'b'});
+        QTest::newRow("lone low surrogate") << units({u'x', 0xDE00, u'y'});
+        QTest::newRow("surrogates in reverse order") << units({0xDE00, 0xD83D});
+        QTest::newRow("pair after a lone one") << units({0xD83D, 0xD83D, 0xDE00});
+    }
+
+    void positionalTextsStoreTheBytesOfToUtf8()
+    {
+        QFETCH(QString, text);
+        const QString after = QStringLiteral("après");
+        QVERIFY(SQLiteManager::executeUpdate(
+            *m_db, QStringLiteral("insert into zbox (ZUUID, ZTYPE, ZGROUPBY, ZUSN, ZPOS) values (?, ?, ?, ?, ?)"),
+            {text, after, text, QString(), QStringLiteral("")}));
+        const auto hex = [](const QString &value) { return QString::fromLatin1(value.toUtf8().toHex().toUpper()); };
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select hex(ZUUID), typeof(ZUUID), hex(ZTYPE), hex(ZGROUPBY), "
+                                                   "typeof(ZUSN), typeof(ZPOS) from zbox")),
+                 QStringList{QStringLiteral("%1|text|%2|%1|null|text").arg(hex(text), hex(after))});
+    }
+
     void numbersAndDatesKeepTheirFullValue_data()
     {
         QTest::addColumn<quint64>("usn");
