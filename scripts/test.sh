@@ -21,7 +21,9 @@ for label in unit widgets dbus x11; do
     continue
   fi
   echo "== label $label: $count tests"
-  if ctest -L "^${label}\$" --output-on-failure -j"$(nproc)"; then
+  # A test that runs past its time limit runs once more: the web engine's start has been seen
+  # to hang once in many runs, before any test code. A failure is never repeated.
+  if ctest -L "^${label}\$" --output-on-failure --repeat after-timeout:2 -j"$(nproc)"; then
     passed=$((passed + count))
   else
     status=1
