@@ -92,7 +92,7 @@ QString visibleWindow(const QString &title)
 }
 
 // How many windows of the program are mapped (menus included).
-int visibleProgramWindows()
+[[maybe_unused]] int visibleProgramWindows()
 {
     const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
                                    QStringLiteral("^Quorva$")});

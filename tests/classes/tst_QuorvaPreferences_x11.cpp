@@ -17,6 +17,7 @@
 #include "QVOperation.h"
 #include "QVPropertyList.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
 
 using namespace DesktopWindows;
@@ -105,11 +106,14 @@ class tst_QuorvaPreferences : public QuorvaDesktopFixture
                && QTest::qWaitFor([this] { return activeWindow() == m_mainWindow; }, kWindowMilliseconds);
     }
 
-    // Waits for the preferences window showing the pane of that title, in front.
+    // Waits for the preferences window showing the pane of that title, in front and drawn: a window
+    // is mapped and active before its first paint reaches the screen, so a picture taken at once may
+    // show the bare background (the tool bar's seven items are the sign of the first paint).
     bool preferencesShow(const QString &title)
     {
         m_preferences = waitForWindow(title);
-        return !m_preferences.isEmpty() && QTest::qWaitFor([this] { return activeWindow() == m_preferences; }, kWindowMilliseconds);
+        return !m_preferences.isEmpty() && QTest::qWaitFor([this] { return activeWindow() == m_preferences; }, kWindowMilliseconds)
+               && QTest::qWaitFor([this] { return toolbarItemCentres(m_preferences).size() == 7; }, kWindowMilliseconds);
     }
 
     // Ctrl+, in the main window; the window at General.
@@ -134,6 +138,25 @@ class tst_QuorvaPreferences : public QuorvaDesktopFixture
         QVERIFY2(centres.size() == 7, qPrintable(QStringLiteral("%1 items found").arg(centres.size())));
         QVERIFY(clickAt(m_preferences, centres[index], 20));
         QVERIFY2(QTest::qWaitFor([&] { return visibleWindow(title) == m_preferences; }, kWindowMilliseconds), qPrintable(title));
+        // The title changes first; the panes then cross-fade while the window resizes, and at the
+        // end the window takes the focus back, which would undo a click made before then.
+        QVERIFY2(pictureStill(m_preferences), "the pane kept changing");
+    }
+
+    // True once the window's picture has stayed the same for longer than a pane's transition.
+    static bool pictureStill(const QString &window)
+    {
+        QImage last;
+        QElapsedTimer unchanged;
+        return QTest::qWaitFor([&] {
+            const QImage now = QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
+            if (!unchanged.isValid() || now != last) {
+                last = now;
+                unchanged.start();
+                return false;
+            }
+            return unchanged.elapsed() >= 400;
+        }, kWindowMilliseconds);
     }
 
     QImage preferencesPicture() const
