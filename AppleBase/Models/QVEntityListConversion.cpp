@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 using nlohmann::json;
 
 namespace {
@@ -144,13 +146,105 @@ QList<ReminderPtr> remindersFromJsonString(const QString &text)
     return arrayWithRemindersDict(parseJsonText(text, "reminders"));
 }
 
+namespace {
+
+// The tag column is read with every task and written with every change of its tags, so its
+// usual form, {"tags":["a","b"]}, is written and read here directly. Each handles only texts
+// whose JSON needs no escape beyond \" and \\ (no control character, no UTF-16 surrogate) and
+// gives exactly what the JSON library gives; anything else goes through the library.
+const QLatin1StringView kTagsOpening("{\"tags\":[");
+const QLatin1StringView kTagsClosing("]}");
+
+bool plainInJson(QChar c)
+{
+    return c.unicode() >= 0x20 && !c.isSurrogate();
+}
+
+std::optional<QString> plainTagsText(const QStringList &tags)
+{
+    qsizetype size = kTagsOpening.size() + kTagsClosing.size();
+    for (const QString &tag : tags)
+        size += tag.size() + 3;
+    QString text;
+    text.reserve(size);
+    text += kTagsOpening;
+    for (const QString &tag : tags) {
+        if (text.size() > kTagsOpening.size())
+            text += QLatin1Char(',');
+        text += QLatin1Char('"');
+        for (const QChar c : tag) {
+            if (!plainInJson(c))
+                return std::nullopt;
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                text += QLatin1Char('\\');
+            text += c;
+        }
+        text += QLatin1Char('"');
+    }
+    text += kTagsClosing;
+    return text;
+}
+
+std::optional<QStringList> plainTagsFromText(const QString &text)
+{
+    if (!text.startsWith(kTagsOpening) || !text.endsWith(kTagsClosing))
+        return std::nullopt;
+    const QStringView inner = QStringView(text).sliced(kTagsOpening.size(),
+                                                      text.size() - kTagsOpening.size() - kTagsClosing.size());
+    QStringList tags;
+    qsizetype at = 0;
+    while (at < inner.size()) {
+        if ((!tags.isEmpty() && inner[at++] != QLatin1Char(',')) || at >= inner.size() || inner[at++] != QLatin1Char('"'))
+            return std::nullopt;
+        const qsizetype start = at;
+        bool escaped = false;
+        for (;;) {
+            if (at >= inner.size())
+                return std::nullopt;
+            const QChar c = inner[at];
+            if (c == QLatin1Char('"'))
+                break;
+            if (c == QLatin1Char('\\')) {
+                if (at + 1 >= inner.size() || (inner[at + 1] != QLatin1Char('"') && inner[at + 1] != QLatin1Char('\\')))
+                    return std::nullopt;
+                escaped = true;
+                at += 2;
+            } else if (!plainInJson(c)) {
+                return std::nullopt;
+            } else {
+                ++at;
+            }
+        }
+        const QStringView raw = inner.sliced(start, at - start);
+        ++at;   // the closing quote
+        if (!escaped) {
+            tags.append(raw.toString());
+            continue;
+        }
+        QString tag;
+        tag.reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size(); ++i)
+            tag += raw[i] == QLatin1Char('\\') ? raw[++i] : raw[i];
+        tags.append(tag);
+    }
+    return tags;
+}
+
+} // namespace
+
 QString tagsJsonString(const QStringList &tags)
 {
+    if (tags.isEmpty())
+        return {};
+    if (std::optional<QString> text = plainTagsText(tags))
+        return *std::move(text);
     return wrappedJsonText(kTagsKey, toTagsDictValue(tags));
 }
 
 QStringList tagsFromJsonString(const QString &text)
 {
+    if (std::optional<QStringList> tags = plainTagsFromText(text))
+        return *std::move(tags);
     return arrayWithTagsDictDict(parseJsonText(text, "tags"));
 }
 

@@ -168,6 +168,60 @@ private Q_SLOTS:
         QCOMPARE(medias.at(1)->uuid(), QStringLiteral("n2"));
     }
 
+    // The tag column's own writer and reader give what the JSON library gives, for every text.
+    void tagColumnAsTheLibraryWritesIt_data()
+    {
+        QTest::addColumn<QStringList>("tags");
+        QTest::newRow("one") << QStringList{QStringLiteral("home")};
+        QTest::newRow("empty and spaced") << QStringList{QString(), QStringLiteral(" two words "), QString()};
+        QTest::newRow("quotes and backslashes")
+            << QStringList{QStringLiteral("say \"hi\""), QStringLiteral("C:\\dir\\"), QStringLiteral("\\\""), QStringLiteral("/")};
+        QTest::newRow("beyond ASCII") << QStringList{QStringLiteral("Über"), QStringLiteral("日本語"), QStringLiteral("del\x7f")};
+        QTest::newRow("surrogate pair") << QStringList{QStringLiteral("a"), QString::fromUtf8("party 😀")};
+        QTest::newRow("lone surrogate") << QStringList{QString(QChar(0xd800)) + QStringLiteral("x")};
+        QTest::newRow("control characters")
+            << QStringList{QStringLiteral("line\nbreak"), QStringLiteral("tab\t"), QString(QChar(0x01)), QString(QChar(0x1f))};
+    }
+
+    void tagColumnAsTheLibraryWritesIt()
+    {
+        QFETCH(QStringList, tags);
+        const QString text = tagsJsonString(tags);
+        QCOMPARE(text, jsonText(json({{"tags", toTagsDictValue(tags)}})));
+        QCOMPARE(tagsFromJsonString(text), arrayWithTagsDictDict(parseJsonText(text, "tags")));
+        // A lone surrogate is no character: UTF-8 cannot carry it.
+        const bool loneSurrogate = QString::fromUtf8(tags.join(QString()).toUtf8()) != tags.join(QString());
+        if (!loneSurrogate)
+            QCOMPARE(tagsFromJsonString(text), tags);
+    }
+
+    // Texts of the tag column that other writers may have left.
+    void tagColumnAsTheLibraryReadsIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("tags");
+        QTest::newRow("no tags") << t("{\"tags\":[]}") << QStringList();
+        QTest::newRow("one empty") << t("{\"tags\":[\"\"]}") << QStringList{QString()};
+        QTest::newRow("spaced") << t("{ \"tags\" : [\"a\", \"b\"] }") << QStringList{"a", "b"};
+        QTest::newRow("escaped letter") << t("{\"tags\":[\"a\\u0041\\/\"]}") << QStringList{"aA/"};
+        QTest::newRow("escaped backslash last") << t("{\"tags\":[\"a\\\\\"]}") << QStringList{"a\\"};
+        QTest::newRow("not all texts") << t("{\"tags\":[\"a\",1,null,\"b\"]}") << QStringList{"a", "b"};
+        QTest::newRow("key twice") << t("{\"tags\":[\"a\"],\"tags\":[\"b\"]}")
+                                   << arrayWithTagsDictDict(json::parse("{\"tags\":[\"a\"],\"tags\":[\"b\"]}"));
+        QTest::newRow("trailing comma") << t("{\"tags\":[\"a\",]}") << QStringList();
+        QTest::newRow("no comma") << t("{\"tags\":[\"a\"\"b\"]}") << QStringList();
+        QTest::newRow("quote left open") << t("{\"tags\":[\"a\\\"]}") << QStringList();
+        QTest::newRow("raw tab") << t("{\"tags\":[\"a\tb\"]}") << QStringList();
+    }
+
+    void tagColumnAsTheLibraryReadsIt()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, tags);
+        QCOMPARE(tagsFromJsonString(text), tags);
+        QCOMPARE(tagsFromJsonString(text), arrayWithTagsDictDict(parseJsonText(text, "tags")));
+    }
+
     void malformedColumnText_data()
     {
         QTest::addColumn<QString>("text");
