@@ -176,20 +176,19 @@ qint64 QVResultSet::longLongIntForColumnIndex(int index) const
 QVDate QVResultSet::dateForColumnIndex(int index) const
 {
     // The type is asked once: each question to SQLite takes the connection's lock.
-    sqlite3_stmt *statement = m_statement->handle();
-    switch (storedType(index)) {
-    case SQLITE_NULL: return {};
-    case SQLITE_FLOAT: return QVDate::fromTimeIntervalSince1970(sqlite3_column_double(statement, index));
-    case SQLITE_INTEGER: return QVDate::fromTimeIntervalSince1970(double(sqlite3_column_int64(statement, index)));
-    case SQLITE_TEXT: return QVDate::fromTimeIntervalSince1970(stringForColumnIndex(index).toDouble());
-    default: return QVDate::fromTimeIntervalSince1970(0);
-    }
+    const int type = storedType(index);
+    return type == SQLITE_NULL ? QVDate() : QVDate::fromTimeIntervalSince1970(doubleOfStoredType(type, index));
 }
 
 double QVResultSet::doubleForColumnIndex(int index) const
 {
+    return doubleOfStoredType(storedType(index), index);
+}
+
+double QVResultSet::doubleOfStoredType(int type, int index) const
+{
     sqlite3_stmt *statement = m_statement->handle();
-    switch (storedType(index)) {
+    switch (type) {
     case SQLITE_INTEGER: return double(sqlite3_column_int64(statement, index));
     case SQLITE_FLOAT: return sqlite3_column_double(statement, index);
     case SQLITE_TEXT: return stringForColumnIndex(index).toDouble();

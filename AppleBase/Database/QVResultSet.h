@@ -85,6 +85,7 @@ private:
     int storedType(int index) const;   // SQLITE_NULL for no row or a bad position
     QVDate dateForColumnIndex(int index) const;
     double doubleForColumnIndex(int index) const;
+    double doubleOfStoredType(int type, int index) const;   // as doubleForColumnIndex, the type known
 
     std::unique_ptr<QVSQLStatement> m_statement;
     QString m_sql;
