@@ -112,10 +112,16 @@ int main(int argc, char *argv[])
             // The first Today read after the saves, on the connection that made them.
             traceStore(true);
             traced().clear();
-            QElapsedTimer timer;
-            timer.start();
-            const qsizetype found = QVDatabase::current()->dbTask().findInToday().size();
-            ourFirstReads.push_back(milliseconds(timer));
+            // The tasks read are freed after the timer, as in the box reads below (the bare read
+            // keeps nothing to free), and before the bare side runs.
+            qsizetype found = 0;
+            {
+                QElapsedTimer timer;
+                timer.start();
+                const QList<TaskPtr> firstRead = QVDatabase::current()->dbTask().findInToday();
+                ourFirstReads.push_back(milliseconds(timer));
+                found = firstRead.size();
+            }
             traceStore(false);
             if (traced().size() != 1)
                 fail(QStringLiteral("the Today read ran %1 statements").arg(traced().size()));
