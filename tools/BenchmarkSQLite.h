@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -153,15 +154,21 @@ inline void readStoredRows(const QString &path, const QByteArray &table, StoredR
     sqlite3_finalize(statement);
 }
 
-// Inserts the rows into the database at `path` with one prepared INSERT in one transaction, the
-// baseline of the store's writes; answers the milliseconds it took.
-inline double bareInsert(const BareConnection &connection, const StoredRows &rows)
+// Inserts the rows into the database at `path` with one prepared INSERT, in one transaction or
+// committing after every `rowsPerCommit` rows, the baseline of the store's writes; answers the
+// milliseconds it took.
+inline double bareInsert(const BareConnection &connection, const StoredRows &rows,
+                         size_t rowsPerCommit = std::numeric_limits<size_t>::max())
 {
     QElapsedTimer timer;
     timer.start();
     connection.exec("begin exclusive transaction");
     sqlite3_stmt *statement = connection.prepare(rows.insertSql);
     for (size_t row = 0; row < rows.rowCount(); ++row) {
+        if (row > 0 && row % rowsPerCommit == 0) {
+            connection.exec("commit transaction");
+            connection.exec("begin exclusive transaction");
+        }
         rows.bind(statement, row);
         connection.stepOnce(statement);
     }
@@ -170,10 +177,11 @@ inline double bareInsert(const BareConnection &connection, const StoredRows &row
     return milliseconds(timer);
 }
 
-inline double bareInsert(const QString &path, const StoredRows &rows)
+inline double bareInsert(const QString &path, const StoredRows &rows,
+                         size_t rowsPerCommit = std::numeric_limits<size_t>::max())
 {
     const BareConnection connection(path);
-    return bareInsert(connection, rows);
+    return bareInsert(connection, rows, rowsPerCommit);
 }
 
 // The statements the store's connection runs while traced, with their values written in.

@@ -3,8 +3,8 @@
 // insert of the very rows it stored:
 //   - fetch: every "/api/4/checkout" page of the account, as the first download asks for them;
 //   - apply: QVDataCatcher storing those pages into a fresh user database, as in a checkout;
-//   - bare: one prepared INSERT of the stored rows into a fresh copy of the template, in one
-//     transaction;
+//   - bare: one prepared INSERT of the stored rows into a fresh copy of the template, committing
+//     as often as the checkout does (every few pages' worth of rows), and in one transaction;
 //   - for comparison, the apply with each page parsed as a whole document and its tasks read
 //     from it, into another fresh database;
 //   - the reading of the pages alone, against parsing each as a whole document.
@@ -170,7 +170,8 @@ int main(int argc, char *argv[])
 
     std::vector<double> fetches;
     std::vector<double> applies;
-    std::vector<double> bares;
+    std::vector<double> bares;         // committing as the checkout commits
+    std::vector<double> singleBares;   // in one transaction
     std::vector<double> documentApplies;
     std::vector<double> reads;
     std::vector<double> documentReads;
@@ -187,7 +188,9 @@ int main(int argc, char *argv[])
         readStoredRows(storePath, "ztask", rows);
         if (rows.rowCount() != size_t(count))
             fail(QStringLiteral("stored %1 of %2 tasks").arg(rows.rowCount()).arg(count));
-        bares.push_back(bareInsert(freshTemplateCopy(root, QStringLiteral("bare-%1").arg(round)), rows));
+        bares.push_back(bareInsert(freshTemplateCopy(root, QStringLiteral("bare-%1").arg(round)), rows,
+                                   size_t(QVCheckoutPages::pagesPerCommit) * size_t(QVSynchronizer::pageLength)));
+        singleBares.push_back(bareInsert(freshTemplateCopy(root, QStringLiteral("single-%1").arg(round)), rows));
         openStore(root, QStringLiteral("documents-%1").arg(round));
         QVPropertyList::sharedInstanceReset();
         documentApplies.push_back(applyPages(pages, true));
@@ -200,7 +203,8 @@ int main(int argc, char *argv[])
     for (size_t i = 0; i < fetches.size() && i < applies.size(); ++i)
         downloads.push_back(fetches[i] + applies[i]);
     printRatio(QStringLiteral("first download (fetch and apply) against a bare insert"), downloads, bares);
-    printRatio(QStringLiteral("apply against a bare insert"), applies, bares);
+    printRatio(QStringLiteral("apply against a bare insert committing as often"), applies, bares);
+    printRatio(QStringLiteral("apply against a bare insert in one transaction"), applies, singleBares);
     printRatio(QStringLiteral("apply, pages parsed as documents, against a bare insert"), documentApplies, bares);
     printRatio(QStringLiteral("reading the pages alone, against parsing them as documents"), reads, documentReads);
     out().flush();
