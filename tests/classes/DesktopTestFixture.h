@@ -248,10 +248,16 @@ inline bool pressKeys(const QStringList &keys)
     return xdotoolDoes(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + keys);
 }
 
+// The window's picture as the screen shows it.
+inline QImage windowPicture(const QString &window)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
+}
+
 // Whether anything as dark as text is drawn in the rectangle of the window.
 inline bool hasInk(const QString &window, const QRect &area)
 {
-    const QImage picture = QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
+    const QImage picture = windowPicture(window);
     for (int y = area.top(); y <= area.bottom() && y < picture.height(); ++y)
         for (int x = area.left(); x <= area.right() && x < picture.width(); ++x)
             if (qGray(picture.pixel(x, y)) < 120)
@@ -398,7 +404,7 @@ protected:
 
     QImage mainWindowPicture() const
     {
-        return QGuiApplication::primaryScreen()->grabWindow(WId(m_mainWindow.toULongLong())).toImage();
+        return DesktopWindows::windowPicture(m_mainWindow);
     }
 
     // Whether the row is filled with the selection's blue across most of its width.

@@ -41,12 +41,6 @@ QString textOf(const nlohmann::json &body, const char *key)
     return body.contains(key) && body[key].is_string() ? QString::fromStdString(body[key].get<std::string>()) : QString();
 }
 
-// The window's picture as the screen shows it.
-QImage windowPicture(const QString &window)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
-}
-
 // The centres of the clusters of pixels of `colour` (within a few levels) along the band's
 // columns, left to right: the arrows of a title bar, drawn in one grey.
 QList<QPoint> clustersOfColour(const QImage &picture, const QRect &band, QRgb colour, int minimum = 6)

@@ -71,7 +71,7 @@ QVariantMap storedHotKeys()
 // The tool bar's items: the middle of each, from the pictures drawn in its band, left to right.
 QList<int> toolbarItemCentres(const QString &window)
 {
-    const QImage picture = QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
+    const QImage picture = windowPicture(window);
     const QColor background = picture.pixelColor(picture.width() - 2, 2);
     QList<int> centres;
     int start = -1;
@@ -149,7 +149,7 @@ class tst_QuorvaPreferences : public QuorvaDesktopFixture
         QImage last;
         QElapsedTimer unchanged;
         return QTest::qWaitFor([&] {
-            const QImage now = QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
+            const QImage now = windowPicture(window);
             if (!unchanged.isValid() || now != last) {
                 last = now;
                 unchanged.start();
@@ -161,7 +161,7 @@ class tst_QuorvaPreferences : public QuorvaDesktopFixture
 
     QImage preferencesPicture() const
     {
-        return QGuiApplication::primaryScreen()->grabWindow(WId(m_preferences.toULongLong())).toImage();
+        return windowPicture(m_preferences);
     }
 
     // The General pane as drawn where the choices show: the marks of the first time format

@@ -61,11 +61,6 @@ QStringList entryValues(const QString &path, const QString &key)
     return values;
 }
 
-QImage windowPicture(const QString &window)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
-}
-
 } // namespace
 
 class tst_QuorvaPromptsNotices : public QuorvaDesktopFixture

@@ -247,7 +247,7 @@ private Q_SLOTS:
             return !opacity.contains(QLatin1Char('=')) || opacity.endsWith(QLatin1String("4294967295"));
         }, 10000));
         saveScreen(QStringLiteral("tray-popup.png"));
-        const QImage before = QGuiApplication::primaryScreen()->grabWindow(WId(popup.toULongLong())).toImage();
+        const QImage before = DesktopWindows::windowPicture(popup);
         QVERIFY(before.save(QDir(QuorvaTest::homeDirectory()).filePath(QStringLiteral("popup-before.png"))));
 
         // The second task's check box: below the header, the second row.

@@ -343,7 +343,7 @@ class tst_QuorvaTaskPane : public QuorvaDesktopFixture
         for (const QString &id : found) {
             if (id == m_mainWindow)
                 continue;
-            const QImage picture = QGuiApplication::primaryScreen()->grabWindow(WId(id.toULongLong())).toImage();
+            const QImage picture = DesktopWindows::windowPicture(id);
             for (int y = 0; y < picture.height(); ++y)
                 for (int x = 0; x < picture.width(); ++x)
                     if (qGray(picture.pixel(x, y)) < 120)
