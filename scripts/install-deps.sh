@@ -14,7 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth qt6-qpa-plugins libqt6svg6
   xdg-utils desktop-file-utils libglib2.0-bin
-  openbox xdotool x11-utils trayer libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
+  openbox xdotool x11-utils trayer tzdata libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-webengine-dev
 )

@@ -41,6 +41,8 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <sys/types.h>
@@ -723,9 +725,26 @@ protected:
             QFile::copy(logs.next(), QDir(folder).filePath(logs.fileInfo().fileName()));
     }
 
+    // The program prompts to plan the day at 09:00 and to review it at 21:00 (the first-run
+    // setup's times), each for half an hour after, and refreshes at noon and midnight: a test run
+    // then would meet windows it does not expect. This process and the programs it starts keep
+    // local time in a fixed zone in which it is now between 15:00 and 16:00, hours from all of them.
+    static void useLocalTimeAwayFromPrompts()
+    {
+        int offset = 15 - QDateTime::currentDateTimeUtc().time().hour();
+        if (offset > 14)
+            offset -= 24;
+        // The zone's name counts the other way: "Etc/GMT-5" is five hours ahead of UTC.
+        const QByteArray zone = offset == 0 ? QByteArray("Etc/UTC")
+                                            : "Etc/GMT" + QByteArray(offset > 0 ? "-" : "+") + QByteArray::number(std::abs(offset));
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+
     // The checks and set-up every desktop test needs first.
     void prepareDesktop()
     {
+        useLocalTimeAwayFromPrompts();
         connect(&m_run, &QProcess::readyRead, this, [this] { m_output += QString::fromUtf8(m_run.readAll()); });
         if (!QVKeychainQt::secretServiceReachable())
             QFAIL("no Secret Service on the session bus: run through tests/run-with-keyring.sh");
