@@ -2,19 +2,19 @@
 # Configures and builds Quorva. Usage: scripts/build.sh <build-dir> [Debug|Release] [sanitize|program]
 #   (none)    the program, its tests and tools
 #   sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer
-#   program   only the Quorva program, linked with a static AppleBase: no tests, no tools
+#   program   only the Quorva program, with AppleBase and the interface linked in: no tests, no tools
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-build}
 type=${2:-Release}
 mode=${3:-}
-options=(-DQUORVA_SANITIZE=OFF -DQUORVA_BUILD_TESTS=ON -DQUORVA_BUILD_TOOLS=ON -DQUORVA_SHARED_APPLEBASE=ON)
+options=(-DQUORVA_SANITIZE=OFF -DQUORVA_BUILD_TESTS=ON -DQUORVA_BUILD_TOOLS=ON -DQUORVA_SHARED_LIBRARIES=ON)
 targets=()
 case "$mode" in
   "") ;;
   sanitize) options[0]=-DQUORVA_SANITIZE=ON ;;
   program)
-    options=(-DQUORVA_SANITIZE=OFF -DQUORVA_BUILD_TESTS=OFF -DQUORVA_BUILD_TOOLS=OFF -DQUORVA_SHARED_APPLEBASE=OFF)
+    options=(-DQUORVA_SANITIZE=OFF -DQUORVA_BUILD_TESTS=OFF -DQUORVA_BUILD_TOOLS=OFF -DQUORVA_SHARED_LIBRARIES=OFF)
     targets=(--target Quorva --target quorva-sync-service) ;;
   *) echo "unknown build mode '$mode' (sanitize or program)" >&2; exit 2 ;;
 esac
