@@ -203,7 +203,7 @@ private:
         if (m_place == Place::PageValue)
             return m_page.m_members[m_pageKey];
         TaskEntry &entry = m_page.m_tasks.back();
-        return m_wireKey >= 0 ? entry.values[size_t(m_wireKey)] : entry.rest[m_taskKey];
+        return m_wireKey >= 0 ? entry.jsonValue(m_wireKey) : entry.rest[m_taskKey];
     }
     void beginValue()
     {
@@ -257,7 +257,9 @@ class QVDownloadedPage::QuickReader
 public:
     std::optional<QVDownloadedPage> read(const QByteArray &body)
     {
-        const simdjson::padded_string text(body.constData(), size_t(body.size()));
+        // The page keeps the text: its tasks' plain texts point into it.
+        const auto kept = std::make_shared<const simdjson::padded_string>(body.constData(), size_t(body.size()));
+        const simdjson::padded_string &text = *kept;
         // The walk below trusts the text's brackets, commas and colons, which On-Demand does not
         // check everywhere: the whole text is first checked by simdjson's strict parser.
         // The parsers keep their buffers from page to page (one pair per thread): made afresh for
@@ -299,6 +301,7 @@ public:
         const char *after = nullptr;
         if (!document.current_location().get(after))
             return std::nullopt;
+        page.m_text = kept;
         return page;
     }
 
@@ -345,8 +348,12 @@ private:
                     return false;
                 simdjson::ondemand::value taskValue = field.value();
                 const int wireKey = wireKeyAt(size_t(entry.memberCount++), key);
-                if (!valueOf(taskValue, wireKey >= 0 ? entry.values[size_t(wireKey)] : entry.rest[std::string(key)]))
+                if (wireKey >= 0) {
+                    if (!wireValueOf(taskValue, entry, wireKey))
+                        return false;
+                } else if (!restValueOf(taskValue, entry.rest, key)) {
                     return false;
+                }
             }
         }
         return true;
@@ -366,6 +373,36 @@ private:
         }
         key = std::string_view(start, size_t(end - start));
         return true;
+    }
+
+    // A single value of a task: a common scalar as such (a plain text pointing into the page's
+    // text), anything else as JSON.
+    static bool wireValueOf(simdjson::ondemand::value &value, TaskEntry &entry, int key)
+    {
+        simdjson::ondemand::json_type type;
+        if (value.type().get(type))
+            return false;
+        if (type != simdjson::ondemand::json_type::object && type != simdjson::ondemand::json_type::array) {
+            QVWireValue &target = entry.values[size_t(key)];
+            if (const std::string_view text = trimmed(value.raw_json_token()); scalarOf(text, target))
+                return true;
+        }
+        return valueOf(value, entry.jsonValue(key));
+    }
+
+    // Another key of a task. The nested parts read JSON null as an absent key, so a null is
+    // not kept (it only takes the place of an earlier value of the same key).
+    static bool restValueOf(simdjson::ondemand::value &value, json &rest, std::string_view key)
+    {
+        simdjson::ondemand::json_type type;
+        if (value.type().get(type))
+            return false;
+        if (type == simdjson::ondemand::json_type::null && trimmed(value.raw_json_token()) == "null") {
+            if (rest.is_object())
+                rest.erase(std::string(key));
+            return true;
+        }
+        return valueOf(value, rest[std::string(key)]);
     }
 
     static bool valueOf(simdjson::ondemand::value &value, json &target)
@@ -408,21 +445,23 @@ private:
     }
 
     // The common scalars, read as nlohmann reads them: a string without escapes, an integer of at
-    // most 18 digits (no leading zero), true, false and null. False for anything else.
-    static bool scalarOf(std::string_view text, json &target)
+    // most 18 digits (no leading zero; a negative one, "-0" too, is signed as nlohmann makes it),
+    // true, false and null. False for anything else.
+    static bool scalarOf(std::string_view text, QVWireValue &target)
     {
         if (text.size() >= 2 && text.front() == '"') {
-            if (text.back() != '"' || text.substr(1, text.size() - 2).find_first_of("\\\"") != std::string_view::npos)
+            const std::string_view inner = text.substr(1, text.size() - 2);
+            if (text.back() != '"' || inner.find_first_of("\\\"") != std::string_view::npos)
                 return false;
-            target = std::string(text.substr(1, text.size() - 2));
+            target = QVWireValue::ofText(inner.data(), quint32(inner.size()));
             return true;
         }
         if (text == "true" || text == "false") {
-            target = text == "true";
+            target = QVWireValue::ofBoolean(text == "true");
             return true;
         }
         if (text == "null") {
-            target = nullptr;
+            target = QVWireValue();
             return true;
         }
         const bool negative = !text.empty() && text.front() == '-';
@@ -435,10 +474,22 @@ private:
                 return false;
             number = number * 10 + std::uint64_t(c - '0');
         }
-        if (negative)
-            target = -json::number_integer_t(number);
-        else
-            target = number;
+        target = negative ? QVWireValue::ofInteger(-qint64(number)) : QVWireValue::ofUnsigned(number);
+        return true;
+    }
+    static bool scalarOf(std::string_view text, json &target)
+    {
+        QVWireValue value;
+        if (!scalarOf(text, value))
+            return false;
+        switch (value.kind) {
+        case QVWireValue::Kind::Text: target = std::string(value.text, value.textSize); break;
+        case QVWireValue::Kind::Boolean: target = value.boolean; break;
+        case QVWireValue::Kind::Integer: target = json::number_integer_t(value.integer); break;
+        case QVWireValue::Kind::Unsigned: target = json::number_unsigned_t(value.unsignedInteger); break;
+        case QVWireValue::Kind::None:
+        case QVWireValue::Kind::Json: target = nullptr; break;
+        }
         return true;
     }
 };
@@ -459,10 +510,16 @@ TaskPtr QVDownloadedPage::TaskEntry::task() const
     if (!isDictionary || memberCount == 0)
         return nullptr;
     Task::WireValues wire;
-    for (size_t key = 0; key < values.size(); ++key)
-        wire.values[key] = values[key].is_null() ? nullptr : &values[key];
-    wire.rest = &rest;
+    wire.values = values;
+    wire.rest = rest.is_object() ? &rest : nullptr;
     auto task = std::make_shared<Task>();
     task->initWithWireValues(wire);
     return task;
+}
+
+json &QVDownloadedPage::TaskEntry::jsonValue(int key)
+{
+    json &value = m_jsonValues.emplace_front();
+    values[size_t(key)] = QVWireValue::ofJson(value);
+    return value;
 }

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <array>
+#include <forward_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,7 +16,8 @@
 // and no key looked up twice; every other member of the page is kept as json::parse makes it.
 // What a task reads from its entry is what it reads from the same dictionary parsed as a whole
 // (Task::initWithDictionay): the same text rules (the lexer is the same), the last of repeated
-// keys, JSON null as an absent key.
+// keys, JSON null as an absent key. A page moves but is not copied: its entries point into its
+// text and into values of their own.
 class QVDownloadedPage
 {
 public:
@@ -22,12 +25,25 @@ public:
     struct TaskEntry {
         bool isDictionary = false;
         int memberCount = 0;
-        std::array<nlohmann::json, Task::WireKeyCount> values;   // null: absent
-        nlohmann::json rest = nlohmann::json::object();           // every other key
+        // Each single value; a plain text or number is held as such, pointing into the page's text.
+        std::array<QVWireValue, Task::WireKeyCount> values;
+        nlohmann::json rest;   // every other key but those holding JSON null (null: none)
+
+        TaskEntry() = default;
+        TaskEntry(TaskEntry &&) = default;
+        TaskEntry &operator=(TaskEntry &&) = default;
+        TaskEntry(const TaskEntry &) = delete;
+        TaskEntry &operator=(const TaskEntry &) = delete;
 
         // The task of the entry; null for an element that is not a dictionary or has no member,
         // as QVObject::fromDictionary answers. May throw what the nested parts' readers throw.
         TaskPtr task() const;
+
+        // A JSON value for the single-value key `key`, which then reads it.
+        nlohmann::json &jsonValue(int key);
+
+    private:
+        std::forward_list<nlohmann::json> m_jsonValues;   // never moved: `values` point into it
     };
 
     // The page of `body`; none when the text is not one JSON object (invalid, truncated, another
@@ -46,4 +62,5 @@ private:
     nlohmann::json m_members = nlohmann::json::object();
     bool m_hasTaskList = false;
     std::vector<TaskEntry> m_tasks;
+    std::shared_ptr<const void> m_text;   // the text the entries' plain values point into
 };

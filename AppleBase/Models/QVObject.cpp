@@ -11,9 +11,9 @@ bool QVObject::initWithDictionay(const json &dict)
     if (!dict.is_object() || dict.empty())
         return false;
 
-    initWithBaseValues({objectForKey(dict, "uuid"), objectForKey(dict, "usn"), objectForKey(dict, "created"),
-                        objectForKey(dict, "updated"), objectForKey(dict, "completed"), objectForKey(dict, "archived"),
-                        objectForKey(dict, "trashed"), objectForKey(dict, "deleted")});
+    const auto value = [&dict](const char *key) { return QVWireValue::of(objectForKey(dict, key)); };
+    initWithBaseValues({value("uuid"), value("usn"), value("created"), value("updated"), value("completed"),
+                        value("archived"), value("trashed"), value("deleted")});
     return true;
 }
 

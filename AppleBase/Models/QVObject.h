@@ -2,6 +2,7 @@
 
 #include "KWObject.h"
 #include "QVDate.h"
+#include "QVTypeChecked.h"
 
 #include <QString>
 #include <memory>
@@ -38,17 +39,17 @@ public:
     // The dictionary form; an entity's override starts from the base form and adds its keys.
     virtual nlohmann::json toDictionary() const;
 
-    // The base keys' values of a dictionary, each null when the key is absent; read by
+    // The base keys' values of a dictionary, each none when the key is absent; read by
     // initWithBaseValues exactly as initWithDictionay reads the keys.
     struct BaseValues {
-        const nlohmann::json *uuid = nullptr;
-        const nlohmann::json *usn = nullptr;
-        const nlohmann::json *created = nullptr;
-        const nlohmann::json *updated = nullptr;
-        const nlohmann::json *completed = nullptr;
-        const nlohmann::json *archived = nullptr;
-        const nlohmann::json *trashed = nullptr;
-        const nlohmann::json *deleted = nullptr;
+        QVWireValue uuid;
+        QVWireValue usn;
+        QVWireValue created;
+        QVWireValue updated;
+        QVWireValue completed;
+        QVWireValue archived;
+        QVWireValue trashed;
+        QVWireValue deleted;
     };
 
     // Whether the entity belongs in the list owned by `owner`. The base belongs nowhere.

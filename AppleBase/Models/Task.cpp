@@ -129,7 +129,7 @@ bool Task::initWithDictionay(const json &dict)
         return false;
     WireValues wire;
     for (int key = 0; key < WireKeyCount; ++key)
-        wire.values[size_t(key)] = objectForKey(dict, wireKeyName(WireKey(key)));
+        wire.values[size_t(key)] = QVWireValue::of(objectForKey(dict, wireKeyName(WireKey(key))));
     wire.rest = &dict;
     initWithWireValues(wire);
     return true;
@@ -137,7 +137,7 @@ bool Task::initWithDictionay(const json &dict)
 
 void Task::initWithWireValues(const WireValues &wire)
 {
-    const auto value = [&wire](WireKey key) { return wire.values[size_t(key)]; };
+    const auto value = [&wire](WireKey key) -> const QVWireValue & { return wire.values[size_t(key)]; };
     initWithBaseValues({value(WireUuid), value(WireUsn), value(WireCreated), value(WireUpdated),
                         value(WireCompleted), value(WireArchived), value(WireTrashed), value(WireDeleted)});
     static const json noRest = json::object();

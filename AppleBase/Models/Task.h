@@ -71,10 +71,10 @@ public:
         WireSource, WireFromSubtask, WirePos, WireEstimatedTime, WireSpentTime, WireKeyCount
     };
     static const char *wireKeyName(WireKey key);
-    // A dictionary form found by a reader of its own: each single value (null when absent) and a
+    // A dictionary form found by a reader of its own: each single value (none when absent) and a
     // dictionary holding at least the nested parts' keys.
     struct WireValues {
-        std::array<const nlohmann::json *, WireKeyCount> values{};
+        std::array<QVWireValue, WireKeyCount> values{};
         const nlohmann::json *rest = nullptr;
     };
     // Reads the values as initWithDictionay reads the same dictionary (which it does through this).

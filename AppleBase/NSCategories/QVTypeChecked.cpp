@@ -60,6 +60,68 @@ QString stringOfValue(const json *v)
     return fromStdString(v->get_ref<const std::string &>());
 }
 
+QVWireValue QVWireValue::of(const json *value)
+{
+    return value && !value->is_null() ? ofJson(*value) : QVWireValue();
+}
+
+namespace {
+
+// Reads a wire value through the reading of its JSON form: a number or boolean is made on the
+// stack (no allocation), a text stands as any string (only stringOfValue reads its characters).
+template <class Read>
+auto readAsJson(const QVWireValue &value, Read read)
+{
+    static const json anyText = "";
+    switch (value.kind) {
+    case QVWireValue::Kind::None: return read(nullptr);
+    case QVWireValue::Kind::Text: return read(&anyText);
+    case QVWireValue::Kind::Integer: {
+        const json number = json::number_integer_t(value.integer);
+        return read(&number);
+    }
+    case QVWireValue::Kind::Unsigned: {
+        const json number = json::number_unsigned_t(value.unsignedInteger);
+        return read(&number);
+    }
+    case QVWireValue::Kind::Boolean: {
+        const json flag = value.boolean;
+        return read(&flag);
+    }
+    case QVWireValue::Kind::Json: break;
+    }
+    return read(value.jsonValue);
+}
+
+} // namespace
+
+QString stringOfValue(const QVWireValue &value)
+{
+    if (value.kind == QVWireValue::Kind::Text)
+        return QString::fromUtf8(value.text, qsizetype(value.textSize));
+    return value.kind == QVWireValue::Kind::Json ? stringOfValue(value.jsonValue) : QString();
+}
+
+std::optional<qint64> longLongOfValue(const QVWireValue &value)
+{
+    return readAsJson(value, [](const json *v) { return longLongOfValue(v); });
+}
+
+std::optional<quint64> unsignedLongLongOfValue(const QVWireValue &value)
+{
+    return readAsJson(value, [](const json *v) { return unsignedLongLongOfValue(v); });
+}
+
+bool BOOLOfValue(const QVWireValue &value)
+{
+    return readAsJson(value, [](const json *v) { return BOOLOfValue(v); });
+}
+
+QVDate dateInMilliSecondsOfValue(const QVWireValue &value)
+{
+    return readAsJson(value, [](const json *v) { return dateInMilliSecondsOfValue(v); });
+}
+
 QString stringForKey(const json &dict, const char *key)
 {
     return stringOfValue(objectForKey(dict, key));

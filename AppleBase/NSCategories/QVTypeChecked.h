@@ -30,6 +30,36 @@ std::optional<quint64> unsignedLongLongOfValue(const nlohmann::json *value);
 bool BOOLOfValue(const nlohmann::json *value);
 QVDate dateInMilliSecondsOfValue(const nlohmann::json *value);
 
+// A value of a wire dictionary kept by a reader that makes no JSON value of the common scalars:
+// none (absent or JSON null), a text without escapes (its UTF-8 bytes, held by the reader), an
+// integer, a boolean, or a JSON value for anything else. The readings below answer what they
+// answer for the same value made into JSON.
+struct QVWireValue {
+    enum class Kind : quint8 { None, Text, Integer, Unsigned, Boolean, Json };
+    Kind kind = Kind::None;
+    quint32 textSize = 0;
+    union {
+        const char *text = nullptr;   // Text
+        qint64 integer;               // Integer: a negative number
+        quint64 unsignedInteger;      // Unsigned: a number from 0
+        bool boolean;                 // Boolean
+        const nlohmann::json *jsonValue;   // Json (JSON null reads as none)
+    };
+
+    // The value of a key found in a JSON dictionary (null: absent).
+    static QVWireValue of(const nlohmann::json *value);
+    static QVWireValue ofJson(const nlohmann::json &value) { return {.kind = Kind::Json, .jsonValue = &value}; }
+    static QVWireValue ofText(const char *text, quint32 size) { return {.kind = Kind::Text, .textSize = size, .text = text}; }
+    static QVWireValue ofInteger(qint64 value) { return {.kind = Kind::Integer, .integer = value}; }
+    static QVWireValue ofUnsigned(quint64 value) { return {.kind = Kind::Unsigned, .unsignedInteger = value}; }
+    static QVWireValue ofBoolean(bool value) { return {.kind = Kind::Boolean, .boolean = value}; }
+};
+QString stringOfValue(const QVWireValue &value);
+std::optional<qint64> longLongOfValue(const QVWireValue &value);
+std::optional<quint64> unsignedLongLongOfValue(const QVWireValue &value);
+bool BOOLOfValue(const QVWireValue &value);
+QVDate dateInMilliSecondsOfValue(const QVWireValue &value);
+
 // Numbers of numberForKey read at a given width (a fraction is dropped toward zero); none when
 // the key holds no number.
 std::optional<qint64> longLongForKey(const nlohmann::json &dict, const char *key);

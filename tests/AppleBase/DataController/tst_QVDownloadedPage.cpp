@@ -106,6 +106,12 @@ private Q_SLOTS:
             "[{\"uuid\":\"q\",\"usn\":0,\"pos\":-0,\"priority\":-12,\"created\":1E3,\"updated\":1.0e3,"
             "\"completed\":-1765000000000,\"start_at\":999999999999999999,\"end_at\":1234567890123456789,"
             "\"estimated_time\":12345678901234567890,\"spent_time\":0.0,\"all_day\":0,\"now\":-0.0}]");
+        QTest::newRow("flags and texts of every form") << page(
+            "[{\"uuid\":\"t\",\"all_day\":4294967296,\"now\":-1,\"title\":\"\",\"notes\":\" spaced \","
+            "\"attribute\":\"next\",\"priority\":false,\"pos\":true,\"spent_time\":-5,\"repeat_no\":\"\"}]");
+        QTest::newRow("a nested part given, then null") << page(
+            "[{\"uuid\":\"u\",\"tags\":[\"a\"],\"reminders\":[{\"mode\":\"popup\",\"time\":1765100000000}],"
+            "\"tags\":null,\"reminders\" : null ,\"repeater\":null,\"repeater\":{\"mode\":\"daily\"}}]");
         QTest::newRow("escaped keys") << QByteArray(
             "{\"goals\":[],\"t\\u0061sks\":[{\"u\\u0075id\":\"r\",\"ti\\u0074le\":\"escaped key\",\"us\\n\":1}]}");
         QTest::newRow("escaped key inside a task") << page("[{\"uuid\":\"s\",\"ti\\u0074le\":\"inner\",\"\\\"odd\\\"\":2}]");
