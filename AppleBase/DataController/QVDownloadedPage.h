@@ -27,7 +27,9 @@ public:
         int memberCount = 0;
         // Each single value; a plain text or number is held as such, pointing into the page's text.
         std::array<QVWireValue, Task::WireKeyCount> values;
-        nlohmann::json rest;   // every other key but those holding JSON null (null: none)
+        // Every other key (null: none). The quick reading leaves out a key holding JSON null,
+        // which the nested parts' readers take for absent; the event reader keeps it.
+        nlohmann::json rest;
 
         TaskEntry() = default;
         TaskEntry(TaskEntry &&) = default;
