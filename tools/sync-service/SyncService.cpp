@@ -1,5 +1,7 @@
 #include "SyncService.h"
 
+#include "KWThreadHandOver.h"
+
 #include <QAbstractHttpServer>
 #include <QDateTime>
 #include <QFile>
@@ -820,7 +822,16 @@ SyncServiceThread::~SyncServiceThread()
 {
     if (m_thread) {
         if (m_service)
-            QMetaObject::invokeMethod(m_service, [this] { delete m_service; }, Qt::BlockingQueuedConnection);
+        {
+            KWPostHandingOver(this, [this] {
+                QMetaObject::invokeMethod(m_service, [this] {
+                    KWTakeOver(this);
+                    delete m_service;
+                    KWHandOver(this);
+                }, Qt::BlockingQueuedConnection);
+            });
+            KWTakeOver(this);
+        }
         m_thread->quit();
         m_thread->wait();
     }
@@ -845,8 +856,14 @@ bool SyncServiceThread::start(const QString &storePath, const QString &certifica
     m_service = new SyncService(m_store);
     m_service->moveToThread(m_thread.get());
     bool listening = false;
-    QMetaObject::invokeMethod(m_service, [&] {
-        listening = m_service->listen(certificate, key, internationalPort, mainlandChinaPort, error);
-    }, Qt::BlockingQueuedConnection);
+    // The service is made here and used on its thread from now on; the call waits for the answer.
+    KWPostHandingOver(this, [&] {
+        QMetaObject::invokeMethod(m_service, [&] {
+            KWTakeOver(this);
+            listening = m_service->listen(certificate, key, internationalPort, mainlandChinaPort, error);
+            KWHandOver(this);
+        }, Qt::BlockingQueuedConnection);
+    });
+    KWTakeOver(this);
     return listening;
 }
