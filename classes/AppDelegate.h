@@ -130,6 +130,8 @@ public:
 
     // The delay of the first sync after launch and the period of the check (tests shorten them).
     void setFirstSyncDelay(int milliseconds) { m_firstSyncDelay = milliseconds; }
+    // The period of the regular sync (180 s unless --sync-interval asks for another).
+    void setSyncInterval(int milliseconds) { m_syncTimer.setInterval(milliseconds); }
 
 private:
     void closeStore();

@@ -6,7 +6,8 @@
 // Without a display it says so and exits with status 2. --show-main, --quick-add and
 // --add-clipboard run the global hot keys' commands in the running program (status 1 and the
 // reason when it refuses: nobody signed in). --add "line" stores a quick-add line and prints the
-// task's id; --add-selection opens the selected text as a new task in the editor.
+// task's id; --add-selection opens the selected text as a new task in the editor. --sync-interval
+// shortens the period of the regular sync.
 #include "AppDelegate.h"
 #include "LoginWindowController.h"
 #include "MainWindowController.h"
@@ -105,6 +106,12 @@ int main(int argc, char **argv)
     const QCommandLineOption exitWhenSignedIn(QStringLiteral("exit-when-signed-in"),
                                               QStringLiteral("Quits once --sign-in succeeded (status 0) or failed (status 1)."));
     parser.addOptions({apiHost, apiHostMainland, serverCA, signInOption, passwordFile, exitWhenSignedIn});
+    // For trying syncs out against a busy account (the tests' soak run syncs every few hundred
+    // milliseconds); the regular period stays 180 s.
+    const QCommandLineOption syncInterval(QStringLiteral("sync-interval"),
+                                          QStringLiteral("Milliseconds between regular syncs (at least 100; default 180000)."),
+                                          QStringLiteral("milliseconds"));
+    parser.addOption(syncInterval);
     // The hot keys' commands, for desktops where global keys are bound by the desktop itself.
     const QCommandLineOption showMainOption(QStringLiteral("show-main"), QStringLiteral("Shows the main window of the running program."));
     const QCommandLineOption quickAddOption(QStringLiteral("quick-add"), QStringLiteral("Opens quick add in the running program."));
@@ -182,6 +189,15 @@ int main(int argc, char **argv)
     QVDesktopWindows windows;
     windows.setMainWindowFactory([] { return MainWindowController::makeMainWindow(); });
     AppDelegate delegate(synchronizer, windows);
+    if (parser.isSet(syncInterval)) {
+        bool valid = false;
+        const int interval = parser.value(syncInterval).toInt(&valid);
+        if (!valid || interval < 100) {
+            QTextStream(stderr) << "--sync-interval needs a number of milliseconds, at least 100.\n";
+            return 2;
+        }
+        delegate.setSyncInterval(interval);
+    }
     windows.setDelegate(&delegate);
     // The tray item stands from launch on, whichever way the program signs in.
     delegate.initStatusItem();
