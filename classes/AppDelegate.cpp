@@ -440,7 +440,19 @@ void AppDelegate::raiseNotificationImmediately(const QString &title, const QStri
 
 void AppDelegate::didAppendOperation()
 {
-    syncData();
+    // Heard inside the rule service's commit, while its caller (a menu command, an editor's
+    // Save, a question's answer) is still on the stack: the sync starts from the event loop once
+    // the edit has ended. Its signed-in check may wait for the keychain in an event loop of its
+    // own, which inside the edit would run sync replies, page refreshes and deferred deletions
+    // under the caller's feet (a list's menu deleted inside its own key press). Appends that
+    // come meanwhile share the one queued start.
+    if (m_syncAfterAppendQueued)
+        return;
+    m_syncAfterAppendQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_syncAfterAppendQueued = false;
+        syncData();
+    }, Qt::QueuedConnection);
 }
 
 void AppDelegate::syncData()

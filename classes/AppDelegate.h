@@ -143,6 +143,7 @@ private:
     QTimer m_syncTimer;
     int m_firstSyncDelay = 1000;
     bool m_userSync = false;
+    bool m_syncAfterAppendQueued = false;   // a sync start queued by a stored edit
     bool m_passUserStarted = false;   // the running pass was asked for by the user
     bool m_signedIn = false;          // the signed-in state was started and not yet ended
     bool m_loggingOut = false;

@@ -540,7 +540,10 @@ private Q_SLOTS:
         QVERIFY(QVOperation::appendOpLog(op));
         op.setUuid(QStringLiteral("b"));
         QVERIFY(QVOperation::appendOpLog(op));
-        QCOMPARE(m_sync->starts(), 1);
+        // Not inside the edit that appended (its signed-in check may run an event loop of its
+        // own): from the event loop, once for both.
+        QCOMPARE(m_sync->starts(), 0);
+        QTRY_COMPARE(m_sync->starts(), 1);
         // The periodic check while the pass runs does nothing; once it ended, it starts one.
         m_app->checkConventionalSync();
         QCoreApplication::processEvents();
