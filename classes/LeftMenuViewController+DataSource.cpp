@@ -187,7 +187,12 @@ QMenu *LeftMenuViewController::menuForRow(int row)
     const auto addEntry = [this, menu, item](const char *key, void (LeftMenuViewController::*command)(
                                                                     const QVLeftMenuItemPtr &)) {
         QAction *action = menu->addAction(QVLocalizedString(key));
-        connect(action, &QAction::triggered, this, [this, item, command] { (this->*command)(item); });
+        // Run from the event loop once the menu's own handling has ended: a command may ask a
+        // question, whose event loop would otherwise delete the hidden menu under its own
+        // key press or click.
+        connect(action, &QAction::triggered, this, [this, item, command] {
+            QMetaObject::invokeMethod(this, [this, item, command] { (this->*command)(item); }, Qt::QueuedConnection);
+        });
     };
     switch (item->type()) {
     case QVLeftMenuItemCompleted:

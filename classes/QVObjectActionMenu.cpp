@@ -10,6 +10,7 @@
 #include "QVLocalizedString.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 namespace {
@@ -365,9 +366,14 @@ void fillMenu(QMenu *menu, const QList<Entry> &entries, const QVObjectActionMenu
                 action->setChecked(true);
             }
             const QVObjectActionChoice choice = entry.choice();
+            // The command runs from the event loop once the menu's own handling of the key or
+            // click has ended: it may take the menu's list away (a task turned into a project
+            // opens the project's page), or ask a question whose event loop would delete the
+            // hidden menu, while the menu's code still runs.
             QObject::connect(action, &QAction::triggered, menu, [triggered, choice] {
                 if (triggered)
-                    triggered(choice);
+                    QMetaObject::invokeMethod(QCoreApplication::instance(), [triggered, choice] { triggered(choice); },
+                                              Qt::QueuedConnection);
             });
             break;
         }

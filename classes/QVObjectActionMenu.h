@@ -102,7 +102,9 @@ public:
                                                const QVObjectActionMenuSource &source,
                                                const Handles &handles = nullptr);
 
-    // A menu with the entries; a triggered entry calls `triggered` with its choice. Without a
-    // parent the caller owns the menu (for a popup: Qt::WA_DeleteOnClose, then popup()).
+    // A menu with the entries; a triggered entry calls `triggered` with its choice from the
+    // event loop, once the menu's own handling of the key or click has ended (the command may
+    // take the menu's list away or ask a question). Without a parent the caller owns the menu
+    // (for a popup: Qt::WA_DeleteOnClose, then popup()).
     static QMenu *build(const QList<QVObjectActionEntry> &entries, const Triggered &triggered, QWidget *parent = nullptr);
 };

@@ -140,7 +140,11 @@ void QVOutlineView::mousePressEvent(QMouseEvent *event)
         menu->setParent(this, menu->windowFlags());
     connect(menu, &QMenu::aboutToHide, this, [this, menu] {
         menu->deleteLater();
-        QTimer::singleShot(0, this, [this] { m_clickedRow = -1; });
+        // A menu may run its commands from the event loop, queued after this: the row is
+        // forgotten after them, two turns later.
+        QMetaObject::invokeMethod(this, [this] {
+            QMetaObject::invokeMethod(this, [this] { m_clickedRow = -1; }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
     });
     menu->popup(event->globalPosition().toPoint());
 }

@@ -3,6 +3,7 @@
 // and folding, the counts, the context menu and its commands with both answers of their
 // confirmations.
 
+#include "MenuTestSupport.h"
 #include "ShellTestFixture.h"
 
 #include "Filter.h"
@@ -980,7 +981,7 @@ private Q_SLOTS:
         s_click = click;
         std::unique_ptr<QMenu> menu(sidebar.controller.menuForRow(sidebar.rowOf(row)));
         QCOMPARE(menu->actions().size(), 1);
-        menu->actions().first()->trigger();
+        QuorvaTest::chooseMenuEntry(menu->actions().first());
         QCOMPARE(s_alertTags, QList<qint64>{tag});
         QCOMPARE(sidebar.delegate.events, told);
         const TaskPtr stored = QVDatabase::current()->dbTask().findByIdWithoutFilter(tag == 6 ? done->uuid() : gone->uuid(), QString());
@@ -1057,7 +1058,7 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(sidebar.controller.menuForRow(sidebar.rowOf(row)));
         QAction *action = menuAction(menu.get(), lskey_delete);
         QVERIFY(action);
-        action->trigger();
+        QuorvaTest::chooseMenuEntry(action);
         QCOMPARE(alerts.shown().size(), inUse ? 1 : 0);
         QCOMPARE(sidebar.delegate.events, told);
         sidebar.controller.refresh();
@@ -1076,8 +1077,13 @@ private Q_SLOTS:
         Sidebar sidebar;
         sidebar.controller.selectMenuForItem(filterNamed(QStringLiteral("F0")));
         std::unique_ptr<QMenu> menu(sidebar.controller.menuForRow(sidebar.controller.selectedRow()));
+        // The command runs from the event loop, never inside the menu's own handling of the key
+        // or click that chose it: it may ask a question, whose event loop would delete the
+        // hidden menu under that handling.
+        const QStringList before = sidebar.delegate.events;
         menuAction(menu.get(), lskey_delete)->trigger();
-        QCOMPARE(sidebar.delegate.events.last(), QStringLiteral("delete filter F0"));
+        QCOMPARE(sidebar.delegate.events, before);
+        QTRY_COMPARE(sidebar.delegate.events.last(), QStringLiteral("delete filter F0"));
         sidebar.controller.refresh();
         QCOMPARE(sidebar.rowOf(QVLocalizedString(lskey_filters_uppercase)), -1);
         // The Filters group of the last rebuild that had one is kept; Completed follows the
@@ -1154,7 +1160,7 @@ private Q_SLOTS:
         QCOMPARE(sidebar.rowOf(QStringLiteral("I0")), -1);
         // Deactivating P0 (after its question) takes its row away at the next rebuild.
         std::unique_ptr<QMenu> menu(sidebar.controller.menuForRow(sidebar.rowOf(QStringLiteral("P0"))));
-        menuAction(menu.get(), lskey_deactivate)->trigger();
+        QuorvaTest::chooseMenuEntry(menuAction(menu.get(), lskey_deactivate));
         QCOMPARE(alerts.shown(), QStringList{QStringLiteral("ask %1").arg(QVAlertTagDeactivateProject)});
         QCOMPARE(sidebar.delegate.events, QStringList{QStringLiteral("edit project P0 10")});
         sidebar.controller.refresh();
@@ -1182,7 +1188,7 @@ private Q_SLOTS:
             sidebar.expand(group);
         for (const QString &row : {QStringLiteral("G1"), QStringLiteral("F0")}) {
             std::unique_ptr<QMenu> menu(sidebar.controller.menuForRow(sidebar.rowOf(row)));
-            menuAction(menu.get(), lskey_edit)->trigger();
+            QuorvaTest::chooseMenuEntry(menuAction(menu.get(), lskey_edit));
         }
         sidebar.controller.editItem(sidebar.controller.itemAtRow(1));
         QCOMPARE(opened, (QStringList{QStringLiteral("goal G1"), QStringLiteral("filter F0")}));

@@ -3,6 +3,7 @@
 // lists follow, a conversion showing the project's page on top of the step, the editor's save
 // re-placing its task (a typed estimate kept, the editor's changes not written back over), and
 // the dates a typed line gets.
+#include "MenuTestSupport.h"
 #include "QuorvaTest.h"
 #include "QuorvaTestAlerts.h"
 
@@ -353,7 +354,7 @@ private Q_SLOTS:
             const auto task = std::static_pointer_cast<Task>(plan.data(true)->itemAtIndexPath(plan.pathOf(archived)));
             task->setArchived(QVDate::now());
         }
-        action->trigger();
+        QuorvaTest::chooseMenuEntry(action);
         QStringList held;
         for (const char *title : {"t0", "t1", "t2"})
             held << stored(title);
@@ -385,7 +386,7 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(nextTable->menuForEvent(row.center()));
         QVERIFY(menu);
         QVERIFY(plan.table(true)->selectedRowIndexPaths().isEmpty());
-        entry(menu.get(), QStringLiteral("delete"))->trigger();
+        QuorvaTest::chooseMenuEntry(entry(menu.get(), QStringLiteral("delete")));
         QCOMPARE(stored(QStringLiteral("waiting")), QStringLiteral("trashed"));
         QCOMPARE(stored(QStringLiteral("planned")), QStringLiteral("plain"));
         QVERIFY(plan.titles(false).isEmpty());
@@ -414,7 +415,7 @@ private Q_SLOTS:
         Plan plan;
         QGuiApplication::clipboard()->clear();
         std::unique_ptr<QMenu> menu = plan.menuFor({QStringLiteral("second")});
-        entry(menu.get(), QStringLiteral("copy_title"))->trigger();
+        QuorvaTest::chooseMenuEntry(entry(menu.get(), QStringLiteral("copy_title")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
     }
 
@@ -425,7 +426,7 @@ private Q_SLOTS:
         Plan plan;
         plan.step->tableViewEnterKeyPressedOnRowAtIndexPath(plan.table(true), plan.pathOf(QStringLiteral("first")));
         std::unique_ptr<QMenu> menu = plan.menuFor({QStringLiteral("first")});
-        entry(menu.get(), QStringLiteral("edit"))->trigger();
+        QuorvaTest::chooseMenuEntry(entry(menu.get(), QStringLiteral("edit")));
         QCOMPARE(plan.host.edited.size(), 2);
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(std::static_pointer_cast<Task>(plan.host.edited.at(i))->title(), QStringLiteral("first"));
@@ -449,7 +450,7 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu = plan.menuFor({QStringLiteral("big job")});
         if (pageAbove)
             plan.stack->pushViewController(std::make_shared<KWViewController>(), false);
-        entry(menu.get(), QStringLiteral("convert_to_project"))->trigger();
+        QuorvaTest::chooseMenuEntry(entry(menu.get(), QStringLiteral("convert_to_project")));
         QCOMPARE(plan.titles(true), QStringList{QStringLiteral("small job")});
         QCOMPARE(plan.step->estimatedTimeViews().size(), 1);
         QCOMPARE(plan.host.recorder.heard,

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace ShellTest;
@@ -343,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(projects->actions().at(0)->isChecked());
         QVERIFY(!projects->actions().at(1)->isChecked());
         projects->actions().at(1)->trigger();
-        QCOMPARE(chosen.size(), 1);
+        QTRY_COMPARE(chosen.size(), 1);
         QCOMPARE(chosen.last().action, QVObjectAction::PickProject);
         QCOMPARE(chosen.last().title, "P2");
         QVERIFY(!chosen.last().checked);
@@ -354,18 +355,46 @@ private Q_SLOTS:
         QCOMPARE(priorities->actions().at(3)->text(), QVDefines::priorityTitle(3));
         QVERIFY(priorities->actions().at(2)->isChecked());
         priorities->actions().at(3)->trigger();
+        QTRY_COMPARE(chosen.size(), 2);
         QCOMPARE(chosen.last().action, QVObjectAction::PickPriority);
         QCOMPARE(chosen.last().priority, 3);
 
         QMenu *tags = menu->actions().at(8)->menu();
         tags->actions().at(0)->trigger();
+        QTRY_COMPARE(chosen.size(), 3);
         QCOMPARE(chosen.last().action, QVObjectAction::PickTag);
         QCOMPARE(chosen.last().title, "A");
         QVERIFY(chosen.last().checked);
 
         menu->actions().at(0)->trigger();
+        QTRY_COMPARE(chosen.size(), 4);
         QCOMPARE(chosen.last().action, QVObjectAction::Edit);
-        QCOMPARE(chosen.size(), 4);
+    }
+
+    // A command chosen in the shown menu runs once the menu's own handling of the key has ended:
+    // it may take the menu away with its list (a task turned into a project opens the project's
+    // page in place of the list's) or ask a question, whose event loop deletes the hidden menu.
+    void chosenCommandRunsAfterTheMenusOwnHandling()
+    {
+        const auto entries = QVObjectActionMenu::describe(selection("t"), QVObjectActionMenu::Mode::Normal, source());
+        bool inKeyPress = false;
+        bool ranInKeyPress = false;
+        int runs = 0;
+        QPointer<QMenu> menu;
+        menu = QVObjectActionMenu::build(entries, [&](const QVObjectActionChoice &choice) {
+            QCOMPARE(choice.action, QVObjectAction::Edit);
+            ranInKeyPress = inKeyPress;
+            ++runs;
+            delete menu.data();
+        });
+        menu->popup(QPoint(20, 20));
+        QTest::keyClick(menu, Qt::Key_Down);
+        inKeyPress = true;
+        QTest::keyClick(menu, Qt::Key_Return);
+        inKeyPress = false;
+        QTRY_COMPARE(runs, 1);
+        QVERIFY2(!ranInKeyPress, "the command ran inside the menu's key press");
+        QVERIFY(menu.isNull());
     }
 
     // A picture of the open menu and of a tag sub-menu with one tag checked, for a look by eye.

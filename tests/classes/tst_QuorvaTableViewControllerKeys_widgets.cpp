@@ -3,6 +3,7 @@
 // the comments mail through the menu's choices; the check box, subtask and Today spots by mouse
 // clicks; drops of built drag data, refused and moved, the move kept in the store.
 
+#include "MenuTestSupport.h"
 #include "ShellTestFixture.h"
 #include "../AppleBase/Biz/RuleTestFixture.h"
 
@@ -390,7 +391,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         QAction *edit = menu->actions().value(0);
         QVERIFY(edit);
-        edit->trigger();
+        QuorvaTest::chooseMenuEntry(edit);
         delete menu;
         QCOMPARE(list.page.calls, QStringList{"edit Book the hall"});
     }
@@ -445,7 +446,7 @@ private Q_SLOTS:
         }
         QAction *edit = menu->actions().value(0);
         QVERIFY(edit);
-        edit->trigger();
+        QuorvaTest::chooseMenuEntry(edit);
     }
 
     // A click on the check box completes the task (the selection stays); the subtask button
