@@ -19,6 +19,7 @@
 #include "QVKeychainQt.h"
 #include "QVStandardPaths.h"
 #include "SQLiteManager.h"
+#include "SyncService.h"
 #include "SyncServiceStore.h"
 #include "Task.h"
 
@@ -301,8 +302,9 @@ protected:
     }
 
     // Starts the run command and waits for the signed-in main window, in front; the first-run
-    // setup is answered with its Start button unless the test answers it itself.
-    void startRunCommand(bool answerSetup = true)
+    // setup is answered with its Start button unless the test answers it itself. `arguments` go
+    // on to the program.
+    void startRunCommand(bool answerSetup = true, const QStringList &arguments = {})
     {
         m_output.clear();
         m_port = 0;
@@ -311,7 +313,7 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QUORVA_BUILD_DIR"), buildDirectory());
         m_run.setProcessEnvironment(environment);
-        m_run.start(QStringLiteral("bash"), {QuorvaTest::sourceDirectory() + QStringLiteral("/scripts/run.sh")});
+        m_run.start(QStringLiteral("bash"), QStringList{QuorvaTest::sourceDirectory() + QStringLiteral("/scripts/run.sh")} + arguments);
         QVERIFY(m_run.waitForStarted(10000));
         QTRY_VERIFY2_WITH_TIMEOUT(m_output.contains(QStringLiteral("Signed in as ")) || m_run.state() == QProcess::NotRunning,
                                   qPrintable(m_output), kStartMilliseconds);
@@ -351,8 +353,12 @@ protected:
         const QString setup = waitForWindow(QStringLiteral("Plan & Review Settings"));
         QVERIFY2(!setup.isEmpty(), "the plan and review setup did not show");
         const QSize size = DesktopWindows::windowSize(setup);
-        QVERIFY(DesktopWindows::clickAt(setup, size.width() - 20 - 75, size.height() - 20 - 16));
-        QVERIFY(waitUntilGone(setup));
+        // A slow build (ThreadSanitizer) may show the window before it takes clicks: clicked
+        // again until it goes.
+        QVERIFY(QTest::qWaitFor([&] {
+            return DesktopWindows::clickAt(setup, size.width() - 20 - 75, size.height() - 20 - 16)
+                   && QTest::qWaitFor([&] { return !DesktopWindows::programWindows().contains(setup); }, 3000);
+        }, DesktopWindows::kWindowMilliseconds));
         QV_EXPECT_ACTIVE(m_mainWindow, 20000);
     }
 
@@ -545,7 +551,59 @@ protected:
     // The run command's account at the service: the login name at the local host.
     static std::optional<SyncServiceStore::Account> runCommandAccount(SyncServiceStore &store)
     {
-        return store.account(command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost"));
+        return store.account(runCommandEmail());
+    }
+    static QString runCommandEmail()
+    {
+        return command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost");
+    }
+    QString runCommandPasswordFile() const { return QDir(serviceDataFolder()).filePath(QStringLiteral("account-password")); }
+    QString runCommandPassword() const
+    {
+        QFile file(runCommandPasswordFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine()).trimmed() : QString();
+    }
+
+    // The run command's account made at the service before its first start, as the run command
+    // would make it, with its password file; the account, none when it could not be made.
+    std::optional<SyncServiceStore::Account> makeRunCommandAccount(SyncServiceStore &store)
+    {
+        if (!QDir().mkpath(serviceDataFolder()))
+            return std::nullopt;
+        QFile file(runCommandPasswordFile());
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return std::nullopt;
+        file.write(QUuid::createUuid().toString(QUuid::Id128).toLatin1() + '\n');
+        file.close();
+        QString error;
+        if (!store.open(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")), &error)
+            || !store.createAccount(runCommandEmail(), runCommandPassword(), QString::fromLatin1(SyncService::international),
+                                    &error)) {
+            qWarning() << error;
+            return std::nullopt;
+        }
+        return store.account(runCommandEmail());
+    }
+
+    // The white cards (list rows, panes, input lines) that the main window's column `x` meets
+    // below `top`, as (top, bottom) pairs.
+    QList<QPair<int, int>> whiteCards(int x, int top) const
+    {
+        const QImage picture = mainWindowPicture();
+        QList<QPair<int, int>> found;
+        int start = -1;
+        for (int y = top; y < picture.height() - 40; ++y) {
+            const QColor colour = picture.pixelColor(x, y);
+            const bool white = colour.red() >= 249 && colour.green() >= 249 && colour.blue() >= 248;
+            if (white && start < 0)
+                start = y;
+            if (!white && start >= 0) {
+                if (y - start >= 20)
+                    found.append({start, y});
+                start = -1;
+            }
+        }
+        return found;
     }
 
     // A new object's uuid and times, as a client stamps them.

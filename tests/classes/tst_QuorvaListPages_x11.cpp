@@ -51,11 +51,6 @@ struct TaskOwners {
     QString context, project, goal;
 };
 
-bool isCardWhite(const QColor &colour)
-{
-    // A card is (250, 250, 249); the one-line input is a little greyer (247, 248, 249).
-    return colour.red() >= 249 && colour.green() >= 249 && colour.blue() >= 248;
-}
 } // namespace
 
 class tst_QuorvaListPages : public QuorvaDesktopFixture
@@ -157,23 +152,7 @@ class tst_QuorvaListPages : public QuorvaDesktopFixture
     }
 
     // The white cards a column of the content panel meets below `top`, as (top, bottom) pairs.
-    QList<QPair<int, int>> cards(int top = kContentTop + 4) const
-    {
-        const QImage picture = mainWindowPicture();
-        QList<QPair<int, int>> found;
-        int start = -1;
-        for (int y = top; y < picture.height() - 40; ++y) {
-            const bool white = isCardWhite(picture.pixelColor(kCardColumn, y));
-            if (white && start < 0)
-                start = y;
-            if (!white && start >= 0) {
-                if (y - start >= 20)
-                    found.append({start, y});
-                start = -1;
-            }
-        }
-        return found;
-    }
+    QList<QPair<int, int>> cards(int top = kContentTop + 4) const { return whiteCards(kCardColumn, top); }
     int cardCount(int top = kContentTop + 4) const { return int(cards(top).size()); }
 
     bool click(int x, int y, int repeat = 1)

@@ -90,36 +90,12 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
     Seeded m_seeded;
     const QString m_typedTitle = QStringLiteral("Buy stamps");
 
-    QString accountEmail() const
-    {
-        return command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost");
-    }
-    QString passwordFile() const { return QDir(serviceDataFolder()).filePath(QStringLiteral("account-password")); }
-    QString password() const
-    {
-        QFile file(passwordFile());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine()).trimmed() : QString();
-    }
-
     // The run command's account made at the service before its first start (as the run command
     // would make it, with its password file), holding two tasks for Today and three in Next.
     bool seedAccount()
     {
-        if (!QDir().mkpath(serviceDataFolder()))
-            return false;
-        QFile file(passwordFile());
-        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return false;
-        file.write(QUuid::createUuid().toString(QUuid::Id128).toLatin1() + '\n');
-        file.close();
         SyncServiceStore store;
-        QString error;
-        if (!store.open(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")), &error)
-            || !store.createAccount(accountEmail(), password(), QString::fromLatin1(SyncService::international), &error)) {
-            qWarning() << error;
-            return false;
-        }
-        const std::optional<SyncServiceStore::Account> account = store.account(accountEmail());
+        const std::optional<SyncServiceStore::Account> account = makeRunCommandAccount(store);
         if (!account)
             return false;
         const QVDate now = QVDate::now();
@@ -366,7 +342,7 @@ private Q_SLOTS:
                            QVKeyAPIHostInternational);
         defaults.setObject(tls + QStringLiteral("/cert.pem"), QVKeyServerCAFile);
         QVHttpClient::reset();
-        LocalServiceTest::storeAccount(accountEmail(), password());
+        LocalServiceTest::storeAccount(runCommandEmail(), runCommandPassword());
 
         const QString folder = QDir(QuorvaTest::homeDirectory()).filePath(QStringLiteral("second-computer"));
         QVERIFY(QDir().mkpath(folder));

@@ -44,10 +44,6 @@ const QString kSecondLine = QStringLiteral("Buy new hinges");
 const QString kRetitled = QStringLiteral("Buy brass hinges");
 const QString kComment = QStringLiteral("Hinges are in the shed, see https://example.org/hinges");
 
-bool isCardWhite(const QColor &colour)
-{
-    return colour.red() >= 249 && colour.green() >= 249 && colour.blue() >= 248;
-}
 } // namespace
 
 class tst_QuorvaTaskPane : public QuorvaDesktopFixture
@@ -245,23 +241,7 @@ class tst_QuorvaTaskPane : public QuorvaDesktopFixture
     }
 
     // The white cards a column of the content panel meets below `top`, as (top, bottom) pairs.
-    QList<QPair<int, int>> cards(int top = kContentTop + 4) const
-    {
-        const QImage picture = mainWindowPicture();
-        QList<QPair<int, int>> found;
-        int start = -1;
-        for (int y = top; y < picture.height() - 40; ++y) {
-            const bool white = isCardWhite(picture.pixelColor(kCardColumn, y));
-            if (white && start < 0)
-                start = y;
-            if (!white && start >= 0) {
-                if (y - start >= 20)
-                    found.append({start, y});
-                start = -1;
-            }
-        }
-        return found;
-    }
+    QList<QPair<int, int>> cards(int top = kContentTop + 4) const { return whiteCards(kCardColumn, top); }
     int cardCount() const { return int(cards().size()); }
 
     bool click(int x, int y, int repeat = 1)

@@ -1,0 +1,616 @@
+// The program under load, as a user meets it: the run command's program syncs every 300 ms while
+// a second computer of the same account (a store of its own in this process, synced by the
+// engine's own synchroniser) keeps renaming, adding and completing tasks, projects and contexts
+// at the service, and real input (xdotool) drives a seeded random stream of the commands users
+// give most: quick add on the Inbox page, convert a task to a project, delete a project from the
+// sidebar's menu, complete a task and reopen it from Completed, edit a task in the task window and
+// save, drag an Inbox row onto Next in the sidebar, open a task's pane and leave it. About a
+// minute of that; then both computers sync once more and the program quits. It passes only when
+// the program never ended before Quit, printed no sanitizer report, quit with status 0, and its
+// store and the service then hold the same tasks, projects and contexts.
+//
+// QUORVA_SOAK_SEED repeats a run's choices (the seed is printed); QUORVA_SOAK_SECONDS changes
+// its length (60 by default); QUORVA_SOAK_COMMANDS narrows the stream to the commands it names. Runs under an X server with a window manager and a private keyring
+// (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
+
+#include "DesktopTestFixture.h"
+#include "../AppleBase/DataController/LocalServiceFixture.h"
+
+#include "QVBizContext.h"
+#include "QVBizProject.h"
+#include "QVBizTask.h"
+#include "QVBizTaskState.h"
+#include "QVPropertyList.h"
+#include "QVSyncOperationUploader.h"
+#include "QVSynchronizer.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+namespace {
+constexpr int kWaitMilliseconds = 15000;
+constexpr int kSyncIntervalMilliseconds = 300;
+
+// Where the program draws (its main window at the screen's top left): the content panel right of
+// the 180-pixel sidebar and below the 36-pixel title strip; a box page's list 10 in from the
+// panel's left and below its top, rows 38 apart below a 49-pixel section header; the Inbox page's
+// quick-add line at its top.
+constexpr int kContentLeft = 181;
+constexpr int kContentTop = 36;
+constexpr int kListLeft = kContentLeft + 10;
+constexpr int kCheckBoxX = kListLeft + 1 + 16 + 9;
+constexpr int kCardColumn = kContentLeft + 400;
+constexpr int kQuickAddY = kContentTop + 10 + 18;
+
+// Every row of a query on the store the program keeps open (it may be writing meanwhile: the
+// read waits for it, and a read that fails answers nothing).
+QStringList queryWhileInUse(const QString &path, const QString &sql)
+{
+    try {
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+        db.setBusyTimeout(5000);
+        SQLite::Statement statement(db, sql.toStdString());
+        QStringList rows;
+        while (statement.executeStep()) {
+            QStringList columns;
+            for (int i = 0; i < statement.getColumnCount(); ++i)
+                columns << QString::fromUtf8(statement.getColumn(i).getText());
+            rows << columns.join(QLatin1Char('|'));
+        }
+        return rows;
+    } catch (const std::exception &error) {
+        qWarning("reading the program's store: %s", error.what());
+        return {};
+    }
+}
+
+// What both copies of the account must agree on: the tasks (not deleted, repeat instances aside)
+// with their titles, completion and trash state, and the projects and contexts with their names.
+QStringList contentOfStore(const QString &path)
+{
+    return queryWhileInUse(path, QStringLiteral("select 'task', zuuid, ifnull(ztitle, ''), zcompleted is not null, "
+                                                "ztrashed is not null from ZTASK where zdeleted is null "
+                                                "and ifnull(zrepeatno, '') = ''"))
+           + queryWhileInUse(path, QStringLiteral("select 'project', zuuid, ifnull(zname, ''), ztrashed is not null "
+                                                  "from ZPROJECT where zdeleted is null"))
+           + queryWhileInUse(path, QStringLiteral("select 'context', zuuid, ifnull(zname, '') from ZCONTEXT "
+                                                  "where zdeleted is null"));
+}
+
+bool isSetDate(const nlohmann::json &body, const char *key)
+{
+    const auto it = body.find(key);
+    return it != body.end() && it->is_number() && it->get<double>() != 0;
+}
+
+QString text(const nlohmann::json &body, const char *key)
+{
+    const auto it = body.find(key);
+    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+} // namespace
+
+class tst_QuorvaSoak : public QuorvaDesktopFixture
+{
+    Q_OBJECT
+
+    QRandomGenerator m_random;
+    QHash<QString, int> m_done;   // what the stream did, by command
+    int m_counter = 0;
+
+    // The second computer: its folder and synchroniser.
+    QString m_secondFolder;
+    std::unique_ptr<QVSynchronizer> m_second;
+    bool m_secondSyncing = false;
+    int m_secondPasses = 0;
+
+    // The run command's account made before its first start (as the run command would make it,
+    // with its password file): Inbox and Next tasks, projects with and without tasks, contexts.
+    bool seedAccount()
+    {
+        SyncServiceStore store;
+        const std::optional<SyncServiceStore::Account> account = makeRunCommandAccount(store);
+        if (!account)
+            return false;
+        std::vector<nlohmann::json> projects, contexts, tasks;
+        QStringList projectIds;
+        for (int i = 0; i < 8; ++i) {
+            Project project;
+            stampNew(project);
+            project.setTitle(QStringLiteral("Project %1").arg(i));
+            project.setStatus(QVProjectStatusActive);
+            project.setPosition(1000 * (i + 1));
+            projects.push_back(project.toDictionary());
+            projectIds.append(project.uuid());
+        }
+        for (int i = 0; i < 4; ++i) {
+            Context context;
+            stampNew(context);
+            context.setTitle(QStringLiteral("Place %1").arg(i));
+            contexts.push_back(context.toDictionary());
+        }
+        for (int i = 0; i < 24; ++i) {
+            Task task;
+            stampNew(task);
+            task.setTitle(QStringLiteral("Seeded %1").arg(i));
+            task.setAttribute(i % 2 ? QVTaskAttributeNext : QVTaskAttributeInbox);
+            task.setPosition(1000 * (i + 1));
+            // Every other project holds tasks, so that its deletion asks first.
+            if (i % 4 == 1)
+                task.setProjectId(projectIds.at((i / 4) * 2 % projectIds.size()));
+            tasks.push_back(task.toDictionary());
+        }
+        // A saved filter: the sidebar then shows the Filters group, as the fixture's rows expect.
+        Filter filter;
+        stampNew(filter);
+        filter.setTitle(QStringLiteral("Urgent"));
+        filter.setOrderBy(QStringLiteral("priority,desc"));
+        store.addObjects(account->uuid, QStringLiteral("filters"), {filter.toDictionary()});
+        store.addObjects(account->uuid, QStringLiteral("projects"), projects);
+        store.addObjects(account->uuid, QStringLiteral("contexts"), contexts);
+        store.addObjects(account->uuid, QStringLiteral("tasks"), tasks);
+        return true;
+    }
+
+    QString programStorePath() const
+    {
+        const QDir data(QVStandardPaths::quorvaDirectory());
+        for (const QString &folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFileInfo::exists(data.filePath(folder + QStringLiteral("/Quorva.sqlite"))))
+                return data.filePath(folder + QStringLiteral("/Quorva.sqlite"));
+        return {};
+    }
+
+    // The same as contentOfStore, read from the service's copy.
+    QStringList contentAtService() const
+    {
+        QStringList content;
+        for (const nlohmann::json &task : serviceObjects(QStringLiteral("tasks")))
+            if (!isSetDate(task, "deleted") && text(task, "repeat_no").isEmpty())
+                content << QStringLiteral("task|%1|%2|%3|%4")
+                               .arg(text(task, "uuid"), text(task, "title"), QString::number(int(isSetDate(task, "completed"))),
+                                    QString::number(int(isSetDate(task, "trashed"))));
+        for (const nlohmann::json &project : serviceObjects(QStringLiteral("projects")))
+            if (!isSetDate(project, "deleted"))
+                content << QStringLiteral("project|%1|%2|%3")
+                               .arg(text(project, "uuid"), text(project, "name"),
+                                    QString::number(int(isSetDate(project, "trashed"))));
+        for (const nlohmann::json &context : serviceObjects(QStringLiteral("contexts")))
+            if (!isSetDate(context, "deleted"))
+                content << QStringLiteral("context|%1|%2").arg(text(context, "uuid"), text(context, "name"));
+        content.sort();
+        return content;
+    }
+    QStringList contentOfProgramStore() const
+    {
+        QStringList content = contentOfStore(programStorePath());
+        content.sort();
+        return content;
+    }
+
+    // ---- The second computer ----
+
+    void startSecondComputer()
+    {
+        LocalServiceTest::resetClientState();
+        QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+        const QString certificate = QDir(serviceDataFolder()).filePath(QStringLiteral("tls/cert.pem"));
+        QVERIFY(QFileInfo::exists(certificate));
+        defaults.setObject(QStringLiteral("localhost:%1").arg(m_port), QVKeyAPIHostInternational);
+        defaults.setObject(certificate, QVKeyServerCAFile);
+        QVHttpClient::reset();
+        LocalServiceTest::storeAccount(runCommandEmail(), runCommandPassword());
+        m_secondFolder = QDir(QuorvaTest::homeDirectory()).filePath(QStringLiteral("second-computer"));
+        QVERIFY(QDir().mkpath(m_secondFolder));
+        QVERIFY(QDir::setCurrent(m_secondFolder));
+        QVERIFY(InitDB());
+        QVPropertyList::sharedInstanceReset();
+        m_second = std::make_unique<QVSynchronizer>();
+        m_second->setUploader(std::make_shared<QVSyncOperationUploader>());
+        connect(m_second.get(), &QVSynchronizer::syncDone, this, [this](qint64 status) {
+            m_secondSyncing = false;
+            if (status == 200)
+                ++m_secondPasses;
+            else
+                qWarning("the second computer's pass ended with %lld", qint64(status));
+        });
+        secondSync();
+        QVERIFY2(QTest::qWaitFor([this] { return !m_secondSyncing; }, 60000), "the second computer's first pass did not end");
+        QVERIFY(m_secondPasses > 0);
+    }
+
+    void secondSync()
+    {
+        if (m_secondSyncing)
+            return;
+        m_secondSyncing = true;
+        m_second->startSyncOperations();
+    }
+
+    template <class T>
+    std::shared_ptr<T> pickOne(const QList<std::shared_ptr<T>> &list)
+    {
+        return list.isEmpty() ? nullptr : list.at(m_random.bounded(int(list.size())));
+    }
+
+    // One change of the second computer through the rules, then a pass (unless one runs: the
+    // running pass takes the change up too).
+    void secondComputerChanges()
+    {
+        const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+        const QString name = QStringLiteral("Second %1").arg(++m_counter);
+        switch (m_random.bounded(7)) {
+        case 0:
+            if (const TaskPtr task = pickOne(db->dbTask().findInInbox() + db->dbTask().findInNext())) {
+                task->setTitle(name);
+                QVBizTask::sharedInstance().save(task);
+            }
+            break;
+        case 1: {
+            auto task = std::make_shared<Task>();
+            task->setTitle(name);
+            task->setAttribute(m_random.bounded(2) ? QVTaskAttributeInbox : QVTaskAttributeNext);
+            QVBizTask::sharedInstance().save(task);
+            break;
+        }
+        case 2:
+            if (const TaskPtr task = pickOne(db->dbTask().findInNext()))
+                QVBizTaskState::sharedInstance().complete(task);
+            break;
+        case 3: {
+            auto project = std::make_shared<Project>();
+            project->setTitle(name);
+            project->setStatus(QVProjectStatusActive);
+            QVBizProject::sharedInstance().saveProject(project);
+            break;
+        }
+        case 4: {
+            QList<ProjectPtr> live;
+            for (const ProjectPtr &project : db->dbProject().findAll())
+                if (project->trashed().isNull() && project->completed().isNull())
+                    live.append(project);
+            if (const ProjectPtr project = pickOne(live)) {
+                project->setTitle(name);
+                QVBizProject::sharedInstance().saveProject(project);
+            }
+            break;
+        }
+        case 5: {
+            auto context = std::make_shared<Context>();
+            context->setTitle(QStringLiteral("Place of %1").arg(name));
+            QVBizContext::sharedInstance().saveContext(context);
+            break;
+        }
+        case 6:
+            if (const ContextPtr context = pickOne(db->dbContext().findAll())) {
+                if (m_random.bounded(2)) {
+                    QVBizContext::sharedInstance().deleteContext(context);
+                } else {
+                    context->setTitle(QStringLiteral("Renamed %1").arg(name));
+                    QVBizContext::sharedInstance().saveContext(context);
+                }
+            }
+            break;
+        }
+        secondSync();
+    }
+
+    void stopSecondComputer()
+    {
+        if (!m_second)
+            return;
+        (void)QTest::qWaitFor([this] { return !m_secondSyncing; }, 60000);
+        m_second.reset();
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+    }
+
+    // ---- The program's screen ----
+
+    QList<QPair<int, int>> cards(int top) const { return whiteCards(kCardColumn, top); }
+    // The middle of the first row of the page's list below `top` (the Inbox's quick-add line
+    // aside), or -1 when the list shows none.
+    int firstRowY(int top = kContentTop + 40)
+    {
+        int y = -1;
+        (void)QTest::qWaitFor([&] {
+            const auto found = cards(top);
+            for (const auto &card : found)
+                if (card.second - card.first < 60) {
+                    y = (card.first + card.second) / 2;
+                    return true;
+                }
+            return false;
+        }, 2000);
+        return y;
+    }
+
+    bool click(int x, int y, int button = 1, int repeat = 1)
+    {
+        return DesktopWindows::clickAt(m_mainWindow, x, y, button, repeat);
+    }
+    bool keys(const QStringList &names) { return DesktopWindows::pressKeys(names); }
+
+    bool pickRow(SidebarRow row)
+    {
+        const auto [top, height] = rowBand(row);
+        return click(100, top + height / 2) && QTest::qWaitFor([this, row] { return rowIsSelected(row); }, kWaitMilliseconds);
+    }
+
+    // Whatever the last command left open (a menu, a question, an editor) is closed with Escape,
+    // and the main window is the active one again.
+    void backToTheMainWindow()
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            QSet<QString> others = DesktopWindows::programWindows();
+            others.remove(m_mainWindow);
+            if (others.isEmpty())
+                break;
+            keys({QStringLiteral("Escape")});
+            (void)QTest::qWaitFor([&] {
+                QSet<QString> now = DesktopWindows::programWindows();
+                now.remove(m_mainWindow);
+                return now.size() < others.size();
+            }, 3000);
+        }
+        xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow});
+    }
+
+    // The sidebar as the fixture's rows expect it: scrolled to its top, the Projects group shut
+    // (a conversion opens it to show the new project). The saved filter's group then shows its
+    // fold button in its own band.
+    void sidebarAtItsTop()
+    {
+        xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("90"),
+                     QStringLiteral("300"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("15"),
+                     QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("4")});
+        if (rowHasInk(SidebarRow::Filters, 4, 13))
+            return;
+        click(9, rowTop(SidebarRow::Projects) + 13);
+        (void)QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Filters, 4, 13); }, 5000);
+    }
+
+    // The window that opened for the last input, or empty after `milliseconds`.
+    QString windowAfter(const QSet<QString> &before, int milliseconds = 5000)
+    {
+        QString found;
+        (void)QTest::qWaitFor([&] {
+            for (const QString &window : DesktopWindows::programWindows())
+                if (!before.contains(window) && window != m_mainWindow) {
+                    found = window;
+                    return true;
+                }
+            return false;
+        }, milliseconds);
+        return found;
+    }
+
+    // ---- The commands ----
+
+    bool quickAdd()
+    {
+        if (!pickRow(SidebarRow::Inbox) || !click(kContentLeft + 200, kQuickAddY))
+            return false;
+        return DesktopWindows::typeText(QStringLiteral("Typed %1").arg(++m_counter)) && keys({QStringLiteral("Return")});
+    }
+
+    // An Inbox row's menu: Edit, Convert to Project, Copy Title, ...
+    bool convertToProject()
+    {
+        if (!pickRow(SidebarRow::Inbox))
+            return false;
+        const int y = firstRowY(kQuickAddY + 24);
+        if (y < 0)
+            return false;
+        const QSet<QString> before = DesktopWindows::programWindows();
+        if (!click(kCardColumn, y, 3) || windowAfter(before).isEmpty())
+            return false;
+        return keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    }
+
+    // The first project's menu in the sidebar: Edit, Deactivate, Delete. A project with tasks
+    // asks first; the question's first button trashes them with it.
+    bool deleteProject()
+    {
+        if (!m_projectsOpen)
+            clickFold(SidebarRow::Projects);
+        const auto [top, height] = rowBand(SidebarRow::FirstChildOfProjects);
+        const QSet<QString> before = DesktopWindows::programWindows();
+        bool done = false;
+        if (click(100, top + height / 2, 3) && !windowAfter(before).isEmpty()
+            && keys({QStringLiteral("Up"), QStringLiteral("Return")})) {
+            done = true;
+            const QString question = windowAfter(before, 1500);
+            if (!question.isEmpty())
+                keys({QStringLiteral("Return")});
+        }
+        backToTheMainWindow();
+        m_projectsOpen = false;
+        return done;
+    }
+
+    bool completeAndReopen()
+    {
+        if (!pickRow(SidebarRow::Next))
+            return false;
+        const int y = firstRowY();
+        if (y < 0 || !click(kCheckBoxX, y))
+            return false;
+        if (!pickRow(SidebarRow::Completed))
+            return false;
+        const int completed = firstRowY();
+        return completed >= 0 && click(kCheckBoxX, completed);
+    }
+
+    bool editAndSave()
+    {
+        if (!pickRow(SidebarRow::Next))
+            return false;
+        const int y = firstRowY();
+        if (y < 0 || !click(kCardColumn, y))
+            return false;
+        const QSet<QString> before = DesktopWindows::programWindows();
+        if (!keys({QStringLiteral("Return")}))
+            return false;
+        const QString editor = windowAfter(before);
+        if (editor.isEmpty() || !becomesActive(editor, 5000))
+            return false;
+        if (!keys({QStringLiteral("ctrl+t"), QStringLiteral("ctrl+a")})
+            || !DesktopWindows::typeText(QStringLiteral("Edited %1").arg(++m_counter)))
+            return false;
+        return clickFromCornerUntilGone(editor, 55, 25);   // Save
+    }
+
+    bool dragToNext()
+    {
+        if (!pickRow(SidebarRow::Inbox))
+            return false;
+        const int y = firstRowY(kQuickAddY + 24);
+        if (y < 0)
+            return false;
+        const int target = rowTop(SidebarRow::Next) + 13;
+        if (!xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QString::number(kCardColumn),
+                          QString::number(y), QStringLiteral("mousedown"), QStringLiteral("1")}))
+            return false;
+        for (int step = 1; step <= 8; ++step)
+            xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow,
+                         QString::number(kCardColumn + (100 - kCardColumn) * step / 8),
+                         QString::number(y + (target - y) * step / 8)});
+        xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("101"),
+                     QString::number(target)});
+        return xdotoolDoes({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+
+    bool openAndCloseThePane()
+    {
+        if (!pickRow(SidebarRow::Next))
+            return false;
+        const int y = firstRowY();
+        if (y < 0 || !click(kCardColumn, y, 1, 2))
+            return false;
+        const bool shown = QTest::qWaitFor([this] {
+            const auto found = cards(kContentTop + 4);
+            return std::any_of(found.begin(), found.end(), [](const QPair<int, int> &card) { return card.second - card.first > 60; });
+        }, 5000);
+        // Leaving for another box takes the pane away with the page.
+        return pickRow(SidebarRow::Inbox) && shown;
+    }
+
+    // TODO(reminder picker): "add a reminder twice with Escape between" (open the pane's
+    // reminders, add one, Escape, open them again and add another) belongs in this stream once the
+    // reminder picker's second opening no longer crashes; it is left out until then.
+
+    void expectProgramAlive(const QString &after)
+    {
+        QVERIFY2(m_run.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("the program ended after %1:\n%2").arg(after, m_output)));
+        QVERIFY2(!m_output.contains(QStringLiteral("Sanitizer")) && !m_output.contains(QStringLiteral("runtime error:")),
+                 qPrintable(QStringLiteral("a sanitizer report after %1:\n%2").arg(after, m_output)));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { prepareDesktop(); }
+    void cleanup() { keepAllTracesOfAFailure(); }
+    void cleanupTestCase()
+    {
+        stopSecondComputer();
+        stopRunCommand();
+    }
+
+    void editsBesideSyncsEveryFewHundredMilliseconds()
+    {
+        bool seeded = false;
+        const quint32 seed = qgetenv("QUORVA_SOAK_SEED").toUInt(&seeded);
+        m_random.seed(seeded ? seed : quint32(QDateTime::currentMSecsSinceEpoch()));
+        const quint32 used = seeded ? seed : m_random.generate();
+        m_random.seed(used);
+        qInfo("QUORVA_SOAK_SEED=%u", used);
+        bool lengthGiven = false;
+        const int seconds = qEnvironmentVariableIntValue("QUORVA_SOAK_SECONDS", &lengthGiven);
+
+        // Memory the program frees is filled: a use after free inside Qt's own code, which
+        // AddressSanitizer does not check (a menu deleted under its own key press), then reads
+        // the filling instead of what was there, and the program fails instead of going on.
+        const QByteArray asan = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "max_free_fill_size=4096");
+        QVERIFY(seedAccount());
+        startRunCommand(true, {QStringLiteral("--sync-interval"), QString::number(kSyncIntervalMilliseconds)});
+        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow, QStringLiteral("0"),
+                             QStringLiteral("0")}));
+        // The download is in once the Inbox shows its count.
+        QVERIFY2(QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Inbox, 140, 178); }, kStartMilliseconds),
+                 qPrintable(m_output));
+        startSecondComputer();
+        if (QTest::currentTestFailed())
+            return;
+        sidebarAtItsTop();
+
+        using Command = bool (tst_QuorvaSoak::*)();
+        QList<QPair<QString, Command>> commands = {
+            {QStringLiteral("quick add"), &tst_QuorvaSoak::quickAdd},
+            {QStringLiteral("convert to project"), &tst_QuorvaSoak::convertToProject},
+            {QStringLiteral("delete a project"), &tst_QuorvaSoak::deleteProject},
+            {QStringLiteral("complete and reopen"), &tst_QuorvaSoak::completeAndReopen},
+            {QStringLiteral("edit and save"), &tst_QuorvaSoak::editAndSave},
+            {QStringLiteral("drag to Next"), &tst_QuorvaSoak::dragToNext},
+            {QStringLiteral("open and close the pane"), &tst_QuorvaSoak::openAndCloseThePane},
+        };
+        // QUORVA_SOAK_COMMANDS narrows the stream to the commands it names (separated by commas).
+        const QStringList only = qEnvironmentVariable("QUORVA_SOAK_COMMANDS").split(u',', Qt::SkipEmptyParts);
+        if (!only.isEmpty())
+            commands.removeIf([&only](const QPair<QString, Command> &entry) { return !only.contains(entry.first); });
+        QVERIFY2(!commands.isEmpty(), "QUORVA_SOAK_COMMANDS names no command");
+        QElapsedTimer running;
+        running.start();
+        const qint64 length = 1000LL * (lengthGiven && seconds > 0 ? seconds : 60);
+        int steps = 0;
+        while (running.elapsed() < length) {
+            secondComputerChanges();
+            const auto &[name, run] = commands.at(m_random.bounded(int(commands.size())));
+            if ((this->*run)())
+                ++m_done[name];
+            backToTheMainWindow();
+            sidebarAtItsTop();
+            ++steps;
+            expectProgramAlive(name);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QStringList done;
+        for (const auto &[name, run] : commands)
+            done << QStringLiteral("%1: %2").arg(name).arg(m_done.value(name));
+        qInfo("%d steps in %lld ms, %d passes of the second computer; %s", steps, qint64(running.elapsed()), m_secondPasses,
+              qPrintable(done.join(QStringLiteral(", "))));
+        saveScreen(QStringLiteral("soak-1-after-the-stream.png"));
+
+        // The second computer's last changes reach the service, then a sync of the program brings
+        // them (Ctrl+R; the regular syncs go on too) and takes its own changes up.
+        secondSync();
+        QVERIFY2(QTest::qWaitFor([this] { return !m_secondSyncing; }, 60000), "the second computer's last pass did not end");
+        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow}));
+        QVERIFY(keys({QStringLiteral("ctrl+r")}));
+        QStringList stored, atService;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     stored = contentOfProgramStore();
+                     atService = contentAtService();
+                     return !stored.isEmpty() && stored == atService;
+                 }, 60000),
+                 qPrintable(QStringLiteral("store and service differ:\nonly stored: %1\nonly at the service: %2\n%3")
+                                .arg(QStringList(QSet<QString>(stored.begin(), stored.end())
+                                                     .subtract(QSet<QString>(atService.begin(), atService.end())).values()).join(u'\n'),
+                                     QStringList(QSet<QString>(atService.begin(), atService.end())
+                                                     .subtract(QSet<QString>(stored.begin(), stored.end())).values()).join(u'\n'),
+                                     m_output)));
+        expectProgramAlive(QStringLiteral("the last sync"));
+        saveScreen(QStringLiteral("soak-2-synced.png"));
+        stopSecondComputer();
+
+        QVERIFY(keys({QStringLiteral("ctrl+q")}));
+        expectRunCommandEnded();
+        QVERIFY2(!m_output.contains(QStringLiteral("Sanitizer")), qPrintable(m_output));
+        QCOMPARE(contentOfProgramStore(), contentAtService());
+    }
+};
+
+QUORVA_TEST_MAIN(tst_QuorvaSoak)
+#include "tst_QuorvaSoak_x11.moc"
