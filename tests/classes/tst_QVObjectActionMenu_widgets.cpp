@@ -13,6 +13,7 @@
 #include "QVObjectActionMenu.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
@@ -388,9 +389,13 @@ private Q_SLOTS:
             delete menu.data();
         });
         menu->popup(QPoint(20, 20));
-        QTest::keyClick(menu, Qt::Key_Down);
+        // Sent straight to the menu: nothing else runs meanwhile (QTest's key clicks may run the
+        // event loop after the press).
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(menu, &down);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         inKeyPress = true;
-        QTest::keyClick(menu, Qt::Key_Return);
+        QApplication::sendEvent(menu, &enter);
         inKeyPress = false;
         QTRY_COMPARE(runs, 1);
         QVERIFY2(!ranInKeyPress, "the command ran inside the menu's key press");
