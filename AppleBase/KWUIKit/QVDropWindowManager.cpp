@@ -27,15 +27,12 @@ public:
         , m_content(content)
     {
     }
-    ~PopupWindow() override { handBack(); }
-
-    void handBack()
+    ~PopupWindow() override
     {
         if (m_content && m_content->parentWidget() == this) {
             m_content->hide();
             m_content->setParent(nullptr);
         }
-        m_content.clear();
     }
 
 protected:
@@ -198,13 +195,10 @@ bool QVDropWindowManager::pressClosesPopup(const QPoint &globalPosition) const
     return true;
 }
 
-// The content goes back to its controller before the old window goes.
+// The old window goes; its content goes back to its controller first (PopupWindow).
 void QVDropWindowManager::release(QPointer<QWidget> &window)
 {
-    if (auto *popup = static_cast<PopupWindow *>(window.data())) {
-        popup->handBack();
-        delete popup;
-    }
+    delete window.data();
     window.clear();
 }
 
