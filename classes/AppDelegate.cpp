@@ -193,7 +193,25 @@ void AppDelegate::applicationDidFinishLaunching()
         QTimer::singleShot(m_firstSyncDelay, this, &AppDelegate::syncDataAfterOpenApp);
     } else {
         presentLoginWindow(QVV2LocalDataMigrate::upgradingUserEmail());
+        tellUnreadablePassword();
     }
+}
+
+void AppDelegate::tellUnreadablePassword()
+{
+    const QString email = QVUserAccount::currentAccount().email();
+    const QVKeychain::Error error = QVUserAccount::passwordReadError();
+    if (email.isEmpty() || error == QVKeychain::Error::NoError || error == QVKeychain::Error::NotFound)
+        return;
+    const bool noStore = error == QVKeychain::Error::Unavailable;
+    QVLogWarning(noStore ? QStringLiteral("The password of %1 cannot be read: no keyring (Secret Service) runs on this "
+                                          "session's D-Bus. Log in to a desktop session that runs one, then sign in again.")
+                               .arg(email)
+                         : QStringLiteral("The password of %1 cannot be read: the desktop's keyring is locked or has no "
+                                          "default collection. Unlock the keyring (or log in to the desktop), then sign "
+                                          "in again.")
+                               .arg(email));
+    m_windows.alertWithMessage(QVLocalizedString(noStore ? "alert_msg_keychain_missing" : "alert_msg_keychain_locked"));
 }
 
 bool AppDelegate::setWorkingDirectory(const QString &userId, bool *created)

@@ -136,6 +136,9 @@ public:
 private:
     void closeStore();
     void wipeFailedSignIn(bool storeCreated);
+    // The login window stands because the keyring would not give the stored password back:
+    // says so in a warning line and an alert.
+    void tellUnreadablePassword();
     void didAppendOperation();
 
     QVShellSync &m_sync;

@@ -15,6 +15,7 @@
 #include "QVLog.h"
 #include "QVMainWindow.h"
 #include "QVServiceWebAddress.h"
+#include "QVSmartAddPlacement.h"
 #include "QVStringHelpers.h"
 #include "QVTitleBarControls.h"
 #include "PreferenceController.h"
@@ -144,6 +145,10 @@ void QVMenuActions::showSmartAddAt(quint32 timestamp)
     QWidget *window = m_smartAdd->window();
     if (window->isVisible() && window->isActiveWindow())
         return;
+    // On the screen under the pointer the first time, with room for the help below the line.
+    QVSmartAddPlacement::place(window, m_smartAdd->isShowHelp() ? 0 : SmartAddWindowController::helpPanelHeight,
+                               !m_smartAddPlaced);
+    m_smartAddPlaced = true;
     summonWindow(window, timestamp);
 }
 

@@ -143,5 +143,6 @@ private:
     QAction *m_uplevelAction = nullptr;
     std::function<void(const QString &, const QString &)> m_notifier;
     std::unique_ptr<SmartAddWindowController> m_smartAdd;
+    bool m_smartAddPlaced = false;   // the quick-add window was put on a screen once
     std::function<bool()> m_sessionCheck;
 };

@@ -17,6 +17,12 @@ QString reasonText(int code)
     case QVAuthentication::Refused: return QStringLiteral("the service refused the e-mail or password");
     case QVAuthentication::RefusedE1001: return QStringLiteral("wrong e-mail or password");
     case QVAuthentication::NoReply: return QStringLiteral("no usable reply from the service");
+    case QVAuthentication::KeychainRefused:
+        return QStringLiteral("the desktop's keyring did not keep the password (it is locked or has no default "
+                              "collection); unlock the keyring, or log in to the desktop, and sign in again");
+    case QVAuthentication::NoKeychain:
+        return QStringLiteral("no keyring (Secret Service) runs on this session's D-Bus to keep the password; "
+                              "log in to a desktop session that runs one and sign in again");
     default: return QStringLiteral("the service answered with status %1").arg(code);
     }
 }

@@ -15,6 +15,7 @@
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVLog.h"
+#include "QVSmartAddPlacement.h"
 #include "QVSmartParser.h"
 #include "QVStringHelpers.h"
 #include "QVUserAccount.h"
@@ -522,9 +523,12 @@ void SmartAddWindowController::helpButtonPressed()
     const int height = frame.height() + (m_isShowHelp ? -helpPanelHeight : helpPanelHeight);
     m_isShowHelp = !m_isShowHelp;
     m_helpPanel->setVisible(m_isShowHelp);
-    // The top edge stays where it is; the window grows or shrinks downwards.
+    // The top edge stays where it is; the window grows or shrinks downwards, and moves up where
+    // the help would pass the bottom of the screen.
     m_window->setFixedSize(frame.width(), height);
     m_window->setGeometry(frame.x(), frame.y(), frame.width(), height);
+    if (m_isShowHelp)
+        QVSmartAddPlacement::liftAboveBottomEdge(m_window);
 }
 
 void SmartAddWindowController::runLater(int milliseconds, std::function<void()> call)

@@ -12,6 +12,7 @@
 #include "LoginWindowController.h"
 #include "MainWindowController.h"
 #include "PreferenceController.h"
+#include "QVCrashLog.h"
 #include "QVMainWindow.h"
 #include "QVMenuActions.h"
 #include "QVSynchronizer.h"
@@ -167,6 +168,8 @@ int main(int argc, char **argv)
     defaults.synchronize();
 
     InitQuorvaLog();
+    // A crash leaves its line in the log (signals a sanitizer handles stay the sanitizer's).
+    QVCrashLogInstall();
     QVLogInfo(QStringLiteral("Quorva %1 starting").arg(QStringLiteral(QUORVA_VERSION)));
     // Start at login through an autostart entry that runs the starter beside the program.
     QVLoginItem::setInstance(std::make_unique<QVLoginItemDesktop>());

@@ -1,6 +1,7 @@
 #include "QVLog.h"
 #include "QVLogOutput.h"
 
+#include "QVCrashLog.h"
 #include "QVReportLog.h"
 #include "QVStandardPaths.h"
 #include "QVUserDefaults.h"
@@ -111,6 +112,7 @@ bool InitQuorvaLog()
     w.file = openInLogFolder(w.fileName, false, &w.byteCount);
     if (!w.file)
         return false;
+    QVCrashLogSetFile(::fileno(w.file));
     w.open = true;
     return true;
 }
@@ -123,6 +125,7 @@ void UnInitQuorvaLog()
     defaults.setObject(w.fileName, kFileNameKey);
     defaults.setObject(qint64(w.lineCount), kLineNumberKey);
     defaults.synchronize();
+    QVCrashLogSetFile(-1);
     if (w.file) {
         std::fclose(w.file);
         w.file = nullptr;
@@ -151,9 +154,11 @@ void QVLogPrintf(const QString &text)
             w.fileName = (w.fileName == kFirstFile) ? kSecondFile : kFirstFile;
             w.file = openInLogFolder(w.fileName, true, &w.byteCount);
             if (!w.file) {
+                QVCrashLogSetFile(-1);
                 w.open = false;
                 return;
             }
+            QVCrashLogSetFile(::fileno(w.file));
             w.lineCount = 0;
         }
         std::fflush(w.file);

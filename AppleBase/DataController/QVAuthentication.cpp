@@ -2,6 +2,7 @@
 
 #include "QVErrorCode.h"
 #include "QVHttpClient.h"
+#include "QVKeychain.h"
 #include "QVLog.h"
 #include "QVStringHelpers.h"
 #include "QVTypeChecked.h"
@@ -40,9 +41,14 @@ int QVAuthentication::authenticateUser(const QString &userName, const QString &p
         if (holdsAccount(data)) {
             QVUserAccount &account = QVUserAccount::currentAccount();
             account.updateWithDictionary(data);
-            QVUserAccount::keychainSaveAccount(account.email(), password);
-            client->udpateAuthorizationInfo();
-            return SignedIn;
+            // The password must come back from the keychain: signed in without it, the
+            // account's every request would go unauthorised.
+            if (QVUserAccount::keychainSaveAccount(account.email(), password) && client->udpateAuthorizationInfo())
+                return SignedIn;
+            result = QVKeychain::instance().lastError() == QVKeychain::Error::Unavailable ? NoKeychain : KeychainRefused;
+            client->clearAuthorization();
+            QVLogError(QStringLiteral("username:%1, the keychain could not keep the password").arg(userName));
+            return result;
         }
         QVLogError(QStringLiteral("sign-in reply without an account"));
         result = NoReply;

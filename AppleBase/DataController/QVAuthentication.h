@@ -11,10 +11,16 @@ public:
     static constexpr int Refused = 401;             // empty name or password, or refused by the service
     static constexpr int RefusedE1001 = 4011001;    // refused with the code "E1001"
     static constexpr int NoReply = 0;               // no reply, or a 200 reply without an account
+    // The service took the password, but the keychain could not keep it or give it back: no
+    // sign-in, as every later request would go without it.
+    static constexpr int KeychainRefused = -1;      // the keyring refused (locked, no default collection)
+    static constexpr int NoKeychain = -2;           // no secret store on the session bus
 
     // Checks the user name and password against the service. On 200 with an account (its "uuid"
     // and "email"), fills the current account from the reply, stores the password in the keychain
-    // under the account's e-mail and authorises later requests with them. Otherwise stores nothing
-    // and leaves the client without authorization. Any other status is returned as it came.
+    // under the account's e-mail and authorises later requests with them (read back from the
+    // keychain, as every later request reads it); a keychain that cannot keep or give back the
+    // password answers KeychainRefused or NoKeychain instead. Otherwise stores nothing and
+    // leaves the client without authorization. Any other status is returned as it came.
     static int authenticateUser(const QString &userName, const QString &password);
 };

@@ -220,20 +220,21 @@ qint64 QVHttpClient::maxReplyBytes()
     return ok && value > 0 ? value : qint64(32) * 1024 * 1024;
 }
 
-void QVHttpClient::udpateAuthorizationInfo()
+bool QVHttpClient::udpateAuthorizationInfo()
 {
     const QString email = QVUserAccount::currentAccount().email();
     if (isEmptyString(email)) {
         clearAuthorization();
-        return;
+        return false;
     }
     const QString password = QVUserAccount::keychainGetPassword(email);
     if (isEmptyString(password)) {
         // Without a password the old header would speak for an account that is no longer ours.
         clearAuthorization();
-        return;
+        return false;
     }
     setAuthorization(email, password);
+    return true;
 }
 
 void QVHttpClient::setAuthorization(const QString &userName, const QString &password)

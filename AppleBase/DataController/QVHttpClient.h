@@ -55,8 +55,8 @@ public:
     QVDNSBreaker *dnsBreaker() const { return m_dnsBreaker.get(); }
 
     // Sets the header from the current account's e-mail and its stored password, or clears it
-    // when there is no e-mail or no password.
-    void udpateAuthorizationInfo();
+    // when there is no e-mail or no password (answers false then).
+    bool udpateAuthorizationInfo();
     void setAuthorization(const QString &userName, const QString &password);
     void clearAuthorization();
     QByteArray authorization() const;

@@ -8,8 +8,50 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+namespace {
+
+// The window of a popup. It shows a controller's view but never destroys it: however the window
+// goes (replaced by the next popup, or deleted with the window it hangs from, the second level
+// with the first), the view goes back to its controller first, hidden and without a parent.
+// Controllers keep their views, and pointers to the controls inside them, for the next showing.
+// A popup that grows is kept inside the available area of its screen.
+class PopupWindow final : public KXMoveableWindow
+{
+public:
+    PopupWindow(QWidget *parent, QWidget *content)
+        : KXMoveableWindow(parent, Qt::Tool | Qt::FramelessWindowHint)
+        , m_content(content)
+    {
+    }
+    ~PopupWindow() override
+    {
+        if (m_content && m_content->parentWidget() == this) {
+            m_content->hide();
+            m_content->setParent(nullptr);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        KXMoveableWindow::resizeEvent(event);
+        if (isVisible()) {
+            const QRect frame(pos(), size());
+            const QPoint inside = QVDropWindowManager::keptInside(frame, QVDropWindowManager::availableAreaAt(frame.center()));
+            if (inside != frame.topLeft())
+                move(inside);
+        }
+    }
+
+private:
+    QPointer<QWidget> m_content;
+};
+
+} // namespace
 
 bool QVTransientEventMonitor::install()
 {
@@ -96,7 +138,47 @@ QPoint QVDropWindowManager::popupOrigin(const QRect &target, int popupWidth, qin
 
 QPoint QVDropWindowManager::childPopupOrigin(const QRect &target)
 {
-    return QPoint(target.x() + target.width() + 10, target.y());
+    return QPoint(target.x() + target.width() + ChildGap, target.y());
+}
+
+QRect QVDropWindowManager::availableAreaAt(const QPoint &globalPosition)
+{
+    QScreen *screen = QGuiApplication::screenAt(globalPosition);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QPoint QVDropWindowManager::keptInside(const QRect &frame, const QRect &available)
+{
+    if (!available.isValid())
+        return frame.topLeft();
+    // Pushed back over the right and bottom edges first, so that a popup larger than the area
+    // keeps its top left corner (and its title, its first rows) on the screen.
+    int x = qMin(frame.x(), available.x() + available.width() - frame.width());
+    int y = qMin(frame.y(), available.y() + available.height() - frame.height());
+    return QPoint(qMax(x, available.x()), qMax(y, available.y()));
+}
+
+QPoint QVDropWindowManager::popupOriginOnScreen(const QRect &target, const QSize &size, qint32 position,
+                                                const QRect &available)
+{
+    QRect frame(popupOrigin(target, size.width(), position), size);
+    // No room below the target: above it, when there is room there.
+    if (available.isValid() && frame.bottom() > available.bottom() && target.top() - size.height() >= available.top())
+        frame.moveBottom(target.top() - 1);
+    return keptInside(frame, available);
+}
+
+QPoint QVDropWindowManager::childPopupOriginOnScreen(const QRect &target, const QRect &parentPopup, const QSize &size,
+                                                     const QRect &available)
+{
+    QRect frame(childPopupOrigin(target), size);
+    // No room right of the popup: left of it, when there is room there.
+    if (available.isValid() && frame.right() > available.right()
+        && parentPopup.left() - ChildGap - size.width() >= available.left())
+        frame.moveLeft(parentPopup.left() - ChildGap - size.width());
+    return keptInside(frame, available);
 }
 
 bool QVDropWindowManager::pressClosesPopup(const QPoint &globalPosition) const
@@ -113,14 +195,9 @@ bool QVDropWindowManager::pressClosesPopup(const QPoint &globalPosition) const
     return true;
 }
 
-// The content goes back to its caller before the old window goes.
-void QVDropWindowManager::release(QPointer<QWidget> &window, KWViewController *content)
+// The old window goes; its content goes back to its controller first (PopupWindow).
+void QVDropWindowManager::release(QPointer<QWidget> &window)
 {
-    QWidget *view = content ? content->view() : nullptr;
-    if (view && window && window->isAncestorOf(view)) {
-        view->hide();
-        view->setParent(nullptr);
-    }
     delete window.data();
     window.clear();
 }
@@ -157,7 +234,7 @@ KXMoveableWindow *QVDropWindowManager::childPopWindow() const
 KXMoveableWindow *QVDropWindowManager::makeWindow(QWidget *view, QWidget *parentWindow,
                                                   KXMoveableWindowDelegate *delegate)
 {
-    auto *window = new KXMoveableWindow(parentWindow, Qt::Tool | Qt::FramelessWindowHint);
+    auto *window = new PopupWindow(parentWindow, view);
     window->setDelegate(delegate);
     window->resize(view->size());
     view->setParent(window);
@@ -179,13 +256,19 @@ KXMoveableWindow *QVDropWindowManager::popupViewController(KWViewController *vc,
                                                            const QColor &backgroundColor, float windowCornerRadius,
                                                            bool movable, KXMoveableWindowDelegate *delegate)
 {
-    QWidget *view = vc ? vc->view() : nullptr;
-    if (!view || !target)
+    if (!vc || !vc->view() || !target)
         return nullptr;
     if (m_popupWindow) {
         dismissPopupWindow();
-        release(m_popupWindow, m_currentViewController);
+        // The second level goes with the first.
+        release(m_childPopWindow);
+        m_currentChildViewController.clear();
+        release(m_popupWindow);
     }
+    // Read only now: the view may have come back from the popups just released.
+    QWidget *view = vc->view();
+    if (!view)
+        return nullptr;
     registerTransientEventMonitor();
     m_currentViewController = vc;
     KXMoveableWindow *window = makeWindow(view, target->window(), delegate);
@@ -199,7 +282,7 @@ KXMoveableWindow *QVDropWindowManager::popupViewController(KWViewController *vc,
             m_monitor.remove();
     });
     const QRect targetRect(target->mapToGlobal(QPoint(0, 0)), target->size());
-    window->move(popupOrigin(targetRect, view->width(), position));
+    window->move(popupOriginOnScreen(targetRect, window->size(), position, availableAreaAt(targetRect.center())));
     window->show();
     window->raise();
     window->activateWindow();
@@ -209,18 +292,21 @@ KXMoveableWindow *QVDropWindowManager::popupViewController(KWViewController *vc,
 KXMoveableWindow *QVDropWindowManager::popupChildViewController(KWViewController *vc, QWidget *target,
                                                                 KXMoveableWindowDelegate *delegate)
 {
-    QWidget *view = vc ? vc->view() : nullptr;
-    if (!view || !target || !m_popupWindow)
+    // The view shown in the first level cannot be the second's as well.
+    if (!vc || !vc->view() || !target || !m_popupWindow || m_popupWindow->isAncestorOf(vc->view()))
         return nullptr;
     if (m_childPopWindow) {
         dismissChildPopupWindow();
-        release(m_childPopWindow, m_currentChildViewController);
+        release(m_childPopWindow);
     }
+    QWidget *view = vc->view();
     m_currentChildViewController = vc;
     KXMoveableWindow *window = makeWindow(view, m_popupWindow, delegate);
     window->enableStyle();
     m_childPopWindow = window;
-    window->move(childPopupOrigin(QRect(target->mapToGlobal(QPoint(0, 0)), target->size())));
+    const QRect targetRect(target->mapToGlobal(QPoint(0, 0)), target->size());
+    window->move(childPopupOriginOnScreen(targetRect, m_popupWindow->frameGeometry(), window->size(),
+                                          availableAreaAt(targetRect.center())));
     window->show();
     window->raise();
     window->activateWindow();

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QtGlobal>
 
 #include <functional>
@@ -51,14 +52,19 @@ private:
 // that opened it, plus one second-level popup to the right of a view inside it. A popup is a
 // frameless, movable tool window (KXMoveableWindow) above the target's window, with a white
 // rounded background unless told otherwise; it closes on a click elsewhere or on Escape.
-// The controllers stay their callers' (and own their views): a replaced popup hands the view back
-// (unparented) to its controller.
+// Popups stay inside the available area of their target's screen: one with no room below its
+// target goes above it, a second level with no room to the right goes to the left of the first.
+// The controllers stay their callers' (and own their views): a popup window never destroys the
+// view it shows. Whenever it goes (replaced, or with the window it hangs from) the view goes back
+// (hidden, unparented) to its controller, to be shown again.
 class QVDropWindowManager : public QObject
 {
     Q_OBJECT
 public:
     // Horizontal placement of a popup under its target.
     enum Position : qint32 { AlignLeft = 0, AlignCenter = 1, AlignRight = 2 };
+    // Between a second-level popup and its target (or its first-level popup).
+    static constexpr int ChildGap = 10;
 
     static QVDropWindowManager &sharedInstance();
 
@@ -94,6 +100,19 @@ public:
     static QPoint popupOrigin(const QRect &target, int popupWidth, qint32 position);
     // Where a second-level popup goes beside a target at `target` (screen coordinates).
     static QPoint childPopupOrigin(const QRect &target);
+    // The same, kept inside `available` (a screen's available area; an invalid one keeps
+    // nothing): a popup of `size` that would pass the bottom edge goes above the target when it
+    // fits there; a second-level popup that would pass the right edge goes to the left of its
+    // first-level popup at `parentPopup` when it fits there; whatever still sticks out is pushed
+    // in.
+    static QPoint popupOriginOnScreen(const QRect &target, const QSize &size, qint32 position, const QRect &available);
+    static QPoint childPopupOriginOnScreen(const QRect &target, const QRect &parentPopup, const QSize &size,
+                                           const QRect &available);
+    // `frame` moved inside `available`, its top left corner winning when it is larger.
+    static QPoint keptInside(const QRect &frame, const QRect &available);
+    // The available area (without panels and docks) of the screen at a global position, else of
+    // the primary screen.
+    static QRect availableAreaAt(const QPoint &globalPosition);
 
     // The monitor's test: a press at `globalPosition` closes the popup (never while a menu or a
     // pop-up list of Qt's own is open: that press is the menu's).
@@ -105,7 +124,7 @@ private:
     KXMoveableWindow *makeWindow(QWidget *view, QWidget *parentWindow, KXMoveableWindowDelegate *delegate);
     void registerTransientEventMonitor();
     static void hideAndReturnKey(QWidget *window);
-    static void release(QPointer<QWidget> &window, KWViewController *content);
+    static void release(QPointer<QWidget> &window);
 
     QPointer<QWidget> m_popupWindow;
     QPointer<QWidget> m_childPopWindow;

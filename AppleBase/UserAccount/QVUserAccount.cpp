@@ -20,6 +20,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -315,6 +316,15 @@ QString QVUserAccount::googleCalendarTokenKeychainAccount(const QString &email)
     return email + QStringLiteral("#googleCalendarToken");
 }
 
+namespace {
+std::atomic<QVKeychain::Error> s_passwordReadError{QVKeychain::Error::NoError};
+} // namespace
+
+QVKeychain::Error QVUserAccount::passwordReadError()
+{
+    return s_passwordReadError.load();
+}
+
 bool QVUserAccount::keychainSaveAccount(const QString &userName, const QString &password)
 {
     if (isBlank(userName) || isBlank(password)) {
@@ -338,6 +348,7 @@ QString QVUserAccount::keychainGetPassword(const QString &userName)
     }
     QString error;
     const QString password = keychain().readPassword(QVStrKeychainServiceName, userName, &error);
+    s_passwordReadError.store(keychain().lastError());
     if (keychain().lastError() != QVKeychain::Error::NoError)
         QVLogError(QStringLiteral("keychainGetPassword:failed reading passwd, error: %1").arg(error));
     if (isBlank(password))

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "QVDate.h"
+#include "QVKeychain.h"
 
 class QVUserAccount;
 
@@ -88,6 +89,9 @@ public:
     static bool keychainSaveAccount(const QString &userName, const QString &password);
     static QString keychainGetPassword(const QString &userName);
     static bool keychainDeleteAccount(const QString &userName);
+    // Why the last keychainGetPassword gave no password: NoError after it gave one (or before
+    // any), NotFound when none is stored, else the keychain's failure (locked, no store).
+    static QVKeychain::Error passwordReadError();
 
     // Keychain account names of the two token items of a user: "<e-mail>#quorvaToken" and
     // "<e-mail>#googleCalendarToken", never equal to the bare e-mail of the password item.

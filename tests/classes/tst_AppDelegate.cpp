@@ -19,6 +19,7 @@
 #include "QVDatabase.h"
 #include "QVKeychain.h"
 #include "QVKeychainMemory.h"
+#include "QVKeychainUnavailable.h"
 #include "QVHttpSettings.h"
 #include "QVKeys.h"
 #include "QVLocalizedString.h"
@@ -179,6 +180,43 @@ private Q_SLOTS:
                                                << QStringLiteral("QVLogProcessError(bRetCode)");
         QTest::newRow("unsafe id") << QStringLiteral("../user1") << true << false << QStringList{QStringLiteral("login ")}
                                    << QStringLiteral("unsafe last login user id");
+    }
+
+    // A user signed in before whose password the keyring will not give back: the login window,
+    // and the reason said in the window and on the terminal.
+    void launchWithAnUnreadablePassword_data()
+    {
+        QTest::addColumn<bool>("noStore");
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("keyring locked") << false << "alert_msg_keychain_locked" << "is locked or has no default collection";
+        QTest::newRow("no keyring") << true << "alert_msg_keychain_missing" << "no keyring (Secret Service) runs";
+    }
+    void launchWithAnUnreadablePassword()
+    {
+        QFETCH(bool, noStore);
+        QFETCH(QString, alert);
+        QFETCH(QString, logged);
+        acceptAccount(QStringLiteral("user1"));
+        QVERIFY(m_app->setWorkingDirectory(QStringLiteral("user1")));
+        QVERIFY(QVUserAccount::currentAccount().save());
+        QVERIFY(QVUserAccount::updateLastLoginUser());
+        QVDatabase::replaceCurrent(nullptr);
+        QVUserAccount::resetCurrentAccount();
+        QDir::setCurrent(QuorvaTest::homeDirectory());
+        if (noStore) {
+            QVKeychain::setInstance(std::make_unique<QVKeychainUnavailable>(QStringLiteral("no Secret Service")));
+        } else {
+            auto locked = std::make_unique<QVKeychainMemory>();
+            locked->setFailure(QStringLiteral("Cannot get secret of a locked object"));
+            QVKeychain::setInstance(std::move(locked));
+        }
+        QuorvaTest::LogMark mark;
+        m_app->applicationDidFinishLaunching();
+        QCOMPARE(m_windows->windowCalls(), QStringList{QStringLiteral("login ")});
+        QCOMPARE(m_windows->alerts, QStringList{QVLocalizedString(alert)});
+        QVERIFY2(mark.newText().contains(logged), qPrintable(mark.newText()));
+        QVERIFY(!m_app->isSignedIn());
     }
     void launch()
     {

@@ -14,6 +14,7 @@
 
 #include "QVAuthentication.h"
 #include "QVDatabase.h"
+#include "QVKeychainUnavailable.h"
 #include "QVKeys.h"
 #include "QVLocalizedString.h"
 #include "QVPropertyList.h"
@@ -23,6 +24,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMutex>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,6 +34,17 @@
 #include <QtTest>
 
 namespace {
+// Keeps what it is given but cannot give it back (a keyring locked again meanwhile).
+class UnreadableKeychain final : public QVKeychainMemory
+{
+public:
+    QString readPassword(const QString &, const QString &, QString *errorText = nullptr) override
+    {
+        fail(Error::AccessDenied, QStringLiteral("the collection is locked"), errorText);
+        return {};
+    }
+};
+
 const QString kInternational = QStringLiteral("international_server");
 const QString kChina = QStringLiteral("mainlandchina_server");
 
@@ -97,6 +110,27 @@ class tst_LoginWindowController : public QObject
             return {};
         [&] { QVERIFY(finished.wait(20000)); }();
         return finished.isEmpty() ? QList<QVariant>{} : finished.takeFirst();
+    }
+
+    // The service's own sign-in request, and the application's hand-over.
+    void signInThrough(AppDelegate &app)
+    {
+        m_window->setAuthenticator(&QVAuthentication::authenticateUser);
+        m_window->setHandOver([&app](LoginWindowController::FirstHalfDone done) { app.onLoginSuccess(std::move(done)); },
+                              [&app] { app.afterLogin(); });
+    }
+
+    // The informative texts of the alerts shown, which are then closed.
+    static QStringList closeAlerts()
+    {
+        QStringList shown;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+                shown << box->informativeText();
+                box->close();
+            }
+        }
+        return shown;
     }
 
 Q_SIGNALS:
@@ -265,6 +299,8 @@ private Q_SLOTS:
         QTest::newRow("401") << 401;
         QTest::newRow("503") << 503;
         QTest::newRow("418") << 418;
+        QTest::newRow("keyring locked") << QVAuthentication::KeychainRefused;
+        QTest::newRow("no keyring") << QVAuthentication::NoKeychain;
     }
     void messageLineFits()
     {
@@ -283,6 +319,7 @@ private Q_SLOTS:
         QCOMPARE(line->geometry().right(), m_window->loginButton()->geometry().right());
         if (status == 401)
             QVERIFY(ShellTest::grabToPng(m_window.get(), QStringLiteral("login-error")));
+        closeAlerts();
     }
 
     // A message too long for its line loses its end, never its start.
@@ -422,6 +459,75 @@ private Q_SLOTS:
         QCOMPARE(QVServerRegion::serverName(), kInternational);
     }
 
+    // A keyring that cannot keep the password, or give it back, or none at all: the window (its
+    // line and an alert) and the terminal say why and what to do, and nothing goes on without
+    // the password: no hand-over, no request after the sign-in's own.
+    void keychainThatCannotKeepThePassword_data()
+    {
+        QTest::addColumn<QString>("keychain");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("refuses to store it") << "locked" << QVAuthentication::KeychainRefused
+                                             << "error_message_keychain_locked" << "alert_msg_keychain_locked";
+        QTest::newRow("cannot give it back") << "unreadable" << QVAuthentication::KeychainRefused
+                                             << "error_message_keychain_locked" << "alert_msg_keychain_locked";
+        QTest::newRow("no secret service") << "none" << QVAuthentication::NoKeychain
+                                           << "error_message_keychain_missing" << "alert_msg_keychain_missing";
+    }
+    void keychainThatCannotKeepThePassword()
+    {
+        QFETCH(QString, keychain);
+        QFETCH(int, status);
+        QFETCH(QString, line);
+        QFETCH(QString, alert);
+        LocalServiceTest::LocalService service;
+        QVERIFY(service.start());
+        QVKeychainMemory *memory = LocalServiceTest::resetClientState();
+        if (keychain == QLatin1String("locked"))
+            memory->setFailure(QStringLiteral("Cannot create an item in a locked collection"));
+        else if (keychain == QLatin1String("unreadable"))
+            QVKeychain::setInstance(std::make_unique<UnreadableKeychain>());
+        else
+            QVKeychain::setInstance(std::make_unique<QVKeychainUnavailable>(QStringLiteral("no Secret Service")));
+        QMutex answeredLock;
+        QStringList answered;
+        service.service().setAnswerObserver([&](const QByteArray &method, const QString &path, int answer) {
+            QMutexLocker locker(&answeredLock);
+            answered << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(method), path, QString::number(answer));
+        });
+        ShellTest::FakeShellSync sync;
+        ShellTest::RecordingWindows windows;
+        AppDelegate app(sync, windows);
+        signInThrough(app);
+        QString printed;
+        QTextStream out(&printed);
+        QVSignInReport report(m_window.get(), out);
+        closeAlerts();   // any left by earlier tests
+
+        const QList<QVariant> result = signIn(LocalServiceTest::email, LocalServiceTest::password);
+        QCOMPARE(result.value(0).toBool(), false);
+        QCOMPARE(result.value(1).toInt(), status);
+        QCOMPARE(m_window->syncInfoTextField()->text(), QVLocalizedString(line));
+        QCOMPARE(closeAlerts(), QStringList{QVLocalizedString(alert)});
+        QVERIFY(printed.contains(QStringLiteral("keyring")));
+        QVERIFY2(!printed.contains(QStringLiteral("status")), qPrintable(printed));
+        QCOMPARE(printed.trimmed(), QVSignInReport::failureText(LocalServiceTest::email, status));
+        // Nothing was asked of the service but the sign-in, and nothing will be.
+        {
+            QMutexLocker locker(&answeredLock);
+            QCOMPARE(answered, QStringList{QStringLiteral("GET /api/4/users/login 200")});
+        }
+        QVERIFY(sync.calls.isEmpty());
+        QVERIFY(!app.isSignedIn());
+        QVERIFY(!windows.mainOpen);
+        QVERIFY(QVHttpClient::sharedInstance()->authorization().isEmpty());
+        QVERIFY(!m_window->isAuthenticating());
+        QVERIFY(m_window->loginButton()->isEnabled());
+        service.service().setAnswerObserver({});
+        QVKeychain::setInstance(nullptr);
+    }
+
     void localServiceFromTheOtherRegion()
     {
         LocalServiceTest::LocalService service;
@@ -431,9 +537,7 @@ private Q_SLOTS:
         ShellTest::FakeShellSync sync;
         ShellTest::RecordingWindows windows;
         AppDelegate app(sync, windows);
-        m_window->setAuthenticator(&QVAuthentication::authenticateUser);
-        m_window->setHandOver([&app](LoginWindowController::FirstHalfDone done) { app.onLoginSuccess(std::move(done)); },
-                              [&app] { app.afterLogin(); });
+        signInThrough(app);
 
         const QList<QVariant> wrong = signIn(LocalServiceTest::email, QStringLiteral("not it"));
         QCOMPARE(wrong.value(0).toBool(), false);

@@ -1,14 +1,18 @@
 // The quick-add window brought forward by the menu command (as its hot key and --quick-add do)
-// under a window manager: it comes each time it is asked for after being put away, and Quit
-// still ends the program's event loop after it has been shown and put away.
+// under a window manager: it comes each time it is asked for after being put away, it stands on
+// the screen with room for its help, also when left near the bottom edge, and Quit still ends
+// the program's event loop after it has been shown and put away.
 
 #include "ShellTestFixture.h"
 
 #include "QVMenuActions.h"
+#include "QVSmartAddPlacement.h"
 #include "SmartAddWindowController.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -68,6 +72,64 @@ private Q_SLOTS:
         for (int time = 1; time <= 3; ++time)
             QVERIFY2(summonAndPutAway(actions), qPrintable(QStringLiteral("summon %1").arg(time)));
         QVERIFY2(shownWithoutNativeWindow().isEmpty(), qPrintable(shownWithoutNativeWindow().join(QLatin1Char(' '))));
+    }
+
+    void firstOrigin_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QPoint>("origin");
+        // A 1280 × 1000 area from (0, 24); the window may grow by 185.
+        QTest::newRow("centred, a quarter of the room above") << QSize(780, 100) << QPoint(250, 24 + (1000 - 285) / 4);
+        QTest::newRow("no room left over: at the top") << QSize(780, 900) << QPoint(250, 24);
+        QTest::newRow("wider than the area: its left edge") << QSize(1400, 100) << QPoint(0, 24 + (1000 - 285) / 4);
+    }
+    void firstOrigin()
+    {
+        QFETCH(QSize, frame);
+        QFETCH(QPoint, origin);
+        QCOMPARE(QVSmartAddPlacement::firstOrigin(frame, 185, QRect(0, 24, 1280, 1000)), origin);
+    }
+
+    // The first showing stands inside the screen with room for the help below; a window left
+    // near the bottom edge keeps its help on the screen, and one left partly off it comes back.
+    void staysOnTheScreen()
+    {
+        QVMenuActions &actions = QVMenuActions::shared();
+        actions.showSmartAdd();
+        SmartAddWindowController *controller = actions.smartAddController();
+        QVERIFY(controller);
+        QWidget *window = controller->window();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QRect area = window->screen()->availableGeometry();
+        const int help = SmartAddWindowController::helpPanelHeight;
+        QTRY_VERIFY(area.contains(window->frameGeometry().adjusted(0, 0, 0, help)));
+        QVERIFY(qAbs(window->frameGeometry().center().x() - area.center().x()) <= 2);
+        // In the upper part: a quarter of the room left over above it, not half of it.
+        QVERIFY(window->frameGeometry().top() > area.top());
+        QVERIFY(window->frameGeometry().top() - area.top() < (area.height() - window->frameGeometry().height() - help) / 3);
+
+        // Left 10 pixels above the bottom edge, the help lifts it.
+        window->move(window->x(), area.bottom() - 10 - window->frameGeometry().height() + 1);
+        QTRY_COMPARE(window->frameGeometry().bottom(), area.bottom() - 10);
+        controller->helpButton()->click();
+        QVERIFY(controller->isShowHelp());
+        QTRY_VERIFY(area.contains(window->frameGeometry()));
+        QTRY_COMPARE(window->frameGeometry().bottom(), area.bottom());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(grabToPng(window, QStringLiteral("quick-add-help-at-bottom")));
+
+        // Put away partly off the screen, it comes back inside.
+        window->move(area.right() - 100, window->y());
+        QTRY_COMPARE(window->frameGeometry().left(), area.right() - 100);
+        controller->closeWindow();
+        QTRY_VERIFY(!window->isVisible());
+        actions.showSmartAdd();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(area.contains(window->frameGeometry()));
+        controller->helpButton()->click();
+        QVERIFY(!controller->isShowHelp());
+        controller->closeWindow();
+        QTRY_VERIFY(!window->isVisible());
     }
 
     // Quit after quick add came and went: the event loop returns (a window left counted as shown

@@ -183,8 +183,18 @@ private Q_SLOTS:
         pickLastDay(deadlinePicker);
         QVERIFY(waitUntilGone(deadlinePicker));
 
-        // Show More brings the reminder row; its list adds a reminder through its date picker.
+        // Show More brings the reminder row; its list adds a reminder through its date picker. The
+        // list and its date picker closed with Escape open again whole.
         showMore(editor);
+        const QString firstList = clickForPopup(editor, 200, 275, QStringLiteral("task-reminder-picker-first.png"));
+        QVERIFY2(!firstList.isEmpty(), "no reminder list");
+        const QSize firstListSize = windowSize(firstList);
+        const QString firstPicker = clickForPopup(firstList, firstListSize.width() / 2, firstListSize.height() - 18,
+                                                  QStringLiteral("task-reminder-add-picker-first.png"));
+        QVERIFY2(!firstPicker.isEmpty(), "no date picker for the reminder");
+        QVERIFY(pressKeys({QStringLiteral("Escape")}));
+        QVERIFY(waitUntilGone(firstPicker));
+        QVERIFY(waitUntilGone(firstList));
         const QString reminders = clickForPopup(editor, 200, 275, QStringLiteral("task-reminder-picker.png"));
         QVERIFY2(!reminders.isEmpty(), "no reminder list");
         const QSize listSize = windowSize(reminders);

@@ -5,6 +5,7 @@
 #include "QVDropWindowManager.h"
 #include "QVSelectionViewController.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 namespace {
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QPointer<QWidget> first = manager.popupViewController(&f.content, f.target, 0);
         QWidget *second = manager.popupViewController(&f.second, f.target, 0);
         QVERIFY(first.isNull());                       // the old window is gone ...
-        QVERIFY(f.content.view());                               // ... and handed its view back
+        QVERIFY(f.content.view());                     // ... and handed its view back
         QVERIFY(f.content.view()->parentWidget() == nullptr);
         QVERIFY(!f.content.view()->isVisible());
         QVERIFY(second->isVisible());
@@ -195,9 +196,105 @@ private Q_SLOTS:
             QVERIFY(manager.popupViewController(&content, target, 0));
             QVERIFY(manager.transientEventMonitor().isInstalled());
         }
-        QVERIFY(!content.view());   // went with the window it was shown in
+        // Handed back to its controller by the window it was shown in, which went with its parent.
+        QVERIFY(content.view());
+        QVERIFY(!content.view()->parentWidget());
+        QVERIFY(!content.view()->isVisible());
         QVERIFY(!manager.hasPopup());
         QVERIFY(!manager.transientEventMonitor().isInstalled());
+    }
+
+    // A controller keeps its view, and the controls in it, for the next showing, however its
+    // popup went: closed and replaced by the next first level (the second level with it), or
+    // shown now as the first level itself.
+    void viewsOutliveTheirPopups_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("first level replaced") << "replace";
+        QTest::newRow("second level shown as the first") << "promote";
+        QTest::newRow("second level replaced") << "child";
+    }
+    void viewsOutliveTheirPopups()
+    {
+        QFETCH(QString, next);
+        PopupFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        auto *control = new QLineEdit(f.child.view());   // a control the child's controller keeps
+        control->setGeometry(5, 5, 60, 20);
+        QPointer<QLineEdit> kept(control);
+        QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+        QVERIFY(manager.popupViewController(&f.content, f.target, 0));
+        QVERIFY(manager.popupChildViewController(&f.child, f.content.view()));
+        QTest::keyClick(f.target, Qt::Key_Escape);
+        QVERIFY(!manager.popupWindow()->isVisible());
+        if (next == "replace") {
+            QVERIFY(manager.popupViewController(&f.content, f.target, 0));
+            QVERIFY(!manager.childPopWindow());
+            QVERIFY(!manager.currentChildViewController());
+            QVERIFY(manager.popupChildViewController(&f.child, f.content.view()));
+        } else if (next == "promote") {
+            QVERIFY(manager.popupViewController(&f.child, f.target, 0));
+            QCOMPARE(manager.currentViewController(), &f.child);
+        } else {
+            QVERIFY(manager.popupViewController(&f.content, f.target, 0));
+            QVERIFY(manager.popupChildViewController(&f.child, f.content.view()));
+            QVERIFY(manager.popupChildViewController(&f.second, f.content.view()));
+            QVERIFY(manager.popupChildViewController(&f.child, f.content.view()));
+        }
+        QVERIFY(kept);
+        QTRY_VERIFY(kept->isVisible());
+        QTest::keyClicks(kept, QStringLiteral("9:30"));
+        QCOMPARE(kept->text(), QStringLiteral("9:30"));
+        // The first level's own view cannot be its second level too.
+        if (next != "promote")
+            QVERIFY(!manager.popupChildViewController(&f.content, f.target));
+    }
+
+    // Placement kept inside a screen's available area (1280 × 1000 from (0, 24)).
+    void keptOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("target");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qint32>("position");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("room below: under the target") << QRect(400, 200, 100, 24) << QSize(160, 200) << qint32(0) << QPoint(400, 224);
+        QTest::newRow("no room below: above") << QRect(400, 900, 100, 24) << QSize(160, 200) << qint32(0) << QPoint(400, 700);
+        QTest::newRow("room on neither side: pushed up") << QRect(400, 150, 100, 24) << QSize(160, 880) << qint32(0) << QPoint(400, 144);
+        QTest::newRow("right edge: pushed left") << QRect(1200, 200, 60, 24) << QSize(160, 100) << qint32(0) << QPoint(1120, 224);
+        QTest::newRow("left edge: pushed right") << QRect(10, 200, 60, 24) << QSize(160, 100) << qint32(1) << QPoint(0, 224);
+        QTest::newRow("taller than the area: top kept") << QRect(400, 500, 100, 24) << QSize(160, 1200) << qint32(0) << QPoint(400, 24);
+    }
+    void keptOnTheScreen()
+    {
+        QFETCH(QRect, target);
+        QFETCH(QSize, size);
+        QFETCH(qint32, position);
+        QFETCH(QPoint, origin);
+        const QRect available(0, 24, 1280, 1000);
+        QCOMPARE(QVDropWindowManager::popupOriginOnScreen(target, size, position, available), origin);
+        // Without an area nothing moves.
+        QCOMPARE(QVDropWindowManager::popupOriginOnScreen(target, size, position, QRect()),
+                 QVDropWindowManager::popupOrigin(target, size.width(), position));
+    }
+
+    void secondLevelKeptOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("target");
+        QTest::addColumn<QRect>("parent");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("room right") << QRect(100, 300, 200, 26) << QRect(90, 290, 220, 300) << QSize(250, 260) << QPoint(310, 300);
+        QTest::newRow("bottom edge: pushed up") << QRect(100, 900, 200, 26) << QRect(90, 700, 220, 240) << QSize(250, 260) << QPoint(310, 764);
+        QTest::newRow("right edge: left of the first level") << QRect(1000, 300, 200, 26) << QRect(990, 290, 220, 300) << QSize(250, 260) << QPoint(730, 300);
+        QTest::newRow("no room on either side: pushed in") << QRect(100, 300, 1000, 26) << QRect(90, 290, 1100, 300) << QSize(250, 260) << QPoint(1030, 300);
+    }
+    void secondLevelKeptOnTheScreen()
+    {
+        QFETCH(QRect, target);
+        QFETCH(QRect, parent);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, origin);
+        QCOMPARE(QVDropWindowManager::childPopupOriginOnScreen(target, parent, size, QRect(0, 24, 1280, 1000)), origin);
     }
 
     void dismissedPopupIgnoresLaterEvents()
