@@ -184,15 +184,38 @@ QVSmartDateParser::QVSmartDateParser()
     m_afternoon = caseless(QStringLiteral("pm|p(?!\\p{L})|(in the )?afternoon"));
 }
 
-QString QVSmartDateParser::firstMatchInString(const QString &text, const QRegularExpression &pattern)
+qsizetype QVSmartDateParser::lastUnpairedSurrogate(QStringView text)
+{
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;   // a pair
+        else if (c.isSurrogate())
+            last = i;
+    }
+    return last;
+}
+
+QString QVSmartDateParser::firstMatchInString(QStringView text, const QRegularExpression &pattern)
 {
     if (!pattern.isValid())
         return {};
-    const QRegularExpressionMatch match = pattern.match(text);
+    // Checking the subject would read all of it, however short the phrase at its start: the
+    // callers make sure it is well-formed.
+    const QRegularExpressionMatch match =
+        pattern.match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
     return match.hasMatch() ? match.captured(0) : QString();
 }
 
-std::optional<QVParserResult> QVSmartDateParser::parse(const QString &text) const
+std::optional<QVParserResult> QVSmartDateParser::parse(QStringView text) const
+{
+    if (lastUnpairedSurrogate(text) >= 0)
+        return std::nullopt;
+    return parseWellFormed(text);
+}
+
+std::optional<QVParserResult> QVSmartDateParser::parseWellFormed(QStringView text) const
 {
     for (const Matcher &matcher : m_matchers) {
         const QString phrase = firstMatchInString(text, matcher.pattern);
