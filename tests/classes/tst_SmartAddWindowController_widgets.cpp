@@ -310,6 +310,9 @@ private Q_SLOTS:
         QCOMPARE(field->text().size(), QVQuickAddMaximumLength + 1);
         QCOMPARE(controller->saveInfoLabel()->text(), QVQuickAddLengthRefusal(length));
         QVERIFY(controller->saveInfoLabel()->isVisibleTo(controller->window()));
+        // The whole message fits beside the window's edge.
+        QVERIFY(controller->saveInfoLabel()->sizeHint().width() <= controller->saveInfoLabel()->width());
+        QVERIFY(grabToPng(controller->window(), QStringLiteral("quick-add-too-long")));
     }
 
     // Two adds within the label's time: the first pending hide ends the display.
