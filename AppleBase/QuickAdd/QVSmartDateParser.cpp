@@ -23,10 +23,26 @@ QRegularExpression caseless(const QString &pattern)
     return QRegularExpression(pattern, kCaseless);
 }
 
-// Matches only at the start of the text (every alternative of the pattern).
+// The pattern with every run of spaces taken whole (possessive): "( *[. ] *)" as one or more
+// spaces or a full stop between any, "( ?| +)" as any spaces, " *" and " +" as themselves. What
+// follows a run in these patterns never starts with a space, so no match changes; a failed match
+// just never tries the shorter splits of a run, each of which failed too (a long run of spaces
+// once cost time in the square of its length).
+QString withWholeSpaceRuns(QString pattern)
+{
+    pattern.replace(QStringLiteral("( *[. ] *)"), QStringLiteral("(?: *+\\. *+| ++)"));
+    pattern.replace(QStringLiteral("( ?| +)"), QStringLiteral(" *+"));
+    static const QRegularExpression run(QStringLiteral(" ([*+])(?![+])"));
+    pattern.replace(run, QStringLiteral(" \\1+"));
+    return pattern;
+}
+
+// Matches only at the start of the text (every alternative of the pattern). The matcher's
+// search for a character the match must hold somewhere is left out: it would read the whole
+// text at every try, however short the phrase at its start.
 QRegularExpression anchored(const QString &pattern)
 {
-    return caseless(QStringLiteral("\\A(?:%1)").arg(pattern));
+    return caseless(QStringLiteral("(*NO_START_OPT)\\A(?:%1)").arg(withWholeSpaceRuns(pattern)));
 }
 
 const QString kMinutes = QStringLiteral("([1-9][0-9]*|[1-9])( ?| +)(minutes?|min)");

@@ -125,6 +125,8 @@ QVSmartTaskData QVSmartParser::parser(const QString &sentence)
     const QStringView line(prepassed);
     m_sentence = line;
     m_lastUnpairedSurrogate = QVSmartDateParser::lastUnpairedSurrogate(line);
+    m_spacesFrom = m_spacesEnd = 0;
+    m_spacesDateless = false;
     qsizetype position = 0;
     while (position < line.size()) {
         const QStringView rest = line.mid(position);
@@ -171,7 +173,7 @@ QVSmartTaskData QVSmartParser::parser(const QString &sentence)
     return m_taskData;
 }
 
-std::optional<QVParserResult> QVSmartParser::dateAtBeginOf(QStringView text) const
+std::optional<QVParserResult> QVSmartParser::dateAtBeginOf(QStringView text)
 {
     // The text runs to the end of the line. The recogniser refuses a text that holds an unpaired
     // surrogate, so one at or after the text's start (a text starting inside a pair included)
@@ -179,7 +181,30 @@ std::optional<QVParserResult> QVSmartParser::dateAtBeginOf(QStringView text) con
     const qsizetype start = text.data() - m_sentence.data();
     if (text.isEmpty() || start <= m_lastUnpairedSurrogate || text.front().isLowSurrogate())
         return std::nullopt;
-    return QVSmartDateParser::sharedInstance().parseWellFormed(text);
+    // Every date phrase begins, after any spaces, with a letter or a digit: a text that begins
+    // otherwise (a marker, a comma) is not tried. The spaces a text begins with are found once per
+    // run of them, and inside a run every phrase takes the whole rest of the run and goes on with
+    // the same text after it: where one try in the run found no date, none at a later position in
+    // it does, so those are not tried again (each would read the rest of the run).
+    const bool inSpaces = text.front() == QLatin1Char(' ');
+    if (inSpaces && !(start >= m_spacesFrom && start < m_spacesEnd)) {
+        qsizetype end = start;
+        while (end < m_sentence.size() && m_sentence.at(end) == QLatin1Char(' '))
+            ++end;
+        m_spacesFrom = start;
+        m_spacesEnd = end;
+        m_spacesDateless = false;
+    }
+    const qsizetype first = inSpaces ? m_spacesEnd : start;
+    if (first >= m_sentence.size() || (inSpaces && m_spacesDateless))
+        return std::nullopt;
+    const QChar c = m_sentence.at(first);
+    if (c.unicode() < 0x80 && !c.isLetterOrNumber())
+        return std::nullopt;
+    std::optional<QVParserResult> result = QVSmartDateParser::sharedInstance().parseWellFormed(text);
+    if (!result && inSpaces)
+        m_spacesDateless = true;
+    return result;
 }
 
 std::optional<QuorvaTaskDataElem> QVSmartParser::getDateFromSentence(QStringView text)
@@ -221,7 +246,7 @@ std::optional<QuorvaTaskDataElem> QVSmartParser::parserDeadline(QStringView text
     return std::nullopt;
 }
 
-std::optional<QuorvaTaskDataElem> QVSmartParser::parserDate(QStringView text) const
+std::optional<QuorvaTaskDataElem> QVSmartParser::parserDate(QStringView text)
 {
     QString preposition;
     for (const QString &candidate : m_timePrepositions) {

@@ -55,13 +55,13 @@ private:
     std::optional<QuorvaTaskDataElem> getDateFromSentence(QStringView text);
     std::optional<QuorvaTaskDataElem> parserDeadline(QStringView text);
     std::optional<QuorvaTaskDataElem> parserStartDate(QStringView text);
-    std::optional<QuorvaTaskDataElem> parserDate(QStringView text) const;
+    std::optional<QuorvaTaskDataElem> parserDate(QStringView text);
     std::optional<QuorvaTaskDataElem> getContextDataFromSentence(QStringView text) const;
     std::optional<QuorvaTaskDataElem> getProjectDataFromSentence(QStringView text) const;
     std::optional<QuorvaTaskDataElem> getTagDataFromSentence(QStringView text) const;
     std::optional<QuorvaTaskDataElem> getPriorityDataFromSentence(QStringView text);
     // The date phrase at the start of a rest of the line being parsed.
-    std::optional<QVParserResult> dateAtBeginOf(QStringView text) const;
+    std::optional<QVParserResult> dateAtBeginOf(QStringView text);
     void setTaskDataElem(const QuorvaTaskDataElem &elem);
     static QVDate translateDate(const QList<QuorvaTaskDataElem> &elems);
     QString getTileFromSentence(const QString &sentence) const;
@@ -84,4 +84,9 @@ private:
     // surrogate (-1 for none).
     QStringView m_sentence;
     qsizetype m_lastUnpairedSurrogate = -1;
+    // The run of spaces of the line last met by the date recogniser (from a position to its end),
+    // and whether no date phrase begins in it.
+    qsizetype m_spacesFrom = 0;
+    qsizetype m_spacesEnd = 0;
+    bool m_spacesDateless = false;
 };

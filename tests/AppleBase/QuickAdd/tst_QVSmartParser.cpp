@@ -225,6 +225,36 @@ private Q_SLOTS:
         QCOMPARE(data.title, words + titleEnding);
     }
 
+    // Runs of spaces inside and before a phrase: the phrase is read across them, wherever the
+    // line's walk meets the run (a run where no phrase begins is not tried again), and a phrase
+    // after a run where none began is still found.
+    void spaceRuns_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("deadline");
+        const QString spaces(3000, QLatin1Char(' '));
+        const QString none = QStringLiteral("none");
+        QTest::newRow("inside a phrase") << QStringLiteral("call 5") + spaces + QStringLiteral("march") << QStringLiteral("2027-03-05 00:00") << none;
+        QTest::newRow("a full stop inside") << QStringLiteral("call 5") + spaces + QStringLiteral(".") + spaces + QStringLiteral("april")
+                                            << QStringLiteral("2026-04-05 00:00") << none;
+        QTest::newRow("before a phrase") << QStringLiteral("call") + spaces + QStringLiteral("tomorrow") << QStringLiteral("2026-03-12 00:00") << none;
+        QTest::newRow("after a keyword") << QStringLiteral("pay due") + spaces + QStringLiteral("friday") << none << QStringLiteral("2026-03-13 00:00");
+        QTest::newRow("a run without a phrase, then one") << QStringLiteral("call") + spaces + QStringLiteral("x") + spaces + QStringLiteral("3pm")
+                                                          << QStringLiteral("2026-03-11 15:00") << none;
+        QTest::newRow("markers between") << QStringLiteral("call &,!^") + spaces + QStringLiteral("@tomorrow") << QStringLiteral("2026-03-12 00:00") << none;
+        QTest::newRow("nothing but the run") << QStringLiteral("5") + spaces + QStringLiteral("xyz") << none << none;
+    }
+    void spaceRuns()
+    {
+        QFETCH(QString, sentence);
+        QFETCH(QString, start);
+        QFETCH(QString, deadline);
+        const QVSmartTaskData data = QVSmartParser::parse(sentence);
+        QCOMPARE(local(data.startAt), start);
+        QCOMPARE(local(data.endAt), deadline);
+    }
+
     // The pattern library refuses a text that holds an unpaired surrogate: no date phrase is read
     // where one follows later in the line, as before lines were walked by position.
     void unpairedSurrogate_data()
