@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <limits>
 
 #include <unistd.h>
@@ -177,13 +178,16 @@ QVSingleInstance::Reply QVSingleInstance::handOver(const QStringList &arguments,
     QDataStream out(&data, QIODevice::WriteOnly);
     out << arguments;
     socket.write(data);
-    if (!socket.waitForBytesWritten(timeoutMilliseconds)) {
+    // A long message may wait on a running program that is busy for as long as its answer would.
+    const int answerWait = answerMilliseconds < 0 ? timeoutMilliseconds : answerMilliseconds;
+    if (!socket.waitForBytesWritten(std::max(timeoutMilliseconds, answerWait))) {
         // Written only in part (or not at all) when the connection ends here: the running program
         // never reads a whole message, so it acts on none.
         return {};
     }
-    // The running program closes the connection after its answer.
-    const QDeadlineTimer deadline(answerMilliseconds < 0 ? timeoutMilliseconds : answerMilliseconds);
+    // The rest of a long message goes out while the answer is awaited; the running program
+    // closes the connection after its answer.
+    const QDeadlineTimer deadline(answerWait);
     QByteArray answer;
     while (socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()
            && answer.size() <= 2 + maximumAnswerBytes) {
