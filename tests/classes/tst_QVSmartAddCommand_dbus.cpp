@@ -4,6 +4,7 @@
 #include "QuorvaTest.h"
 
 #include "ShellTestFixture.h"
+#include "QuickAddLines.h"
 
 #include "QVDatabase.h"
 #include "QVDBTask.h"
@@ -30,22 +31,13 @@
 #include <QThread>
 
 using namespace ShellTest;
+using QuickAddLines::wordsLine;
 
 namespace {
 // The program of this build, run as a second start.
 QString programPath()
 {
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).canonicalPath() + QStringLiteral("/Quorva");
-}
-
-// A line of plain words, `length` characters long.
-QString wordsLine(qsizetype length)
-{
-    QString line;
-    while (line.size() < length)
-        line += QStringLiteral("word ");
-    line.truncate(length);
-    return line;
 }
 } // namespace
 
