@@ -1,5 +1,7 @@
 #include "QVInputLineFrame.h"
 
+#include "QVQuickAddLimit.h"
+
 #include "KWColor.h"
 #include "KWFirstResponderTextField.h"
 #include "KWFont.h"
@@ -40,6 +42,9 @@ void QVInputLineFrame::setUpField(KWFirstResponderTextField *field)
     palette.setColor(QPalette::Text, KWColorFromRGB(0x222222));
     field->setPalette(palette);
     field->setAutoFillBackground(false);
+    // One character over the quick-add limit (Qt's default would cut a paste at 32,767): a longer
+    // line is kept that long and refused for its length when it ends, never stored cut short.
+    field->setMaxLength(int(QVQuickAddMaximumLength + 1));
     // The text starts 10 points in, as the kit's field cell places it.
     KWTextFieldCell cell;
     cell.setTextOffset(10);

@@ -4,11 +4,13 @@
 #include "QVMenuActions.h"
 #include "QVService.h"
 #include "QVSmartAddCommand.h"
+#include "QVQuickAddLimit.h"
+#include "QVSingleInstance.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QTextStream>
 
 QVRemoteCommands::QVRemoteCommands(QObject *parent)
     : QObject(parent)
@@ -77,23 +79,73 @@ QString QVRemoteCommands::runArguments(const QStringList &arguments)
     return result.ok() ? result.uuid : result.error;
 }
 
-QVRemoteCommands::CallResult QVRemoteCommands::callSmartAdd(const QString &line, QString *answer)
+QString QVRemoteCommands::refusalOf(const QStringList &arguments)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        *answer = QStringLiteral("No session bus.");
-        return CallResult::Unreachable;
+    const Command command = commandOf(arguments);
+    const QString refused = refusal(command);
+    if (!refused.isEmpty() || command != AddLineCommand)
+        return refused;
+    return QVQuickAddLengthRefusal(lineOf(arguments));
+}
+
+void QVRemoteCommands::answerStartsOf(QVSingleInstance &instance)
+{
+    instance.setRefusalCheck([](const QStringList &arguments) { return refusalOf(arguments); });
+    instance.setOutcomeHandler(
+        [](const QStringList &arguments) {
+            const Command command = commandOf(arguments);
+            return command == AddLineCommand || command == AddSelectionCommand;
+        },
+        [](const QStringList &arguments) -> QVSingleInstance::Answer {
+            if (commandOf(arguments) == AddLineCommand) {
+                const QVSmartAddCommand::Result result = QVSmartAddCommand::perform(lineOf(arguments));
+                return {result.ok(), result.ok() ? result.uuid : result.error};
+            }
+            const QString selected = QVService::selectedText();
+            if (selected.trimmed().isEmpty())
+                return {false, QStringLiteral("Nothing is selected: nothing was added.")};
+            const QString refused = QVService::addToQuorva(selected);
+            return {refused.isEmpty(), refused};
+        });
+}
+
+int QVRemoteCommands::handOverToRunningProgram(QVSingleInstance &instance, const QStringList &arguments, QTextStream &out,
+                                               QTextStream &err, int outcomeWait)
+{
+    const Command command = commandOf(arguments);
+    const bool waitsForOutcome = command == AddLineCommand || command == AddSelectionCommand;
+    if (command == AddLineCommand) {
+        // Refused here already, without a trip to the running program.
+        const QString tooLong = QVQuickAddLengthRefusal(lineOf(arguments));
+        if (!tooLong.isEmpty()) {
+            err << tooLong << "\n";
+            return 1;
+        }
     }
-    QDBusMessage message = QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, QStringLiteral("SmartAdd"));
-    message << line;
-    const QDBusReply<QString> reply = bus.call(message, QDBus::Block, 10000);
-    if (!reply.isValid()) {
-        *answer = reply.error().message();
-        const QString name = reply.error().name();
-        return name == notSignedInError || name == notAddedError ? CallResult::Refused : CallResult::Unreachable;
+    const QVSingleInstance::Reply reply = instance.handOver(arguments, 5000, waitsForOutcome ? outcomeWait : -1);
+    switch (reply.delivery) {
+    case QVSingleInstance::Delivery::Taken:
+        if (command == None)
+            out << "Quorva is running already: its window was brought to front.\n";
+        else if (!reply.text.isEmpty())
+            out << reply.text << "\n";
+        return 0;
+    case QVSingleInstance::Delivery::Refused:
+        err << (reply.text.isEmpty() ? QStringLiteral("Quorva refused the command.") : reply.text) << "\n";
+        return 1;
+    case QVSingleInstance::Delivery::Unanswered:
+        if (waitsForOutcome) {
+            // The running program has the text and may still add it: trying again could add it twice.
+            err << "Quorva has the text but did not answer within " << (outcomeWait + 999) / 1000
+                << " s: whether the task was added is unknown.\n";
+            return exitOutcomeUnknown;
+        }
+        break;
+    case QVSingleInstance::Delivery::NotDelivered:
+        break;
     }
-    *answer = reply.value();
-    return CallResult::Added;
+    out << "Quorva is running already but did not answer.\n";
+    return 1;
 }
 
 bool QVRemoteCommands::registerOnSessionBus()
@@ -160,5 +212,11 @@ void QVRemoteCommands::AddSelection(const QString &text)
         return;
     }
     const QString selected = text.isEmpty() ? QVService::selectedText() : text;
+    const QString tooLong = QVQuickAddLengthRefusal(selected);
+    if (!tooLong.isEmpty()) {
+        if (calledFromDBus())
+            sendErrorReply(notAddedError, tooLong);
+        return;
+    }
     QMetaObject::invokeMethod(this, [selected] { QVService::addToQuorva(selected); }, Qt::QueuedConnection);
 }

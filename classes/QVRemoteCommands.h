@@ -15,8 +15,13 @@
 // Other programs hand text in the same ways: SmartAdd(line) and --add "line" store one quick-add
 // line silently and answer the new task's uuid (or why nothing was stored); AddSelection(text) and
 // --add-selection open a new Inbox task holding the text (the primary selection when none is
-// given) in the main window's editor. A second start with --add asks the running program over the
-// session bus, so that it can print the uuid. Main thread only.
+// given) in the main window's editor. A text longer than quick add takes (QVQuickAddLimit.h) is
+// refused on each of these roads. A second start with --add or --add-selection waits for the
+// running program to answer what came of it (the uuid, or why nothing was added), so that its
+// exit status says whether the task was added. Main thread only.
+class QVSingleInstance;
+class QTextStream;
+
 class QVRemoteCommands : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -38,6 +43,9 @@ public:
     static Command commandOf(const QStringList &arguments);
     // Why the command cannot run now ("" when it can): nobody signed in with an open store.
     static QString refusal(Command command);
+    // Why the command of start arguments cannot run now ("" when it can): refusal(), and for
+    // --add a line longer than quick add takes.
+    static QString refusalOf(const QStringList &arguments);
     // Runs the command now (the login window while signed out), as its hot key does.
     static void run(Command command, quint32 timestamp = 0);
     // The line of --add among start arguments ("--add line" or "--add=line"); "" when none.
@@ -45,10 +53,23 @@ public:
     // Runs the command of start arguments, with its line; answers what it says to the caller
     // (the uuid of an added line, or an error text), "" for the other commands.
     static QString runArguments(const QStringList &arguments);
-    // Asks the running program over the session bus to add a line. Added: the uuid in `answer`;
-    // Refused: its reason; Unreachable: no program answers on the bus (the reason in `answer`).
-    enum class CallResult { Added, Refused, Unreachable };
-    static CallResult callSmartAdd(const QString &line, QString *answer);
+
+    // How long a second start with --add or --add-selection waits for the running program to
+    // answer what came of the text. Storing the longest line takes well under a second; the rest
+    // leaves room for a main thread busy with other work (a sync storing downloaded pages).
+    static constexpr int outcomeWaitMilliseconds = 120000;
+    // Exit statuses of a second start: 0 taken (for --add: the task is stored), 1 refused or not
+    // delivered, and for --add or --add-selection 3 when no answer came in time, so whether the
+    // task was added is unknown.
+    static constexpr int exitOutcomeUnknown = 3;
+    // Makes the running program answer the starts handed to it: a refusal (refusalOf) on arrival,
+    // and --add and --add-selection once they ran (the uuid, or why nothing was added).
+    static void answerStartsOf(QVSingleInstance &instance);
+    // A second start: hands the start arguments to the running program, says what it answered
+    // (the uuid of an added line on `out`, a refusal or failure on `err`) and gives the exit
+    // status. --add and --add-selection wait up to `outcomeWait` milliseconds for the outcome.
+    static int handOverToRunningProgram(QVSingleInstance &instance, const QStringList &arguments, QTextStream &out,
+                                        QTextStream &err, int outcomeWait = outcomeWaitMilliseconds);
 
     // Claims the bus name and exports the methods; false when the session bus or the name is taken.
     bool registerOnSessionBus();

@@ -8,6 +8,7 @@
 #include "QVMainWindow.h"
 #include "QVMenuActions.h"
 #include "QVRemoteCommands.h"
+#include "QVQuickAddLimit.h"
 #include "QVStringHelpers.h"
 #include "Task.h"
 
@@ -33,6 +34,9 @@ QString QVService::addToQuorva(const QString &text)
         QMetaObject::invokeMethod(&QVMenuActions::shared(), &QVMenuActions::loginWindowRequested, Qt::QueuedConnection);
         return refused;
     }
+    const QString tooLong = QVQuickAddLengthRefusal(text);
+    if (!tooLong.isEmpty())
+        return tooLong;
     const std::shared_ptr<Task> task = taskFromSelection(text);
     if (!task)
         return QString();

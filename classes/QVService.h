@@ -18,7 +18,8 @@ public:
     static std::shared_ptr<Task> taskFromSelection(const QString &text);
     // Opens the editor for the text's task (closing any open popup first) and brings the main
     // window forward. "" when the editor opened or the text was blank; the reason when nobody is
-    // signed in with an open store (the login window is asked for) or no main window stands.
+    // signed in with an open store (the login window is asked for), the text is longer than quick
+    // add takes, or no main window stands.
     static QString addToQuorva(const QString &text);
     // The desktop's primary selection, or the clipboard's text where there is no selection.
     static QString selectedText();

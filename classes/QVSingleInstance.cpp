@@ -10,7 +10,12 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <limits>
 
 #include <unistd.h>
 
@@ -94,58 +99,114 @@ void QVSingleInstance::acceptConnections()
     }
 }
 
+void QVSingleInstance::answer(QLocalSocket *socket, const Answer &answer)
+{
+    socket->write((answer.taken ? QByteArray("ok") : QByteArray("no")) + answer.text.toUtf8().left(maximumAnswerBytes));
+    // Closed once the answer is written; what else the sender writes is not read any more.
+    socket->setReadBufferSize(1);
+    socket->disconnectFromServer();
+}
+
 void QVSingleInstance::readArguments(QLocalSocket *socket)
 {
     if (socket->bytesAvailable() > maximumMessageBytes) {
-        QVLogWarning(QStringLiteral("A start handed over an oversized message; the connection is dropped"));
+        QVLogWarning(QStringLiteral("A start handed over an oversized message; it is refused"));
         disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-        socket->abort();
+        // The only long argument is a text to add: it is far over the limit of those.
+        answer(socket, {false, QVQuickAddLengthRefusal(socket->bytesAvailable() / 2)});
         return;
     }
+    // Read by hand, not as a QStringList: a list's count is trusted for its allocation, so a few
+    // bytes claiming billions of arguments would bring the program down.
     QDataStream in(socket);
     in.startTransaction();
+    quint32 count = 0;
+    in >> count;
     QStringList arguments;
-    in >> arguments;
-    if (!in.commitTransaction())
-        return;   // more to come
+    if (in.status() == QDataStream::Ok && count > maximumArguments) {
+        in.abortTransaction();
+    } else {
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            QString argument;
+            in >> argument;   // read in bounded steps, never more than the message holds
+            arguments << argument;
+        }
+        if (!in.commitTransaction() && in.status() == QDataStream::ReadPastEnd)
+            return;   // more to come
+    }
+    if (in.status() != QDataStream::Ok) {
+        QVLogWarning(QStringLiteral("A start handed over a message that is no argument list; it is refused"));
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        answer(socket, {false, QStringLiteral("The message is no argument list.")});
+        return;
+    }
     // One message per connection: answer, then close once the answer is written.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     arguments = arguments.mid(0, 64);
     const QString refusal = m_refusalCheck ? m_refusalCheck(arguments) : QString();
-    socket->write(refusal.isEmpty() ? QByteArray("ok") : QByteArray("no") + refusal.toUtf8().left(1024));
-    socket->disconnectFromServer();
+    if (refusal.isEmpty() && m_picksOutcome && m_outcome && m_picksOutcome(arguments)) {
+        // Answered once acted on, from the event loop; a sender that left meanwhile hears nothing.
+        QPointer<QLocalSocket> peer(socket);
+        QMetaObject::invokeMethod(
+            this,
+            [this, arguments, peer] {
+                const Answer outcome = m_outcome(arguments);
+                if (peer && peer->state() == QLocalSocket::ConnectedState)
+                    answer(peer, outcome);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    answer(socket, {refusal.isEmpty(), refusal});
     // The receivers may run an event loop of their own (a keychain look-up does), in which this
     // socket can see its peer leave and be deleted: they hear it once this signal has returned.
     QMetaObject::invokeMethod(
         this, [this, arguments] { Q_EMIT activationRequested(arguments); }, Qt::QueuedConnection);
 }
 
-bool QVSingleInstance::sendToRunningInstance(const QStringList &arguments, int timeoutMilliseconds, QString *refusal)
+QVSingleInstance::Reply QVSingleInstance::handOver(const QStringList &arguments, int timeoutMilliseconds,
+                                                   int answerMilliseconds)
 {
     const QString path = socketPath();
     if (path.isEmpty())
-        return false;
+        return {};
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(timeoutMilliseconds))
-        return false;
+        return {};
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     out << arguments;
     socket.write(data);
-    if (!socket.waitForBytesWritten(timeoutMilliseconds))
-        return false;
-    while (socket.bytesAvailable() < 2)
-        if (!socket.waitForReadyRead(timeoutMilliseconds))
-            return false;
-    const QByteArray answer = socket.read(2);
-    if (answer == "ok")
-        return true;
-    if (answer == "no" && refusal) {
-        // The reason follows; the running program closes the connection after it.
-        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(timeoutMilliseconds)) {
-        }
-        *refusal = QString::fromUtf8(socket.readAll().left(1024));
+    // A long message may wait on a running program that is busy for as long as its answer would.
+    const int answerWait = answerMilliseconds < 0 ? timeoutMilliseconds : answerMilliseconds;
+    if (!socket.waitForBytesWritten(std::max(timeoutMilliseconds, answerWait))) {
+        // Written only in part (or not at all) when the connection ends here: the running program
+        // never reads a whole message, so it acts on none.
+        return {};
     }
-    return false;
+    // The rest of a long message goes out while the answer is awaited; the running program
+    // closes the connection after its answer.
+    const QDeadlineTimer deadline(answerWait);
+    QByteArray answer;
+    while (socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()
+           && answer.size() <= 2 + maximumAnswerBytes) {
+        socket.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max())));
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    const QString text = QString::fromUtf8(answer.mid(2, maximumAnswerBytes));
+    if (answer.startsWith("ok"))
+        return {Delivery::Taken, text};
+    if (answer.startsWith("no"))
+        return {Delivery::Refused, text};
+    return {Delivery::Unanswered, QString()};
+}
+
+bool QVSingleInstance::sendToRunningInstance(const QStringList &arguments, int timeoutMilliseconds, QString *refusal)
+{
+    const Reply reply = handOver(arguments, timeoutMilliseconds);
+    if (reply.delivery == Delivery::Refused && refusal)
+        *refusal = reply.text;
+    return reply.delivery == Delivery::Taken;
 }

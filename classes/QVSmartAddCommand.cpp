@@ -3,6 +3,7 @@
 #include "QVChangeBroadcast.h"
 #include <QWidget>
 #include "QVMenuActions.h"
+#include "QVQuickAddLimit.h"
 #include "QVRemoteCommands.h"
 #include "QVStringHelpers.h"
 #include "SmartAddWindowController.h"
@@ -16,6 +17,9 @@ QVSmartAddCommand::Result QVSmartAddCommand::perform(const QString &line)
         QMetaObject::invokeMethod(&actions, &QVMenuActions::loginWindowRequested, Qt::QueuedConnection);
         return {QString(), refused};
     }
+    const QString tooLong = QVQuickAddLengthRefusal(line);
+    if (!tooLong.isEmpty())
+        return {QString(), tooLong};
     if (stringByTrimWhiteSpaceAndNewLine(line).isEmpty())
         return {QString(), QStringLiteral("The line is empty: nothing was added.")};
     SmartAddWindowController controller(false);

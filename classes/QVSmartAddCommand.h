@@ -16,7 +16,7 @@ public:
     };
 
     // Refused while nobody is signed in with an open store (the login window is asked for), for
-    // a blank line, a line that names no title or whose dates conflict with its project, and when
+    // a line longer than quick add takes (nothing is parsed), a blank line, a line that names no title or whose dates conflict with its project, and when
     // the store refuses the task.
     static Result perform(const QString &line);
 };

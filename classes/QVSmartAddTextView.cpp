@@ -4,6 +4,8 @@
 #include "KWImage.h"
 #include "QVInputLineFrame.h"
 #include "QVLocalizedString.h"
+#include "QVAlertPresenter.h"
+#include "QVQuickAddLimit.h"
 #include "QVSmartAddTextField.h"
 
 #include <QPainter>
@@ -84,6 +86,12 @@ void QVSmartAddTextView::controlTextDidEndEditing()
         return;
     m_editing = false;
     const QString text = m_inputTextField->text().trimmed();
+    const QString tooLong = QVQuickAddLengthRefusal(text);
+    if (!tooLong.isEmpty()) {
+        // Refused whole and kept in the line for the user to shorten.
+        QVAlertPresenter::installed().tell(tooLong);
+        return;
+    }
     QPointer<QVSmartAddTextView> alive(this);
     if (QVSmartAddTextViewDelegate *delegate = m_viewDelegate.get())
         delegate->smartAddTextViewDidEndEditing(text);

@@ -4,6 +4,7 @@
 #include "QVInputLineFrame.h"
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
+#include "QVQuickAddLimit.h"
 #include "QVTaskInputField.h"
 
 #include <QKeyEvent>
@@ -119,6 +120,13 @@ void QVTaskInputView::controlTextDidEndEditing()
     // Emptied first, so that the delegate may put the line back.
     m_taskInputField->clear();
     update();
+    const QString tooLong = QVQuickAddLengthRefusal(text);
+    if (!tooLong.isEmpty()) {
+        // Refused whole and kept for the user to shorten.
+        putBackLine(text);
+        QVAlertPresenter::installed().tell(tooLong);
+        return;
+    }
     if (QVTaskInputViewDelegate *delegate = m_viewDelegate.get())
         delegate->taskInputViewDidInputString(this, text);
 }

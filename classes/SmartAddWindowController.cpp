@@ -15,6 +15,7 @@
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVLog.h"
+#include "QVQuickAddLimit.h"
 #include "QVSmartAddPlacement.h"
 #include "QVSmartParser.h"
 #include "QVStringHelpers.h"
@@ -120,7 +121,9 @@ void SmartAddWindowController::buildWindow()
     m_inputTextField = new QLineEdit(m_window);
     m_inputTextField->setFont(KWFont14());
     m_inputTextField->setFixedHeight(fieldHeight);
-    m_inputTextField->setMaxLength(100000);
+    // One character over the quick-add limit: a longer line is refused for its length on Return,
+    // never stored cut short.
+    m_inputTextField->setMaxLength(int(QVQuickAddMaximumLength + 1));
     m_inputTextField->installEventFilter(this);
     m_tableViewWindow = KXTokenFieldController::newCompletionPanel(m_window, &m_tableView);
     m_listModel = new QStringListModel(this);
@@ -317,6 +320,13 @@ bool SmartAddWindowController::addNewTaskWithString(const QString &text)
     if (!m_sessionCheck || !m_sessionCheck()) {
         QVLogWarning(QStringLiteral("Quick add without a signed-in user and an open store: the line is kept"));
         Q_EMIT loginRequired();
+        return false;
+    }
+    const QString tooLong = QVQuickAddLengthRefusal(text);
+    if (!tooLong.isEmpty()) {
+        m_saveInfo = tooLong;
+        m_saveFailed = true;
+        showSaveInfoLabel();
         return false;
     }
     const TaskPtr task = getTaskFromInput(text);

@@ -6,8 +6,9 @@
 // Without a display it says so and exits with status 2. --show-main, --quick-add and
 // --add-clipboard run the global hot keys' commands in the running program (status 1 and the
 // reason when it refuses: nobody signed in). --add "line" stores a quick-add line and prints the
-// task's id; --add-selection opens the selected text as a new task in the editor. --sync-interval
-// shortens the period of the regular sync.
+// task's id; --add-selection opens the selected text as a new task in the editor. Both wait for
+// the running program's outcome: status 0 when it was added, 1 when not, 3 when no answer came in
+// time (whether it was added is unknown). --sync-interval shortens the period of the regular sync.
 #include "AppDelegate.h"
 #include "LoginWindowController.h"
 #include "MainWindowController.h"
@@ -132,30 +133,8 @@ int main(int argc, char **argv)
     QVSingleInstance instance;
     const QVRemoteCommands::Command command = QVRemoteCommands::commandOf(app.arguments().mid(1));
     if (!instance.claim()) {
-        if (command == QVRemoteCommands::AddLineCommand) {
-            QString answer;
-            const QVRemoteCommands::CallResult called = QVRemoteCommands::callSmartAdd(parser.value(addLineOption), &answer);
-            if (called == QVRemoteCommands::CallResult::Added) {
-                out << answer << "\n";
-                return 0;
-            }
-            if (called == QVRemoteCommands::CallResult::Refused) {
-                QTextStream(stderr) << answer << "\n";
-                return 1;
-            }
-        }
-        QString refusal;
-        if (instance.sendToRunningInstance(app.arguments().mid(1), 5000, &refusal)) {
-            if (command == QVRemoteCommands::None)
-                out << "Quorva is running already: its window was brought to front.\n";
-            return 0;
-        }
-        if (!refusal.isEmpty()) {
-            QTextStream(stderr) << refusal << "\n";
-            return 1;
-        }
-        out << "Quorva is running already but did not answer.\n";
-        return 1;
+        QTextStream err(stderr);
+        return QVRemoteCommands::handOverToRunningProgram(instance, app.arguments().mid(1), out, err);
     }
 
     QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
@@ -218,7 +197,8 @@ int main(int argc, char **argv)
                          else
                              QVRemoteCommands::runArguments(arguments);
                      });
-    instance.setRefusalCheck([](const QStringList &arguments) { return QVRemoteCommands::refusal(QVRemoteCommands::commandOf(arguments)); });
+    // Refusals on arrival; --add and --add-selection answered once they ran.
+    QVRemoteCommands::answerStartsOf(instance);
     // Quitting writes the preferences' unsaved edits while the store is still open.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
         PreferenceController::saveIfExists();

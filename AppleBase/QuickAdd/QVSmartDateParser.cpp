@@ -23,10 +23,26 @@ QRegularExpression caseless(const QString &pattern)
     return QRegularExpression(pattern, kCaseless);
 }
 
-// Matches only at the start of the text (every alternative of the pattern).
+// The pattern with every run of spaces taken whole (possessive): "( *[. ] *)" as one or more
+// spaces or a full stop between any, "( ?| +)" as any spaces, " *" and " +" as themselves. What
+// follows a run in these patterns never starts with a space, so no match changes; a failed match
+// just never tries the shorter splits of a run, each of which failed too (a long run of spaces
+// once cost time in the square of its length).
+QString withWholeSpaceRuns(QString pattern)
+{
+    pattern.replace(QStringLiteral("( *[. ] *)"), QStringLiteral("(?: *+\\. *+| ++)"));
+    pattern.replace(QStringLiteral("( ?| +)"), QStringLiteral(" *+"));
+    static const QRegularExpression run(QStringLiteral(" ([*+])(?![+])"));
+    pattern.replace(run, QStringLiteral(" \\1+"));
+    return pattern;
+}
+
+// Matches only at the start of the text (every alternative of the pattern). The matcher's
+// search for a character the match must hold somewhere is left out: it would read the whole
+// text at every try, however short the phrase at its start.
 QRegularExpression anchored(const QString &pattern)
 {
-    return caseless(QStringLiteral("\\A(?:%1)").arg(pattern));
+    return caseless(QStringLiteral("(*NO_START_OPT)\\A(?:%1)").arg(withWholeSpaceRuns(pattern)));
 }
 
 const QString kMinutes = QStringLiteral("([1-9][0-9]*|[1-9])( ?| +)(minutes?|min)");
@@ -184,15 +200,38 @@ QVSmartDateParser::QVSmartDateParser()
     m_afternoon = caseless(QStringLiteral("pm|p(?!\\p{L})|(in the )?afternoon"));
 }
 
-QString QVSmartDateParser::firstMatchInString(const QString &text, const QRegularExpression &pattern)
+qsizetype QVSmartDateParser::lastUnpairedSurrogate(QStringView text)
+{
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;   // a pair
+        else if (c.isSurrogate())
+            last = i;
+    }
+    return last;
+}
+
+QString QVSmartDateParser::firstMatchInString(QStringView text, const QRegularExpression &pattern)
 {
     if (!pattern.isValid())
         return {};
-    const QRegularExpressionMatch match = pattern.match(text);
+    // Checking the subject would read all of it, however short the phrase at its start: the
+    // callers make sure it is well-formed.
+    const QRegularExpressionMatch match =
+        pattern.match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
     return match.hasMatch() ? match.captured(0) : QString();
 }
 
-std::optional<QVParserResult> QVSmartDateParser::parse(const QString &text) const
+std::optional<QVParserResult> QVSmartDateParser::parse(QStringView text) const
+{
+    if (lastUnpairedSurrogate(text) >= 0)
+        return std::nullopt;
+    return parseWellFormed(text);
+}
+
+std::optional<QVParserResult> QVSmartDateParser::parseWellFormed(QStringView text) const
 {
     for (const Matcher &matcher : m_matchers) {
         const QString phrase = firstMatchInString(text, matcher.pattern);

@@ -5,28 +5,39 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 // Recognises one English date or time phrase at the very start of a text ("tomorrow ",
 // "next friday ", "march 5th ", "12/25 ", "3pm", "2 hours from now ") and gives the date with the
 // mask of the parts the phrase fixes. The words are fixed English; the week start and the
 // month-day order come from QVSettings. Every pattern is compiled once, when the recogniser is
-// made. Main thread only.
+// made. Each match looks only as far into the text as its phrase reaches, so a phrase at the
+// start of a long text costs what it costs in a short one. Main thread only.
 class QVSmartDateParser
 {
 public:
     // The shared recogniser, made on first use.
     static const QVSmartDateParser &sharedInstance();
-    static std::optional<QVParserResult> parserAtBeginOfString(const QString &text)
+    static std::optional<QVParserResult> parserAtBeginOfString(QStringView text)
     {
         return sharedInstance().parse(text);
     }
 
     QVSmartDateParser();
-    // The phrase at the start of the text, or none when no phrase gives a date.
-    std::optional<QVParserResult> parse(const QString &text) const;
+    // The phrase at the start of the text, or none when no phrase gives a date. A text holding
+    // an unpaired UTF-16 surrogate anywhere gives none: the pattern library refuses such a text.
+    std::optional<QVParserResult> parse(QStringView text) const;
+
+    // The index of the last unpaired UTF-16 surrogate of the text; -1 when there is none.
+    static qsizetype lastUnpairedSurrogate(QStringView text);
 
 private:
+    friend class QVSmartParser;
+    // parse() of a text known to hold no unpaired surrogate, which is then not checked again:
+    // the sentence parser checks its line once instead of each remainder of it.
+    std::optional<QVParserResult> parseWellFormed(QStringView text) const;
+
     enum class Form { FromNow, YearMonthDay, MonthDayDigit, MonthDayString, MonthDayPhrase, Weekday, Year, Month, Time };
     struct Matcher
     {
@@ -34,7 +45,8 @@ private:
         QRegularExpression pattern;
     };
 
-    static QString firstMatchInString(const QString &text, const QRegularExpression &pattern);
+    // The anchored match at the start of a well-formed text; the subject is not checked again.
+    static QString firstMatchInString(QStringView text, const QRegularExpression &pattern);
     // `refused` is set when the phrase names a day its month does not have.
     std::optional<QVParserResult> convert(Form form, const QString &phrase, bool &refused) const;
 

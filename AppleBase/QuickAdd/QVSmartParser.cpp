@@ -9,21 +9,29 @@
 #include "QVStringHelpers.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 const QString kMarkers = QStringLiteral("^@!&#,;");
 const QString kProjectStops = QStringLiteral("^@#!&,;");
+const QString kSeparators = QStringLiteral("^@#!&,.; ");
 
 // The longest of the names that the text starts with (ignoring case); the first of equal length.
-QString longestNamePrefix(const QString &text, const QStringList &names)
+QString longestNamePrefix(QStringView text, const QStringList &names)
 {
     QString best;
     for (const QString &name : names) {
-        if (name.size() > best.size() && startsWith(text, name, true))
+        if (name.size() > best.size() && text.startsWith(name, Qt::CaseInsensitive))
             best = name;
     }
     return best;
+}
+
+// Whether the text begins with the prefix, ignoring case; never for an empty prefix.
+bool startsWithIgnoringCase(QStringView text, QStringView prefix)
+{
+    return !prefix.isEmpty() && text.startsWith(prefix, Qt::CaseInsensitive);
 }
 
 QuorvaTaskDataElem makeElem(qint32 type, const QString &preposition, const QString &textData,
@@ -79,19 +87,17 @@ void QVSmartParser::resetTaskData()
     m_endTimeStatus = 0;
 }
 
-QString QVSmartParser::trimWordFrom(const QString &text)
+QStringView QVSmartParser::trimWordFrom(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (QStringLiteral("^@#!&,.; ").contains(text.at(i)))
+        if (kSeparators.contains(text.at(i)))
             return text.mid(i + 1);
     }
-    return QString(QLatin1String(""));
+    return text.mid(text.size());
 }
 
-QString QVSmartParser::getFirstWordFrom(const QString &text, const QString &separators)
+QStringView QVSmartParser::getFirstWordFrom(QStringView text, QStringView separators)
 {
-    if (text.isNull())
-        return {};
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (separators.contains(text.at(i)))
             return text.left(i);
@@ -115,9 +121,15 @@ QVSmartTaskData QVSmartParser::parser(const QString &sentence)
         prepassed += c;
     }
 
-    QString rest = prepassed;
+    // Walked by position: every recogniser gets a view of the rest, nothing is copied per word.
+    const QStringView line(prepassed);
+    m_sentence = line;
+    m_lastUnpairedSurrogate = QVSmartDateParser::lastUnpairedSurrogate(line);
+    m_spacesFrom = m_spacesEnd = 0;
+    m_spacesDateless = false;
     qsizetype position = 0;
-    while (!rest.isEmpty()) {
+    while (position < line.size()) {
+        const QStringView rest = line.mid(position);
         std::optional<QuorvaTaskDataElem> elem = getDateFromSentence(rest);
         if (!elem)
             elem = getContextDataFromSentence(rest);
@@ -131,14 +143,12 @@ QVSmartTaskData QVSmartParser::parser(const QString &sentence)
             const qsizetype length = std::min(elem->length(), rest.size());
             elem->range = {position, length};
             setTaskDataElem(*elem);
-            rest = rest.mid(length);
             position += length;
         } else {
-            const QString after = trimWordFrom(rest);
-            position += rest.size() - after.size();
-            rest = after;
+            position += rest.size() - trimWordFrom(rest).size();
         }
     }
+    m_sentence = QStringView();
 
     const QVDate earliest = QVDate::dateInitWithYear(2000, 1, 1);
     m_taskData.startAt = translateDate(m_startTimeElems);
@@ -163,23 +173,57 @@ QVSmartTaskData QVSmartParser::parser(const QString &sentence)
     return m_taskData;
 }
 
-std::optional<QuorvaTaskDataElem> QVSmartParser::getDateFromSentence(const QString &text)
+std::optional<QVParserResult> QVSmartParser::dateAtBeginOf(QStringView text)
+{
+    // The text runs to the end of the line. The recogniser refuses a text that holds an unpaired
+    // surrogate, so one at or after the text's start (a text starting inside a pair included)
+    // means no date; any other text is well-formed and is not checked again.
+    const qsizetype start = text.data() - m_sentence.data();
+    if (text.isEmpty() || start <= m_lastUnpairedSurrogate || text.front().isLowSurrogate())
+        return std::nullopt;
+    // Every date phrase begins, after any spaces, with a letter or a digit: a text that begins
+    // otherwise (a marker, a comma) is not tried. The spaces a text begins with are found once per
+    // run of them, and inside a run every phrase takes the whole rest of the run and goes on with
+    // the same text after it: where one try in the run found no date, none at a later position in
+    // it does, so those are not tried again (each would read the rest of the run).
+    const bool inSpaces = text.front() == QLatin1Char(' ');
+    if (inSpaces && !(start >= m_spacesFrom && start < m_spacesEnd)) {
+        qsizetype end = start;
+        while (end < m_sentence.size() && m_sentence.at(end) == QLatin1Char(' '))
+            ++end;
+        m_spacesFrom = start;
+        m_spacesEnd = end;
+        m_spacesDateless = false;
+    }
+    const qsizetype first = inSpaces ? m_spacesEnd : start;
+    if (first >= m_sentence.size() || (inSpaces && m_spacesDateless))
+        return std::nullopt;
+    const QChar c = m_sentence.at(first);
+    if (c.unicode() < 0x80 && !c.isLetterOrNumber())
+        return std::nullopt;
+    std::optional<QVParserResult> result = QVSmartDateParser::sharedInstance().parseWellFormed(text);
+    if (!result && inSpaces)
+        m_spacesDateless = true;
+    return result;
+}
+
+std::optional<QuorvaTaskDataElem> QVSmartParser::getDateFromSentence(QStringView text)
 {
     if (std::optional<QuorvaTaskDataElem> deadline = parserDeadline(text))
         return deadline;
     return parserStartDate(text);
 }
 
-std::optional<QuorvaTaskDataElem> QVSmartParser::parserDeadline(const QString &text)
+std::optional<QuorvaTaskDataElem> QVSmartParser::parserDeadline(QStringView text)
 {
     if (text.isEmpty() || m_endTimeStatus == 2)
         return std::nullopt;
     std::optional<QuorvaTaskDataElem> elem;
     for (const QString &keyword : m_deadlinePrepositions) {
-        if (!startsWith(text, keyword, true))
+        if (!startsWithIgnoringCase(text, keyword))
             continue;
-        if (const std::optional<QVParserResult> result = QVSmartDateParser::parserAtBeginOfString(text.mid(keyword.size()))) {
-            elem = makeElem(QuorvaTaskDataElem::Deadline, text.left(keyword.size()), result->dateString, result);
+        if (const std::optional<QVParserResult> result = dateAtBeginOf(text.mid(keyword.size()))) {
+            elem = makeElem(QuorvaTaskDataElem::Deadline, text.left(keyword.size()).toString(), result->dateString, result);
             break;
         }
     }
@@ -202,28 +246,28 @@ std::optional<QuorvaTaskDataElem> QVSmartParser::parserDeadline(const QString &t
     return std::nullopt;
 }
 
-std::optional<QuorvaTaskDataElem> QVSmartParser::parserDate(const QString &text) const
+std::optional<QuorvaTaskDataElem> QVSmartParser::parserDate(QStringView text)
 {
     QString preposition;
     for (const QString &candidate : m_timePrepositions) {
-        if (startsWith(text, candidate, true)) {
-            preposition = text.left(candidate.size());
+        if (startsWithIgnoringCase(text, candidate)) {
+            preposition = text.left(candidate.size()).toString();
             break;
         }
     }
-    const std::optional<QVParserResult> result = QVSmartDateParser::parserAtBeginOfString(text.mid(preposition.size()));
+    const std::optional<QVParserResult> result = dateAtBeginOf(text.mid(preposition.size()));
     if (!result)
         return std::nullopt;
     return makeElem(QuorvaTaskDataElem::StartDate, preposition, result->dateString, result);
 }
 
-std::optional<QuorvaTaskDataElem> QVSmartParser::parserStartDate(const QString &text)
+std::optional<QuorvaTaskDataElem> QVSmartParser::parserStartDate(QStringView text)
 {
     if (text.isEmpty() || m_startTimeStatus == 2)
         return std::nullopt;
 
     if (text.startsWith(QLatin1Char('^')) && text.size() > 1) {
-        const QString word = getFirstWordFrom(text.mid(1), QStringLiteral(" "));
+        const QString word = getFirstWordFrom(text.mid(1), u" ").toString();
         const QString trimmedWord = stringByTrimWhiteSpaceAndNewLine(word);
         for (const QString &startText : m_startTimeTexts) {
             if (trimmedWord.compare(startText, Qt::CaseInsensitive) != 0)
@@ -241,14 +285,13 @@ std::optional<QuorvaTaskDataElem> QVSmartParser::parserStartDate(const QString &
         }
     }
 
+    // The first of "^" (exact), "" (never) and "@" that the text starts with.
     QString prefix;
-    for (const QString &candidate : {QStringLiteral("^"), QString(QLatin1String("")), QStringLiteral("@")}) {
-        if (startsWith(text, candidate, candidate != QLatin1String("^"))) {
-            prefix = candidate;
-            break;
-        }
-    }
-    const std::optional<QVParserResult> result = QVSmartDateParser::parserAtBeginOfString(text.mid(prefix.size()));
+    if (text.startsWith(QLatin1Char('^')))
+        prefix = QStringLiteral("^");
+    else if (text.startsWith(QLatin1Char('@')))
+        prefix = QStringLiteral("@");
+    const std::optional<QVParserResult> result = dateAtBeginOf(text.mid(prefix.size()));
     if (!result)
         return std::nullopt;
     if (prefix == QLatin1String("@")) {
@@ -284,39 +327,40 @@ QVDate QVSmartParser::dateFromDayOfWeekString(const QString &text) const
     return QVDate::daySinceToday(((target - today) % 7 + 7) % 7);
 }
 
-std::optional<QuorvaTaskDataElem> QVSmartParser::getContextDataFromSentence(const QString &text) const
+std::optional<QuorvaTaskDataElem> QVSmartParser::getContextDataFromSentence(QStringView text) const
 {
-    for (const QString &prefix : {QStringLiteral("@"), QStringLiteral("at ")}) {
-        if (!startsWith(text, prefix, true))
+    for (const QStringView prefix : {QStringView(u"@"), QStringView(u"at ")}) {
+        if (!startsWithIgnoringCase(text, prefix))
             continue;
         qsizetype spaces = 0;
         while (prefix.size() + spaces < text.size() && text.at(prefix.size() + spaces) == QLatin1Char(' '))
             ++spaces;
-        const QString rest = stringByTrimWhiteSpaceAndNewLine(text.mid(prefix.size()));
+        // Trimmed as a view: only the blanks at its ends are read, never the whole rest.
+        const QStringView rest = text.mid(prefix.size()).trimmed();
         const QString name = longestNamePrefix(rest, QVGlobalData::sharedInstance().contextsName());
         if (!name.isEmpty())
-            return makeElem(QuorvaTaskDataElem::Context, text.left(prefix.size() + spaces), name);
+            return makeElem(QuorvaTaskDataElem::Context, text.left(prefix.size() + spaces).toString(), name);
     }
     return std::nullopt;
 }
 
-std::optional<QuorvaTaskDataElem> QVSmartParser::getProjectDataFromSentence(const QString &text) const
+std::optional<QuorvaTaskDataElem> QVSmartParser::getProjectDataFromSentence(QStringView text) const
 {
     if (!text.startsWith(QLatin1Char('#')))
         return std::nullopt;
-    const QString rest = text.mid(1);
+    const QStringView rest = text.mid(1);
     const qsizetype closing = rest.indexOf(QLatin1Char('#'));
     if (closing >= 0) {
-        const QString between = rest.left(closing);
+        const QStringView between = rest.left(closing);
         if (std::none_of(between.begin(), between.end(), [](QChar c) { return kProjectStops.contains(c); })) {
-            if (stringByTrimWhiteSpaceAndNewLine(between).isEmpty())
+            if (between.trimmed().isEmpty())
                 return std::nullopt;
             // The element covers both markers and the space after the closing one; a character
             // other than a space there (typed right after the marker) stays in the sentence.
             const qsizetype after = 1 + closing + 1;
             const bool spaceAfter = after < text.size() && text.at(after).isSpace();
             return makeElem(QuorvaTaskDataElem::Project, spaceAfter ? QStringLiteral("# #") : QStringLiteral("##"),
-                            between);
+                            between.toString());
         }
     }
     const QString existing = longestNamePrefix(rest, QVGlobalData::sharedInstance().projectsName());
@@ -331,44 +375,44 @@ std::optional<QuorvaTaskDataElem> QVSmartParser::getProjectDataFromSentence(cons
         if (c != QLatin1Char(' '))
             seenText = true;
     }
-    const QString scanned = rest.left(end);
-    if (stringByTrimWhiteSpaceAndNewLine(scanned).isEmpty())
+    const QStringView scanned = rest.left(end);
+    if (scanned.trimmed().isEmpty())
         return std::nullopt;
-    return makeElem(QuorvaTaskDataElem::Project, QStringLiteral("#"), scanned);
+    return makeElem(QuorvaTaskDataElem::Project, QStringLiteral("#"), scanned.toString());
 }
 
-std::optional<QuorvaTaskDataElem> QVSmartParser::getTagDataFromSentence(const QString &text) const
+std::optional<QuorvaTaskDataElem> QVSmartParser::getTagDataFromSentence(QStringView text) const
 {
     if (!text.startsWith(QLatin1Char('&')))
         return std::nullopt;
-    const QString rest = text.mid(1);
+    const QStringView rest = text.mid(1);
     const QString existing = longestNamePrefix(rest, QVGlobalData::sharedInstance().tagsName());
     if (!existing.isEmpty())
         return makeElem(QuorvaTaskDataElem::Tag, QStringLiteral("&"), existing);
-    const QString word = getFirstWordFrom(rest, QStringLiteral(" "));
+    const QStringView word = getFirstWordFrom(rest, u" ");
     if (word.isEmpty())
         return std::nullopt;   // "Tom & Jerry": the "&" stays in the title
-    return makeElem(QuorvaTaskDataElem::Tag, QStringLiteral("&"), word);
+    return makeElem(QuorvaTaskDataElem::Tag, QStringLiteral("&"), word.toString());
 }
 
-std::optional<QuorvaTaskDataElem> QVSmartParser::getPriorityDataFromSentence(const QString &text)
+std::optional<QuorvaTaskDataElem> QVSmartParser::getPriorityDataFromSentence(QStringView text)
 {
     qint64 level = 0;
-    if (text.startsWith(QStringLiteral("! ! !")) || text.startsWith(QStringLiteral("！！！")))
+    if (text.startsWith(u"! ! !") || text.startsWith(u"！！！"))
         level = 3;
-    else if (text.startsWith(QStringLiteral("! !")) || text.startsWith(QStringLiteral("！！")))
+    else if (text.startsWith(u"! !") || text.startsWith(u"！！"))
         level = 2;
-    else if (text.startsWith(QLatin1Char('!')) || text.startsWith(QStringLiteral("！")))
+    else if (text.startsWith(QLatin1Char('!')) || text.startsWith(u"！"))
         level = 1;
     if (level > 0 && m_priorityRanges.isEmpty() && m_taskData.priority < level)
         m_taskData.priority = level;
 
     if (level > 0 && text.size() > 1) {
-        const QString word = getFirstWordFrom(text.mid(1), QStringLiteral(" "));
-        const QString trimmedWord = stringByTrimWhiteSpaceAndNewLine(word);
+        const QStringView word = getFirstWordFrom(text.mid(1), u" ");
+        const QStringView trimmedWord = word.trimmed();
         for (const QString &priorityText : m_priorityTexts) {
             if (trimmedWord.compare(priorityText, Qt::CaseInsensitive) == 0)
-                return makeElem(QuorvaTaskDataElem::Priority, QStringLiteral("!"), word);
+                return makeElem(QuorvaTaskDataElem::Priority, QStringLiteral("!"), word.toString());
         }
     }
     return std::nullopt;
@@ -468,26 +512,47 @@ QString QVSmartParser::getTileFromSentence(const QString &sentence) const
             ranges << elem.range;
     }
     ranges << m_contextRanges << m_projectRanges << m_tagRanges << m_priorityRanges;
-    std::stable_sort(ranges.begin(), ranges.end(),
-                     [](const QVTextRange &a, const QVTextRange &b) { return a.location > b.location; });
-    QString title = sentence;
-    for (const QVTextRange &range : ranges)
-        title.remove(range.location, range.length);
-    title = stringByTrimWhiteSpaceAndNewLine(title);
+    // The recorded spans never overlap (each was consumed where it was found), so taking them
+    // all out in one pass leaves what taking them out one by one would.
+    std::vector<bool> removed(size_t(sentence.size()), false);
+    for (const QVTextRange &range : ranges) {
+        const qsizetype from = std::clamp<qsizetype>(range.location, 0, sentence.size());
+        const qsizetype to = std::clamp<qsizetype>(range.location + std::max<qsizetype>(range.length, 0), from, sentence.size());
+        std::fill(removed.begin() + from, removed.begin() + to, true);
+    }
+    QString kept;
+    kept.reserve(sentence.size());
+    for (qsizetype i = 0; i < sentence.size(); ++i) {
+        if (!removed[size_t(i)])
+            kept.append(sentence.at(i));
+    }
+    const QString title = stringByTrimWhiteSpaceAndNewLine(kept);
 
-    // Collapse double spaces and take out the space in front of every marker.
+    // Collapse double spaces and take out the space in front of every marker, from the end:
+    // each step looks at the character and the one before it, and the characters up to there are
+    // still those of the trimmed title, so the dropped ones are marked and left out at the end.
+    std::vector<bool> dropped(size_t(title.size()), false);
+    bool anyDropped = false;
     for (qsizetype i = title.size() - 1; i >= 1;) {
         const QChar c = title.at(i);
         const QChar p = title.at(i - 1);
         if (c == QLatin1Char(' ') && p == QLatin1Char(' ')) {
-            title.remove(i, 1);
+            dropped[size_t(i)] = anyDropped = true;
             i -= 1;
         } else if (p == QLatin1Char(' ') && kMarkers.contains(c)) {
-            title.remove(i - 1, 1);
+            dropped[size_t(i - 1)] = anyDropped = true;
             i -= 2;
         } else {
             i -= 1;
         }
     }
-    return title;
+    if (!anyDropped)
+        return title;
+    QString cleaned;
+    cleaned.reserve(title.size());
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        if (!dropped[size_t(i)])
+            cleaned.append(title.at(i));
+    }
+    return cleaned;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
 
 // Turns one typed line into the fields of a new task: "Call Bob @phone #Home tomorrow 3pm !!"
@@ -18,6 +19,9 @@
 // keyword cancels it). Date phrases are read by QVSmartDateParser; contexts, projects and tags
 // are matched against QVGlobalData's names as last reloaded, and "@" followed by the name of a
 // stored context is a context, not a date. Nothing is written. Main thread only.
+//
+// The line is walked by positions: each recogniser reads a view of the rest of the line and looks
+// only as far as its element reaches, so a parse takes time in proportion to the line.
 class QVSmartParser
 {
 public:
@@ -41,20 +45,23 @@ public:
 
     void resetTaskData();
 
-    // The text after the first separator ("^@#!&,.; "); "" when there is none.
-    static QString trimWordFrom(const QString &text);
-    // The text before the first of `separators`; the whole text when there is none.
-    static QString getFirstWordFrom(const QString &text, const QString &separators);
+    // The text after the first separator ("^@#!&,.; "); empty when there is none.
+    static QStringView trimWordFrom(QStringView text);
+    // The text before the first of `separators`; the whole text when there is none; null for null.
+    static QStringView getFirstWordFrom(QStringView text, QStringView separators);
 
 private:
-    std::optional<QuorvaTaskDataElem> getDateFromSentence(const QString &text);
-    std::optional<QuorvaTaskDataElem> parserDeadline(const QString &text);
-    std::optional<QuorvaTaskDataElem> parserStartDate(const QString &text);
-    std::optional<QuorvaTaskDataElem> parserDate(const QString &text) const;
-    std::optional<QuorvaTaskDataElem> getContextDataFromSentence(const QString &text) const;
-    std::optional<QuorvaTaskDataElem> getProjectDataFromSentence(const QString &text) const;
-    std::optional<QuorvaTaskDataElem> getTagDataFromSentence(const QString &text) const;
-    std::optional<QuorvaTaskDataElem> getPriorityDataFromSentence(const QString &text);
+    // Each reads the rest of the line from the current position.
+    std::optional<QuorvaTaskDataElem> getDateFromSentence(QStringView text);
+    std::optional<QuorvaTaskDataElem> parserDeadline(QStringView text);
+    std::optional<QuorvaTaskDataElem> parserStartDate(QStringView text);
+    std::optional<QuorvaTaskDataElem> parserDate(QStringView text);
+    std::optional<QuorvaTaskDataElem> getContextDataFromSentence(QStringView text) const;
+    std::optional<QuorvaTaskDataElem> getProjectDataFromSentence(QStringView text) const;
+    std::optional<QuorvaTaskDataElem> getTagDataFromSentence(QStringView text) const;
+    std::optional<QuorvaTaskDataElem> getPriorityDataFromSentence(QStringView text);
+    // The date phrase at the start of a rest of the line being parsed.
+    std::optional<QVParserResult> dateAtBeginOf(QStringView text);
     void setTaskDataElem(const QuorvaTaskDataElem &elem);
     static QVDate translateDate(const QList<QuorvaTaskDataElem> &elems);
     QString getTileFromSentence(const QString &sentence) const;
@@ -73,4 +80,13 @@ private:
     std::optional<QuorvaTaskDataElem> m_contextDataElem;
     bool m_ignoreProject = false;
     bool m_ignoreContext = false;
+    // While a line is parsed: the line after the pre-pass, and the index of its last unpaired
+    // surrogate (-1 for none).
+    QStringView m_sentence;
+    qsizetype m_lastUnpairedSurrogate = -1;
+    // The run of spaces of the line last met by the date recogniser (from a position to its end),
+    // and whether no date phrase begins in it.
+    qsizetype m_spacesFrom = 0;
+    qsizetype m_spacesEnd = 0;
+    bool m_spacesDateless = false;
 };

@@ -26,6 +26,11 @@
 #include "Tag.h"
 #include "Task.h"
 
+#include "QVQuickAddLimit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QUuid>
 #include <QWidget>
 
@@ -163,6 +168,23 @@ inline bool grabToPng(QWidget *window, const QString &name)
         folder = QuorvaTest::homeDirectory();
     QDir().mkpath(folder);
     return window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// Rows of line lengths ("length") around the longest line quick add takes.
+inline void addQuickAddLengthRows()
+{
+    QTest::addColumn<qsizetype>("length");
+    QTest::newRow("the longest") << QVQuickAddMaximumLength;
+    QTest::newRow("one over") << QVQuickAddMaximumLength + 1;
+    QTest::newRow("far over") << QVQuickAddMaximumLength * 2;
+}
+
+// Pastes a line of `length` characters into the field, as Ctrl+V does, and presses Return.
+inline void pasteLineAndReturn(QLineEdit *field, qsizetype length)
+{
+    QGuiApplication::clipboard()->setText(QString(length, QLatin1Char('w')));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Return);
 }
 
 } // namespace ShellTest

@@ -2,6 +2,8 @@
 
 #include "QVSingleInstance.h"
 
+#include "QVQuickAddLimit.h"
+
 #include "QuorvaTest.h"
 
 #include <QDataStream>
@@ -32,6 +34,21 @@ QByteArray message(const QStringList &arguments)
 }
 
 // A second start as another process makes it: it waits for the answer, so it talks from a thread.
+QVSingleInstance::Reply handOverFromThread(const QString &key, const QStringList &arguments, int answerMilliseconds,
+                                           const std::function<void()> &whileWaiting = {})
+{
+    QVSingleInstance::Reply reply;
+    QThread *sender = QThread::create([&] { reply = QVSingleInstance(key).handOver(arguments, 5000, answerMilliseconds); });
+    sender->start();
+    if (whileWaiting)
+        whileWaiting();
+    // The running side answers from this thread's event loop.
+    if (!QTest::qWaitFor([sender] { return sender->isFinished(); }, 60000))
+        sender->wait();
+    delete sender;
+    return reply;
+}
+
 bool sendFromThread(const QString &key, const QStringList &arguments, QString *refusal = nullptr)
 {
     std::atomic<bool> delivered = false;
@@ -255,10 +272,29 @@ private Q_SLOTS:
         QTRY_COMPARE(activations.size(), 1);
     }
 
-    // A message far longer than any argument list drops the connection without an activation.
-    void oversizedMessageIsDropped()
+    // A message far longer than any argument list is refused as too long, naming the longest text
+    // quick add takes; one that is no argument list (one claiming billions of arguments once made
+    // the program allocate for all of them and abort) is refused too. Either way the connection is
+    // closed without an activation, and the running side goes on answering.
+    void unfitMessageIsRefused_data()
     {
-        const QString key = testKey("e");
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("oversized")
+            << message({QStringLiteral("--add"), QString(QVSingleInstance::maximumMessageBytes / 2 + 4096, QLatin1Char('w'))})
+            << QByteArray("100000");
+        QTest::newRow("billions of arguments") << QByteArray::fromHex("7ffffff061626364") << QByteArray("no argument list");
+        QByteArray oddText;
+        QDataStream odd(&oddText, QIODevice::WriteOnly);
+        odd << quint32(1) << quint32(3) << quint8('a') << quint8('b') << quint8('c');
+        QTest::newRow("a text of an odd byte count") << oddText << QByteArray("no argument list");
+    }
+    void unfitMessageIsRefused()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QByteArray, said);
+        static int round = 0;
+        const QString key = testKey("e") + QString::number(++round);
         QVSingleInstance running(key);
         QVERIFY(running.claim());
         QSignalSpy activations(&running, &QVSingleInstance::activationRequested);
@@ -266,11 +302,116 @@ private Q_SLOTS:
         client.connectToServer(running.socketPath());
         QVERIFY(client.waitForConnected(5000));
         QSignalSpy dropped(&client, &QLocalSocket::disconnected);
-        client.write(QByteArray(QVSingleInstance::maximumMessageBytes + 4096, 'x'));
+        QByteArray answer;
+        connect(&client, &QLocalSocket::readyRead, this, [&] { answer += client.readAll(); });
+        client.write(message);
         QTRY_COMPARE(dropped.size(), 1);
+        answer += client.readAll();
+        QVERIFY2(answer.startsWith("no"), answer.left(80).constData());
+        QVERIFY2(answer.contains(said), answer.constData());
         QCOMPARE(activations.size(), 0);
         QVERIFY(sendFromThread(key, {QStringLiteral("after")}));
         QTRY_COMPARE(activations.size(), 1);
+    }
+
+    // A line at the longest quick add takes fits into one message (two bytes a character), with
+    // room for a line somewhat longer, which reaches the refusal check whole.
+    void longestLineFitsIntoAMessage_data()
+    {
+        QTest::addColumn<qsizetype>("length");
+        QTest::newRow("the longest line") << QVQuickAddMaximumLength;
+        QTest::newRow("a line one over") << QVQuickAddMaximumLength + 1;
+        QTest::newRow("a line a third over") << QVQuickAddMaximumLength * 4 / 3;
+    }
+    void longestLineFitsIntoAMessage()
+    {
+        QFETCH(qsizetype, length);
+        const QString key = testKey("g") + QString::number(length);
+        QVSingleInstance running(key);
+        QVERIFY(running.claim());
+        qsizetype checked = -1;
+        running.setRefusalCheck([&](const QStringList &arguments) {
+            checked = arguments.value(1).size();
+            return QVQuickAddLengthRefusal(arguments.value(1));
+        });
+        const QStringList arguments{QStringLiteral("--add"), QString(length, QLatin1Char('w'))};
+        const QVSingleInstance::Reply reply = handOverFromThread(key, arguments, 5000);
+        QCOMPARE(checked, length);
+        const bool within = length <= QVQuickAddMaximumLength;
+        QCOMPARE(int(reply.delivery), int(within ? QVSingleInstance::Delivery::Taken : QVSingleInstance::Delivery::Refused));
+        QCOMPARE(reply.text, QVQuickAddLengthRefusal(length));
+    }
+
+    // Messages of the outcome handler are answered once it acted on them, with its text; the
+    // others as they arrive, followed by an activation.
+    void outcomeIsAnsweredOnceActedOn_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("refusal");   // of the refusal check
+        QTest::addColumn<int>("delivery");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("outcomes");
+        QTest::addColumn<int>("activations");
+        using D = QVSingleInstance::Delivery;
+        const QString add = QStringLiteral("--add");
+        QTest::newRow("stored") << add << true << QString() << int(D::Taken) << QStringLiteral("task-id") << 1 << 0;
+        QTest::newRow("not stored") << add << false << QString() << int(D::Refused) << QStringLiteral("why not") << 1 << 0;
+        QTest::newRow("refused on arrival") << add << true << QStringLiteral("signed out") << int(D::Refused)
+                                            << QStringLiteral("signed out") << 0 << 1;
+        QTest::newRow("not picked") << QStringLiteral("--show-main") << true << QString() << int(D::Taken) << QString() << 0 << 1;
+    }
+    void outcomeIsAnsweredOnceActedOn()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, taken);
+        QFETCH(QString, refusal);
+        QFETCH(int, delivery);
+        QFETCH(QString, text);
+        QFETCH(int, outcomes);
+        QFETCH(int, activations);
+        static int round = 0;
+        const QString key = testKey("h") + QString::number(++round);
+        QVSingleInstance running(key);
+        QVERIFY(running.claim());
+        running.setRefusalCheck([&](const QStringList &) { return refusal; });
+        int ran = 0;
+        running.setOutcomeHandler([](const QStringList &arguments) { return arguments.first() == QLatin1String("--add"); },
+                                  [&](const QStringList &) -> QVSingleInstance::Answer {
+                                      ++ran;
+                                      return {taken, taken ? QStringLiteral("task-id") : QStringLiteral("why not")};
+                                  });
+        QSignalSpy activated(&running, &QVSingleInstance::activationRequested);
+        const QVSingleInstance::Reply reply = handOverFromThread(key, {command, QStringLiteral("line")}, 5000);
+        QCOMPARE(int(reply.delivery), delivery);
+        QCOMPARE(reply.text, text);
+        QCOMPARE(ran, outcomes);
+        QTRY_COMPARE(activated.size(), activations);
+    }
+
+    // An outcome that takes longer than the sender waits: the sender hears no answer (whether the
+    // message was acted on is unknown), and the running side, done, finds the sender gone.
+    void outcomeLaterThanTheSenderWaits()
+    {
+        const QString key = testKey("i");
+        QVSingleInstance running(key);
+        QVERIFY(running.claim());
+        QThread *sender = nullptr;
+        bool senderGaveUpFirst = false;
+        running.setOutcomeHandler([](const QStringList &) { return true; },
+                                  [&](const QStringList &) -> QVSingleInstance::Answer {
+                                      // The work ends only once the sender stopped waiting.
+                                      senderGaveUpFirst = QTest::qWaitFor([&] { return sender->isFinished(); }, 30000);
+                                      return {true, QStringLiteral("task-id")};
+                                  });
+        QVSingleInstance::Reply reply;
+        sender = QThread::create([&] { reply = QVSingleInstance(key).handOver({QStringLiteral("--add"), QStringLiteral("x")}, 5000, 300); });
+        sender->start();
+        QVERIFY(QTest::qWaitFor([&] { return sender->isFinished(); }, 30000));
+        QTRY_VERIFY(senderGaveUpFirst);
+        delete sender;
+        QCOMPARE(int(reply.delivery), int(QVSingleInstance::Delivery::Unanswered));
+        QTRY_VERIFY(running.findChildren<QLocalSocket *>().isEmpty());
     }
 
     void lockIsFreeAgainOnceTheRunningOneEnds()

@@ -4,11 +4,16 @@
 #include "QuorvaTest.h"
 
 #include "ShellTestFixture.h"
+#include "QuickAddLines.h"
 
 #include "QVDatabase.h"
 #include "QVDBTask.h"
 #include "QVGlobalData.h"
 #include "QVMenuActions.h"
+#include "QVNotificationCenter.h"
+#include "QVOperation.h"
+#include "QVQuickAddLimit.h"
+#include "QVSingleInstance.h"
 #include "QVRemoteCommands.h"
 #include "QVService.h"
 #include "QVSmartAddCommand.h"
@@ -19,9 +24,22 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QProcess>
+#include <QThread>
 
 using namespace ShellTest;
+using QuickAddLines::wordsLine;
+
+namespace {
+// The program of this build, run as a second start.
+QString programPath()
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).canonicalPath() + QStringLiteral("/Quorva");
+}
+} // namespace
 
 class TestQVSmartAddCommand : public QObject
 {
@@ -40,7 +58,7 @@ class TestQVSmartAddCommand : public QObject
         QDBusPendingCallWatcher watcher(client.asyncCall(message));
         QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
         if (!watcher.isFinished())
-            finished.wait(10000);
+            finished.wait(60000);
         return QDBusPendingReply<QString>(watcher);
     }
 
@@ -165,6 +183,162 @@ private Q_SLOTS:
         QCOMPARE(reply.error().name(), QVRemoteCommands::notAddedError);
         QVERIFY(!reply.error().message().isEmpty());
         QCOMPARE(QVDatabase::current()->dbTask().findInInbox().size(), 0);
+    }
+
+    // Over the limit of quick add, nothing is stored and the caller is told the limit; at the
+    // limit the line is stored.
+    void limitOverTheBus_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<qsizetype>("length");
+        QTest::newRow("SmartAdd, the longest line") << QStringLiteral("SmartAdd") << QVQuickAddMaximumLength;
+        QTest::newRow("SmartAdd, one over") << QStringLiteral("SmartAdd") << QVQuickAddMaximumLength + 1;
+        QTest::newRow("AddSelection, one over") << QStringLiteral("AddSelection") << QVQuickAddMaximumLength + 1;
+    }
+    void limitOverTheBus()
+    {
+        QFETCH(QString, method);
+        QFETCH(qsizetype, length);
+        m_session = true;
+        QVERIFY(!openFreshDatabase().isEmpty());
+        const QDBusPendingReply<QString> reply = call(method, wordsLine(length));
+        const bool over = length > QVQuickAddMaximumLength;
+        QCOMPARE(reply.isError(), over);
+        const QList<TaskPtr> stored = QVDatabase::current()->dbTask().findInInbox();
+        if (over) {
+            QCOMPARE(reply.error().name(), QVRemoteCommands::notAddedError);
+            QVERIFY2(reply.error().message().contains(QStringLiteral("100000")), qPrintable(reply.error().message()));
+            QCOMPARE(stored.size(), 0);
+        } else {
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(stored.first()->uuid(), reply.value());
+        }
+    }
+
+    // A second start with --add against this process as the running program (its instance socket
+    // answered as the program answers it): the exit status says whether the task was stored.
+    void addCommandOfASecondStart_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("slowStore");   // the store takes longer than a second start once waited
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");     // on standard output ("uuid": the stored task's) or error
+        QTest::addColumn<int>("stored");
+        const QString uuid = QStringLiteral("uuid");
+        QTest::newRow("a line") << QStringList{QStringLiteral("--add"), QStringLiteral("Call Bob ^today")} << false << 0 << uuid << 1;
+        QTest::newRow("a line stored slowly") << QStringList{QStringLiteral("--add"), QStringLiteral("Call Bob")} << true << 0 << uuid << 1;
+        QTest::newRow("the longest line") << QStringList{QStringLiteral("--add"), wordsLine(QVQuickAddMaximumLength)} << false << 0 << uuid << 1;
+        QTest::newRow("a line one over") << QStringList{QStringLiteral("--add"), wordsLine(QVQuickAddMaximumLength + 1)}
+                                         << false << 1 << QStringLiteral("100000") << 0;
+        QTest::newRow("a blank line") << QStringList{QStringLiteral("--add=  ")} << false << 1 << QStringLiteral("nothing was added") << 0;
+        QTest::newRow("a selection one over") << QStringList{QStringLiteral("--add-selection")} << false << 1
+                                              << QStringLiteral("100000") << 0;
+    }
+    void addCommandOfASecondStart()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, slowStore);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QFETCH(int, stored);
+        m_session = true;
+        QVERIFY(!openFreshDatabase().isEmpty());
+        QVERIFY(storeBoxes({QVBoxTypeToday, QVBoxTypeTomorrow}));
+        QVSingleInstance running;
+        QVERIFY(running.claim());
+        QVRemoteCommands::answerStartsOf(running);
+        QGuiApplication::clipboard()->setText(wordsLine(QVQuickAddMaximumLength + 1));
+        // Stands for a store that takes longer than the 10 s a second start once waited for.
+        const QMetaObject::Connection slow =
+            connect(&QVNotificationCenter::defaultCenter(), &QVNotificationCenter::notified, this, [slowStore](const QString &name) {
+                if (slowStore && name == QVNotificationNameQVOperationAppend)
+                    QThread::sleep(11);
+            });
+
+        QProcess second;
+        second.start(programPath(), arguments);
+        QVERIFY(second.waitForStarted(10000));
+        QSignalSpy ended(&second, &QProcess::finished);
+        QVERIFY(ended.wait(120000));
+        disconnect(slow);
+        const QString out = QString::fromUtf8(second.readAllStandardOutput()).trimmed();
+        const QString err = QString::fromUtf8(second.readAllStandardError()).trimmed();
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(second.exitCode() == status, qPrintable(out + QLatin1Char('\n') + err));
+        const QList<TaskPtr> inbox = QVDatabase::current()->dbTask().findInInbox();
+        const QList<TaskPtr> today = QVDatabase::current()->dbTask().findInToday();
+        QCOMPARE(inbox.size() + today.size(), stored);
+        if (said == QLatin1String("uuid")) {
+            const TaskPtr task = inbox.isEmpty() ? today.first() : inbox.first();
+            QCOMPARE(out, task->uuid());
+        } else {
+            QVERIFY2(err.contains(said), qPrintable(err));
+        }
+        QCOMPARE(m_loginRequests, 0);
+    }
+
+    // Over the instance socket (as any program of the user may write to it), a line over the
+    // limit is refused with the limit, and nothing is stored.
+    void instanceSocketRefusesOverTheLimit()
+    {
+        m_session = true;
+        QVERIFY(!openFreshDatabase().isEmpty());
+        const QString key = QStringLiteral("quorva-test-socket-%1").arg(QCoreApplication::applicationPid());
+        QVSingleInstance running(key);
+        QVERIFY(running.claim());
+        QVRemoteCommands::answerStartsOf(running);
+        QVSingleInstance::Reply reply;
+        QThread *second = QThread::create([&] {
+            reply = QVSingleInstance(key).handOver({QStringLiteral("--add"), wordsLine(QVQuickAddMaximumLength + 1)}, 5000, 60000);
+        });
+        second->start();
+        QVERIFY(QTest::qWaitFor([&] { return second->isFinished(); }, 60000));
+        delete second;
+        QCOMPARE(int(reply.delivery), int(QVSingleInstance::Delivery::Refused));
+        QCOMPARE(reply.text, QVQuickAddLengthRefusal(QVQuickAddMaximumLength + 1));
+        QVERIFY(reply.text.contains(QStringLiteral("100000")));
+        QCoreApplication::processEvents();
+        QCOMPARE(QVDatabase::current()->dbTask().findInInbox().size(), 0);
+    }
+
+    // The running program answers only once a line is stored: a second start that stops waiting
+    // first says the outcome is unknown (its own exit status), never that the program did not
+    // answer; the task is stored once.
+    void addCommandThatStopsWaiting()
+    {
+        m_session = true;
+        QVERIFY(!openFreshDatabase().isEmpty());
+        const QString key = QStringLiteral("quorva-test-unknown-%1").arg(QCoreApplication::applicationPid());
+        QVSingleInstance running(key);
+        QVERIFY(running.claim());
+        QVRemoteCommands::answerStartsOf(running);
+        QThread *second = nullptr;
+        // The store ends only once the second start stopped waiting.
+        const QMetaObject::Connection slow =
+            connect(&QVNotificationCenter::defaultCenter(), &QVNotificationCenter::notified, this, [&](const QString &name) {
+                if (name == QVNotificationNameQVOperationAppend)
+                    QTest::qWaitFor([&] { return second->isFinished(); }, 30000);
+            });
+        int status = -1;
+        QString out;
+        QString err;
+        second = QThread::create([&] {
+            QVSingleInstance instance(key);
+            QTextStream outStream(&out);
+            QTextStream errStream(&err);
+            status = QVRemoteCommands::handOverToRunningProgram(instance, {QStringLiteral("--add"), QStringLiteral("Buy milk")},
+                                                                outStream, errStream, 300);
+        });
+        second->start();
+        QVERIFY(QTest::qWaitFor([&] { return second->isFinished(); }, 30000));
+        QTRY_COMPARE(QVDatabase::current()->dbTask().findInInbox().size(), 1);
+        disconnect(slow);
+        delete second;
+        QCOMPARE(status, QVRemoteCommands::exitOutcomeUnknown);
+        QVERIFY2(err.contains(QStringLiteral("unknown")), qPrintable(err));
+        QVERIFY2(!out.contains(QStringLiteral("did not answer")), qPrintable(out));
+        QCoreApplication::processEvents();
+        QCOMPARE(QVDatabase::current()->dbTask().findInInbox().size(), 1);
     }
 
     void selectionTask_data()

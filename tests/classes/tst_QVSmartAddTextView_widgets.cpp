@@ -6,6 +6,8 @@
 #include "KWCellButton.h"
 #include "QVSmartAddTextField.h"
 #include "QVSmartAddTextView.h"
+#include "QuorvaTestAlerts.h"
+#include "QVQuickAddLimit.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -120,6 +122,35 @@ private Q_SLOTS:
         host.other->setFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(host.field()->text().isEmpty());
         QTest::mouseClick(host.view->imageButton(), Qt::LeftButton);
+    }
+
+    // A pasted line up to the longest quick add takes reaches the delegate whole; a longer one is
+    // refused with the limit (the user is told) and stays in the field for shortening.
+    void pastedLineLength_data() { addQuickAddLengthRows(); }
+    void pastedLineLength()
+    {
+        QFETCH(qsizetype, length);
+        QuorvaTest::RecordingAlertPresenter alerts;
+        Host host;
+        RecordingDelegate delegate;
+        host.view->setViewDelegate(&delegate);
+        QVERIFY(host.show());
+        host.field()->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return host.field()->hasFocus(); }));
+        pasteLineAndReturn(host.field(), length);
+        if (length <= QVQuickAddMaximumLength) {
+            QCOMPARE(delegate.lines.size(), 1);
+            QCOMPARE(delegate.lines.first().size(), length);
+            QVERIFY(alerts.shown().isEmpty());
+            return;
+        }
+        QVERIFY(delegate.lines.isEmpty());
+        QCOMPARE(host.field()->text().size(), QVQuickAddMaximumLength + 1);
+        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + QVQuickAddLengthRefusal(length)});
+        // Leaving the field hands nothing over either.
+        host.other->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return host.other->hasFocus(); }));
+        QVERIFY(delegate.lines.isEmpty());
     }
 
     // The image button tells the delegate.

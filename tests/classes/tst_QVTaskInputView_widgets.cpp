@@ -10,6 +10,7 @@
 
 #include "QVTaskInputField.h"
 #include "QVTaskInputView.h"
+#include "QVQuickAddLimit.h"
 #include "QVTaskListBackgroundView.h"
 
 #include <QLineEdit>
@@ -193,6 +194,30 @@ private Q_SLOTS:
         QTest::keyClick(host.field(), Qt::Key_Return);
         QCOMPARE(delegate.lines, (QStringList{QStringLiteral("???"), QStringLiteral("???")}));
         QVERIFY(host.view->stringValue().isEmpty());
+    }
+
+    // A pasted line up to the longest quick add takes reaches the delegate whole; a longer one is
+    // refused with the limit (the user is told) and put back for shortening.
+    void pastedLineLength_data() { addQuickAddLengthRows(); }
+    void pastedLineLength()
+    {
+        QFETCH(qsizetype, length);
+        QuorvaTest::RecordingAlertPresenter alerts;
+        Host host;
+        RecordingDelegate delegate;
+        host.view->setViewDelegate(&delegate);
+        QVERIFY(host.show());
+        QVERIFY(host.focusField());
+        pasteLineAndReturn(host.field(), length);
+        if (length <= QVQuickAddMaximumLength) {
+            QCOMPARE(delegate.lines.size(), 1);
+            QCOMPARE(delegate.lines.first().size(), length);
+            QVERIFY(alerts.shown().isEmpty());
+            return;
+        }
+        QVERIFY(delegate.lines.isEmpty());
+        QCOMPARE(host.view->stringValue().size(), QVQuickAddMaximumLength + 1);
+        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + QVQuickAddLengthRefusal(length)});
     }
 
     // A line put back as not understood stays, and the user is told so once.

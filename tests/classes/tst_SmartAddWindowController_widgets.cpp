@@ -9,6 +9,9 @@
 #include "QVMenuActions.h"
 #include "QVStringHelpers.h"
 #include "SmartAddWindowController.h"
+#include "QVLengthLimits.h"
+#include "QVQuickAddLimit.h"
+
 #include "Task.h"
 
 #include <QHeaderView>
@@ -282,6 +285,34 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Escape);
         QVERIFY(!controller->window()->isVisible());
         QCOMPARE(field->text(), QStringLiteral("half typed"));
+    }
+
+    // A pasted line up to the longest quick add takes is stored whole; a longer one is refused
+    // with the limit and stays in the field, cut to one character over (never stored cut short).
+    void pastedLineLength_data() { addQuickAddLengthRows(); }
+    void pastedLineLength()
+    {
+        QFETCH(qsizetype, length);
+        DelayedCalls delayed;
+        auto controller = makeController(&delayed);
+        controller->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
+        QLineEdit *field = controller->inputTextField();
+        pasteLineAndReturn(field, length);
+        if (length <= QVQuickAddMaximumLength) {
+            QCOMPARE(m_added.size(), 1);
+            QCOMPARE(m_added.first()->notes().size(), lengthLimitTaskDescription());
+            QVERIFY(field->text().isEmpty());
+            return;
+        }
+        QVERIFY(m_added.isEmpty());
+        QCOMPARE(count(QStringLiteral("select count(*) from ztask")), 0);
+        QCOMPARE(field->text().size(), QVQuickAddMaximumLength + 1);
+        QCOMPARE(controller->saveInfoLabel()->text(), QVQuickAddLengthRefusal(length));
+        QVERIFY(controller->saveInfoLabel()->isVisibleTo(controller->window()));
+        // The whole message fits beside the window's edge.
+        QVERIFY(controller->saveInfoLabel()->sizeHint().width() <= controller->saveInfoLabel()->width());
+        QVERIFY(grabToPng(controller->window(), QStringLiteral("quick-add-too-long")));
     }
 
     // Two adds within the label's time: the first pending hide ends the display.

@@ -1,7 +1,11 @@
 // Parses generated quick-add lines on one thread and prints lines per second, side by side with a
 // baseline run in the same process over the same lines: splitting each line into lower-case words,
 // the least any parser of typed lines does. The two take turns over the rounds; the medians and
-// the ratio are printed, so a busy machine slows both alike. Run it pinned to one core:
+// the ratio are printed, so a busy machine slows both alike. Then the same for single long lines
+// of plain words (10,000 and 100,000 characters; no date closes the search for one, so every
+// word is tried as the start of each date phrase), and of 100,000 characters of markers only and
+// of a number before a run of spaces: a parse must grow with the line, as the split does. Run it
+// pinned to one core:
 //
 //   taskset -c 0 quorva-quickadd-benchmark [lines] [rounds]
 
@@ -129,6 +133,41 @@ int main(int argc, char *argv[])
                     QString::number(ratios.median, 'f', 1),
                     QString::number(ratios.min, 'f', 1),
                     QString::number(ratios.max, 'f', 1));
+
+    // Long lines: plain words cut to the length; markers only; a number before a run of spaces.
+    QStringList plainWords;
+    for (const qsizetype length : {qsizetype(10000), qsizetype(100000)}) {
+        QString line;
+        for (qsizetype i = 0; line.size() < length; ++i)
+            line += kWords.at(i % kWords.size()) + QLatin1Char(' ');
+        line.truncate(length);
+        plainWords << line;
+    }
+    const QList<QPair<QString, QString>> longLines = {
+        {QStringLiteral("plain words"), plainWords.at(0)},
+        {QStringLiteral("plain words"), plainWords.at(1)},
+        {QStringLiteral("markers"), QStringLiteral("&!,^").repeated(25000)},
+        {QStringLiteral("a number and spaces"), QStringLiteral("5") + QString(99998, QLatin1Char(' ')) + QStringLiteral("x")},
+    };
+    for (const auto &[kind, line] : longLines) {
+        std::vector<double> longParsed;
+        std::vector<double> longSplit;
+        for (int round = 0; round < rounds; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            checksum += QVSmartParser::parse(line).title.size();
+            longParsed.push_back(double(timer.nsecsElapsed()) / 1e9);
+            timer.restart();
+            for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                checksum += word.toLower().size();
+            longSplit.push_back(double(timer.nsecsElapsed()) / 1e9);
+        }
+        const RatioFigures longRatios = ratioFigures(longParsed, longSplit);
+        out << QStringLiteral("one line of %1 characters (%7): parser %2 ms; bare split %3 ms; ratio %4 (min %5, max %6)\n")
+                   .arg(QString::number(line.size()), QString::number(median(longParsed) * 1000, 'f', 2),
+                        QString::number(median(longSplit) * 1000, 'f', 2), QString::number(longRatios.median, 'f', 1),
+                        QString::number(longRatios.min, 'f', 1), QString::number(longRatios.max, 'f', 1), kind);
+    }
     QDir::setCurrent(QDir::tempPath());
     QVDatabase::replaceCurrent(nullptr);
     return 0;

@@ -189,6 +189,91 @@ private Q_SLOTS:
         QVERIFY(data.desc.isNull());
     }
 
+    // Markers at the far end of a line of the longest length quick add takes are read where they
+    // stand, and the title keeps the words before them exactly.
+    void longLine_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("priority");
+        QTest::addColumn<QString>("titleEnding");   // after the words
+        QTest::newRow("markers") << QStringLiteral(" @phone #Home &work ^tomorrow !!") << QStringLiteral("phone")
+                                 << QStringLiteral("Home") << QStringLiteral("2026-03-12 00:00") << 2 << QStringLiteral(" !!");
+        QTest::newRow("a date phrase") << QStringLiteral(" 2 hours from now") << QString() << QString()
+                                       << QStringLiteral("2026-03-11 12:20") << 0 << QStringLiteral(" 2 hours from now");
+    }
+    void longLine()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, context);
+        QFETCH(QString, project);
+        QFETCH(QString, start);
+        QFETCH(int, priority);
+        QFETCH(QString, titleEnding);
+        QString words;
+        while (words.size() < 99000)
+            words += QStringLiteral("plain word, ");
+        words = words.trimmed();
+        const QVSmartTaskData data = QVSmartParser::parse(words + ending);
+        QCOMPARE(data.contextName, context);
+        QCOMPARE(data.projectName, project);
+        QCOMPARE(local(data.startAt), start);
+        QCOMPARE(data.priority, qint64(priority));
+        // The pre-pass puts a space before each comma and the title takes it out again.
+        QCOMPARE(data.title, words + titleEnding);
+    }
+
+    // Runs of spaces inside and before a phrase: the phrase is read across them, wherever the
+    // line's walk meets the run (a run where no phrase begins is not tried again), and a phrase
+    // after a run where none began is still found.
+    void spaceRuns_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("deadline");
+        const QString spaces(3000, QLatin1Char(' '));
+        const QString none = QStringLiteral("none");
+        QTest::newRow("inside a phrase") << QStringLiteral("call 5") + spaces + QStringLiteral("march") << QStringLiteral("2027-03-05 00:00") << none;
+        QTest::newRow("a full stop inside") << QStringLiteral("call 5") + spaces + QStringLiteral(".") + spaces + QStringLiteral("april")
+                                            << QStringLiteral("2026-04-05 00:00") << none;
+        QTest::newRow("before a phrase") << QStringLiteral("call") + spaces + QStringLiteral("tomorrow") << QStringLiteral("2026-03-12 00:00") << none;
+        QTest::newRow("after a keyword") << QStringLiteral("pay due") + spaces + QStringLiteral("friday") << none << QStringLiteral("2026-03-13 00:00");
+        QTest::newRow("a run without a phrase, then one") << QStringLiteral("call") + spaces + QStringLiteral("x") + spaces + QStringLiteral("3pm")
+                                                          << QStringLiteral("2026-03-11 15:00") << none;
+        QTest::newRow("markers between") << QStringLiteral("call &,!^") + spaces + QStringLiteral("@tomorrow") << QStringLiteral("2026-03-12 00:00") << none;
+        QTest::newRow("nothing but the run") << QStringLiteral("5") + spaces + QStringLiteral("xyz") << none << none;
+    }
+    void spaceRuns()
+    {
+        QFETCH(QString, sentence);
+        QFETCH(QString, start);
+        QFETCH(QString, deadline);
+        const QVSmartTaskData data = QVSmartParser::parse(sentence);
+        QCOMPARE(local(data.startAt), start);
+        QCOMPARE(local(data.endAt), deadline);
+    }
+
+    // The pattern library refuses a text that holds an unpaired surrogate: no date phrase is read
+    // where one follows later in the line, as before lines were walked by position.
+    void unpairedSurrogate_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("after the phrase") << QStringLiteral("tomorrow x ") + QChar(0xD800) << QStringLiteral("none");
+        QTest::newRow("before the phrase") << QStringLiteral("x ") + QChar(0xDC00) + QStringLiteral(" tomorrow")
+                                           << QStringLiteral("2026-03-12 00:00");
+        QTest::newRow("a pair before the phrase") << QStringLiteral("x ") + QChar(0xD83D) + QChar(0xDE00) + QStringLiteral(" tomorrow")
+                                                  << QStringLiteral("2026-03-12 00:00");
+    }
+    void unpairedSurrogate()
+    {
+        QFETCH(QString, sentence);
+        QFETCH(QString, start);
+        QCOMPARE(local(QVSmartParser::parse(sentence).startAt), start);
+    }
+
     // The project and context pages keep the marked text in the title and record nothing; the
     // next sharedParser() clears both flags.
     void ignoredElements()
