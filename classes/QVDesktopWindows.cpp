@@ -13,7 +13,6 @@
 #include <QMainWindow>
 #include <QFocusEvent>
 #include <QMetaObject>
-#include <QWindow>
 
 QVDesktopWindows::QVDesktopWindows() = default;
 
@@ -47,16 +46,7 @@ void QVDesktopWindows::setEditWindowsAbove(bool above)
         auto *editor = qobject_cast<QVBaseEditWindowController *>(window);
         if (!editor)
             continue;
-        const Qt::WindowFlags flags = editor->windowFlags();
-        Qt::WindowFlags wanted = flags;
-        wanted.setFlag(Qt::WindowStaysOnTopHint, above);
-        if (wanted != flags) {
-            // setWindowFlags would hide the window and make it anew; the window system is told
-            // on the native window itself (a shown one keeps its place and its input).
-            editor->overrideWindowFlags(wanted);
-            if (QWindow *handle = editor->windowHandle())
-                handle->setFlags(wanted);
-        }
+        editor->setKeptAbove(above);
         if (above && editor->isVisible())
             editor->raise();
     }

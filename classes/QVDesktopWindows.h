@@ -54,8 +54,8 @@ public:
                            KWAlertViewDelegate *delegate) override;
     // Any top-level window of the program shown.
     bool hasVisibleWindow() const override;
-    // Every edit window (QVBaseEditWindowController) is kept above the others, or no longer,
-    // told to the window system without re-creating the window; kept above, it is also raised.
+    // Every edit window (QVBaseEditWindowController) is kept above the others, or no longer;
+    // kept above, it is also raised.
     void setEditWindowsAbove(bool above) override;
     // The control that has (or, in the inactive window, had) the main window's focus loses it as
     // a focus change of its own, and the window itself takes the focus, so that no control has it
