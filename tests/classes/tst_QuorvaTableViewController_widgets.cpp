@@ -305,10 +305,12 @@ private Q_SLOTS:
         QCOMPARE(f.table().pointerPosition(), std::optional<QPoint>(spot.center()));
         const QImage hovered = pictureOfSpot();
         QVERIFY(hovered != away);
+        QVERIFY(ShellTest::grabToPng(viewport, QStringLiteral("list-row-today-hovered")));
         QTest::mousePress(viewport, Qt::LeftButton, {}, spot.center());
         QCOMPARE(f.table().pressedSpotPosition(), std::optional<QPoint>(spot.center()));
         const QImage pressed = pictureOfSpot();
         QVERIFY(pressed != hovered);
+        QVERIFY(ShellTest::grabToPng(viewport, QStringLiteral("list-row-today-pressed")));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, spot.center());
         QVERIFY(!f.table().pressedSpotPosition());
         QCOMPARE(pictureOfSpot(), hovered);
