@@ -649,6 +649,7 @@ void QuorvaTableViewController::actorDidEditTask(void *, const std::shared_ptr<T
 
 void QuorvaTableViewController::actorDidEditProject(void *, const std::shared_ptr<Project> &project, EditType editType)
 {
+    forgetRowData();
     if (m_tableData->ownerType() != QVTableData::OwnerProject)
         updateEditedItem(project);
     QVEditMessagePost::postProject(project, editType, pageObserver(), this);
@@ -656,11 +657,16 @@ void QuorvaTableViewController::actorDidEditProject(void *, const std::shared_pt
 
 void QuorvaTableViewController::actorDidEditContext(void *, const std::shared_ptr<Context> &context, EditType editType)
 {
+    // Its row, if the list shows it, is drawn again from the context as it is now.
+    forgetRowData();
+    if (m_tableView)
+        m_tableView->viewport()->update();
     QVEditMessagePost::postContext(context, editType, pageObserver(), this);
 }
 
 void QuorvaTableViewController::actorDidEditGoal(void *, const std::shared_ptr<Goal> &goal, EditType editType)
 {
+    forgetRowData();
     if (m_tableData->ownerType() != QVTableData::OwnerGoal)
         updateEditedItem(goal);
     QVEditMessagePost::postGoal(goal, editType, pageObserver(), this);

@@ -8,6 +8,7 @@
 
 #include "QVDBBox.h"
 #include "QVDBGoal.h"
+#include "Context.h"
 #include "LegacyRepeater.h"
 #include "QVBizTask.h"
 #include "QVGlobalData.h"
@@ -284,6 +285,31 @@ private Q_SLOTS:
         controller.updateItem(first);
         table.grab();
         QVERIFY(statements > 0);
+    }
+
+    // An edit the list reports without moving a row (a context renamed in place) is drawn from
+    // the item as it is now, not from the row data read before.
+    void contextEditShowsInItsRow()
+    {
+        struct Contexts : FixedSource
+        {
+            QList<QVObjectPtr> contexts;
+            QList<QVObjectPtr> allContexts() const override { return contexts; }
+        } source;
+        auto context = std::make_shared<Context>();
+        context->setUuid(QStringLiteral("C-home"));
+        context->setTitle(QStringLiteral("home"));
+        source.contexts = {context};
+        QuorvaTableViewController controller(&source);
+        controller.view()->resize(400, 0);
+        controller.view()->show();
+        controller.loadDataForObject(box(QVBoxTypeContexts));
+        const QModelIndex row = controller.tableView()->model()->index(
+            int(controller.tableView()->indexPathToRowIndex(QVIndexPath(0, 0))), 0);
+        QCOMPARE(row.data(QVListRoles::RowDataRole).value<QVContextRowData>().title, QStringLiteral("home"));
+        context->setTitle(QStringLiteral("house"));
+        controller.actorDidEditContext(nullptr, context, EditTypeChanged);
+        QCOMPARE(row.data(QVListRoles::RowDataRole).value<QVContextRowData>().title, QStringLiteral("house"));
     }
 
     // The spot under the pointer is painted hovered (the Today button's hover image), the spot
