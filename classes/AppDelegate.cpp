@@ -122,19 +122,46 @@ AppDelegate::AppDelegate(QVShellSync &sync, QVShellWindows &windows, QObject *pa
     // The switchboard listens from now on, before any store opens: the column notices of a schema
     // upgrade come while the store opens, long before a window exists.
     QVChangeBroadcast::shared();
-    // Becoming active moves the due tasks of Inbox, Next and Someday to Today (once a day).
+    // Becoming active raises the edit windows and moves the due tasks of Inbox, Next and Someday
+    // to Today (once a day); resigning lowers the edit windows again.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
+            const bool active = state == Qt::ApplicationActive;
+            if (active == m_active)
+                return;
+            m_active = active;
+            if (active) {
+                applicationWillBecomeActive();
                 applicationDidBecomeActive();
+            } else {
+                applicationWillResignActive();
+            }
         });
     }
+}
+
+void AppDelegate::applicationWillBecomeActive()
+{
+    const bool visible = m_windows.hasVisibleWindow();
+    m_windows.setEditWindowsAbove(true);
+    if (visible)
+        return;
+    if (isSignedIn())
+        showMainWindow();
+    else
+        presentLoginWindow(QString());
 }
 
 void AppDelegate::applicationDidBecomeActive()
 {
     if (isSignedIn())
         QVUtils::moveDueTasksToToday();
+}
+
+void AppDelegate::applicationWillResignActive()
+{
+    m_windows.setEditWindowsAbove(false);
+    m_windows.clearMainWindowFocus();
 }
 
 AppDelegate::~AppDelegate()

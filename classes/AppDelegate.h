@@ -51,8 +51,15 @@ public:
     void presentLoginWindow(const QString &email);
     // A dock reopen or a second start: the main window when signed in, else the login window.
     void applicationShouldHandleReopen();
+    // The program becomes the active one: its edit windows come above every other window while
+    // it stays active; with none of its windows visible, the main window comes back (signed in)
+    // or else the login window.
+    void applicationWillBecomeActive();
     // The program became the active one: due tasks move to Today (signed in only).
     void applicationDidBecomeActive();
+    // The program stops being the active one: its edit windows go back among the others and the
+    // main window's controls lose the focus, which ends any typing there.
+    void applicationWillResignActive();
     bool isSignedIn() const;
 
     // ---- Sign-in and sign-out ----
@@ -156,6 +163,7 @@ private:
     bool m_chainAfterSwitch = false;   // the next start follows a region switch
     bool m_passFollowsSwitch = false;  // the running pass follows a region switch
     bool m_focusSmartAddTextField = false;
+    bool m_active = false;   // the application state last heard was active
     std::unique_ptr<QVRemindersManager> m_reminders;
     std::unique_ptr<QVReminderDelivery> m_delivery;
     std::unique_ptr<QVScheduledPrompts> m_prompts;

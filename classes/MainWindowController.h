@@ -9,6 +9,7 @@
 #include "QVShellSync.h"
 #include "QVEstimatedTimeView.h"
 #include "QVToolbarDelegate.h"
+#include "QVTaskPaneHost.h"
 
 #include <QObject>
 #include <QHash>
@@ -58,7 +59,8 @@ class MainWindowController : public QObject,
                              public QVContextEditorDelegate,
                              public QVFilterEditorDelegate,
                              public QVContactEditorDelegate,
-                             public QVEstimatedTimeViewDelegate
+                             public QVEstimatedTimeViewDelegate,
+                             public QVTaskPaneHost
 {
     Q_OBJECT
 public:
@@ -154,7 +156,7 @@ public:
     // Editors (MainWindowController+QVEditors.cpp).
     // Opens the editor of a task, project, goal (edit windows), context, filter or contact
     // (sheets); anything else, or no editor made, opens nothing.
-    void showEditorForItem(const QVObjectPtr &item);
+    void showEditorForItem(const QVObjectPtr &item) override;
     // The contact sheet for a new contact (the menu's New Contact).
     void addContact();
     // Where a rectangle of that size sits centred over the main window.
@@ -196,7 +198,7 @@ public:
     void pathbarDidClickPathComponent(KWViewController *page);
 
     // Asks `page` again what the bars show (see QVToolbarDelegate) and redraws both bars.
-    void refreshToobarButtonsForViewController(KWViewController *page);
+    void refreshToobarButtonsForViewController(KWViewController *page) override;
 
     // The bars' items (MainWindowController+QVToolbar.cpp). toolbarItem is the toolbar table:
     // the view of an item identifier, or null.

@@ -1,5 +1,9 @@
 #include "QVBaseEditWindowController.h"
 
+#include <QGuiApplication>
+#include <QShowEvent>
+#include <QWindow>
+
 #include "KWColor.h"
 #include "KWFont.h"
 #include "KWView.h"
@@ -191,4 +195,23 @@ void QVBaseEditWindowController::resizeEvent(QResizeEvent *event)
     KXMoveableWindow::resizeEvent(event);
     if (m_roundedColor.isValid())
         setRoundedBackground(m_roundedColor, m_roundedRadius);
+}
+
+void QVBaseEditWindowController::setKeptAbove(bool above)
+{
+    if (above == isKeptAbove())
+        return;
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, above);
+    overrideWindowFlags(flags);
+    if (QWindow *handle = windowHandle())
+        handle->setFlags(flags);
+}
+
+void QVBaseEditWindowController::showEvent(QShowEvent *event)
+{
+    // Opened while the program is active: above the others from the start.
+    if (!event->spontaneous())
+        setKeptAbove(QGuiApplication::applicationState() == Qt::ApplicationActive);
+    KXMoveableWindow::showEvent(event);
 }

@@ -94,7 +94,16 @@ public:
     // shows as a pattern of rounded corners across its background.
     void setBackgroundColor(const QColor &color, float radius);
 
+    // ---- Level ----
+    // Whether the window stays above every other window: while the program is the active one
+    // (the application delegate sets and clears it as the program becomes active and resigns; a
+    // window shown meanwhile takes it when shown). Told to the window system on the native window
+    // itself: setWindowFlags would hide the window and make it anew.
+    void setKeptAbove(bool above);
+    bool isKeptAbove() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
 protected:
+    void showEvent(QShowEvent *event) override;
     // Closes the window: hides it and tells the delegate.
     void closeEditWindow();
     // For a change of the notes' text: by how many pixels the notes grow (negative: shrink) from

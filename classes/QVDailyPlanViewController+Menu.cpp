@@ -10,10 +10,13 @@
 #include "QVBizTaskConvert.h"
 #include "QVLog.h"
 #include "QVObjectActionHandler.h"
+#include "QVSharingViewController.h"
 #include "QVTableData.h"
 #include "QVTableView.h"
 #include "Task.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 
@@ -29,6 +32,8 @@ bool QVDailyPlanViewController::takesMenuAction(QVObjectAction action)
     case QVObjectAction::Edit:
     case QVObjectAction::Convert:
     case QVObjectAction::Delete:
+    case QVObjectAction::Dump:
+    case QVObjectAction::Share:
         return true;
     case QVObjectAction::CopyComments:
     case QVObjectAction::EmailComments:
@@ -90,6 +95,19 @@ void QVDailyPlanViewController::performMenuAction(const QVObjectActionChoice &ch
                 m_changeState(std::static_pointer_cast<Task>(object), StateChange::Trash, this);
         refreshBackgroundIfNeeded();
         updateDocumentViewHeight();
+        return;
+    case QVObjectAction::Dump:
+        // The task with its details, as JSON text.
+        if (first && first->isTask()) {
+            const auto task = std::static_pointer_cast<Task>(first);
+            task->loadDetail();
+            QGuiApplication::clipboard()->setText(task->description());
+        }
+        return;
+    case QVObjectAction::Share:
+        if (first && first->isTask() && choice.service >= 0)
+            QVSharingViewController::shareText(QVSharingViewController::Service(choice.service),
+                                               std::static_pointer_cast<Task>(first)->title(), m_shareUrlOpener);
         return;
     default:
         QVObjectActionHandler(this).perform(choice);

@@ -586,9 +586,11 @@ bool QVDailyPlanViewController::eventFilter(QObject *watched, QEvent *event)
         const auto task = std::dynamic_pointer_cast<Task>(dataOf(table)->itemAtIndexPath(*path));
         switch (layout.hitTest(mouse->position())) {
         case QVCellElementKind::CheckBox:
+            table->setPressedSpotPosition(mouse->position().toPoint());   // shown pressed while held
             toggleCompletion(task);
             return true;
         case QVCellElementKind::TodayButton:
+            table->setPressedSpotPosition(mouse->position().toPoint());
             taskCellClickTodayButton(task);
             return true;
         default:

@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -111,6 +112,8 @@ public:
     QMenu *tableViewMenuForRows(QVTableView *view, const QList<QVIndexPath> &paths) override;
     static bool takesMenuAction(QVObjectAction action);
     void performMenuAction(const QVObjectActionChoice &choice);
+    // Where a share entry opens its service's page; by default QDesktopServices::openUrl.
+    void setShareUrlOpener(std::function<bool(const QUrl &)> opener) { m_shareUrlOpener = std::move(opener); }
 
     // KWViewController
     void viewDidAppear(bool animated) override;
@@ -207,6 +210,7 @@ private:
     QList<QVEstimatedTimeView *> m_estimatedTimeViews;
     QList<std::shared_ptr<Task>> m_tasksInEditing;
     TaskSaver m_saveTask;
+    std::function<bool(const QUrl &)> m_shareUrlOpener;
     TaskStateChanger m_changeState;
     std::function<qint64()> m_workMinutes;
 };

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "LoginWindowController.h"
 #include "MainWindowController.h"
+#include "QVBaseEditWindowController.h"
 #include "QVMainWindow.h"
 
 #include "QVAlertUtils.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QFocusEvent>
 #include <QMetaObject>
 
 QVDesktopWindows::QVDesktopWindows() = default;
@@ -29,6 +31,41 @@ void QVDesktopWindows::present(QWidget *window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+bool QVDesktopWindows::hasVisibleWindow() const
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(),
+                       [](const QWidget *window) { return window->isWindow() && window->isVisible(); });
+}
+
+void QVDesktopWindows::setEditWindowsAbove(bool above)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *editor = qobject_cast<QVBaseEditWindowController *>(window);
+        if (!editor)
+            continue;
+        editor->setKeptAbove(above);
+        if (above && editor->isVisible())
+            editor->raise();
+    }
+}
+
+void QVDesktopWindows::clearMainWindowFocus()
+{
+    if (!m_mainWindow)
+        return;
+    QWidget *focus = m_mainWindow->focusWidget();
+    if (!focus || focus == m_mainWindow)
+        return;
+    if (!focus->hasFocus()) {
+        // The window has given the keyboard up already, which the control took for no change of
+        // its own: it hears now that it lost the focus.
+        QFocusEvent lost(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(focus, &lost);
+    }
+    m_mainWindow->setFocus(Qt::OtherFocusReason);
 }
 
 LoginWindowController *QVDesktopWindows::loginWindowController()

@@ -52,6 +52,15 @@ public:
     void mainWindowShowContentWithBox(qint32 boxType) override;
     void suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
                            KWAlertViewDelegate *delegate) override;
+    // Any top-level window of the program shown.
+    bool hasVisibleWindow() const override;
+    // Every edit window (QVBaseEditWindowController) is kept above the others, or no longer;
+    // kept above, it is also raised.
+    void setEditWindowsAbove(bool above) override;
+    // The control that has (or, in the inactive window, had) the main window's focus loses it as
+    // a focus change of its own, and the window itself takes the focus, so that no control has it
+    // when the window is active again.
+    void clearMainWindowFocus() override;
 
     // Brings a window to front and gives it the keyboard.
     static void present(QWidget *window);

@@ -28,8 +28,13 @@ class QVListCellDelegate : public QAbstractItemDelegate
 public:
     using QAbstractItemDelegate::QAbstractItemDelegate;
 
+    // The spot under the table's pointer is painted hovered, the spot the left button holds down
+    // pressed (QVTableView::pointerPosition, pressedSpotPosition).
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The tool tip of the element under the pointer (the avatar's: the contact's name).
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
     // How the item row at `path` lays out its content, as it is painted: from `delegate`'s roles,
     // in the table's viewport (the row's cell rectangle, spacing left out). Empty for a header,

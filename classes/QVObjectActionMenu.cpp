@@ -8,6 +8,7 @@
 #include "QVDefines.h"
 #include "QVGlobalData.h"
 #include "QVLocalizedString.h"
+#include "QVSharingViewController.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -59,8 +60,10 @@ QString contextNameOf(const QVObjectPtr &object)
 class Builder
 {
 public:
-    Builder(const QList<QVObjectPtr> &objects, QVObjectActionMenu::Mode mode, const QVObjectActionMenuSource &source)
-        : m_objects(withoutNulls(objects)), m_processing(mode == QVObjectActionMenu::Mode::Processing), m_source(source)
+    Builder(const QList<QVObjectPtr> &objects, QVObjectActionMenu::Mode mode, const QVObjectActionMenuSource &source,
+            const QVObjectActionMenu::Handles &handles)
+        : m_objects(withoutNulls(objects)), m_processing(mode == QVObjectActionMenu::Mode::Processing), m_source(source),
+          m_handles(handles)
     {
     }
 
@@ -91,6 +94,7 @@ private:
     }
     const bool m_processing;
     const QVObjectActionMenuSource &m_source;
+    const QVObjectActionMenu::Handles &m_handles;
     QList<Entry> m_entries;
 
     QList<QVObjectPtr> first() const { return {m_objects.first()}; }
@@ -122,7 +126,32 @@ private:
     void appendEdit() { append("edit", QVObjectAction::Edit, first()); }
     void appendUntrash() { append("untrash", QVObjectAction::Untrash, m_objects); }
     void appendDelete() { append("delete", QVObjectAction::Delete, m_objects); }
-    void appendCopy() { append("copy_title", QVObjectAction::CopyTitle, first()); }
+    void appendCopy()
+    {
+        append("copy_title", QVObjectAction::CopyTitle, first());
+        appendDumpAndShare();
+    }
+
+    bool takes(QVObjectAction action) const { return m_handles && m_handles(action); }
+    // Copy as JSON and the Share sub-menu, for a target that takes them.
+    void appendDumpAndShare()
+    {
+        if (takes(QVObjectAction::Dump))
+            append("copy_as_json", QVObjectAction::Dump, first());
+        if (!takes(QVObjectAction::Share))
+            return;
+        const bool chinese = QVSharingViewController::isSimplifiedChineseInterface();
+        QList<Entry> children;
+        for (QVSharingViewController::Service service : QVSharingViewController::serviceOrder(chinese)) {
+            Entry item;
+            item.title = QVSharingViewController::serviceTitle(service, chinese);
+            item.action = QVObjectAction::Share;
+            item.objects = first();
+            item.service = int(service);
+            children.append(item);
+        }
+        appendSubmenu("share", QStringLiteral("ShareMenu"), children);
+    }
 
     // "Now" when no task has the flag, "Not now" when all have it; nothing for mixed flags, no
     // task, or a task outside Today and Next.
@@ -402,7 +431,7 @@ QVObjectActionMenuSource QVObjectActionMenuSource::current()
 QList<QVObjectActionEntry> QVObjectActionMenu::describe(const QList<QVObjectPtr> &objects, Mode mode,
                                                         const QVObjectActionMenuSource &source, const Handles &handles)
 {
-    QList<Entry> entries = Builder(objects, mode, source).fill();
+    QList<Entry> entries = Builder(objects, mode, source, handles).fill();
     markEnabled(entries, handles);
     return entries;
 }

@@ -32,11 +32,15 @@ enum class QVObjectAction {
     CopyTitle,
     CopyComments,
     EmailComments,
+    // Offered only to a target that takes them (see describe()).
+    Dump,    // the object's full description (its dictionary form as JSON) to the clipboard
+    Share,   // the object's title to a sharing service
 };
 
 // One chosen entry as the target receives it: its action, its title (the picked name), whether it
 // showed a check mark (the name is already set on every object), the picked priority (0 to 3,
-// PickPriority only) and the objects it acts on.
+// PickPriority only), the objects it acts on and the picked sharing service (the index of
+// QVSharingViewController::Service, Share only).
 struct QVObjectActionChoice
 {
     QVObjectAction action = QVObjectAction::None;
@@ -44,6 +48,7 @@ struct QVObjectActionChoice
     bool checked = false;
     qint64 priority = -1;
     QList<QVObjectPtr> objects;
+    int service = -1;
 };
 
 // One line of the menu: an action, a sub-menu (its own title and its entries) or a separator.
@@ -57,15 +62,17 @@ struct QVObjectActionEntry
     bool checked = false;
     bool enabled = true;
     qint64 priority = -1;
-    // The objects the entry acts on: the first object for Edit, Convert and Copy title; the task
+    int service = -1;
+    // The objects the entry acts on: the first object for Edit, Convert, Copy title, Dump and the
+    // share entries; the task
     // for the comment entries; the collected objects of the kind for a pick; else every object.
     QList<QVObjectPtr> objects;
     // A sub-menu's own name ("GoalMenu", "ProjectMenu", "ContextMenu", "TagMenu", "Priority",
-    // "Comments"), the built QMenu's object name; the parent entry shows `title`.
+    // "Comments", "ShareMenu"), the built QMenu's object name; the parent entry shows `title`.
     QString menuTitle;
     QList<QVObjectActionEntry> children;
 
-    QVObjectActionChoice choice() const { return {action, title, checked, priority, objects}; }
+    QVObjectActionChoice choice() const { return {action, title, checked, priority, objects, service}; }
 };
 
 // What the menu reads besides the objects: the cached name lists, the box of a task and whether
@@ -98,6 +105,9 @@ public:
 
     // The entries for the objects in the order given (row order; null objects are left out):
     // empty for no object, an archived single task or project, or an object of another kind.
+    // A single task, project or goal that offers Copy title also gets "Copy as JSON" (Dump) and
+    // the Share sub-menu (one entry per sharing service) after it, but only when `handles` is
+    // given and takes them: the lists' menu offers neither.
     static QList<QVObjectActionEntry> describe(const QList<QVObjectPtr> &objects, Mode mode,
                                                const QVObjectActionMenuSource &source,
                                                const Handles &handles = nullptr);

@@ -6,6 +6,7 @@
 #include "QVItemEditorWindowDelegate.h"
 #include "QVItemUpdateDelegate.h"
 #include "QVPlanReviewSteps.h"
+#include "QVTaskPaneHost.h"
 #include "QVToolbarDelegate.h"
 
 #include <QHash>
@@ -45,7 +46,8 @@ class QVPlanReviewWindowController : public QObject,
                                      public QVEstimatedTimeViewDelegate,
                                      public QVItemEditorWindowDelegate,
                                      public QVItemEditDelegate,
-                                     public QVItemUpdateDelegate
+                                     public QVItemUpdateDelegate,
+                                     public QVTaskPaneHost
 {
     Q_OBJECT
 public:
@@ -71,6 +73,8 @@ public:
     void showEditorForItemFrom(const QVObjectPtr &item, QVItemEditorWindowDelegate *opener) override;
     QVItemEditDelegate *editTarget() override { return this; }
     void closeWindow() override;
+    // QVTaskPaneHost: a task pane on this window's stack drives its bars and opens the editor.
+    void refreshToobarButtonsForViewController(KWViewController *page) override { refreshToolbarButtons(page); }
 
     // The controls' actions (public for the tests and the hot keys).
     void doneButtonClicked();

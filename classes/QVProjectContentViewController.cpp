@@ -24,6 +24,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 
 QVProjectContentViewController::QVProjectContentViewController(const QRect &frame, const ProjectPtr &project,
                                                                const QVListItemSource *source)
@@ -59,6 +61,17 @@ QWidget *QVProjectContentViewController::makeHeader()
     m_headerView->setViewDelegate(this);
     m_headerView->setDisableDragging(inPlanOrReview());
     m_headerView->setNotesDelegate(this);
+    // A right click on the header (outside its texts, which keep their own menu) acts on the
+    // page's own project.
+    m_headerView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_headerView, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!m_headerView)
+            return;
+        if (QMenu *menu = headerMenu()) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(m_headerView->mapToGlobal(pos));
+        }
+    });
     return m_headerView;
 }
 
@@ -383,6 +396,39 @@ void QVProjectContentViewController::leave(bool askNext)
 
 // ---- Actions on the project ----
 
+bool QVProjectContentViewController::takesObjectAction(QVObjectAction action)
+{
+    switch (action) {
+    case QVObjectAction::Edit:
+    case QVObjectAction::Delete:
+    case QVObjectAction::Untrash:
+    case QVObjectAction::Activate:
+    case QVObjectAction::Deactivate:
+    case QVObjectAction::PickContext:
+    case QVObjectAction::PickGoal:
+    case QVObjectAction::CopyTitle:
+    case QVObjectAction::Dump:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QMenu *QVProjectContentViewController::headerMenu()
+{
+    if (!m_project)
+        return nullptr;
+    const QList<QVObjectActionEntry> entries = QVObjectActionMenu::describe(
+        {m_project}, QVObjectActionMenu::Mode::Normal, QVObjectActionMenuSource::current(), &takesObjectAction);
+    if (entries.isEmpty())
+        return nullptr;
+    const QPointer<QVProjectContentViewController> self(this);
+    return QVObjectActionMenu::build(entries, [self](const QVObjectActionChoice &choice) {
+        if (self)
+            self->performObjectAction(choice);
+    });
+}
+
 void QVProjectContentViewController::performObjectAction(const QVObjectActionChoice &choice)
 {
     if (!m_project)
@@ -427,6 +473,9 @@ void QVProjectContentViewController::performObjectAction(const QVObjectActionCho
         break;
     case QVObjectAction::CopyTitle:
         QGuiApplication::clipboard()->setText(m_project->title());
+        break;
+    case QVObjectAction::Dump:
+        dumpItem();
         break;
     default:
         break;

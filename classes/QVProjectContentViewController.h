@@ -63,9 +63,16 @@ public:
     void evernotesViewDidSelectDeleteNote(const MediaPtr &note) override;
 
     // ---- Actions on the page's own project (from its header's menu) ----
+    // The menu a right click on the header opens: the object menu of the page's project, with
+    // Copy as JSON, its entries reaching performObjectAction. Null without a project or for an
+    // archived one. The caller owns it.
+    QMenu *headerMenu();
+    // Which of the menu's actions the page takes (the others show disabled).
+    static bool takesObjectAction(QVObjectAction action);
     // Edit opens the editor; Delete, Untrash, Activate and Deactivate go through the project
     // rules with the page observing; a picked context or goal is set, or cleared when it is the
-    // project's already, and stored; CopyTitle puts the title on the clipboard. Others are ignored.
+    // project's already, and stored; CopyTitle puts the title on the clipboard, Dump the JSON
+    // text (dumpItem). Others are ignored.
     void performObjectAction(const QVObjectActionChoice &choice);
     // The project's dictionary form as JSON text on the clipboard.
     void dumpItem();

@@ -121,13 +121,26 @@ void QVSharingViewController::resetShareButtons()
     }
 }
 
+namespace {
+
+bool openPage(QVSharingViewController::Service service, const QVSharingViewController::UrlOpener &opener)
+{
+    const QUrl page = QVSharingViewController::sharePage(service);
+    return opener ? opener(page) : QDesktopServices::openUrl(page);
+}
+
+} // namespace
+
 void QVSharingViewController::share(Service service)
 {
     if (!m_shareItems.isEmpty())
         QGuiApplication::clipboard()->setImage(m_shareItems.first());
-    const QUrl page = sharePage(service);
-    if (m_urlOpener)
-        m_urlOpener(page);
-    else
-        QDesktopServices::openUrl(page);
+    openPage(service, m_urlOpener);
+}
+
+bool QVSharingViewController::shareText(Service service, const QString &text, const UrlOpener &opener)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    return openPage(service, opener);
 }

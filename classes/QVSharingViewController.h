@@ -40,6 +40,9 @@ public:
     static QUrl sharePage(Service service);
 
     void share(Service service);
+    // Shares a text the same way: the text goes on the clipboard and the service's page opens
+    // through `opener` (QDesktopServices::openUrl when empty). False when it did not open.
+    static bool shareText(Service service, const QString &text, const UrlOpener &opener = nullptr);
     QList<KWImageButton *> buttons() const { return m_buttons; }
 
 private:

@@ -35,6 +35,14 @@ public:
     // The main window, when there is one, shows a box's list (the plan window's Done shows Today).
     virtual void mainWindowShowContentWithBox(qint32 boxType) { Q_UNUSED(boxType); }
 
+    // Activation. Whether any window of the program is visible.
+    virtual bool hasVisibleWindow() const { return true; }
+    // The edit windows (tasks, projects, goals) stay above every other window while the program
+    // is the active one (on) and go back among the others when it resigns (off).
+    virtual void setEditWindowsAbove(bool above) { Q_UNUSED(above); }
+    // Takes the keyboard focus from the main window's controls, ending any typing there.
+    virtual void clearMainWindowFocus() {}
+
     // Shows the login window, the e-mail prefilled (null for none); the caller has checked that it
     // is not visible already.
     virtual void presentLoginWindow(const QString &email) = 0;

@@ -8,6 +8,7 @@
 #include "QVTableViewDelegate.h"
 #include "QVTaskRowView.h"
 
+#include <QCursor>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QHeaderView>
@@ -123,14 +124,26 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override
     {
-        QStyleOptionViewItem cell = option;
         const bool header = index.data(QVTableRoles::IsHeaderRole).toBool();
-        if (!header)
-            cell.rect = QVTableView::cellRect(option.rect);
-        return hook(header)->editorEvent(event, model, cell, index);
+        return hook(header)->editorEvent(event, model, hookOption(option, header), index);
+    }
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        const bool header = index.data(QVTableRoles::IsHeaderRole).toBool();
+        return hook(header)->helpEvent(event, view, hookOption(option, header), index);
     }
 
 private:
+    // What a hook is given: an item row's cell, spacing left out.
+    static QStyleOptionViewItem hookOption(const QStyleOptionViewItem &option, bool header)
+    {
+        QStyleOptionViewItem cell = option;
+        if (!header)
+            cell.rect = QVTableView::cellRect(option.rect);
+        return cell;
+    }
+
     QAbstractItemDelegate *hook(bool header) const
     {
         if (header)
@@ -657,7 +670,107 @@ void QVTableView::startDrag(Qt::DropActions supportedActions)
         return;
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
+    QRect bounds;
+    const QPixmap picture = dragPicture(rows, &bounds);
+    if (!picture.isNull()) {
+        int tallest = 0;
+        for (qint64 row : std::as_const(rows))
+            tallest = std::max(tallest, rowHeight(int(row)));
+        drag->setPixmap(picture);
+        drag->setHotSpot(dragPictureHotSpot(viewport()->mapFromGlobal(QCursor::pos()).x() - bounds.x(), tallest));
+    }
     drag->exec(Qt::MoveAction);
+}
+
+void QVTableView::setPressedSpotPosition(const QPoint &position)
+{
+    updateRowAt(m_pressedSpot);
+    m_pressedSpot = position;
+    updateRowAt(m_pressedSpot);
+}
+
+void QVTableView::updateRowAt(const std::optional<QPoint> &position)
+{
+    if (!position)
+        return;
+    const int row = rowAt(position->y());
+    if (row >= 0)
+        viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+}
+
+bool QVTableView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const QPoint position = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (m_pointer != position) {
+            updateRowAt(m_pointer);
+            m_pointer = position;
+            updateRowAt(m_pointer);
+        }
+        break;
+    }
+    case QEvent::Leave:
+        updateRowAt(m_pointer);
+        m_pointer.reset();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_pressedSpot) {
+            updateRowAt(m_pressedSpot);
+            m_pressedSpot.reset();
+        }
+        break;
+    default:
+        break;
+    }
+    return KWTableView::viewportEvent(event);
+}
+
+QPixmap QVTableView::dragPicture(const QList<qint64> &rows, QRect *bounds) const
+{
+    QList<std::pair<qint64, QRect>> cells;
+    QRect united;
+    for (qint64 row : rows) {
+        if (row < 0 || row >= m_model->rowCount())
+            continue;
+        const QRect cell = cellRect(QRect(0, rowViewportPosition(int(row)), viewport()->width(), rowHeight(int(row))));
+        if (cell.isEmpty())
+            continue;
+        cells.append({row, cell});
+        united = united.united(cell);
+    }
+    if (bounds)
+        *bounds = united;
+    if (cells.isEmpty())
+        return {};
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(united.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QAbstractItemDelegate *content = cellDelegate();
+    for (const auto &[row, cell] : std::as_const(cells)) {
+        const QRect target = cell.translated(-united.topLeft());
+        painter.fillRect(target, KWColorFromRGB(0xFAFAF9));
+        if (!content)
+            continue;
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = target;
+        option.state &= ~QStyle::State_Selected;
+        option.widget = nullptr;   // no pointer over the picture: nothing hovered or pressed
+        painter.save();
+        content->paint(&painter, option, m_model->index(int(row), 0));
+        painter.restore();
+    }
+    return picture;
+}
+
+QPoint QVTableView::dragPictureHotSpot(int pressX, int tallestRow)
+{
+    // A drop line is 2 high and drawn 1 above the boundary.
+    constexpr int kClearance = 4;
+    return QPoint(pressX, -(tallestRow / 2 + kClearance));
 }
 
 QVTableView::DropProposal QVTableView::proposedDropAt(const QPoint &position) const

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QAbstractItemDelegate;
+class QPixmap;
 class QVTableFlatModel;
 
 // A list divided into sections (the groups of a list) on one flat Qt model (QVTableFlatModel):
@@ -115,6 +116,22 @@ public:
     QVIndexPath dropIndexPath(qint64 proposedFlatRow, bool fromThisTable) const;
     // The flat rows of this table's last drag.
     const QList<qint64> &draggingRows() const { return m_draggingRows; }
+    // ---- The pointer ----
+    // Where the pointer is over the viewport (none once it left), and where the left button went
+    // down on a row's spot while it is held (given by the view delegate that took that press,
+    // forgotten at the release). The cell delegate paints the spots under them hovered, pressed.
+    std::optional<QPoint> pointerPosition() const { return m_pointer; }
+    std::optional<QPoint> pressedSpotPosition() const { return m_pressedSpot; }
+    void setPressedSpotPosition(const QPoint &position);
+
+    // The picture a drag of these flat item rows carries: each row's cell on the drag colour
+    // (0xFAFAF9) with its content as the cell delegate paints it, the cells placed as in the
+    // table; `bounds` (when given) receives the part of the viewport it shows. Null for no row.
+    QPixmap dragPicture(const QList<qint64> &rows, QRect *bounds = nullptr) const;
+    // Where the pointer, `pressX` into the picture, holds it: the picture hangs below the pointer
+    // by more than half the tallest dragged row, clear of the drop line (which lies at most that
+    // far from the pointer) that an opaque picture would hide without a compositor.
+    static QPoint dragPictureHotSpot(int pressX, int tallestRow);
 
 Q_SIGNALS:
     // A double click on an item row (the table's double action).
@@ -132,6 +149,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
     // KWTableViewDelegate: the keys and clicks of the base, translated for the view delegate.
     bool tableViewIsGroupRow(KWTableView *table, int row) override;
@@ -164,4 +182,8 @@ private:
     QPointer<QAbstractItemDelegate> m_cellDelegate;
     QList<qint64> m_draggingRows;
     qint64 m_dropIndicatorRow = -1;
+    std::optional<QPoint> m_pointer;
+    std::optional<QPoint> m_pressedSpot;
+    // Repaints the row under a viewport point (nothing for none).
+    void updateRowAt(const std::optional<QPoint> &position);
 };

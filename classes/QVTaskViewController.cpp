@@ -2,8 +2,7 @@
 
 #include "Context.h"
 #include "KWNavigationController.h"
-#include "MainWindowController.h"
-#include "QVMainWindow.h"
+#include "QVTaskPaneHost.h"
 #include "QVPageLeave.h"
 #include "Project.h"
 #include "QVBizContact.h"
@@ -119,16 +118,16 @@ void QVTaskViewController::resetTask(const TaskPtr &task)
 
 // ---- The hosting window ----
 
-MainWindowController *QVTaskViewController::mainWindowController() const
+QVTaskPaneHost *QVTaskViewController::host() const
 {
     KWNavigationController *stack = navigationController();
-    return stack ? dynamic_cast<MainWindowController *>(stack->delegate()) : nullptr;
+    return stack ? dynamic_cast<QVTaskPaneHost *>(stack->delegate()) : nullptr;
 }
 
 void QVTaskViewController::refreshHostBars()
 {
-    if (MainWindowController *main = mainWindowController())
-        main->refreshToobarButtonsForViewController(this);
+    if (QVTaskPaneHost *window = host())
+        window->refreshToobarButtonsForViewController(this);
 }
 
 void QVTaskViewController::popLater()
@@ -205,19 +204,38 @@ void QVTaskViewController::refresh()
         return;
     }
     if (!m_parentObj || stored->isBelongTo(m_parentObj.get())) {
-        if (m_built && m_card->commentView() && m_card->commentView()->isEditing()) {
-            // The user is typing: the view stays as it is.
+        // Minutes typed into a time input and not stored yet: the loaded copy takes them, and the
+        // stored ones stay the ones to compare with, so leaving the input stores them.
+        const bool estimateTyped = qint64(m_task->estimatedTime()) != m_savedEstimateTime;
+        const bool spentTyped = qint64(m_task->spentTime()) != m_savedSpentTime;
+        const quint64 estimate = m_task->estimatedTime();
+        const quint64 spent = m_task->spentTime();
+        if (isEditing()) {
+            // The user is typing in the card: it stays as it is.
             m_task = stored;
             rememberTimes();
-            return;
+        } else {
+            resetTask(stored);
         }
-        resetTask(stored);
+        if (estimateTyped)
+            m_task->setEstimatedTime(estimate);
+        if (spentTyped)
+            m_task->setSpentTime(spent);
         return;
     }
     if (m_onPrcessingMode)
         processNextTask();
     else
         popLater();
+}
+
+bool QVTaskViewController::isEditing() const
+{
+    if (!m_built || !m_card)
+        return false;
+    const QVTaskCommentPart *comments = m_card->commentView();
+    const QVTaskDetailPart *detail = m_card->detailView();
+    return (comments && comments->isEditing()) || (detail && detail->isEditing());
 }
 
 void QVTaskViewController::didUpdateItem(const QVObjectPtr &item)
@@ -330,8 +348,8 @@ void QVTaskViewController::toolbarDidClickNewButton(QWidget *)
 {
     auto task = std::make_shared<Task>();
     task->setAttributeAndStartWithBoxType(QVBoxTypeInbox);
-    if (MainWindowController *main = mainWindowController())
-        main->showEditorForItem(task);
+    if (QVTaskPaneHost *window = host())
+        window->showEditorForItem(task);
 }
 
 void QVTaskViewController::toolbarDidClickProcessNextButton(QWidget *)
@@ -449,8 +467,8 @@ void QVTaskViewController::actorDidEditProject(void *, const std::shared_ptr<Pro
 
 void QVTaskViewController::taskViewDidClickEditButton(QVTaskView *, QAbstractButton *)
 {
-    if (MainWindowController *main = mainWindowController())
-        main->showEditorForItem(m_task);
+    if (QVTaskPaneHost *window = host(); window && m_task)
+        window->showEditorForItem(m_task);
 }
 
 void QVTaskViewController::taskViewDidClickConvertButton(QVTaskView *, QAbstractButton *)

@@ -14,10 +14,11 @@
 #include <QPointer>
 #include <QStringList>
 
-class MainWindowController;
+class QVTaskPaneHost;
 
 // The page that shows one task in full: the task card (attribute chips, detail view, button bar,
-// comments or send-to panel) on the main window's stack, answering the window's bars (New, Trash,
+// comments or send-to panel) on the stack of the main window or of the plan window (whichever
+// holds it, reached as the stack delegate's QVTaskPaneHost), answering the window's bars (New, Trash,
 // Send, estimated or spent time, the path bar or the processing counter) and acting on the card's
 // buttons. In inbox processing mode it walks the Inbox's tasks one after the other, leaving the
 // stack after the last. Edits it causes or hears are passed up to the page that pushed it.
@@ -68,9 +69,13 @@ public:
 
     // ---- Changes made elsewhere ----
     // Loads the task again: gone, the pane leaves; no longer in its list, the pane leaves (or
-    // takes the next Inbox task); otherwise shows it unless the user is typing in it.
+    // takes the next Inbox task); otherwise shows it, unless the user is typing a comment or a
+    // subtask title, which keep the card as it is. Minutes typed into the time inputs and not
+    // stored yet stay on the loaded copy.
     void refresh() override;
     void didUpdateItem(const QVObjectPtr &item) override;
+    // Whether the user is typing a comment or a subtask title in the card.
+    bool isEditing() const;
 
     // ---- QVToolbarDelegate ----
     QStringList toolbarAllowedItemIdentifiers(const QString &toolbarIdentifier) override;
@@ -114,7 +119,8 @@ private:
     void evernotesViewDidSelectNote(const MediaPtr &note) override;
     void evernotesViewDidSelectDeleteNote(const MediaPtr &note) override;
 
-    MainWindowController *mainWindowController() const;
+    // The window whose stack holds the pane; null off any stack.
+    QVTaskPaneHost *host() const;
     void refreshHostBars();
     // Leaves the stack from the event loop, never inside the report that asked for it.
     void popLater();

@@ -61,6 +61,7 @@ bool QuorvaTableViewController::tableViewAcceptDrop(QVTableView *view, const QMi
     if (!drop)
         return false;
     const auto &[item, from] = *drop;
+    forgetRowData();
     if (!m_tableData->moveItem(item, path.row())) {
         if (view)
             view->reloadData();

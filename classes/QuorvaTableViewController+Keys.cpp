@@ -56,6 +56,10 @@ bool QuorvaTableViewController::pressSpot(const QPoint &position)
     const QVCellLayout layout = QVListCellDelegate::layoutOfRow(table, this, *path);
     const QVCellElementKind spot = layout.hitTest(QPointF(position));
     const QVObjectPtr item = m_tableData->itemAtIndexPath(*path);
+    // The spot shows pressed while the button is held.
+    if (spot == QVCellElementKind::CheckBox || spot == QVCellElementKind::SubtaskButton
+        || spot == QVCellElementKind::TodayButton)
+        table->setPressedSpotPosition(position);
     switch (spot) {
     case QVCellElementKind::CheckBox:
         toggleCompletion(*path);

@@ -151,6 +151,7 @@ void QuorvaTableViewController::loadDataForObject(const QVObjectPtr &owner)
 
 void QuorvaTableViewController::reloadKeepingSelection(bool fetch)
 {
+    forgetRowData();
     QVObjectPtr selected;
     if (m_tableView) {
         if (const std::optional<QVIndexPath> path = m_tableView->selectedRowIndex())
@@ -172,6 +173,7 @@ void QuorvaTableViewController::reloadKeepingSelection(bool fetch)
 
 void QuorvaTableViewController::showItemsAgain()
 {
+    forgetRowData();
     if (m_tableView)
         m_tableView->reloadData();
     resizeTableView();
@@ -339,25 +341,44 @@ QVariant QuorvaTableViewController::tableViewDataForRowAtIndexPath(QVTableView *
         return QVariant::fromValue(options);
     }
     case QVListRoles::RowDataRole:
-        switch (kind) {
-        case QVListRowKind::Task:
-            return QVariant::fromValue(QVListRowData::taskRow(static_cast<const Task &>(*item), boxType, key, groupBy));
-        case QVListRowKind::Project:
-            return QVariant::fromValue(QVListRowData::projectRow(static_cast<const Project &>(*item), boxType, key, groupBy));
-        case QVListRowKind::Goal:
-            return QVariant::fromValue(QVListRowData::goalRow(static_cast<const Goal &>(*item), groupBy));
-        case QVListRowKind::Context:
-            return QVariant::fromValue(QVContextRowData{titleOf(item)});
-        case QVListRowKind::None:
+        if (kind == QVListRowKind::None) {
             if (item)
                 QVLogAssert(QStringLiteral("QuorvaTableViewController::cellForRowAtIndexPath: Unknown item:%1 at indexpath:%2")
                             .arg(describe(item), pathText(path)));
             return {};
         }
-        return {};
+        return rowDataOf(item, kind, key);
     default:
         return {};
     }
+}
+
+QVariant QuorvaTableViewController::rowDataOf(const QVObjectPtr &item, QVListRowKind kind, const QString &group)
+{
+    const auto kept = m_rowData.constFind(item.get());
+    if (kept != m_rowData.cend() && kept->group == group)
+        return kept->data;
+    const qint32 boxType = m_tableData->ownerBoxType();
+    const qint64 groupBy = m_tableData->groupType();
+    QVariant data;
+    switch (kind) {
+    case QVListRowKind::Task:
+        data = QVariant::fromValue(QVListRowData::taskRow(static_cast<const Task &>(*item), boxType, group, groupBy));
+        break;
+    case QVListRowKind::Project:
+        data = QVariant::fromValue(QVListRowData::projectRow(static_cast<const Project &>(*item), boxType, group, groupBy));
+        break;
+    case QVListRowKind::Goal:
+        data = QVariant::fromValue(QVListRowData::goalRow(static_cast<const Goal &>(*item), groupBy));
+        break;
+    case QVListRowKind::Context:
+        data = QVariant::fromValue(QVContextRowData{titleOf(item)});
+        break;
+    case QVListRowKind::None:
+        return {};
+    }
+    m_rowData.insert(item.get(), RowData{item, group, data});
+    return data;
 }
 
 bool QuorvaTableViewController::tableViewShouldSelectRowAtIndexPath(QVTableView *, const QVIndexPath &)
@@ -409,6 +430,8 @@ std::optional<QVIndexPath> QuorvaTableViewController::updateItem(const QVObjectP
 {
     if (!item)
         return std::nullopt;
+    // Any change may show in other rows too (a project's count of open tasks).
+    forgetRowData();
     QVTableData &model = *m_tableData;
     if (!model.isItemCompatible(item)) {
         removeItem(item);
@@ -513,6 +536,7 @@ void QuorvaTableViewController::removeItem(const QVObjectPtr &item)
 {
     if (!item)
         return;
+    forgetRowData();
     QVTableData &model = *m_tableData;
     const std::optional<QVIndexPath> path = model.indexPathOfItem(item);
     if (!path) {
@@ -625,6 +649,7 @@ void QuorvaTableViewController::actorDidEditTask(void *, const std::shared_ptr<T
 
 void QuorvaTableViewController::actorDidEditProject(void *, const std::shared_ptr<Project> &project, EditType editType)
 {
+    forgetRowData();
     if (m_tableData->ownerType() != QVTableData::OwnerProject)
         updateEditedItem(project);
     QVEditMessagePost::postProject(project, editType, pageObserver(), this);
@@ -632,11 +657,16 @@ void QuorvaTableViewController::actorDidEditProject(void *, const std::shared_pt
 
 void QuorvaTableViewController::actorDidEditContext(void *, const std::shared_ptr<Context> &context, EditType editType)
 {
+    // Its row, if the list shows it, is drawn again from the context as it is now.
+    forgetRowData();
+    if (m_tableView)
+        m_tableView->viewport()->update();
     QVEditMessagePost::postContext(context, editType, pageObserver(), this);
 }
 
 void QuorvaTableViewController::actorDidEditGoal(void *, const std::shared_ptr<Goal> &goal, EditType editType)
 {
+    forgetRowData();
     if (m_tableData->ownerType() != QVTableData::OwnerGoal)
         updateEditedItem(goal);
     QVEditMessagePost::postGoal(goal, editType, pageObserver(), this);

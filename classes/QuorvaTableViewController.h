@@ -8,6 +8,7 @@
 #include "QVTableViewDelegate.h"
 #include "QuorvaTableViewDelegate.h"
 
+#include <QHash>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@ class QVListHeaderDelegate;
 class QMimeData;
 class QVListItemSource;
 class QVTableView;
+enum class QVListRowKind : int;
 
 // The controller behind every task list of the main window: it owns the list model
 // (QVTableData), drives a QVTableView as its view delegate, loads one owner's list, answers
@@ -187,6 +189,18 @@ private:
     void tryAddItemsInProject(const Project &project);
     void tryAddItemsInGoal(const Goal &goal);
     void tryAddVirtualTasks(const Task &task);
+    // The row data of an item in its group, made once (QVListRowData reads the store for the
+    // avatar and the project's count) and kept until the list changes or is loaded again.
+    QVariant rowDataOf(const QVObjectPtr &item, QVListRowKind kind, const QString &group);
+    void forgetRowData() { m_rowData.clear(); }
+
+    struct RowData
+    {
+        QVObjectPtr item;   // held, so that no other item takes its address while it is kept
+        QString group;
+        QVariant data;
+    };
+    QHash<const QVObject *, RowData> m_rowData;
 
     const QVListItemSource *m_source;
     std::unique_ptr<QVTableData> m_tableData;

@@ -408,6 +408,7 @@ bool StatusTaskListViewController::pressCheckBox(const QPoint &position, bool ti
     const QVCellLayout layout = QVListCellDelegate::layoutOfRow(m_tableView, this, *path);
     if (layout.hitTest(QPointF(position)) != QVCellElementKind::CheckBox)
         return false;
+    m_tableView->setPressedSpotPosition(position);   // shown pressed while held
     if (tick)
         toggleCompletion(row);
     return true;

@@ -103,6 +103,12 @@ public:
     }
     bool isLoginWindowVisible() const override { return loginOpen; }
     void closeLoginWindow() override { loginOpen = false; }
+    bool hasVisibleWindow() const override { return anyVisible; }
+    void setEditWindowsAbove(bool above) override
+    {
+        calls << (above ? QStringLiteral("edit windows above") : QStringLiteral("edit windows normal"));
+    }
+    void clearMainWindowFocus() override { calls << QStringLiteral("clear focus"); }
     void alertWithMessage(const QString &message) override { alerts << message; }
     void alertCalendarPullError(qint64 statusCode, const QString &errorCode) override
     {
@@ -132,6 +138,7 @@ public:
     QStringList alerts;
     bool mainOpen = false;
     bool loginOpen = false;
+    bool anyVisible = true;
     bool spinning = false;
 };
 

@@ -267,6 +267,35 @@ private Q_SLOTS:
         QCOMPARE(m_windows->windowCalls(), QStringList{QStringLiteral("main")});
     }
 
+    // Becoming active keeps the edit windows above the others; with nothing of the program
+    // visible it brings the main window back, or the login window while nobody is signed in.
+    // Resigning lets the edit windows go back among the others and clears the main window's focus.
+    void activation_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QStringList>("calls");
+        const QString above = QStringLiteral("edit windows above");
+        QTest::newRow("a window shows, signed in") << true << true << QStringList{above};
+        QTest::newRow("a window shows, signed out") << false << true << QStringList{above};
+        QTest::newRow("nothing shows, signed in") << true << false << QStringList{above, QStringLiteral("main")};
+        QTest::newRow("nothing shows, signed out") << false << false << QStringList{above, QStringLiteral("login ")};
+    }
+    void activation()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, visible);
+        QFETCH(QStringList, calls);
+        if (signedIn)
+            signIn(QStringLiteral("user1"));
+        m_windows->anyVisible = visible;
+        m_app->applicationWillBecomeActive();
+        QCOMPARE(m_windows->windowCalls(), calls);
+        m_windows->calls.clear();
+        m_app->applicationWillResignActive();
+        QCOMPARE(m_windows->windowCalls(), (QStringList{QStringLiteral("edit windows normal"), QStringLiteral("clear focus")}));
+    }
+
     // ---- Sign-in ----
 
     void returningUserSyncsInsteadOfDownloading()

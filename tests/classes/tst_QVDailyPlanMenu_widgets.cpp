@@ -19,6 +19,7 @@
 #include "QVLocalizedString.h"
 #include "QVPlanReviewWindowController.h"
 #include "QVProjectContentViewController.h"
+#include "QVSharingViewController.h"
 #include "QVTableData.h"
 #include "QVTableView.h"
 #include "TaskComment.h"
@@ -26,6 +27,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <nlohmann/json.hpp>
 
 using ShellTest::localDate;
 
@@ -143,7 +145,8 @@ QString keyOf(const QString &text)
 {
     static const QStringList keys{"edit",  "quorva_now", "not_quorva_now", "convert_to_project", "copy_title", "goal",
                                   "project", "context",  "tags",           "priority",           "comments",
-                                  "copy_all_comments", "email_comments", "delete", "untrash", "activate", "deactivate"};
+                                  "copy_all_comments", "email_comments", "delete", "untrash", "activate", "deactivate",
+                                  "copy_as_json", "share"};
     for (const QString &key : keys)
         if (QVLocalizedString(key.toLatin1().constData()) == text)
             return key;
@@ -261,13 +264,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QStringList>("off");
-        const QString single = "edit,quorva_now,convert_to_project,copy_title,|,project>,context>,tags>,priority>,|,";
+        const QString single =
+            "edit,quorva_now,convert_to_project,copy_title,copy_as_json,share>,|,project>,context>,tags>,priority>,|,";
         QTest::newRow("a Today task") << QStringList{"plain"} << single + "delete" << QStringList{};
         QTest::newRow("a Today task with comments")
             << QStringList{"commented"} << single + "comments>,|,delete"
             << QStringList{"copy_all_comments", "email_comments"};
         QTest::newRow("a Next task marked now")
-            << QStringList{"flagged"} << "edit,not_quorva_now,convert_to_project,copy_title,|,project>,context>,tags>,priority>,|,delete"
+            << QStringList{"flagged"} << "edit,not_quorva_now,convert_to_project,copy_title,copy_as_json,share>,|,project>,context>,tags>,"
+               "priority>,|,delete"
             << QStringList{};
         QTest::newRow("two Today tasks") << QStringList{"plain", "commented"}
                                          << "quorva_now,delete,|,project>,context>,tags>,priority>" << QStringList{};
@@ -417,6 +422,35 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu = plan.menuFor({QStringLiteral("second")});
         QuorvaTest::chooseMenuEntry(entry(menu.get(), QStringLiteral("copy_title")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
+    }
+
+    // Copy as JSON puts the task with its details on the clipboard as JSON; a share entry puts
+    // the title there and opens its service's page.
+    void dumpAndShare()
+    {
+        const TaskPtr task = today(QStringLiteral("Fix the gate"), [](Task &t) { t.setNotes(QStringLiteral("hinge")); });
+        Plan plan;
+        QList<QUrl> opened;
+        plan.step->setShareUrlOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        QGuiApplication::clipboard()->clear();
+        std::unique_ptr<QMenu> menu = plan.menuFor({QStringLiteral("Fix the gate")});
+        entry(menu.get(), QStringLiteral("copy_as_json"))->trigger();
+        const nlohmann::json dumped = nlohmann::json::parse(QGuiApplication::clipboard()->text().toStdString());
+        QCOMPARE(QString::fromStdString(dumped.at("uuid").get<std::string>()), task->uuid());
+        QCOMPARE(QString::fromStdString(dumped.at("title").get<std::string>()), QStringLiteral("Fix the gate"));
+
+        QGuiApplication::clipboard()->clear();
+        const QString service =
+            QVSharingViewController::serviceTitle(QVSharingViewController::Service::Twitter, false);
+        QAction *share = entry(menu.get(), QStringLiteral("share/") + service);
+        QVERIFY(share);
+        share->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Fix the gate"));
+        QCOMPARE(opened, QList<QUrl>{QVSharingViewController::sharePage(QVSharingViewController::Service::Twitter)});
+        QCOMPARE(stored(QStringLiteral("Fix the gate")), QStringLiteral("plain"));
     }
 
     // Edit and Return open the editor with the step hearing it.

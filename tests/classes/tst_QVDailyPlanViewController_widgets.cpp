@@ -11,6 +11,7 @@
 #include "QVDailyPlanViewController.h"
 #include "QVProjectContentViewController.h"
 #include "QVTableFlatModel.h"
+#include "QVListCellDelegate.h"
 #include "QVPlanReviewWindowController.h"
 #include "QVTableData.h"
 #include "QVTableView.h"
@@ -266,6 +267,21 @@ private Q_SLOTS:
         QCOMPARE(step->todayTableData()->countOfFilteredItems(), before - 1);
         QVERIFY(step->tasksInEditingEstimatedTime().isEmpty());
         checkFieldsMatchRows(step);
+    }
+
+    // A press on a row's Today button shows it pressed until the release.
+    void pressedSpotShowsWhileHeld()
+    {
+        QVDailyPlanViewController *step = make(2, 0);
+        QVTableView *table = step->todayTableView();
+        const QVCellLayout layout = QVListCellDelegate::layoutOfRow(table, step, QVIndexPath(0, 1));
+        const QVCellElement *today = layout.find(QVCellElementKind::TodayButton);
+        QVERIFY(today);
+        const QPoint spot = today->frame.center().toPoint();
+        QTest::mousePress(table->viewport(), Qt::LeftButton, {}, spot);
+        QCOMPARE(table->pressedSpotPosition(), std::optional<QPoint>(spot));
+        QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, spot);
+        QVERIFY(!table->pressedSpotPosition());
     }
 
     // The plan window with the real step, full and empty, grabbed for a look.

@@ -42,6 +42,8 @@ QString shortName(QVObjectAction action)
     case QVObjectAction::CopyTitle: return QStringLiteral("copy");
     case QVObjectAction::CopyComments: return QStringLiteral("copycomments");
     case QVObjectAction::EmailComments: return QStringLiteral("mail");
+    case QVObjectAction::Dump: return QStringLiteral("dump");
+    case QVObjectAction::Share: return QStringLiteral("share");
     }
     return {};
 }
@@ -308,6 +310,42 @@ private Q_SLOTS:
         }
     }
 
+    // Copy as JSON and the Share sub-menu (one entry per service, on the single object) follow
+    // Copy title only for a target that takes them; the lists' menu (no target) has neither.
+    void dumpAndShareOnlyForATargetThatTakesThem_data()
+    {
+        QTest::addColumn<QString>("objects");
+        QTest::addColumn<bool>("takes");
+        QTest::addColumn<QString>("copyAndAfter");   // the entries from copy on, up to the separator
+        QTest::newRow("task, lists' menu") << "t" << false << "copy";
+        QTest::newRow("task, taken") << "t" << true << "copy, dump, share[Facebook,Twitter,Weibo]";
+        QTest::newRow("project, taken") << "p" << true << "copy, dump, share[Facebook,Twitter,Weibo]";
+        QTest::newRow("two tasks, taken") << "t tA" << true << "";
+    }
+    void dumpAndShareOnlyForATargetThatTakesThem()
+    {
+        QFETCH(QString, objects);
+        QFETCH(bool, takes);
+        QFETCH(QString, copyAndAfter);
+        const QVObjectActionMenu::Handles all = [](QVObjectAction) { return true; };
+        const QList<QVObjectPtr> selected = selection(objects);
+        const auto entries = QVObjectActionMenu::describe(selected, QVObjectActionMenu::Mode::Normal, source(),
+                                                          takes ? all : QVObjectActionMenu::Handles());
+        const QString described = describe(entries);
+        const qsizetype from = described.indexOf(QStringLiteral("copy"));
+        const QString part = from < 0 ? QString() : described.mid(from, described.indexOf(QStringLiteral(", -"), from) - from);
+        QCOMPARE(part, copyAndAfter);
+        for (const QVObjectActionEntry &entry : entries) {
+            if (entry.action == QVObjectAction::Dump)
+                QCOMPARE(entry.objects, QList<QVObjectPtr>{selected.first()});
+            for (const QVObjectActionEntry &child : entry.children)
+                if (child.action == QVObjectAction::Share) {
+                    QCOMPARE(child.objects, QList<QVObjectPtr>{selected.first()});
+                    QVERIFY(child.choice().service >= 0);
+                }
+        }
+    }
+
     // An entry whose action the target does not take shows disabled; sub-menu parents stay on.
     void enabledFollowsTheTarget()
     {
@@ -325,7 +363,10 @@ private Q_SLOTS:
     void builtMenu()
     {
         const auto entries = QVObjectActionMenu::describe(selection("t"), QVObjectActionMenu::Mode::Normal, source(),
-                                                          [](QVObjectAction action) { return action != QVObjectAction::Convert; });
+                                                          [](QVObjectAction action) {
+                                                              return action != QVObjectAction::Convert && action != QVObjectAction::Dump
+                                                                     && action != QVObjectAction::Share;
+                                                          });
         QList<QVObjectActionChoice> chosen;
         std::unique_ptr<QMenu> menu(QVObjectActionMenu::build(entries, [&](const QVObjectActionChoice &choice) { chosen << choice; }));
         QCOMPARE(menu->title(), QString());

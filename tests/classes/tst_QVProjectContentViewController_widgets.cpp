@@ -27,6 +27,8 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
+#include <nlohmann/json.hpp>
 #include <QtTest>
 
 using namespace ListPageTest;
@@ -58,6 +60,23 @@ public:
 };
 
 // Makes sized headers and records the web pages asked for.
+// The menu's entry at "title" or "sub-menu title/entry title".
+QAction *findAction(QMenu *menu, const QString &where)
+{
+    const QStringList parts = where.split(QLatin1Char('/'));
+    for (QAction *action : menu->actions()) {
+        if (action->text() != parts.first())
+            continue;
+        if (parts.size() == 1)
+            return action;
+        if (action->menu())
+            for (QAction *child : action->menu()->actions())
+                if (child->text() == parts.at(1))
+                    return child;
+    }
+    return nullptr;
+}
+
 class TestParts final : public QVProjectPageParts
 {
 public:
@@ -690,8 +709,9 @@ private Q_SLOTS:
         QCOMPARE(goalPage.newTask()->goalId(), owned ? goal->uuid() : QString());
     }
 
-    // The header's menu acts on the page's own project through the project rules: the stored
-    // project changes and the page shows it.
+    // A right click on the header opens the object menu of the page's own project; its entries
+    // act on that project through the project rules: the stored project changes and the page
+    // shows it.
     void projectActions()
     {
         QVERIFY(storeBoxes({QVBoxTypeNext, QVBoxTypeTrash}));
@@ -699,33 +719,55 @@ private Q_SLOTS:
         QVERIFY(phone);
         const ProjectPtr project = storeProject(QStringLiteral("Home"), QVProjectStatusActive);
         QVERIFY(project);
+        QVGlobalData::sharedInstance().reloadData();
         RecordingParent parent;
         auto page = std::make_shared<QVProjectContentViewController>(pageFrame, project);
         page->setEditParent(&parent);
         page->loadView();
-        QVObjectActionChoice pick;
-        pick.action = QVObjectAction::PickContext;
-        pick.title = QStringLiteral("phone");
-        page->performObjectAction(pick);
+        page->view()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page->view()));
+
+        // The right click itself.
+        QWidget *header = page->projectDetailView();
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), header->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(header, &rightClick);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QPointer<QMenu> shown(popup);
+        QVERIFY(findAction(popup, QVLocalizedString("copy_as_json")));
+        popup->close();
+        QTRY_VERIFY(!shown);
+
+        const auto choose = [&page](const QString &where) {
+            std::unique_ptr<QMenu> menu(page->headerMenu());
+            QVERIFY(menu);
+            QAction *action = findAction(menu.get(), where);
+            QVERIFY2(action && action->isEnabled(), qPrintable(where));
+            action->trigger();
+        };
+        const QString contextPick = QVLocalizedString("context") + QStringLiteral("/phone");
+        choose(contextPick);
         ProjectPtr stored = QVDatabase::current()->dbProject().findById(project->uuid());
         QCOMPARE(stored->contextId(), phone->uuid());
         QVERIFY(page->contextLabel());
-        page->performObjectAction(pick);
+        choose(contextPick);
         stored = QVDatabase::current()->dbProject().findById(project->uuid());
         QVERIFY(stored->contextId().isEmpty());
         QVERIFY(!page->contextLabel());
 
-        QVObjectActionChoice copy;
-        copy.action = QVObjectAction::CopyTitle;
-        page->performObjectAction(copy);
+        choose(QVLocalizedString("copy_title"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Home"));
+        choose(QVLocalizedString("copy_as_json"));
+        const nlohmann::json dumped = nlohmann::json::parse(QGuiApplication::clipboard()->text().toStdString());
+        QCOMPARE(QString::fromStdString(dumped.at("uuid").get<std::string>()), project->uuid());
 
-        QVObjectActionChoice trash;
-        trash.action = QVObjectAction::Delete;
-        page->performObjectAction(trash);
+        choose(QVLocalizedString("delete"));
         QVERIFY(QVDatabase::current()->dbProject().findById(project->uuid())->trashed().isValid());
         QVERIFY(page->taskInputField()->isHidden());
         QCOMPARE(parent.heard.last(), QStringLiteral("project Home 6"));
+        choose(QVLocalizedString("untrash"));
+        QVERIFY(!QVDatabase::current()->dbProject().findById(project->uuid())->trashed().isValid());
+        QCOMPARE(parent.heard.last(), QStringLiteral("project Home 7"));
     }
 
     // ---- Goal page ----

@@ -591,6 +591,42 @@ private Q_SLOTS:
         f.view->setCellDelegate(nullptr);
     }
 
+    // A drag carries a picture of its rows: each cell on the drag colour with its content as the
+    // cell delegate paints it (here a red bar), placed as in the table (the row between them left
+    // clear); the pointer holds it above its top, clear of the drop line.
+    void dragPicture()
+    {
+        ListFixture f;
+        struct Bar : QAbstractItemDelegate
+        {
+            void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &) const override
+            {
+                painter->fillRect(option.rect.adjusted(10, 10, -200, -10), Qt::red);
+            }
+            QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {}; }
+        } bar;
+        f.view->setCellDelegate(&bar);
+        const qint64 b1 = f.view->indexPathToRowIndex(QVIndexPath(2, 0));
+        const qint64 loose = f.view->indexPathToRowIndex(QVIndexPath(0, 0));
+        QRect bounds;
+        const QImage picture = f.view->dragPicture({loose, b1}, &bounds).toImage();
+        const QRect first = QVTableView::cellRect(f.view->rectOfRowAtIndexPath(QVIndexPath(0, 0)));
+        const QRect last = QVTableView::cellRect(f.view->rectOfRowAtIndexPath(QVIndexPath(2, 0)));
+        QCOMPARE(bounds, first.united(last));
+        QCOMPARE(picture.size(), bounds.size());
+        for (const QRect &cell : {first, last}) {
+            const QRect at = cell.translated(-bounds.topLeft());
+            QCOMPARE(picture.pixelColor(at.topLeft() + QPoint(2, 2)), QColor(0xFA, 0xFA, 0xF9));
+            QCOMPARE(picture.pixelColor(at.topLeft() + QPoint(15, 15)), QColor(Qt::red));
+        }
+        // Between them (the Alpha section) nothing is drawn.
+        const QRect alpha = QVTableView::cellRect(f.view->rectOfRowAtIndexPath(QVIndexPath(1, 0))).translated(-bounds.topLeft());
+        QCOMPARE(picture.pixelColor(alpha.topLeft() + QPoint(15, 15)).alpha(), 0);
+        QVERIFY(f.view->dragPicture({}).isNull());
+        QCOMPARE(QVTableView::dragPictureHotSpot(30, 36), QPoint(30, -22));
+        f.view->setCellDelegate(nullptr);
+    }
+
     // Ctrl+F goes on to the window (its search field); Ctrl+Shift+F folds.
     void ctrlFIsLeftToTheWindow()
     {

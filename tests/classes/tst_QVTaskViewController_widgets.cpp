@@ -1,7 +1,8 @@
 // The task pane: the items it offers the window's bars over host, task state, processing and the
 // send-to panel; Send's state and sending; estimated and spent time stored on leaving the input
 // and not when unchanged; the Inbox walk (counter, which edits move on, entries whose task is
-// gone, the last pop); and the times remembered for each task shown.
+// gone, the last pop); the times remembered for each task shown; the edits under way that a
+// refresh keeps; and the window that holds the pane (main or plan) hearing its Edit and its bars.
 
 #include "ShellTestFixture.h"
 #include "../AppleBase/Biz/RuleTestFixture.h"
@@ -29,9 +30,13 @@
 #include "QVPropertyList.h"
 #include "QVSendToView.h"
 #include "QVTaskViewController.h"
+#include "QVPlanReviewWindowController.h"
+#include "QVWindowContentFactory.h"
 #include "Reminder.h"
+#include "SubTask.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -64,6 +69,29 @@ TaskPtr stored(const TaskPtr &task)
 {
     return QVDatabase::current()->dbTask().findById(task->uuid(), task->repeatNo());
 }
+
+SubTaskPtr storedSubtask(const TaskPtr &task, const QString &title)
+{
+    auto subtask = std::make_shared<SubTask>();
+    subtask->setUuid(newUuid());
+    subtask->setTaskId(task->uuid());
+    subtask->setTitle(title);
+    return QVDatabase::current()->dbSubTask().save(subtask, true) ? subtask : nullptr;
+}
+
+// The editor the plan window makes: a plain window, recorded.
+class EditorFactory : public QVWindowContentFactory
+{
+public:
+    QList<QVObjectPtr> items;
+    QWidget *makeEditor(const QVObjectPtr &item, QWidget *parent, const QVEditorDelegates &) override
+    {
+        items << item;
+        auto *editor = new QWidget(parent, Qt::Window);
+        editor->resize(300, 200);
+        return editor;
+    }
+};
 
 } // namespace
 
@@ -564,6 +592,95 @@ private Q_SLOTS:
         QCOMPARE(stored->medias().size(), 1);
         QCOMPARE(stored->medias().first()->uuid(), QStringLiteral("local"));
         QTRY_COMPARE(detail->evernotesView()->evernoteViews().size(), 1);
+    }
+
+    // A refresh (a sync that reloads the lists) keeps every edit under way: the card stays as it
+    // is while a subtask title is typed (as while a comment is), and minutes typed into a time
+    // input stay on the fresh copy, to be stored when the input is left.
+    void refreshKeepsEditsUnderWay_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("subtask title") << "subtask";
+        QTest::newRow("estimate") << "estimate";
+    }
+    void refreshKeepsEditsUnderWay()
+    {
+        QFETCH(QString, edit);
+        QVDesktopTaskCardParts cardParts;
+        QVTaskCardParts::install(&cardParts);
+        const auto restore = qScopeGuard([] { QVTaskCardParts::install(nullptr); });
+        const TaskPtr task = ShellTest::storeTask("Paint the fence", QVTaskAttributeNext);
+        QVERIFY(storedSubtask(task, QStringLiteral("Buy paint")));
+        Shown shown(task, box(QVBoxTypeNext));
+        QWidget *window = shown.stack.view();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVTaskViewController &pane = *shown.pane;
+        QVTaskView *card = pane.taskView();
+        auto *detail = dynamic_cast<QVTaskDetailView *>(card->detailView());
+        QVERIFY(detail);
+        QPointer<QWidget> typing;
+        if (edit == "subtask") {
+            detail->cellAt(0)->beginEditing();
+            typing = QApplication::focusWidget();
+            QTest::keyClicks(typing, QStringLiteral(" and brushes"));
+        } else {
+            pane.toolbarEstimatedTimeChangedHourTo(nullptr, 1, 15);
+        }
+        QCOMPARE(pane.isEditing(), edit != "estimate");
+
+        // The sync stores a change of the title and the window refreshes its pages.
+        const TaskPtr synced = stored(task);
+        synced->setTitle(QStringLiteral("Paint the fence white"));
+        QVERIFY(QVDatabase::current()->dbTask().save(synced, true));
+        pane.refresh();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(pane.task()->title(), QStringLiteral("Paint the fence white"));
+        if (edit == "estimate") {
+            QCOMPARE(*pane.toolbarValueOfEstimatedTimeView(), qint64(75));
+            pane.toolbarEstimatedTimeSaveWithHour(nullptr, 1, 15);
+            QCOMPARE(qint64(stored(task)->estimatedTime()), qint64(75));
+            QCOMPARE(stored(task)->title(), QStringLiteral("Paint the fence white"));
+        } else {
+            QVERIFY(typing);
+            QVERIFY(typing->hasFocus());
+            QVERIFY(pane.isEditing());
+            QCOMPARE(typing->property("plainText").toString(), QStringLiteral("Buy paint and brushes"));
+        }
+    }
+
+    // The plan window holds the pane too: its Edit opens the plan window's editor and its send-to
+    // panel lays out the plan window's bars (the Send button once a contact is picked).
+    void planWindowHoldsThePane()
+    {
+        EditorFactory factory;
+        QVWindowContentFactory::install(&factory);
+        const auto restore = qScopeGuard([] { QVWindowContentFactory::install(nullptr); });
+        QVERIFY(storeContact("Ann"));
+        QVGlobalData::sharedInstance().reloadContacts();
+        const TaskPtr task = ShellTest::storeTask("Call the plumber", QVTaskAttributePlan);
+        QVPlanReviewWindowController *plan =
+            QVPlanReviewWindowController::create(QVPlanReviewHost::ContentType::DailyPlan, nullptr);
+        QPointer<QWidget> window = plan->planWindow();
+        const auto close = qScopeGuard([window] { delete window.data(); });
+        window->show();
+        auto pane = std::make_shared<QVTaskViewController>(QRect(QPoint(), plan->contentPanel()->size()), task);
+        pane->setParentObj(std::make_shared<DailyPlanBox>());
+        plan->navigationController()->pushViewController(pane, false);
+
+        pane->taskView()->button(QVTaskView::EditTag)->click();
+        QCOMPARE(factory.items.size(), 1);
+        QCOMPARE(factory.items.first()->uuid(), task->uuid());
+        QVERIFY(plan->taskEditor());
+
+        QWidget *trash = plan->toolbarItem(QVToolbarItemIdentifierTrash);
+        QVERIFY(trash && !trash->isHidden());
+        pane->taskView()->button(QVTaskView::SendToTag)->click();
+        QVERIFY(trash->isHidden());
+        QWidget *send = plan->toolbarItem(QVToolbarItemIdentifierSend);
+        QVERIFY(send && !send->isHidden());
     }
 
     // A refresh that finds the task gone leaves the pane.

@@ -226,6 +226,34 @@ private Q_SLOTS:
         QVERIFY(typeEstimate(plan, secondEstimate.left() + 10, secondEstimate.center().y(), kTypedEstimate));
         saveScreen(QStringLiteral("plan-estimated.png"));
 
+        // A double click on the pulled task's row opens its task pane in the plan window. The
+        // pane's Edit (the card's buttons keep to its right end, under the task's detail, Edit
+        // rightmost) opens the task editor over the plan; its Cancel closes it, Back leaves the pane.
+        QVERIFY(clickAt(plan, w / 3, firstEstimate.center().y(), 1, 2));
+        int barTop = -1;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     const QImage picture = windowPicture(plan);
+                     for (int y = kTitleBar + 10; y < size.height() - 60 && y < picture.height(); ++y)
+                         for (int x = w - 40; x < w - 20; ++x)
+                             if (qGray(picture.pixel(x, y)) < 120) {
+                                 barTop = y;
+                                 return true;
+                             }
+                     return false;
+                 }, kWindowMilliseconds),
+                 "the row opened no task pane with its buttons");
+        saveScreen(QStringLiteral("plan-task-pane.png"));
+        const QSet<QString> beforeEditor = programWindows();
+        QVERIFY(clickAt(plan, w - 30, barTop + 8));
+        const QString editor = newWindowSince(beforeEditor);
+        QVERIFY2(!editor.isEmpty(), "the pane's Edit opened no editor");
+        saveScreen(QStringLiteral("plan-task-editor.png"));
+        QVERIFY2(clickFromCornerUntilGone(editor, 155, 25), "the editor stayed open");   // Cancel
+        // Back, at the title bar's left end, shows the plan again with its estimates.
+        QVERIFY(clickAt(plan, 30, 18));
+        QVERIFY2(QTest::qWaitFor([&] { return hasInk(plan, secondEstimate); }, kWindowMilliseconds),
+                 "Back did not show the plan again");
+
         // Done, at the title bar's right end, saves them and closes the window.
         QVERIFY(clickAt(plan, w - 46, 18));
         QVERIFY(waitUntilGone(plan));

@@ -11,6 +11,9 @@
 
 #include "DesktopTestFixture.h"
 
+#include <QLabel>
+#include <QProcess>
+
 #include "Assignment.h"
 #include "AssignmentItem.h"
 #include "Contact.h"
@@ -233,6 +236,29 @@ private Q_SLOTS:
         QVERIFY2(!editor.isEmpty(), "the task did not open");
         QV_EXPECT_ACTIVE(editor, 10000);
         saveScreen(QStringLiteral("task-reopened.png"));
+        // While the program is the active one its edit window stays above every other window;
+        // another program's window taking the activation lets it go back among the others, and
+        // the program active again keeps it above once more.
+        const auto keptAbove = [&editor] {
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), editor, QStringLiteral("_NET_WM_STATE")});
+            return xprop.waitForFinished(10000) && xprop.readAllStandardOutput().contains("_NET_WM_STATE_ABOVE");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(keptAbove(), 10000);
+        QLabel other(QStringLiteral("Another program"));
+        other.setWindowTitle(QStringLiteral("Another program"));
+        other.resize(240, 80);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        const QString otherWindow = QString::number(other.winId());
+        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), otherWindow}));
+        QV_EXPECT_ACTIVE(otherWindow, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!keptAbove(), 10000);
+        saveScreen(QStringLiteral("task-reopened-program-inactive.png"));
+        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), editor}));
+        QV_EXPECT_ACTIVE(editor, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(keptAbove(), 10000);
+        other.hide();
         // Ctrl+T is the title; the tags field drops its last tag with Backspace.
         QVERIFY(pressKeys({QStringLiteral("ctrl+t"), QStringLiteral("ctrl+a")}));
         QVERIFY(typeText(kChangedTitle));

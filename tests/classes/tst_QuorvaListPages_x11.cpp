@@ -13,6 +13,8 @@
 
 #include "DesktopTestFixture.h"
 
+#include <QClipboard>
+
 namespace {
 constexpr int kWaitMilliseconds = 30000;
 
@@ -273,6 +275,18 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([this, projectCards] { return cardCount() == projectCards + 1; }, kWaitMilliseconds),
                  qPrintable(QString::number(cardCount())));
         saveScreen(QStringLiteral("pages-6-project-added.png"));
+        // A right click on the header, right of its texts, opens the project's own menu: Edit,
+        // Deactivate, Copy Title, Copy as JSON, ...; Copy as JSON puts the project on the clipboard.
+        QGuiApplication::clipboard()->clear();
+        const QString menu = clickForPopup(m_mainWindow, kWindowWidth - 40, cards().first().first + 8,
+                                           QStringLiteral("pages-6-project-menu.png"), 3);
+        QVERIFY2(!menu.isEmpty(), "the header opened no menu");
+        const QString down = QStringLiteral("Down");
+        QVERIFY(DesktopWindows::pressKeys({down, down, down, down, QStringLiteral("Return")}));
+        QVERIFY(waitUntilGone(menu));
+        QVERIFY2(QTest::qWaitFor([this] { return QGuiApplication::clipboard()->text().contains(m_projectId); },
+                                 kWaitMilliseconds),
+                 qPrintable(QGuiApplication::clipboard()->text()));
         QVERIFY(clickPathBarFirst());
         QVERIFY(QTest::qWaitFor([this] { return showsBoxPage(); }, kWaitMilliseconds));
         saveScreen(QStringLiteral("pages-7-projects-again.png"));

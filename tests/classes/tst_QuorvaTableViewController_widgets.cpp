@@ -8,8 +8,10 @@
 
 #include "QVDBBox.h"
 #include "QVDBGoal.h"
+#include "Context.h"
 #include "LegacyRepeater.h"
 #include "QVBizTask.h"
+#include "QVGlobalData.h"
 #include "QVListCellDelegate.h"
 #include "QVListCellLayouts.h"
 #include "QVListItemSource.h"
@@ -19,7 +21,14 @@
 #include "QuorvaTableViewController.h"
 #include "QuorvaTableViewDelegate.h"
 
+#include "../AppleBase/Database/DatabaseTestFixture.h"
+#include "SQLiteManager.h"
+
 #include <QAbstractItemModelTester>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 #include <QIdentityProxyModel>
 #include <QVBoxLayout>
 
@@ -221,6 +230,151 @@ private Q_SLOTS:
         QCOMPARE(options.boxType, qint32(QVBoxTypeNext));
         QCOMPARE(options.cornerStyle, qint64(12));
         QVERIFY(options.showDetail);
+    }
+
+    // A row's data (the sender's avatar, a project's count of open tasks) is read from the store
+    // once per load or change: painting the rows again, as scrolling a long list does, runs no
+    // statement; a change reads it again.
+    void repaintsRunNoStatements_data()
+    {
+        QTest::addColumn<int>("boxType");
+        QTest::newRow("sent tasks") << int(QVBoxTypeNext);
+        QTest::newRow("projects") << int(QVBoxTypeProjects);
+    }
+    void repaintsRunNoStatements()
+    {
+        QFETCH(int, boxType);
+        QVERIFY(!DatabaseTest::openFreshDatabase().isEmpty());
+        const auto closeStore = qScopeGuard([] {
+            QVDatabase::replaceCurrent(nullptr);
+            SQLiteManager::sharedInstance().closeDatabase();
+        });
+        FixedSource source;
+        for (int i = 0; i < 20; ++i) {
+            const ProjectPtr project = ShellTest::storeProject(QStringLiteral("P%1").arg(i), QVProjectStatusActive);
+            QVERIFY(project);
+            QVERIFY(ShellTest::storeTask(QStringLiteral("open %1").arg(i), QVTaskAttributeNext,
+                                         [&](Task &t) { t.setProject(project); }));
+            source.projects << project;
+            TaskPtr sent = task(QStringLiteral("sent %1").arg(i), QString(), i);
+            sent->setSender(QStringLiteral("bob"));
+            sent->setSenderEmail(QStringLiteral("bob@example.org"));
+            source.boxes[QVBoxTypeNext] << sent;
+        }
+        QuorvaTableViewController controller(&source);
+        controller.view()->resize(400, 0);
+        controller.view()->show();
+        controller.loadDataForObject(box(QVBoxType(boxType)));
+        QCOMPARE(controller.tableData().countOfFilteredItems(), 20);
+        QVTableView &table = *controller.tableView();
+        table.grab();   // the first painting reads the rows
+
+        int statements = 0;
+        sqlite3 *handle = SQLiteManager::sharedInstance().db()->getHandle();
+        const auto count = [](unsigned, void *counter, void *, void *) {
+            ++*static_cast<int *>(counter);
+            return 0;
+        };
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, count, &statements);
+        const auto untrace = qScopeGuard([handle] { sqlite3_trace_v2(handle, 0, nullptr, nullptr); });
+        for (int i = 0; i < 5; ++i)
+            table.grab();
+        QCOMPARE(statements, 0);
+        // A change forgets what was read: the next painting reads the rows again.
+        const QVObjectPtr first = controller.tableData().filteredItems().first();
+        controller.updateItem(first);
+        table.grab();
+        QVERIFY(statements > 0);
+    }
+
+    // An edit the list reports without moving a row (a context renamed in place) is drawn from
+    // the item as it is now, not from the row data read before.
+    void contextEditShowsInItsRow()
+    {
+        struct Contexts : FixedSource
+        {
+            QList<QVObjectPtr> contexts;
+            QList<QVObjectPtr> allContexts() const override { return contexts; }
+        } source;
+        auto context = std::make_shared<Context>();
+        context->setUuid(QStringLiteral("C-home"));
+        context->setTitle(QStringLiteral("home"));
+        source.contexts = {context};
+        QuorvaTableViewController controller(&source);
+        controller.view()->resize(400, 0);
+        controller.view()->show();
+        controller.loadDataForObject(box(QVBoxTypeContexts));
+        const QModelIndex row = controller.tableView()->model()->index(
+            int(controller.tableView()->indexPathToRowIndex(QVIndexPath(0, 0))), 0);
+        QCOMPARE(row.data(QVListRoles::RowDataRole).value<QVContextRowData>().title, QStringLiteral("home"));
+        context->setTitle(QStringLiteral("house"));
+        controller.actorDidEditContext(nullptr, context, EditTypeChanged);
+        QCOMPARE(row.data(QVListRoles::RowDataRole).value<QVContextRowData>().title, QStringLiteral("house"));
+    }
+
+    // The spot under the pointer is painted hovered (the Today button's hover image), the spot
+    // held down pressed until the release, and neither once the pointer is elsewhere.
+    void spotsFollowThePointer()
+    {
+        Fixture f;
+        f.controller.setShowTodayButton(true);
+        QWidget *viewport = f.table().viewport();
+        viewport->update();
+        const QVCellLayout layout = QVListCellDelegate::layoutOfRow(&f.table(), &f.controller, QVIndexPath(0, 0));
+        const QVCellElement *today = layout.find(QVCellElementKind::TodayButton);
+        QVERIFY(today);
+        const QRect spot = today->frame.toAlignedRect();
+        const auto pictureOfSpot = [&] { return viewport->grab(spot).toImage(); };
+        const QImage away = pictureOfSpot();
+
+        QTest::mouseMove(viewport, spot.center());
+        QCOMPARE(f.table().pointerPosition(), std::optional<QPoint>(spot.center()));
+        const QImage hovered = pictureOfSpot();
+        QVERIFY(hovered != away);
+        QVERIFY(ShellTest::grabToPng(viewport, QStringLiteral("list-row-today-hovered")));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, spot.center());
+        QCOMPARE(f.table().pressedSpotPosition(), std::optional<QPoint>(spot.center()));
+        const QImage pressed = pictureOfSpot();
+        QVERIFY(pressed != hovered);
+        QVERIFY(ShellTest::grabToPng(viewport, QStringLiteral("list-row-today-pressed")));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, spot.center());
+        QVERIFY(!f.table().pressedSpotPosition());
+        QCOMPARE(pictureOfSpot(), hovered);
+        QTest::mouseMove(viewport, QPoint(spot.left() - 60, spot.center().y()));
+        QCOMPARE(pictureOfSpot(), away);
+    }
+
+    // The avatar of a sent task shows the sender's contact name as its tool tip.
+    void avatarToolTip()
+    {
+        QVERIFY(!DatabaseTest::openFreshDatabase().isEmpty());
+        const auto closeStore = qScopeGuard([] {
+            QVDatabase::replaceCurrent(nullptr);
+            SQLiteManager::sharedInstance().closeDatabase();
+            QVGlobalData::sharedInstance().reloadContacts();
+        });
+        QVERIFY(ShellTest::storeContact(QStringLiteral("Bob")));
+        QVGlobalData::sharedInstance().reloadContacts();
+        FixedSource source;
+        TaskPtr sent = task(QStringLiteral("sent"));
+        sent->setSender(QStringLiteral("bob"));
+        sent->setSenderEmail(QStringLiteral("bob@example.org"));
+        source.boxes[QVBoxTypeNext] = {sent};
+        QuorvaTableViewController controller(&source);
+        controller.view()->resize(400, 0);
+        controller.view()->show();
+        controller.loadDataForObject(box(QVBoxTypeNext));
+        QVTableView &table = *controller.tableView();
+        const QVIndexPath path = *controller.tableData().indexPathOfItem(sent);
+        const QVCellLayout layout = QVListCellDelegate::layoutOfRow(&table, &controller, path);
+        const QVCellElement *avatar = layout.find(QVCellElementKind::Avatar);
+        QVERIFY(avatar);
+        const QPoint at = avatar->frame.center().toPoint();
+        QHelpEvent help(QEvent::ToolTip, at, table.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(table.viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("Bob"));
+        QToolTip::hideText();
     }
 
     void emptyAndUngroupedLists()

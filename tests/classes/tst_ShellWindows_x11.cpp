@@ -21,6 +21,8 @@
 #include "SQLiteManager.h"
 
 #include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -29,6 +31,20 @@
 #include <atomic>
 
 namespace {
+// A field that records the reasons of the focus losses it hears.
+class FocusField : public QLineEdit
+{
+public:
+    QList<Qt::FocusReason> lost;
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        lost << event->reason();
+        QLineEdit::focusOutEvent(event);
+    }
+};
+
 void savePicture(QWidget *window, const QString &name)
 {
     const QImage image = window->grab().toImage();
@@ -78,6 +94,54 @@ private Q_SLOTS:
         savePicture(login, QStringLiteral("login-mainlandchina.png"));
         login->internationalRadioButton()->click();
         QTRY_COMPARE(login->height(), LoginWindowController::InternationalHeight);
+    }
+
+    // Resigning takes the focus from the main window's control as a focus loss of its own (not
+    // one of the window), whether the window still has the keyboard or another window took it
+    // first; the window keeps the focus itself, so no control has it when it is active again.
+    void resigningTakesTheFocusFromTheMainWindow()
+    {
+        QVDesktopWindows windows;
+        QPointer<FocusField> field;
+        windows.setMainWindowFactory([&field] {
+            auto *window = new QMainWindow;
+            field = new FocusField;
+            window->setCentralWidget(field);
+            window->resize(400, 200);
+            return window;
+        });
+        windows.showMainWindow();
+        QWidget *main = windows.mainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        const auto focusField = [&] {
+            main->activateWindow();
+            field->setFocus(Qt::MouseFocusReason);
+            return QTest::qWaitFor([&] { return field->hasFocus(); });
+        };
+        const auto ownLosses = [&] {
+            return std::count_if(field->lost.cbegin(), field->lost.cend(),
+                                 [](Qt::FocusReason reason) { return reason == Qt::OtherFocusReason; });
+        };
+        QVERIFY(focusField());
+        windows.clearMainWindowFocus();
+        QCOMPARE(ownLosses(), 1);
+        QCOMPARE(main->focusWidget(), main);
+
+        QVERIFY(focusField());
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another program"));
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(main->focusWidget(), field.data());
+        windows.clearMainWindowFocus();
+        QCOMPARE(ownLosses(), 2);
+        QCOMPARE(main->focusWidget(), main);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(!field->hasFocus());
+        windows.closeMainWindow();
     }
 
     void secondStartRaisesTheRunningWindow()
