@@ -2,10 +2,12 @@
 
 #include <QAbstractHttpServer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -15,6 +17,7 @@
 #include <QSslSocket>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QUtf8StringView>
 
@@ -128,11 +131,28 @@ public:
     RequestGate(QTcpSocket *socket, SyncService *service) : QObject(socket), m_socket(socket), m_service(service)
     {
         connect(socket, &QIODevice::readyRead, this, &RequestGate::inspect);
+        // A connection that neither sends nor is sent anything for a while is closed.
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(service->idleTimeout());
+        connect(&m_idle, &QTimer::timeout, socket, [this, socket] {
+            // Closed politely first; a peer that does not even take the close is cut off.
+            if (m_closing) {
+                socket->abort();
+                return;
+            }
+            m_closing = true;
+            socket->disconnectFromHost();
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                m_idle.start();
+        });
+        connect(socket, &QIODevice::bytesWritten, &m_idle, qOverload<>(&QTimer::start));
+        m_idle.start();
     }
 
 private:
     void inspect()
     {
+        m_idle.start();
         const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
         qsizetype at = 0;
         while (at < fresh.size()) {
@@ -195,7 +215,7 @@ private:
         }
         const qint64 bodyLength = length.value_or(0);
         if (bodyLength > 0) {
-            if (auto refusal = m_service->admit(authorization, bodyLength))
+            if (auto refusal = m_service->admit(authorization, bodyLength, m_socket->peerAddress()))
                 return refusal;
         }
         m_bodyLeft = bodyLength;
@@ -212,6 +232,7 @@ private:
         m_socket->skip(m_socket->bytesAvailable());
         static const QHash<int, QByteArray> reasons = {{400, "Bad Request"}, {401, "Unauthorized"},
                                                        {411, "Length Required"}, {413, "Content Too Large"},
+                                                       {429, "Too Many Requests"},
                                                        {431, "Request Header Fields Too Large"}};
         m_socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasons.value(reply.status, "Error")
                         + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: "
@@ -223,6 +244,8 @@ private:
     SyncService *m_service;
     QByteArray m_head;
     qint64 m_bodyLeft = 0;
+    QTimer m_idle;
+    bool m_closing = false;
 };
 
 // The TLS listener of one region: every connection it hands to the HTTP server has its gate.
@@ -270,13 +293,23 @@ protected:
                        QHttpServerResponder::StatusCode(forced->status));
             return true;
         }
-        const SyncService::Reply reply =
-            m_service->answer(m_region, methodText(request.method()), request.url(), headerOf(request, "Authorization"),
-                              headerOf(request, "Content-Type"), request.body());
-        if (const SyncService::AnswerObserver &observer = m_service->answerObserver())
-            observer(methodText(request.method()), request.url().path(), reply.status);
-        makeResponder(request, socket).write(reply.body, reply.contentType.constData(),
-                                             QHttpServerResponder::StatusCode(reply.status));
+        // The answer may come after a password check on the pool: the request lives as long as
+        // its connection, which may close meanwhile.
+        const QByteArray method = methodText(request.method());
+        const QString path = request.url().path();
+        const QHttpServerRequest *asked = &request;
+        const QPointer<QTcpSocket> connection(socket);
+        m_service->answerLater(m_region, method, request.url(), headerOf(request, "Authorization"),
+                               headerOf(request, "Content-Type"), request.body(), request.remoteAddress(),
+                               [this, asked, connection, method, path](const SyncService::Reply &reply) {
+                                   if (!connection || connection->state() != QAbstractSocket::ConnectedState)
+                                       return;
+                                   if (const SyncService::AnswerObserver &observer = m_service->answerObserver())
+                                       observer(method, path, reply.status);
+                                   makeResponder(*asked, connection.data())
+                                       .write(reply.body, reply.contentType.constData(),
+                                              QHttpServerResponder::StatusCode(reply.status));
+                               });
         return true;
     }
 
@@ -305,9 +338,107 @@ private:
 SyncService::SyncService(SyncServiceStore &store, QObject *parent)
     : QObject(parent), m_store(store)
 {
+    // A few checks at a time: each is one core's work for a good part of a second.
+    m_verifiers.setMaxThreadCount(2);
 }
 
-SyncService::~SyncService() = default;
+SyncService::~SyncService()
+{
+    m_verifiers.waitForDone();
+}
+
+void SyncService::setFailureLimit(int failures, qint64 windowMs)
+{
+    QMutexLocker locker(&m_failuresLock);
+    m_failureLimit = std::max(1, failures);
+    m_failureWindowMs = std::max<qint64>(1, windowMs);
+}
+
+void SyncService::clearFailures()
+{
+    QMutexLocker locker(&m_failuresLock);
+    m_failures.clear();
+}
+
+void SyncService::setClock(std::function<qint64()> clock)
+{
+    QMutexLocker locker(&m_failuresLock);
+    m_clock = std::move(clock);
+}
+
+void SyncService::setIdleTimeout(int milliseconds)
+{
+    m_idleTimeoutMs.store(std::max(1, milliseconds));
+}
+
+void SyncService::setMaxPendingVerifications(int count)
+{
+    m_maxPending.store(std::max(1, count));
+}
+
+qint64 SyncService::now() const
+{
+    // With m_failuresLock held.
+    if (m_clock)
+        return m_clock();
+    static QElapsedTimer steady = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return steady.elapsed();
+}
+
+namespace {
+QString addressKey(const QHostAddress &from)
+{
+    return QStringLiteral("address:") + from.toString();
+}
+
+QString accountKey(const QString &email)
+{
+    return QStringLiteral("account:") + email.toCaseFolded();
+}
+} // namespace
+
+bool SyncService::refused(const QHostAddress &from, const QString &email)
+{
+    QMutexLocker locker(&m_failuresLock);
+    const qint64 since = now() - m_failureWindowMs;
+    for (const QString &key : {addressKey(from), accountKey(email)}) {
+        const auto it = m_failures.find(key);
+        if (it == m_failures.end())
+            continue;
+        it->removeIf([since](qint64 at) { return at <= since; });
+        if (it->isEmpty())
+            m_failures.erase(it);
+        else if (it->size() >= m_failureLimit)
+            return true;
+    }
+    return false;
+}
+
+void SyncService::countFailure(const QHostAddress &from, const QString &email)
+{
+    QMutexLocker locker(&m_failuresLock);
+    const qint64 at = now();
+    for (const QString &key : {addressKey(from), accountKey(email)}) {
+        QList<qint64> &times = m_failures[key];
+        times.append(at);
+        // Only the newest count: the rest have no say in the window.
+        if (times.size() > m_failureLimit)
+            times.remove(0, times.size() - m_failureLimit);
+    }
+    // Unknown e-mails of one address must not grow the table without end.
+    if (m_failures.size() > 10000)
+        m_failures.clear();
+}
+
+void SyncService::countSuccess(const QString &email)
+{
+    QMutexLocker locker(&m_failuresLock);
+    m_failures.remove(accountKey(email));
+}
 
 bool SyncService::listen(const QSslCertificate &certificate, const QSslKey &key, quint16 internationalPort,
                          quint16 mainlandChinaPort, QString *error)
@@ -392,21 +523,36 @@ void SyncService::setMaxBodyBytes(qint64 bytes)
     m_maxBodyBytes.store(bytes);
 }
 
-std::optional<SyncService::Reply> SyncService::admit(const QByteArray &authorization, qint64 bodyLength)
+std::optional<SyncService::Reply> SyncService::admit(const QByteArray &authorization, qint64 bodyLength,
+                                                     const QHostAddress &from)
 {
     const auto credentials = credentialsOf(authorization);
     if (!credentials)
         return error(401, "E1000");
-    if (credentials->first.isEmpty() || !m_store.verify(credentials->first, credentials->second))
+    if (credentials->first.isEmpty())
         return error(401, "E1001");
+    // The head is checked before its body is read, so this check runs on the serving thread:
+    // remembered credentials cost no derivation, and wrong ones are limited as everywhere.
+    if (m_store.remembers(credentials->first, credentials->second)) {
+        if (!m_store.verify(credentials->first, credentials->second))
+            return error(401, "E1001");
+    } else {
+        if (refused(from, credentials->first))
+            return error(429, "E429");
+        if (!m_store.verify(credentials->first, credentials->second)) {
+            countFailure(from, credentials->first);
+            return error(401, "E1001");
+        }
+        countSuccess(credentials->first);
+    }
     if (bodyLength > m_maxBodyBytes.load())
         return error(413, "E413");
     return std::nullopt;
 }
 
-SyncService::Reply SyncService::answer(const QString &region, const QByteArray &method, const QUrl &url,
-                                       const QByteArray &authorization, const QByteArray &contentType,
-                                       const QByteArray &body)
+std::optional<SyncService::Reply> SyncService::screen(const QByteArray &method, const QUrl &url,
+                                                      const QByteArray &authorization, QString &email,
+                                                      QString &password)
 {
     const QString path = url.path();
     if (method == "GET" && (path.startsWith(QLatin1String("/auth/")) || path.startsWith(QLatin1String("/web/"))))
@@ -418,7 +564,58 @@ SyncService::Reply SyncService::answer(const QString &region, const QByteArray &
         return error(401, "E1000");
     if (credentials->first.isEmpty())
         return error(401, "E1001");
-    const auto account = m_store.verify(credentials->first, credentials->second);
+    email = credentials->first;
+    password = credentials->second;
+    return std::nullopt;
+}
+
+SyncService::Reply SyncService::answer(const QString &region, const QByteArray &method, const QUrl &url,
+                                       const QByteArray &authorization, const QByteArray &contentType,
+                                       const QByteArray &body)
+{
+    QString email;
+    QString password;
+    if (auto early = screen(method, url, authorization, email, password))
+        return *early;
+    return answerFor(region, m_store.verify(email, password), method, url, contentType, body);
+}
+
+void SyncService::answerLater(const QString &region, const QByteArray &method, const QUrl &url,
+                              const QByteArray &authorization, const QByteArray &contentType, const QByteArray &body,
+                              const QHostAddress &from, std::function<void(const Reply &)> done)
+{
+    QString email;
+    QString password;
+    if (auto early = screen(method, url, authorization, email, password))
+        return done(*early);
+    if (m_store.remembers(email, password))
+        return done(answerFor(region, m_store.verify(email, password), method, url, contentType, body));
+    if (refused(from, email))
+        return done(error(429, "E429"));
+    if (m_pending.load() >= m_maxPending.load())
+        return done(error(503, "E503"));
+    ++m_pending;
+    m_verifiers.start([this, region, method, url, contentType, body, from, email, password, done = std::move(done)] {
+        const std::optional<SyncServiceStore::Account> account = m_store.verify(email, password);
+        QMetaObject::invokeMethod(
+            this,
+            [this, region, method, url, contentType, body, from, email, account, done] {
+                --m_pending;
+                if (account)
+                    countSuccess(email);
+                else
+                    countFailure(from, email);
+                done(answerFor(region, account, method, url, contentType, body));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+SyncService::Reply SyncService::answerFor(const QString &region, const std::optional<SyncServiceStore::Account> &account,
+                                          const QByteArray &method, const QUrl &url, const QByteArray &contentType,
+                                          const QByteArray &body)
+{
+    const QString path = url.path();
     if (!account)
         return error(401, "E1001");
     if (account->region != region)
