@@ -155,18 +155,20 @@ private Q_SLOTS:
         QWebEngineView *view = nullptr;
         if (sheet) {
             prepare(attempt);
-            attempt.login->providerButton(QStringLiteral("google"))->click();
+            attempt.login->openIdButtonPressed();
             OpenIDWindowController *opened = sheetOf(attempt);
             QVERIFY(opened);
             QVERIFY(QTest::qWaitForWindowExposed(opened));
+            // Its own start page first: a load it stops itself is none of the test's.
+            QTRY_COMPARE_WITH_TIMEOUT(opened->webView()->title(), QStringLiteral("Sign in with google"), 20000);
             view = opened->webView();
         } else {
             window = std::make_unique<QVWebviewController>(address("/web/first"));
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Local page first"), 20000);
             view = window->webView();
         }
-        QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
         view->page()->setHtml(QStringLiteral("<html><head><title>links</title></head><body style=\"margin:0\">"
                                              "<a href=\"quorvatest://run\" style=\"display:block;height:100px\">desktop</a>"
                                              "<a href=\"%1\" style=\"display:block;height:100px\">web</a></body></html>")

@@ -586,13 +586,19 @@ private Q_SLOTS:
     {
         QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
         QSemaphore derivations;
-        m_served.store().setDerivationObserver([&derivations](int) { derivations.acquire(); });
+        std::atomic<int> derived{0};
+        m_served.store().setDerivationObserver([&](int) {
+            ++derived;
+            derivations.acquire();
+        });
         const auto release = qScopeGuard([&] {
             m_served.store().setDerivationObserver(nullptr);
             derivations.release(1000);
         });
         const auto wrong = askLater(QStringLiteral("127.0.0.1"), email, QStringLiteral("wrong"));
         QVERIFY(wrong);
+        QVERIFY(wrong->waitForBytesWritten(20000));
+        QTRY_COMPARE(derived.load(), 1);
         QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
         derivations.release(1);
         QByteArray buffer;
@@ -618,6 +624,7 @@ private Q_SLOTS:
         });
         const auto first = askLater(QStringLiteral("127.0.0.1"), QStringLiteral("a@example.org"), QStringLiteral("x"));
         QVERIFY(first);
+        QVERIFY(first->waitForBytesWritten(20000));
         QTRY_COMPARE(derived.load(), 1);
         const Answer busy = ask(QStringLiteral("127.0.0.1"), QStringLiteral("b@example.org"), QStringLiteral("x"));
         QCOMPARE(busy.status, 503);
