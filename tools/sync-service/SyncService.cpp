@@ -152,7 +152,10 @@ public:
 private:
     void inspect()
     {
-        m_idle.start();
+        // A head must come whole within the idle time from its first byte: bytes that trickle in
+        // mid-head do not keep the connection.
+        if (m_head.isEmpty())
+            m_idle.start();
         const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
         qsizetype at = 0;
         while (at < fresh.size()) {

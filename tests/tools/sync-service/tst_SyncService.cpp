@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QSslCertificateExtension>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -720,6 +722,21 @@ private Q_SLOTS:
             QVERIFY(socket->waitForBytesWritten(20000));
         }
         QVERIFY(socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(20000));
+    }
+
+    // A head that trickles in a byte at a time is closed the idle time after its first byte.
+    void slowHeadsAreClosed()
+    {
+        m_served.service().setIdleTimeout(500);
+        const auto restore = qScopeGuard([&] { m_served.service().setIdleTimeout(SyncService::defaultIdleTimeoutMs); });
+        const auto socket = connectToServed();
+        QVERIFY(socket);
+        QSignalSpy closed(socket.get(), &QAbstractSocket::disconnected);
+        socket->write("GET /api/4/users/login HTTP/1.1\r\n");
+        QTimer trickle;
+        connect(&trickle, &QTimer::timeout, socket.get(), [&socket] { socket->write("X"); });
+        trickle.start(100);
+        QVERIFY(closed.wait(20000));
     }
 
     // Admitted bodies are counted across the reads they arrive in, so that the next request on
