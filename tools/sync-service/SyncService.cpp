@@ -37,6 +37,8 @@ const QStringList kNamedKinds = {QStringLiteral("tags"), QStringLiteral("context
 constexpr int kMaxJsonDepth = 64;
 // Longest request head (request line and header fields) read before it is refused.
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+// What a connection may have read while its password is checked.
+constexpr qint64 kHeldReadBytes = 64 * 1024;
 
 struct TooDeep {
 };
@@ -123,8 +125,9 @@ QByteArray headerOf(const QHttpServerRequest &request, const QByteArray &name)
 // The request head of a connection, read as its bytes arrive: before the HTTP server's parser reads
 // them (our readyRead slot is connected before the server's), every head is looked at; a request
 // with a body that is too large, whose credentials are wrong or whose length is not given is
-// answered at once and the connection closed, so that its body is never buffered. Bodies of
-// admitted requests are only counted, to find the next head.
+// answered and the connection closed, so that its body is never buffered. Credentials that are
+// not remembered are checked on the service's pool meanwhile the connection is held (hold()).
+// Bodies of admitted requests are only counted, to find the next head.
 class RequestGate : public QObject
 {
 public:
@@ -187,6 +190,8 @@ private:
             if (refusal)
                 return refuse(*refusal);
         }
+        if (m_checks > 0)
+            hold();
     }
 
     // Reads the head's body length and credentials: the refusal, or none when the body may follow.
@@ -218,11 +223,57 @@ private:
         }
         const qint64 bodyLength = length.value_or(0);
         if (bodyLength > 0) {
-            if (auto refusal = m_service->admit(authorization, bodyLength, m_socket->peerAddress()))
+            SyncService::Reply refusal;
+            const QPointer<RequestGate> self(this);
+            switch (m_service->admitLater(authorization, bodyLength, m_socket->peerAddress(), refusal,
+                                          [self](const std::optional<SyncService::Reply> &verdict) {
+                                              if (self)
+                                                  self->checked(verdict);
+                                          })) {
+            case SyncService::Admission::Refused:
                 return refusal;
+            case SyncService::Admission::Checking:
+                ++m_checks;
+                break;
+            case SyncService::Admission::Admitted:
+                break;
+            }
         }
         m_bodyLeft = bodyLength;
         return std::nullopt;
+    }
+
+    // While a password is checked, the connection is held: the HTTP server hears nothing more of
+    // it (it has the head and what came with it) and no more than a little of the body is read
+    // from the peer. Signals go from the next read on; the server's handler of this one still
+    // runs.
+    void hold()
+    {
+        if (m_held)
+            return;
+        m_held = true;
+        m_socket->setReadBufferSize(kHeldReadBytes);
+        m_socket->blockSignals(true);
+    }
+
+    // The check's verdict: a refusal answers and closes; once every check has admitted, the
+    // connection goes on with what came meanwhile.
+    void checked(const std::optional<SyncService::Reply> &refusal)
+    {
+        --m_checks;
+        if (refusal || m_checks == 0) {
+            m_held = false;
+            m_socket->blockSignals(false);
+            m_socket->setReadBufferSize(0);
+        }
+        if (refusal)
+            return refuse(*refusal);
+        if (m_checks > 0)
+            return;
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            Q_EMIT m_socket->disconnected();   // the server's clean-up, missed while held
+        else if (m_socket->bytesAvailable() > 0)
+            Q_EMIT m_socket->readyRead();
     }
 
     void refuse(const SyncService::Reply &reply)
@@ -235,7 +286,7 @@ private:
         m_socket->skip(m_socket->bytesAvailable());
         static const QHash<int, QByteArray> reasons = {{400, "Bad Request"}, {401, "Unauthorized"},
                                                        {411, "Length Required"}, {413, "Content Too Large"},
-                                                       {429, "Too Many Requests"},
+                                                       {429, "Too Many Requests"}, {503, "Service Unavailable"},
                                                        {431, "Request Header Fields Too Large"}};
         m_socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasons.value(reply.status, "Error")
                         + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: "
@@ -249,6 +300,8 @@ private:
     qint64 m_bodyLeft = 0;
     QTimer m_idle;
     bool m_closing = false;
+    int m_checks = 0;      // password checks of this connection's heads under way
+    bool m_held = false;
 };
 
 // The TLS listener of one region: every connection it hands to the HTTP server has its gate.
@@ -526,33 +579,6 @@ void SyncService::setMaxBodyBytes(qint64 bytes)
     m_maxBodyBytes.store(bytes);
 }
 
-std::optional<SyncService::Reply> SyncService::admit(const QByteArray &authorization, qint64 bodyLength,
-                                                     const QHostAddress &from)
-{
-    const auto credentials = credentialsOf(authorization);
-    if (!credentials)
-        return error(401, "E1000");
-    if (credentials->first.isEmpty())
-        return error(401, "E1001");
-    // The head is checked before its body is read, so this check runs on the serving thread:
-    // remembered credentials cost no derivation, and wrong ones are limited as everywhere.
-    if (m_store.remembers(credentials->first, credentials->second)) {
-        if (!m_store.verify(credentials->first, credentials->second))
-            return error(401, "E1001");
-    } else {
-        if (refused(from, credentials->first))
-            return error(429, "E429");
-        if (!m_store.verify(credentials->first, credentials->second)) {
-            countFailure(from, credentials->first);
-            return error(401, "E1001");
-        }
-        countSuccess(credentials->first);
-    }
-    if (bodyLength > m_maxBodyBytes.load())
-        return error(413, "E413");
-    return std::nullopt;
-}
-
 std::optional<SyncService::Reply> SyncService::screen(const QByteArray &method, const QUrl &url,
                                                       const QByteArray &authorization, QString &email,
                                                       QString &password)
@@ -583,6 +609,72 @@ SyncService::Reply SyncService::answer(const QString &region, const QByteArray &
     return answerFor(region, m_store.verify(email, password), method, url, contentType, body);
 }
 
+SyncService::Admission SyncService::admitLater(const QByteArray &authorization, qint64 bodyLength,
+                                               const QHostAddress &from, Reply &refusal,
+                                               std::function<void(const std::optional<Reply> &)> done)
+{
+    const auto credentials = credentialsOf(authorization);
+    if (!credentials) {
+        refusal = error(401, "E1000");
+        return Admission::Refused;
+    }
+    if (credentials->first.isEmpty()) {
+        refusal = error(401, "E1001");
+        return Admission::Refused;
+    }
+    // A body above the cap is refused once the credentials are known to be right (wrong ones hear
+    // only that).
+    const bool tooLarge = bodyLength > m_maxBodyBytes.load();
+    if (m_store.remembers(credentials->first, credentials->second)) {
+        const bool right = m_store.verify(credentials->first, credentials->second).has_value();
+        if (right && !tooLarge)
+            return Admission::Admitted;
+        refusal = right ? error(413, "E413") : error(401, "E1001");
+        return Admission::Refused;
+    }
+    if (refused(from, credentials->first)) {
+        refusal = error(429, "E429");
+        return Admission::Refused;
+    }
+    const bool queued = verifyLater(credentials->first, credentials->second, from,
+                                    [done, tooLarge](const std::optional<SyncServiceStore::Account> &account) {
+                                        if (!account)
+                                            done(error(401, "E1001"));
+                                        else if (tooLarge)
+                                            done(error(413, "E413"));
+                                        else
+                                            done(std::nullopt);
+                                    });
+    if (!queued) {
+        refusal = error(503, "E503");
+        return Admission::Refused;
+    }
+    return Admission::Checking;
+}
+
+bool SyncService::verifyLater(const QString &email, const QString &password, const QHostAddress &from,
+                              std::function<void(const std::optional<SyncServiceStore::Account> &)> done)
+{
+    if (m_pending.load() >= m_maxPending.load())
+        return false;
+    ++m_pending;
+    m_verifiers.start([this, email, password, from, done = std::move(done)] {
+        const std::optional<SyncServiceStore::Account> account = m_store.verify(email, password);
+        QMetaObject::invokeMethod(
+            this,
+            [this, email, from, account, done] {
+                --m_pending;
+                if (account)
+                    countSuccess(email);
+                else
+                    countFailure(from, email);
+                done(account);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
 void SyncService::answerLater(const QString &region, const QByteArray &method, const QUrl &url,
                               const QByteArray &authorization, const QByteArray &contentType, const QByteArray &body,
                               const QHostAddress &from, std::function<void(const Reply &)> done)
@@ -595,23 +687,13 @@ void SyncService::answerLater(const QString &region, const QByteArray &method, c
         return done(answerFor(region, m_store.verify(email, password), method, url, contentType, body));
     if (refused(from, email))
         return done(error(429, "E429"));
-    if (m_pending.load() >= m_maxPending.load())
-        return done(error(503, "E503"));
-    ++m_pending;
-    m_verifiers.start([this, region, method, url, contentType, body, from, email, password, done = std::move(done)] {
-        const std::optional<SyncServiceStore::Account> account = m_store.verify(email, password);
-        QMetaObject::invokeMethod(
-            this,
-            [this, region, method, url, contentType, body, from, email, account, done] {
-                --m_pending;
-                if (account)
-                    countSuccess(email);
-                else
-                    countFailure(from, email);
-                done(answerFor(region, account, method, url, contentType, body));
-            },
-            Qt::QueuedConnection);
-    });
+    const bool queued = verifyLater(email, password, from,
+                                    [this, region, method, url, contentType, body,
+                                     done](const std::optional<SyncServiceStore::Account> &account) {
+                                        done(answerFor(region, account, method, url, contentType, body));
+                                    });
+    if (!queued)
+        done(error(503, "E503"));
 }
 
 SyncService::Reply SyncService::answerFor(const QString &region, const std::optional<SyncServiceStore::Account> &account,

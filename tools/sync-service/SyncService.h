@@ -67,10 +67,14 @@ public:
     static constexpr qint64 defaultMaxBodyBytes = 32 * 1024 * 1024;
     void setMaxBodyBytes(qint64 bytes);
     // What a request head that announces a body gets before the body is read: 401 without valid
-    // credentials, 429 while its address or account is refused for wrong passwords, 413 for a
-    // body above the cap; none when the body may be read.
-    std::optional<Reply> admit(const QByteArray &authorization, qint64 bodyLength,
-                               const QHostAddress &from = QHostAddress());
+    // credentials, 429 while its address or account is refused for wrong passwords, 503 while
+    // too many password checks wait, 413 for a body above the cap; none when the body may be
+    // read. Never a key derivation on the calling thread: the refusal at once (`refusal` set) or
+    // admission at once (remembered credentials), or Checking: the pool checks the password and
+    // `done` gets the refusal, or none for admission, on the service's thread.
+    enum class Admission { Admitted, Refused, Checking };
+    Admission admitLater(const QByteArray &authorization, qint64 bodyLength, const QHostAddress &from, Reply &refusal,
+                         std::function<void(const std::optional<Reply> &)> done);
 
     // Wrong passwords allowed per address and per account within the window before their
     // requests get 429 (until the oldest of them leaves the window).
@@ -135,6 +139,10 @@ private:
     bool refused(const QHostAddress &from, const QString &email);
     void countFailure(const QHostAddress &from, const QString &email);
     void countSuccess(const QString &email);
+    // Runs the password check on the pool and hands the account (none: wrong) to `done` on the
+    // service's thread, the failure or success counted; 503 at once (false) while too many wait.
+    bool verifyLater(const QString &email, const QString &password, const QHostAddress &from,
+                     std::function<void(const std::optional<SyncServiceStore::Account> &)> done);
     qint64 now() const;
     Reply route(const SyncServiceStore::Account &account, const QByteArray &method, const QStringList &parts,
                 const QUrl &url, const QByteArray &contentType, const QByteArray &body);

@@ -609,6 +609,58 @@ private Q_SLOTS:
         QCOMPARE(refused.code(), QStringLiteral("E1001"));
     }
 
+    // The head of a request with a body is checked on the pool too: while its password check is
+    // under way, other requests are answered and the connection is held; then a wrong password
+    // is refused and the connection closed, a right one gets its body (sent meanwhile) read.
+    void bodyRequestsWaitForTheirCheck_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<int>("status");
+        QTest::newRow("wrong password") << false << 401;
+        QTest::newRow("right password") << true << 200;
+    }
+    void bodyRequestsWaitForTheirCheck()
+    {
+        QFETCH(bool, right);
+        QFETCH(int, status);
+        SyncServiceStore &store = m_served.store();
+        const QString user = QStringLiteral("held-%1@example.org").arg(right ? QStringLiteral("right") : QStringLiteral("wrong"));
+        const QString secret = QStringLiteral("held secret");
+        store.setPasswordIterations(fastIterations);
+        QVERIFY(store.createAccount(user, secret, intl));
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+        QSemaphore derivations;
+        std::atomic<int> derived{0};
+        store.setDerivationObserver([&](int) {
+            ++derived;
+            derivations.acquire();
+        });
+        const auto release = qScopeGuard([&] {
+            store.setDerivationObserver(nullptr);
+            derivations.release(1000);
+            store.setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
+        });
+        const auto socket = connectToServed();
+        QVERIFY(socket);
+        const QByteArray body = R"({"uuid":"held-task","title":"held"})";
+        socket->write("POST /api/4/tasks HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\nAuthorization: "
+                      + basic(user, right ? secret : QStringLiteral("wrong")) + "\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\n\r\n");
+        QVERIFY(socket->waitForBytesWritten(20000));
+        QTRY_COMPARE(derived.load(), 1);
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+        socket->write(body);
+        QVERIFY(socket->waitForBytesWritten(20000));
+        derivations.release(1);
+        QByteArray buffer;
+        const Answer answer = readAnswer(*socket, buffer);
+        QCOMPARE(answer.status, status);
+        const auto tasks = store.objectsOfKind(store.account(user)->uuid, QStringLiteral("tasks"));
+        QCOMPARE(tasks.size(), size_t(right ? 1 : 0));
+        if (!right)
+            QVERIFY(answer.head.toLower().contains("connection: close"));
+    }
+
     // Checks waiting beyond the bound are answered 503 at once, without a derivation.
     void passwordChecksAreBounded()
     {
