@@ -108,6 +108,31 @@ QByteArray multipartBody(const QList<QPair<QByteArray, QByteArray>> &fields)
             "Content-Type: audio/mp4\r\n\r\nsound\r\n--XyZ--\r\n";
     return body;
 }
+// Holds every key derivation of the store in its observer until released (all of them when it
+// goes); counts those begun. The semaphore outlives a derivation still waking from it.
+class HeldDerivations
+{
+public:
+    explicit HeldDerivations(SyncServiceStore &store) : m_store(store)
+    {
+        m_store.setDerivationObserver([gate = m_gate, begun = m_begun](int) {
+            ++*begun;
+            gate->acquire();
+        });
+    }
+    ~HeldDerivations()
+    {
+        m_store.setDerivationObserver(nullptr);
+        m_gate->release(1000);
+    }
+    int begun() const { return m_begun->load(); }
+    void release() { m_gate->release(1); }
+
+private:
+    SyncServiceStore &m_store;
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<std::atomic<int>> m_begun = std::make_shared<std::atomic<int>>(0);
+};
 } // namespace
 
 class TestSyncService : public QObject
@@ -587,22 +612,13 @@ private Q_SLOTS:
     void wrongPasswordsHoldUpNoOneElse()
     {
         QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
-        QSemaphore derivations;
-        std::atomic<int> derived{0};
-        m_served.store().setDerivationObserver([&](int) {
-            ++derived;
-            derivations.acquire();
-        });
-        const auto release = qScopeGuard([&] {
-            m_served.store().setDerivationObserver(nullptr);
-            derivations.release(1000);
-        });
+        HeldDerivations held(m_served.store());
         const auto wrong = askLater(QStringLiteral("127.0.0.1"), email, QStringLiteral("wrong"));
         QVERIFY(wrong);
         QVERIFY(wrong->waitForBytesWritten(20000));
-        QTRY_COMPARE(derived.load(), 1);
+        QTRY_COMPARE(held.begun(), 1);
         QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
-        derivations.release(1);
+        held.release();
         QByteArray buffer;
         const Answer refused = readAnswer(*wrong, buffer);
         QCOMPARE(refused.status, 401);
@@ -627,19 +643,10 @@ private Q_SLOTS:
         const QString user = QStringLiteral("held-%1@example.org").arg(right ? QStringLiteral("right") : QStringLiteral("wrong"));
         const QString secret = QStringLiteral("held secret");
         store.setPasswordIterations(fastIterations);
+        const auto restore = qScopeGuard([&] { store.setPasswordIterations(SyncServiceStore::defaultPasswordIterations); });
         QVERIFY(store.createAccount(user, secret, intl));
         QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
-        QSemaphore derivations;
-        std::atomic<int> derived{0};
-        store.setDerivationObserver([&](int) {
-            ++derived;
-            derivations.acquire();
-        });
-        const auto release = qScopeGuard([&] {
-            store.setDerivationObserver(nullptr);
-            derivations.release(1000);
-            store.setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
-        });
+        HeldDerivations held(store);
         const auto socket = connectToServed();
         QVERIFY(socket);
         const QByteArray body = R"({"uuid":"held-task","title":"held"})";
@@ -647,11 +654,11 @@ private Q_SLOTS:
                       + basic(user, right ? secret : QStringLiteral("wrong")) + "\r\nContent-Length: "
                       + QByteArray::number(body.size()) + "\r\n\r\n");
         QVERIFY(socket->waitForBytesWritten(20000));
-        QTRY_COMPARE(derived.load(), 1);
+        QTRY_COMPARE(held.begun(), 1);
         QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
         socket->write(body);
         QVERIFY(socket->waitForBytesWritten(20000));
-        derivations.release(1);
+        held.release();
         QByteArray buffer;
         const Answer answer = readAnswer(*socket, buffer);
         QCOMPARE(answer.status, status);
@@ -665,25 +672,17 @@ private Q_SLOTS:
     void passwordChecksAreBounded()
     {
         m_served.service().setMaxPendingVerifications(1);
-        QSemaphore derivations;
-        std::atomic<int> derived{0};
-        m_served.store().setDerivationObserver([&](int) {
-            ++derived;
-            derivations.acquire();
-        });
-        const auto release = qScopeGuard([&] {
-            m_served.store().setDerivationObserver(nullptr);
-            derivations.release(1000);
-            m_served.service().setMaxPendingVerifications(SyncService::defaultMaxPendingVerifications);
-        });
+        const auto restore = qScopeGuard(
+            [&] { m_served.service().setMaxPendingVerifications(SyncService::defaultMaxPendingVerifications); });
+        HeldDerivations held(m_served.store());
         const auto first = askLater(QStringLiteral("127.0.0.1"), QStringLiteral("a@example.org"), QStringLiteral("x"));
         QVERIFY(first);
         QVERIFY(first->waitForBytesWritten(20000));
-        QTRY_COMPARE(derived.load(), 1);
+        QTRY_COMPARE(held.begun(), 1);
         const Answer busy = ask(QStringLiteral("127.0.0.1"), QStringLiteral("b@example.org"), QStringLiteral("x"));
         QCOMPARE(busy.status, 503);
-        QCOMPARE(derived.load(), 1);
-        derivations.release(1);
+        QCOMPARE(held.begun(), 1);
+        held.release();
         QByteArray buffer;
         QCOMPARE(readAnswer(*first, buffer).status, 401);
     }
