@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSslCertificateExtension>
 #include <QSslConfiguration>
 #include <QSslServer>
@@ -185,17 +186,22 @@ private:
             }
             at += end + 4 - before;
             m_head.truncate(end + 4);
-            const std::optional<SyncService::Reply> refusal = admit();
+            const std::optional<SyncService::Reply> refusal = admit(fresh.size() - at);
             m_head.clear();
             if (refusal)
                 return refuse(*refusal);
         }
-        if (m_checks > 0)
+        // A checked request whose body has come whole is the HTTP server's by now: it checks the
+        // password itself and answers; the gate's verdict would be a second answer.
+        if (m_bodyLeft == 0)
+            m_checks.clear();
+        if (!m_checks.isEmpty())
             hold();
     }
 
     // Reads the head's body length and credentials: the refusal, or none when the body may follow.
-    std::optional<SyncService::Reply> admit()
+    // `arrived`: the bytes after the head in hand.
+    std::optional<SyncService::Reply> admit(qint64 arrived)
     {
         const QList<QByteArray> lines = m_head.split('\n');
         QByteArray authorization;
@@ -225,15 +231,16 @@ private:
         if (bodyLength > 0) {
             SyncService::Reply refusal;
             const QPointer<RequestGate> self(this);
-            switch (m_service->admitLater(authorization, bodyLength, m_socket->peerAddress(), refusal,
-                                          [self](const std::optional<SyncService::Reply> &verdict) {
+            const quint64 check = ++m_lastCheck;
+            switch (m_service->admitLater(authorization, bodyLength, arrived >= bodyLength, m_socket->peerAddress(), refusal,
+                                          [self, check](const std::optional<SyncService::Reply> &verdict) {
                                               if (self)
-                                                  self->checked(verdict);
+                                                  self->checked(check, verdict);
                                           })) {
             case SyncService::Admission::Refused:
                 return refusal;
             case SyncService::Admission::Checking:
-                ++m_checks;
+                m_checks.insert(check);
                 break;
             case SyncService::Admission::Admitted:
                 break;
@@ -258,17 +265,18 @@ private:
 
     // The check's verdict: a refusal answers and closes; once every check has admitted, the
     // connection goes on with what came meanwhile.
-    void checked(const std::optional<SyncService::Reply> &refusal)
+    void checked(quint64 check, const std::optional<SyncService::Reply> &refusal)
     {
-        --m_checks;
-        if (refusal || m_checks == 0) {
+        if (!m_checks.remove(check))
+            return;
+        if (refusal || m_checks.isEmpty()) {
             m_held = false;
             m_socket->blockSignals(false);
             m_socket->setReadBufferSize(0);
         }
         if (refusal)
             return refuse(*refusal);
-        if (m_checks > 0)
+        if (!m_checks.isEmpty())
             return;
         if (m_socket->state() == QAbstractSocket::UnconnectedState)
             Q_EMIT m_socket->disconnected();   // the server's clean-up, missed while held
@@ -300,7 +308,8 @@ private:
     qint64 m_bodyLeft = 0;
     QTimer m_idle;
     bool m_closing = false;
-    int m_checks = 0;      // password checks of this connection's heads under way
+    QSet<quint64> m_checks;   // password checks under way whose verdict the gate gives
+    quint64 m_lastCheck = 0;
     bool m_held = false;
 };
 
@@ -609,7 +618,7 @@ SyncService::Reply SyncService::answer(const QString &region, const QByteArray &
     return answerFor(region, m_store.verify(email, password), method, url, contentType, body);
 }
 
-SyncService::Admission SyncService::admitLater(const QByteArray &authorization, qint64 bodyLength,
+SyncService::Admission SyncService::admitLater(const QByteArray &authorization, qint64 bodyLength, bool bodyArrived,
                                                const QHostAddress &from, Reply &refusal,
                                                std::function<void(const std::optional<Reply> &)> done)
 {
@@ -636,6 +645,9 @@ SyncService::Admission SyncService::admitLater(const QByteArray &authorization, 
         refusal = error(429, "E429");
         return Admission::Refused;
     }
+    // Nothing is left to keep from being read: the server checks the password with the request.
+    if (bodyArrived && !tooLarge)
+        return Admission::Admitted;
     const bool queued = verifyLater(credentials->first, credentials->second, from,
                                     [done, tooLarge](const std::optional<SyncServiceStore::Account> &account) {
                                         if (!account)

@@ -71,10 +71,13 @@ public:
     // too many password checks wait, 413 for a body above the cap; none when the body may be
     // read. Never a key derivation on the calling thread: the refusal at once (`refusal` set) or
     // admission at once (remembered credentials), or Checking: the pool checks the password and
-    // `done` gets the refusal, or none for admission, on the service's thread.
+    // `done` gets the refusal, or none for admission, on the service's thread. A body that has
+    // arrived whole (`bodyArrived`) needs no check here: the request's own check answers it.
     enum class Admission { Admitted, Refused, Checking };
-    Admission admitLater(const QByteArray &authorization, qint64 bodyLength, const QHostAddress &from, Reply &refusal,
-                         std::function<void(const std::optional<Reply> &)> done);
+    Admission admitLater(const QByteArray &authorization, qint64 bodyLength, bool bodyArrived, const QHostAddress &from,
+                         Reply &refusal, std::function<void(const std::optional<Reply> &)> done);
+    // Password checks waiting or running on the pool.
+    int pendingVerifications() const { return m_pending.load(); }
 
     // Wrong passwords allowed per address and per account within the window before their
     // requests get 429 (until the oldest of them leaves the window).

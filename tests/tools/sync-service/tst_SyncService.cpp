@@ -223,6 +223,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // Checks a test left running (wrong passwords of 600,000 iterations) are done first.
+        QTRY_COMPARE_WITH_TIMEOUT(m_served.service().pendingVerifications(), 0, 120000);
         m_served.service().clearFailures();
         QVERIFY(m_dir.isValid());
         m_store = std::make_unique<SyncServiceStore>();
@@ -666,6 +668,24 @@ private Q_SLOTS:
         QCOMPARE(tasks.size(), size_t(right ? 1 : 0));
         if (!right)
             QVERIFY(answer.head.toLower().contains("connection: close"));
+    }
+
+    // A request whose body came whole with its head is answered once, by the server: a wrong
+    // password gets one 401 and the connection serves the next request.
+    void wholeRequestIsAnsweredOnce()
+    {
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+        const auto socket = connectToServed();
+        QVERIFY(socket);
+        const QByteArray body = R"({"uuid":"once","title":"once"})";
+        socket->write("POST /api/4/tasks HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\nAuthorization: "
+                      + basic(email, QStringLiteral("wrong")) + "\r\nContent-Length: " + QByteArray::number(body.size())
+                      + "\r\n\r\n" + body);
+        QByteArray buffer;
+        QCOMPARE(readAnswer(*socket, buffer).status, 401);
+        socket->write("GET /api/4/users/login HTTP/1.1\r\nHost: localhost\r\nAuthorization: " + basic(email, password)
+                      + "\r\n\r\n");
+        QCOMPARE(readAnswer(*socket, buffer).status, 200);
     }
 
     // Checks waiting beyond the bound are answered 503 at once, without a derivation.
