@@ -60,6 +60,7 @@ QString trimBlanks(const QString &text)
 LoginMessageLine::LoginMessageLine(QWidget *parent)
     : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);   // messages may carry the service's texts
     setMessage(QString(), false);
 }
 

@@ -112,3 +112,14 @@ QString QVAvatarImageView::initialOf(const QString &name, const QString &fallbac
     const qsizetype end = graphemes.toNextBoundary();
     return source.left(end > 0 ? end : 1).toUpper();
 }
+
+QImage QVAvatarImageView::decodeAvatar(const QByteArray &data)
+{
+    static const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    static const QByteArray jpeg("\xff\xd8\xff", 3);
+    if (data.startsWith(png))
+        return QImage::fromData(data, "PNG");
+    if (data.startsWith(jpeg))
+        return QImage::fromData(data, "JPEG");
+    return {};
+}

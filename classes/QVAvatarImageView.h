@@ -37,6 +37,10 @@ public:
     // The style of an initial on an avatar: the system font of 20 px in a half-transparent blue,
     // with a faint white shadow under it.
     static KWTextAttributes initialAttributes();
+    // The picture of stored avatar bytes (from the service or the account pane): a PNG or JPEG
+    // image recognised by its signature, decoded as that format alone; anything else (an SVG,
+    // another format a decoder would guess) is no picture.
+    static QImage decodeAvatar(const QByteArray &data);
     // The initial of a name (of `fallback` when the name is empty), upper-cased: its first
     // character as the reader sees it, a letter with its combining accents or a character outside
     // the basic plane whole. Empty when both are.

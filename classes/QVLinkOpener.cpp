@@ -4,8 +4,11 @@
 #include "QVLocalizedString.h"
 #include "QVLog.h"
 #include "QVNoteLinkOpener.h"
+#include "Task.h"
+#include "TaskLocalAttachment.h"
 
 #include <QFileInfo>
+#include <QUrlQuery>
 
 namespace QVLinkOpener {
 
@@ -17,11 +20,19 @@ std::shared_ptr<QVNoteLinkDesktop> &installed()
     return desktop;
 }
 
-Outcome refuse(const QUrl &url, const char *message)
+Outcome refuse(QVNoteLinkDesktop &desktop, const QUrl &url, const char *message)
 {
-    QVLogWarning(QStringLiteral("Link not opened: %1").arg(url.toString(QUrl::FullyEncoded)));
-    desktop().tell(QVLocalizedString(message));
+    QVLogWarning(QStringLiteral("Link not opened: %1").arg(url.toString(QUrl::FullyEncoded | QUrl::RemoveQuery)));
+    desktop.tell(QVLocalizedString(message));
     return Outcome::Refused;
+}
+
+bool isAttachment(const QUrl &url, const QStringList &attachments)
+{
+    for (const QString &address : attachments)
+        if (QUrl(address) == url)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -38,38 +49,100 @@ QVNoteLinkDesktop &desktop()
     return *installed();
 }
 
-Outcome open(const QUrl &url)
+bool isExecutableFile(const QString &path)
 {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    return info.isExecutable() || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0;
+}
+
+QUrl mailAddressWithSafeFields(const QUrl &url)
+{
+    QUrl safe = url;
+    if (!url.hasQuery())
+        return safe;
+    QUrlQuery kept;
+    const QUrlQuery given(url);
+    for (const auto &[name, value] : given.queryItems(QUrl::FullyEncoded)) {
+        const QString field = QUrl::fromPercentEncoding(name.toUtf8()).toLower();
+        if (field == QLatin1String("to") || field == QLatin1String("cc") || field == QLatin1String("subject")
+            || field == QLatin1String("body"))
+            kept.addQueryItem(name, value);
+    }
+    const QString query = kept.toString(QUrl::FullyEncoded);
+    safe.setQuery(query.isEmpty() ? QString() : query, QUrl::StrictMode);
+    return safe;
+}
+
+Origin originOfTask(const Task &task)
+{
+    Origin origin;
+    origin.fromOtherPerson = task.hasSender();
+    for (const TaskLocalAttachmentPtr &attachment : task.localAttachments())
+        if (attachment && !attachment->linkURL().isEmpty())
+            origin.attachments.append(attachment->linkURL());
+    return origin;
+}
+
+Outcome open(const QUrl &url, const Origin &origin)
+{
+    return open(url, origin, desktop());
+}
+
+Outcome open(const QUrl &url, const Origin &origin, QVNoteLinkDesktop &desktop)
+{
+    enum class Act { Hand, Show, OpenFile };
     const QString scheme = url.scheme().toLower();
-    bool handed = false;
+    QUrl handed = url;
+    QString path;
+    Act act = Act::Hand;
     if (!url.isValid()) {
-        return refuse(url, lskey_text_link_refused_msg);
+        return refuse(desktop, url, lskey_text_link_refused_msg);
     } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         if (url.host().isEmpty())
-            return refuse(url, lskey_text_link_refused_msg);
-        handed = desktop().openUrl(url);
+            return refuse(desktop, url, lskey_text_link_refused_msg);
     } else if (scheme == QLatin1String("mailto")) {
         if (url.path().isEmpty())
-            return refuse(url, lskey_text_link_refused_msg);
-        handed = desktop().openUrl(url);
+            return refuse(desktop, url, lskey_text_link_refused_msg);
+        handed = mailAddressWithSafeFields(url);
     } else if (scheme == QLatin1String("file")) {
         if (!url.host().isEmpty() && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
-            return refuse(url, lskey_text_link_refused_msg);
-        const QString path = url.path(QUrl::FullyDecoded);
+            return refuse(desktop, url, lskey_text_link_refused_msg);
+        path = url.path(QUrl::FullyDecoded);
         if (path.isEmpty() || !QFileInfo(path).isFile())
-            return refuse(url, lskey_text_link_missing_file_msg);
-        if (QVNoteLinkOpener::isExecutableFile(path)) {
-            if (desktop().showInFileManager(path))
-                return Outcome::ShownInFileManager;
-        } else {
-            handed = desktop().openUrl(QUrl::fromLocalFile(path));
-        }
+            return refuse(desktop, url, lskey_text_link_missing_file_msg);
+        // Only a file the user attached to the task opens in its application; any other file (one
+        // named in a text, one another person attached) is only shown, as opening it could run it.
+        const bool own = !origin.fromOtherPerson && isAttachment(url, origin.attachments);
+        act = own && !isExecutableFile(path) ? Act::OpenFile : Act::Show;
+    } else if (scheme == QLatin1String("message") || scheme == QLatin1String("x-devonthink-item")) {
+        if (!isAttachment(url, origin.attachments))
+            return refuse(desktop, url, lskey_text_link_refused_msg);
     } else {
-        return refuse(url, lskey_text_link_refused_msg);
+        return refuse(desktop, url, lskey_text_link_refused_msg);
     }
-    if (handed)
-        return Outcome::Opened;
-    desktop().tell(QVLocalizedString(lskey_note_link_no_application_msg));
+
+    if (origin.fromOtherPerson
+        && !desktop.confirm(QVLocalizedString(lskey_note_link_received_question) + QStringLiteral("\n\n")
+                            + url.toString(QUrl::FullyEncoded)))
+        return Outcome::Declined;
+
+    switch (act) {
+    case Act::Show:
+        if (desktop.showInFileManager(path))
+            return Outcome::ShownInFileManager;
+        break;
+    case Act::OpenFile:
+        if (desktop.openUrl(QUrl::fromLocalFile(path)))
+            return Outcome::Opened;
+        break;
+    case Act::Hand:
+        if (desktop.openUrl(handed))
+            return Outcome::Opened;
+        break;
+    }
+    desktop.tell(QVLocalizedString(lskey_note_link_no_application_msg));
     return Outcome::NotOpened;
 }
 

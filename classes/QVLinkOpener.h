@@ -1,26 +1,57 @@
 #pragma once
 
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
 
 class QVNoteLinkDesktop;
+class Task;
 
-// The one opener of the links found in plain texts (titles, notes, comments, descriptions; see
-// QVTextLinkifier), which may have come from anywhere: another device through the sync or
-// another user with a sent task. Only web and mail addresses and existing files are opened:
-// - http and https with a host, mailto with an address: handed to the desktop;
-// - file (local, no other host): only an existing regular file; a program (marked executable)
-//   or a desktop launcher is shown in its folder, never run;
+// The one opener of every link the program shows (links found in titles, notes, comments,
+// descriptions and notices by QVTextLinkifier; the attachments linked in notes), which may have
+// come from anywhere: another device through the sync or another person with a sent task, a
+// comment or a notice. Only web and mail addresses, existing files and the task's own attachments
+// are opened:
+// - http and https with a host: handed to the desktop;
+// - mailto with an address: handed to the desktop with only its to, cc, subject and body fields
+//   (an attach or bcc field would have the mail program attach a file or copy someone unseen);
+// - file (local, no other host), an existing regular file: shown in the file manager; opened in
+//   its application only when it is an attachment the user added to the task and no program or
+//   desktop launcher (those are never run);
+// - the mail message and DEVONthink item attachments of a task ("message:", "x-devonthink-item:"):
+//   handed to the desktop;
 // - anything else is refused.
-// The user is told when a link is refused, its file is missing or no application took it.
-// Main thread only.
+// A link in a text that came from another person is acted on only after the user agreed. The user
+// is told when a link is refused, its file is missing or no application took it. Main thread only.
 namespace QVLinkOpener {
 
-enum class Outcome { Opened, ShownInFileManager, Refused, NotOpened };
+enum class Outcome { Opened, ShownInFileManager, Declined, Refused, NotOpened };
+
+// Where the text that shows the link came from.
+struct Origin
+{
+    // Another person wrote it (a task someone sent, another user's comment, a notice): ask first.
+    bool fromOtherPerson = false;
+    // The addresses of the local attachments of the task the text belongs to.
+    QStringList attachments;
+};
+
+// Where the texts of a task (its title, notes and subtasks) came from: from the sender when someone
+// sent it; its local attachments.
+Origin originOfTask(const Task &task);
 
 // What a click on the link does.
-Outcome open(const QUrl &url);
+Outcome open(const QUrl &url, const Origin &origin = {});
+// The same through the given desktop (the editors keep one of their own).
+Outcome open(const QUrl &url, const Origin &origin, QVNoteLinkDesktop &desktop);
+
+// The mail address with only the fields a mail link may fill in (to, cc, subject, body).
+QUrl mailAddressWithSafeFields(const QUrl &url);
+
+// Whether the local file would run as a program when opened: a regular file marked executable,
+// or a desktop launcher.
+bool isExecutableFile(const QString &path);
 
 // The desktop the links go to (shared, process-wide); nullptr puts the real desktop back. Tests
 // install one that records.

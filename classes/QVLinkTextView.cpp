@@ -4,6 +4,7 @@
 #include "QVTextLinkifier.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPointer>
 #include <QTextDocument>
 #include <cmath>
 
@@ -25,8 +26,12 @@ QVLinkTextView::QVLinkTextView(QWidget *parent)
     setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
     document()->setDocumentMargin(0);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
-        QVLinkOpener::open(url);
-        Q_EMIT linkClicked(url);
+        // The opener may ask first, and a refresh meanwhile may delete this view.
+        const QPointer<QVLinkTextView> self(this);
+        const QVLinkOpener::Origin origin = m_origin;
+        QVLinkOpener::open(url, origin);
+        if (self)
+            Q_EMIT linkClicked(url);
     });
 }
 

@@ -6,9 +6,11 @@
 #include "Goal.h"
 #include "LegacyRepeater.h"
 #include "Project.h"
+#include "QVAvatarImageView.h"
 #include "QVBizTask.h"
 #include "QVDatabase.h"
 #include "QVSettings.h"
+#include "QVDisplayText.h"
 #include "QVUtils.h"
 #include "Task.h"
 #include "UserAvatar.h"
@@ -47,13 +49,13 @@ void fillContact(QVTaskRowData &row, const Task &task)
     const ContactPtr contact = QVBizTask::contactOfUserUUID(userId, email);
     if (contact) {
         userId = contact->userId();
-        row.contactName = contact->name();
+        row.contactName = stringForDisplay(contact->name());
     }
     if (!userId.isEmpty()) {
         if (const std::shared_ptr<QVDatabase> database = QVDatabase::current()) {
             const UserAvatarPtr avatar = database->dbUserAvatar().findByUserId(userId);
             if (avatar && !avatar->imageData().isEmpty())
-                row.avatarImage = QImage::fromData(avatar->imageData());
+                row.avatarImage = QVAvatarImageView::decodeAvatar(avatar->imageData());
         }
     }
     // The first character whole: a character outside the basic plane is two UTF-16 units.
@@ -77,7 +79,7 @@ QString QVListRowData::completionText(const QVDate &completed, qint64 groupBy)
 QVTaskRowData QVListRowData::taskRow(const Task &task, qint32 boxType, const QString &group, qint64 groupBy)
 {
     QVTaskRowData row;
-    row.title = task.title();
+    row.title = stringForDisplay(task.title());
     row.trashed = task.trashed().isValid();
     row.archived = task.archived().isValid();
     row.completed = task.completed().isValid();
@@ -125,7 +127,7 @@ QVProjectRowData QVListRowData::projectRow(const Project &project, qint32 boxTyp
                                            qint64 groupBy)
 {
     QVProjectRowData row;
-    row.title = project.title();
+    row.title = stringForDisplay(project.title());
     row.trashed = project.trashed().isValid();
     row.archived = project.archived().isValid();
     row.completed = project.completed().isValid();
@@ -154,7 +156,7 @@ QVProjectRowData QVListRowData::projectRow(const Project &project, qint32 boxTyp
 QVGoalRowData QVListRowData::goalRow(const Goal &goal, qint64 groupBy)
 {
     QVGoalRowData row;
-    row.title = goal.title();
+    row.title = stringForDisplay(goal.title());
     row.trashed = goal.trashed().isValid();
     row.archived = goal.archived().isValid();
     row.completed = goal.completed().isValid();

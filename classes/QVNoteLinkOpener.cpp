@@ -44,27 +44,6 @@ void QVNoteLinkDesktop::tell(const QString &message)
     QVAlertUtils::alertWithMessage(message);
 }
 
-QVNoteLinkOpener::Decision QVNoteLinkOpener::decide(const QString &address, bool received, bool executable)
-{
-    Decision decision;
-    const std::optional<qint32> type = QVNoteLinks::typeForAddress(address);
-    if (!type) {
-        decision.refused = true;
-        return decision;
-    }
-    decision.ask = received;
-    decision.showInFileManager = *type == TaskLocalAttachment::File && executable;
-    return decision;
-}
-
-bool QVNoteLinkOpener::isExecutableFile(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return false;
-    return info.isExecutable() || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0;
-}
-
 QVNoteLinkOpener::QVNoteLinkOpener()
     : QVNoteLinkOpener(std::make_shared<QVNoteLinkDesktop>())
 {
@@ -78,22 +57,15 @@ QVNoteLinkOpener::QVNoteLinkOpener(std::shared_ptr<QVNoteLinkDesktop> desktop)
 QVNoteLinkOpener::Outcome QVNoteLinkOpener::open(const QString &address, bool received) const
 {
     const QUrl url(address, QUrl::StrictMode);
-    const bool file = QVNoteLinks::typeForAddress(address) == TaskLocalAttachment::File;
-    const QString path = file && url.isValid() ? url.toLocalFile() : QString();
-    const Decision decision = decide(address, received, !path.isEmpty() && isExecutableFile(path));
-    if (decision.refused || !url.isValid() || (file && path.isEmpty())) {
-        QVLogWarning(QStringLiteral("Note link not opened: %1").arg(address));
+    if (!QVNoteLinks::typeForAddress(address) || !url.isValid()) {
+        QVLogWarning(QStringLiteral("Note link not opened: %1").arg(url.toString(QUrl::FullyEncoded | QUrl::RemoveQuery)));
         m_desktop->tell(QVLocalizedString(lskey_note_link_refused_msg));
         return Outcome::Refused;
     }
-    if (decision.ask && !m_desktop->confirm(QVLocalizedString(lskey_note_link_received_question) + QStringLiteral("\n\n") + address))
-        return Outcome::Declined;
-    if (decision.showInFileManager) {
-        if (m_desktop->showInFileManager(path))
-            return Outcome::ShownInFileManager;
-    } else if (m_desktop->openUrl(url)) {
-        return Outcome::Opened;
-    }
-    m_desktop->tell(QVLocalizedString(lskey_note_link_no_application_msg));
-    return Outcome::NotOpened;
+    // Every link of the notes is one of the task's attachments; those of a task someone sent are
+    // that person's.
+    QVLinkOpener::Origin origin;
+    origin.fromOtherPerson = received;
+    origin.attachments = {address};
+    return QVLinkOpener::open(url, origin, *m_desktop);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVLinkOpener.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -20,28 +22,15 @@ public:
     virtual void tell(const QString &message);
 };
 
-// Opens the links of the notes, which may have come from anywhere (another device through the
-// sync, another user with a sent task). Only addresses of the three kinds that notes link to are
-// opened (a file, a mail message, a DEVONthink item); a program or launcher file is shown in the
-// file manager, never run; the link of a task someone else sent is opened only after the user
-// agreed; and a link no application takes is said so.
+// The editors' opener of the links in their notes (the task's attachments: a file, a mail message,
+// a DEVONthink item). A link of another kind is refused; the rest goes through the program's one
+// opener (QVLinkOpener) with this opener's desktop: the link of a task someone else sent is
+// opened only after the user agreed and its file only shown in the file manager, a program or
+// launcher file is shown, never run, and a link no application takes is said so.
 class QVNoteLinkOpener
 {
 public:
-    enum class Outcome { Opened, ShownInFileManager, Declined, Refused, NotOpened };
-
-    // What a link asks for: refused outright (an address of another kind), and otherwise whether
-    // the user is asked first and whether the file is shown rather than opened.
-    struct Decision
-    {
-        bool refused = false;
-        bool ask = false;
-        bool showInFileManager = false;
-    };
-    static Decision decide(const QString &address, bool received, bool executable);
-    // Whether the local file would run as a program when opened: a regular file marked
-    // executable, or a desktop launcher.
-    static bool isExecutableFile(const QString &path);
+    using Outcome = QVLinkOpener::Outcome;
 
     QVNoteLinkOpener();
     explicit QVNoteLinkOpener(std::shared_ptr<QVNoteLinkDesktop> desktop);

@@ -13,6 +13,7 @@
 #include "QVLog.h"
 #include "QVMacAttributesHelper.h"
 #include "QVStringFormat.h"
+#include "QVDisplayText.h"
 #include "QVStyledLabel.h"
 #include "QVTaskCommentView.h"
 #include "Task.h"
@@ -108,9 +109,13 @@ int titleWidth(const QString &title)
 QVLinkTextView *makeTextView(QWidget *parent, const QString &text, const KWTextAttributes &style, const QRect &frame)
 {
     auto *view = new QVLinkTextView(parent);
+    // Notices come from the service and other people: their links are asked about first.
+    QVLinkOpener::Origin origin;
+    origin.fromOtherPerson = true;
+    view->setLinkOrigin(origin);
     view->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     view->setGeometry(frame);
-    view->setPlainLinkedText(text, style);
+    view->setPlainLinkedText(stringForDisplay(text), style);
     if (frame.height() == 0)
         view->sizeToFit();
     view->show();
@@ -211,7 +216,7 @@ void QVNoticeCellView::setContact()
     m_contactLabel = new QVStyledLabel(this);
     m_contactLabel->setObjectName(QStringLiteral("noticeContact"));
     m_contactLabel->setGeometry(26, 9, 200, 16);
-    m_contactLabel->setText(text, QVMacAttributesHelper::noticeContactAttribute());
+    m_contactLabel->setText(stringForDisplay(text), QVMacAttributesHelper::noticeContactAttribute());
     m_contactLabel->show();
 }
 
@@ -670,7 +675,7 @@ int QVNoticeViewController::heightOfNoticeContent(const QString &text)
 {
     QVLinkTextView view;
     view.setGeometry(50, 35, 290, 0);
-    view.setPlainLinkedText(text, QVMacAttributesHelper::noticeContentAttribute());
+    view.setPlainLinkedText(stringForDisplay(text), QVMacAttributesHelper::noticeContentAttribute());
     return view.heightForText(290);
 }
 
@@ -678,7 +683,7 @@ int QVNoticeViewController::heightOfNoticeReminderTitle(const QString &text)
 {
     QVLinkTextView view;
     view.setGeometry(0, 0, 314, 0);
-    view.setPlainLinkedText(text, QVMacAttributesHelper::noticeReminderTitleAttribute());
+    view.setPlainLinkedText(stringForDisplay(text), QVMacAttributesHelper::noticeReminderTitleAttribute());
     return view.heightForText(314);
 }
 

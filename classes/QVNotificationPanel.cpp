@@ -3,6 +3,7 @@
 #include "KWFlip.h"
 #include "KWFont.h"
 #include "KWImage.h"
+#include "QVDisplayText.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -30,7 +31,7 @@ QLabel *makeLine(QWidget *parent, const QString &text, const QRect &frame)
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Cut at the tail to the line's width.
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, frame.width()));
-    label->setToolTip(text);
+    label->setToolTip(plainTextToolTip(text));
     return label;
 }
 

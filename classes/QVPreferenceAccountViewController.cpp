@@ -7,6 +7,7 @@
 #include "QVOperation.h"
 #include "MainWindowController.h"
 #include "QVAlertPresenter.h"
+#include "QVAvatarImageView.h"
 #include "QVChangeBroadcast.h"
 #include "QVDatabase.h"
 #include "QVDBUserAvatar.h"
@@ -15,6 +16,7 @@
 #include "UserAvatar.h"
 #include "QVPreferenceLayout.h"
 #include "QVPropertyList.h"
+#include "QVDisplayText.h"
 #include "QVSynchronizer.h"
 #include "QVUserAccount.h"
 
@@ -191,7 +193,7 @@ void QVPreferenceAccountViewController::showAvatar()
     const UserAvatarPtr avatar = database ? database->dbUserAvatar().findByUserId(QVUserAccount::currentAccount().userId()) : nullptr;
     QImage image;
     if (avatar)
-        image.loadFromData(avatar->imageData());
+        image = QVAvatarImageView::decodeAvatar(avatar->imageData());
     // A circle: the picture clipped round, or a dashed ring without one.
     QPixmap picture(96, 96);
     picture.fill(Qt::transparent);
@@ -228,7 +230,7 @@ void QVPreferenceAccountViewController::showMailbox(const QString &address)
     const int room = view()->width() - 20 - m_mailbox->x() - (shown ? 10 + m_addToContact->width() + m_regenerateButton->width() : 0);
     const QString text = metrics.horizontalAdvance(address) > room ? metrics.elidedText(address, Qt::ElideMiddle, room) : address;
     m_mailbox->setText(text);
-    m_mailbox->setToolTip(text == address ? QString() : address);
+    m_mailbox->setToolTip(text == address ? QString() : plainTextToolTip(address));
     m_mailbox->resize(shown ? metrics.horizontalAdvance(text) + 1 : room, m_mailbox->height());
     if (!shown)
         return;

@@ -210,7 +210,7 @@ void QVSendToView::resetAvatars()
         if (db && !contact->userId().isEmpty()) {
             if (const UserAvatarPtr stored = db->dbUserAvatar().findByUserId(contact->userId()))
                 if (!stored->imageData().isEmpty())
-                    picture = QImage::fromData(stored->imageData());
+                    picture = QVAvatarImageView::decodeAvatar(stored->imageData());
         }
         if (!picture.isNull())
             avatar->setImage(picture);

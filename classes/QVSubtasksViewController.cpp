@@ -120,6 +120,7 @@ QVLinkTextView *QVSubtasksViewController::viewForSubtaskTitle(const SubTaskPtr &
     const float textWidth = float(QVFontTextMeasurer::shared().width(subtask->title(), style)) + 10;
     const int width = int(std::ceil(std::min(textWidth, float(TitleWidthLimit))));
     auto *title = new QVLinkTextView(parent);
+    title->setLinkOrigin(m_linkOrigin);
     title->setGeometry(TitleLeft, top + 1, width, 0);
     title->setPlainLinkedText(subtask->title(), style);
     title->sizeToFit();
@@ -168,6 +169,7 @@ void QVDesktopSubtaskPopover::toggle(const TaskPtr &task, QWidget *view, const Q
         return;
     auto controller = std::make_unique<QVSubtasksViewController>();
     controller->setDisableUserAction(disableUserAction);
+    controller->setLinkOrigin(QVLinkOpener::originOfTask(*task));
     controller->setSubtasks(database->dbSubTask().findByTaskId(task->uuid(), task->repeatNo()));
     delete m_anchor.data();
     // The popup hangs under a stand-in of the button's rectangle inside the row's view.

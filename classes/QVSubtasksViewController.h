@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KWViewController.h"
+#include "QVLinkOpener.h"
 #include "QVSubtaskPopover.h"
 #include "SubTask.h"
 #include "Task.h"
@@ -44,6 +45,8 @@ public:
     // Set before setSubtasks.
     void setDisableUserAction(bool disable) { m_disableUserAction = disable; }
     bool disableUserAction() const { return m_disableUserAction; }
+    // Where the titles came from (the task's sender). Set before setSubtasks.
+    void setLinkOrigin(const QVLinkOpener::Origin &origin) { m_linkOrigin = origin; }
     // Builds the list once.
     void setSubtasks(const QList<SubTaskPtr> &subtasks);
 
@@ -61,6 +64,7 @@ private:
 
     QList<SubTaskPtr> m_subtasks;
     bool m_disableUserAction = false;
+    QVLinkOpener::Origin m_linkOrigin;
     QList<QVSubtaskCheckBox *> m_checkBoxes;
     QList<QVLinkTextView *> m_titleViews;
     KWScrollView *m_scrollView = nullptr;

@@ -149,7 +149,7 @@ QVAvatarImageView *QVTaskCommentView::makeAvatar(const QString &email, int top)
         if (const std::shared_ptr<QVDatabase> database = QVDatabase::current()) {
             const UserAvatarPtr stored = database->dbUserAvatar().findByUserId(userId);
             if (stored && !stored->imageData().isEmpty())
-                image = QImage::fromData(stored->imageData());
+                image = QVAvatarImageView::decodeAvatar(stored->imageData());
         }
     }
     if (!image.isNull())
@@ -177,9 +177,18 @@ bool QVTaskCommentView::authorOf(const TaskComment &comment, QString &email, QSt
     return !isBlank(email) && !isBlank(name);
 }
 
-QVLinkTextView *QVTaskCommentView::makeCommentText(const QString &content, int top)
+bool QVTaskCommentView::isOtherUsersComment(const TaskComment &comment)
+{
+    const QString own = QVUserAccount::currentAccount().userId();
+    return own.isEmpty() || comment.author() != own;
+}
+
+QVLinkTextView *QVTaskCommentView::makeCommentText(const QString &content, bool fromOtherUser, int top)
 {
     auto *text = new QVLinkTextView(this);
+    QVLinkOpener::Origin origin;
+    origin.fromOtherPerson = fromOtherUser;
+    text->setLinkOrigin(origin);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     KWTextAttributes attributes = styled(KWFont::systemFontOfSize(14), 0x333333);
     KWParagraphStyle paragraph;
@@ -310,7 +319,7 @@ void QVTaskCommentView::resetComments(const QList<TaskCommentPtr> &comments, con
         block.time->sizeToFit(4);
         block.time->move(width() - 20 - block.time->width(), top);
         block.time->show();
-        block.text = makeCommentText(comment->content(), bottomOf(block.avatar) + 6);
+        block.text = makeCommentText(comment->content(), isOtherUsersComment(*comment), bottomOf(block.avatar) + 6);
         m_blocks.append(block);
         top = bottomOf(block.text) + 40;
     }

@@ -79,7 +79,9 @@ private:
     void clearBlocks();
     QVAvatarImageView *makeAvatar(const QString &email, int top);
     bool authorOf(const TaskComment &comment, QString &email, QString &name) const;
-    QVLinkTextView *makeCommentText(const QString &content, int top);
+    // Whether another user wrote the comment (its links are asked about before they open).
+    static bool isOtherUsersComment(const TaskComment &comment);
+    QVLinkTextView *makeCommentText(const QString &content, bool fromOtherUser, int top);
     void resetTitle();
     void resetInput(int top, bool clear);
     void resetPostBar(int top);

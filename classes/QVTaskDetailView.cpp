@@ -278,6 +278,8 @@ void QVTaskDetailView::resetTask(const TaskPtr &task)
     delete m_titleView;
     m_titleView = new QVDetailTextView(this);
     m_titleView->move(x, 26);
+    const QVLinkOpener::Origin origin = QVLinkOpener::originOfTask(*m_task);
+    m_titleView->setLinkOrigin(origin);
     m_titleView->setPlainContent(m_task->title(), KWFont::boldSystemFontOfSize(16), grey(0x22), 10, textWidth);
     m_titleView->show();
 
@@ -285,6 +287,7 @@ void QVTaskDetailView::resetTask(const TaskPtr &task)
     m_notesView = nullptr;
     if (!m_task->notes().isEmpty()) {
         m_notesView = new QVDetailTextView(this);
+        m_notesView->setLinkOrigin(origin);
         m_notesView->move(x, m_titleView->geometry().bottom() + 1 + 40);
         m_notesView->setPlainContent(m_task->notes(), KWFont::systemFontOfSize(14), grey(0x44), 8, textWidth);
         for (const TaskLocalAttachmentPtr &attachment : m_task->localAttachments())

@@ -429,7 +429,7 @@ void QVTitleBarControls::updateAvatarImageView()
     const std::shared_ptr<QVDatabase> db = QVDatabase::current();
     const QString userId = account.userId();
     const UserAvatarPtr record = db && !userId.isEmpty() ? db->dbUserAvatar().findByUserId(userId) : nullptr;
-    const QImage picture = record && !record->imageData().isEmpty() ? QImage::fromData(record->imageData()) : QImage();
+    const QImage picture = record && !record->imageData().isEmpty() ? QVAvatarImageView::decodeAvatar(record->imageData()) : QImage();
     qreal ringAlpha = letterRingAlpha;
     if (!picture.isNull()) {
         m_avatarImageView->setImage(picture);

@@ -189,6 +189,7 @@ void SmartAddWindowController::buildWindow()
     column->addWidget(m_helpPanel);
 
     m_saveInfoLabel = new QLabel(m_window);
+    m_saveInfoLabel->setTextFormat(Qt::PlainText);   // names a project or context by its title
     m_saveInfoLabel->setFont(KWFont12());
     m_saveInfoLabel->setStyleSheet(QStringLiteral("color: #3C6E9F;"));
     m_saveInfoLabel->hide();

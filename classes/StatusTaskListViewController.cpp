@@ -14,6 +14,7 @@
 #include "QVMacAttributesHelper.h"
 #include "QVStatusListActions.h"
 #include "QVStoreListItemSource.h"
+#include "QVDisplayText.h"
 #include "QVTableData.h"
 #include "QVTableView.h"
 #include "Task.h"
@@ -500,7 +501,7 @@ QVariant StatusTaskListViewController::tableViewDataForRowAtIndexPath(QVTableVie
     }
     switch (role) {
     case Qt::DisplayRole:
-        return task->title();
+        return stringForDisplay(task->title());
     case QVListRoles::ItemKindRole:
         return int(QVListRowKind::Task);
     case QVListRoles::RowOptionsRole: {

@@ -62,10 +62,29 @@ bool QVDBusDesktopNotifications::isAvailable() const
     return bus.interface()->isServiceRegistered(kInterface).value();
 }
 
+QString QVDBusDesktopNotifications::escapedBody(const QString &body)
+{
+    QString escaped;
+    escaped.reserve(body.size());
+    for (const QChar c : body) {
+        if (c == QLatin1Char('&'))
+            escaped += QStringLiteral("&amp;");
+        else if (c == QLatin1Char('<'))
+            escaped += QStringLiteral("&lt;");
+        else if (c == QLatin1Char('>'))
+            escaped += QStringLiteral("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 quint32 QVDBusDesktopNotifications::notify(const QString &title, const QString &body, const QVariantMap &hints)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kInterface, kPath, kInterface, QStringLiteral("Notify"));
-    call << QStringLiteral("Quorva") << quint32(0) << QStringLiteral("quorva") << title << body
+    // Servers that take markup in bodies would read a task's "<" or "&" as markup: the body goes
+    // escaped (the summary is plain text to every server).
+    call << QStringLiteral("Quorva") << quint32(0) << QStringLiteral("quorva") << title << escapedBody(body)
          << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
     const quint32 token = m_nextToken++;
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);

@@ -49,7 +49,8 @@ public:
     void close(quint32) override {}
 };
 
-// org.freedesktop.Notifications on the session bus. Calls never block: Notify's reply (the
+// org.freedesktop.Notifications on the session bus; bodies go with their markup characters
+// escaped. Calls never block: Notify's reply (the
 // service's id) is awaited asynchronously, and a close asked for before it arrived is sent then.
 class QVDBusDesktopNotifications : public QVDesktopNotifications
 {
@@ -62,6 +63,8 @@ public:
     void close(quint32 token) override;
 
     static QString serviceName();
+    // The body as sent: "&", "<" and ">" as entities, since servers may read bodies as markup.
+    static QString escapedBody(const QString &body);
 
 private Q_SLOTS:
     void onActionInvoked(quint32 id, const QString &action);

@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace QVStandardPaths {
 
@@ -50,6 +52,20 @@ bool makePrivateDirectory(const QString &path)
             return false;
     }
     return true;
+}
+
+bool makePrivateFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool narrow = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (narrow && (info.st_mode & 07777) != 0600)
+        narrow = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return narrow;
 }
 
 } // namespace QVStandardPaths

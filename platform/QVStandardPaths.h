@@ -13,4 +13,8 @@ QString quorvaDirectory();   // applicationSupportDirectory() + "/QuorvaMac"
 // created where missing and narrowed where an earlier run left them wider. The folders above the
 // program's folder are made as usual. False when a folder cannot be made or narrowed.
 bool makePrivateDirectory(const QString &path);
+// Makes the file readable and writable by its owner only (0600), whatever the umask: created empty
+// where missing, narrowed where it exists wider; the content is left alone. Writers that replace
+// the file keep the permissions of the one they replace. False when that failed.
+bool makePrivateFile(const QString &path);
 }

@@ -1,6 +1,9 @@
 #include "QVUserDefaults.h"
 
+#include "QVStandardPaths.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
@@ -17,12 +20,28 @@ QVUserDefaults &QVUserDefaults::standardUserDefaults()
 
 QVUserDefaults::QVUserDefaults() = default;
 
+namespace {
+
+// The defaults name the last account, its user id, the hosts and the trusted certificates: like
+// the data folder, they are the user's alone. The file is made private before QSettings first
+// writes it (a rewrite keeps the permissions of the file it replaces); one an earlier version
+// left readable to others is narrowed.
+QString privateSettingsFile()
+{
+    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                             .filePath(QStringLiteral("Quorva/Quorva.conf"));
+    if (!QVStandardPaths::makePrivateDirectory(QFileInfo(path).absolutePath())
+        || !QVStandardPaths::makePrivateFile(path))
+        qWarning("The settings file %s could not be made private", qPrintable(path));
+    return path;
+}
+
+} // namespace
+
 QSettings &QVUserDefaults::settings() const
 {
     // The path is formed on first use so that a test can point XDG_CONFIG_HOME elsewhere first.
-    static QSettings s(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                           .filePath(QStringLiteral("Quorva/Quorva.conf")),
-                       QSettings::IniFormat);
+    static QSettings s(privateSettingsFile(), QSettings::IniFormat);
     return s;
 }
 

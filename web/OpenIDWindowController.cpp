@@ -60,6 +60,7 @@ OpenIDWindowController::OpenIDWindowController(const QString &provider, const QS
     m_catcher = new QVProviderRedirectCatcher([this](const QUrl &url) { return catchRedirect(url); }, this);
     m_profile->setUrlRequestInterceptor(m_catcher);
     m_page = new QWebEnginePage(m_profile, this);
+    QVWebKeepSchemesInPage(m_page);
     connect(m_page, &QWebEnginePage::certificateError, this, &QVWebAcceptTrustedCertificate);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &OpenIDWindowController::loadingChanged);
 

@@ -7,6 +7,8 @@
 #include <QSslCertificate>
 #include <QUrl>
 #include <QWebEngineCertificateError>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 void QVWebAcceptTrustedCertificate(const QWebEngineCertificateError &error)
 {
@@ -27,4 +29,9 @@ void QVWebAcceptTrustedCertificate(const QWebEngineCertificateError &error)
     QVLogWarning(QStringLiteral("The web page's certificate was refused: %1 (%2)")
                      .arg(error.description(), error.url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString()));
     answer.rejectCertificate();
+}
+
+void QVWebKeepSchemesInPage(QWebEnginePage *page)
+{
+    page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
 }

@@ -31,6 +31,7 @@ QVWebviewController::QVWebviewController(const QString &url, QWidget *parent)
     m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_page = new QWebEnginePage(m_profile, this);
+    QVWebKeepSchemesInPage(m_page);
     connect(m_page, &QWebEnginePage::certificateError, this, &QVWebAcceptTrustedCertificate);
     connect(m_page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
     m_view = new QWebEngineView(this);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -122,6 +123,11 @@ QMessageBox *KWAlertView::createMessageBox(QList<QAbstractButton *> &buttons) co
     auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), m_title,
                                 QMessageBox::NoButton);
     box->setInformativeText(m_message);
+    // Titles and messages carry names and the service's texts: never read as markup (the box would
+    // even open a link in its message by itself).
+    box->setTextFormat(Qt::PlainText);
+    for (QLabel *label : box->findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     for (qsizetype i = 0; i < m_buttonTitles.size(); ++i) {
         const bool isCancel = firstButtonIndex + i == m_cancelButtonIndex;
         QPushButton *button =

@@ -5,6 +5,8 @@
 KXWrapTextField::KXWrapTextField(QWidget *parent)
     : QLabel(parent)
 {
+    // Its texts are the user's and the service's: never read as markup.
+    setTextFormat(Qt::PlainText);
 }
 
 QSize KXWrapTextField::sizeHint() const

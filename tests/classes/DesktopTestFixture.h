@@ -548,6 +548,52 @@ protected:
         return QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("QuorvaMac/local-service"));
     }
 
+    // Has the local service give the run command's account a notice (--add-notice or
+    // --add-invite), the account made first as the run command makes it; the notice's uuid.
+    QString seedServiceNotice(const QString &option, const QString &value)
+    {
+        const QDir data(serviceDataFolder());
+        if (!QDir().mkpath(data.path()))
+            return {};
+        const QString password = data.filePath(QStringLiteral("account-password"));
+        if (!QFileInfo::exists(password)) {
+            QFile file(password);
+            if (!file.open(QIODevice::WriteOnly)
+                || file.write(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '\n') < 0)
+                return {};
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        QProcess service;
+        service.start(buildDirectory() + QStringLiteral("/tools/sync-service/quorva-sync-service"),
+                      {QStringLiteral("--data-dir"), data.path(), QStringLiteral("--create-account"),
+                       command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost"),
+                       QStringLiteral("--password-file"), password, option, value, QStringLiteral("--no-serve")});
+        if (!service.waitForFinished(kStartMilliseconds) || service.exitCode() != 0) {
+            qWarning() << service.readAllStandardError();
+            return {};
+        }
+        const QRegularExpressionMatch notice =
+            QRegularExpression(QStringLiteral("notice=(\\S+)")).match(QString::fromUtf8(service.readAllStandardOutput()));
+        return notice.hasMatch() ? notice.captured(1) : QString();
+    }
+
+    // Brings the main window to front, waits for the bell's badge (the start's download brought
+    // the unread notices) and opens the notices popover from the bell; the popover, empty when
+    // the badge or the popover did not come (the test failed then).
+    QString openNoticesPopover(const QString &picture)
+    {
+        if (!xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow})
+            || !becomesActive(m_mainWindow, 20000))
+            return {};
+        const int width = DesktopWindows::windowSize(m_mainWindow).width();
+        if (!QTest::qWaitFor([&] { return DesktopWindows::hasRed(mainWindowPicture(), QRect(width - 115, 0, 60, 36)); },
+                             kStartMilliseconds)) {
+            qWarning("no badge on the bell");
+            return {};
+        }
+        return clickForPopup(m_mainWindow, width - 97, 17, picture);
+    }
+
     // The run command's account at the service: the login name at the local host.
     static std::optional<SyncServiceStore::Account> runCommandAccount(SyncServiceStore &store)
     {

@@ -475,29 +475,50 @@ private Q_SLOTS:
             QCOMPARE(middleDrawn, !letter.isEmpty());
     }
 
-    // A stored picture of the signed-in user wins over the letter; a sync brings a new one.
+    // A stored picture of the signed-in user wins over the letter; a sync brings a new one. The
+    // service's pictures are decoded as PNG or JPEG only: an SVG (a document the SVG reader would
+    // fetch and lay out) or another format leaves the letter.
+    void avatarPictureAfterSync_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("PNG") << QByteArray("PNG") << true;
+        QTest::newRow("JPEG") << QByteArray("JPEG") << true;
+        QTest::newRow("SVG") << QByteArray("SVG") << false;
+        QTest::newRow("BMP") << QByteArray("BMP") << false;
+        QTest::newRow("ICO") << QByteArray("ICO") << false;
+    }
     void avatarPictureAfterSync()
     {
+        QFETCH(QByteArray, format);
+        QFETCH(bool, shown);
         QVUserAccount &account = QVUserAccount::currentAccount();
-        account.setUserId(QStringLiteral("user-1"));
+        account.setUserId(QStringLiteral("user-") + QString::fromLatin1(format));
         account.setNickname(QStringLiteral("ann"));
         MainWindowController controller;
         QVTitleBarControls *bar = controls(controller);
         QCOMPARE(bar->avatarImage().pixelColor(28, 28).red() > 200, false);
 
-        QImage red(64, 64, QImage::Format_ARGB32);
-        red.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        red.save(&buffer, "PNG");
+        QByteArray picture;
+        if (format == "SVG") {
+            picture = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+                      R"(<rect width="64" height="64" fill="#ff0000"/></svg>)";
+            QVERIFY(!QImage::fromData(picture).isNull());   // a reader that guesses takes it
+        } else {
+            QImage red(64, 64, QImage::Format_RGB32);
+            red.fill(Qt::red);
+            QBuffer buffer(&picture);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(red.save(&buffer, format.constData(), 100));
+        }
         auto avatar = std::make_shared<UserAvatar>();
-        avatar->setUserId(QStringLiteral("user-1"));
-        avatar->setImageData(png);
+        avatar->setUserId(account.userId());
+        avatar->setImageData(picture);
         QVERIFY(QVDatabase::current()->dbUserAvatar().save(avatar));
         controller.applicationDidSyncData(QVShellSyncResult{});
         const QColor middle = bar->avatarImage().pixelColor(28, 28);
-        QCOMPARE(middle, QColor(Qt::red));
+        QCOMPARE(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60, shown);
+        QCOMPARE(bar->avatarImageView()->glyphImage(), !shown);
         account.setUserId(QString());
     }
 };

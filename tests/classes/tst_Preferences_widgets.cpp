@@ -22,6 +22,7 @@
 #include "QVPreferenceSyncViewController.h"
 #include "QVServerRegion.h"
 #include "QVSettings.h"
+#include "QVDisplayText.h"
 #include "QVUserAccount.h"
 #include "QVUserDefaults.h"
 
@@ -573,7 +574,7 @@ private Q_SLOTS:
         QVERIFY2(pane.regenerateButton()->geometry().right() < edge, qPrintable(QString::number(pane.regenerateButton()->geometry().right())));
         QVERIFY(pane.taskMailboxValue()->geometry().right() < pane.addToContactButton()->x());
         QCOMPARE(pane.taskMailboxValue()->text() != address, shortened);
-        QCOMPARE(pane.taskMailboxValue()->toolTip(), shortened ? address : QString());
+        QCOMPARE(pane.taskMailboxValue()->toolTip(), shortened ? plainTextToolTip(address) : QString());
         if (shortened) {
             const QString shown = pane.taskMailboxValue()->text();
             QVERIFY(address.startsWith(shown.section(QChar(0x2026), 0, 0)));

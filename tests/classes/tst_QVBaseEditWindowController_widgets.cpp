@@ -327,7 +327,9 @@ private Q_SLOTS:
                                     << QStringList{"open x-devonthink-item://a1"};
         QTest::newRow("web page") << "https://example.com" << false << true << true << int(O::Refused) << QStringList{refused};
         QTest::newRow("script address") << "javascript:alert(1)" << false << true << true << int(O::Refused) << QStringList{refused};
-        QTest::newRow("received document, yes") << "%doc" << true << true << true << int(O::Opened) << QStringList{ask, "open %doc"};
+        // The file of a task someone sent is only shown, never opened in its application.
+        QTest::newRow("received document, yes") << "%doc" << true << true << true << int(O::ShownInFileManager)
+                                                << QStringList{ask, "show %doc"};
         QTest::newRow("received document, no") << "%doc" << true << false << true << int(O::Declined) << QStringList{ask};
         QTest::newRow("received program, yes") << "%exe" << true << true << true << int(O::ShownInFileManager)
                                                << QStringList{ask, "show %exe"};

@@ -4,6 +4,7 @@
 // the ids Process works through, quick add, and animations that outlive their page harmlessly.
 
 #include "ListPageTestSupport.h"
+#include "QuorvaLabels.h"
 
 #include "GuideTip.h"
 #include "KWCellButton.h"
@@ -364,6 +365,27 @@ private Q_SLOTS:
         // An empty line with the guide away steps nothing.
         page->smartAddTextViewDidEndEditing(QString());
         QCOMPARE(page->currentGuideIndex(), -1);
+    }
+
+    // Collection triggers come from the sync and imported files: the guide shows them as they
+    // stand, never as markup.
+    void guideShowsTriggersAsPlainText()
+    {
+        const QStringList triggers = QuorvaTest::markupTexts();
+        for (const QString &trigger : triggers)
+            QVERIFY(storeGuideTip(trigger));
+        const auto page = inboxPage(&m_source);
+        page->smartAddTextViewDidClickImageButton();
+        QStringList shown;
+        for (qsizetype step = 0; step < triggers.size(); ++step) {
+            shown << page->guideLabel()->text();
+            QVERIFY(QuorvaTest::showsPlainText(*page->guideLabel()));
+            page->smartAddTextViewDidEndEditing(QString());
+        }
+        shown.sort();
+        QStringList expected = triggers;
+        expected.sort();
+        QCOMPARE(shown, expected);
     }
 
     // Closing the tip is kept: a later Inbox page has no tip at all, and the guide comes without.

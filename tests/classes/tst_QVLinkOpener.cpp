@@ -1,4 +1,4 @@
-// Which detected links are opened, shown in their folder or refused, through a recording desktop.
+// Which links are opened, shown in their folder, asked about or refused, through a recording desktop.
 
 #include "QuorvaTest.h"
 
@@ -25,10 +25,11 @@ struct RecordingDesktop : QVNoteLinkDesktop
         calls.append("show " + path);
         return takes;
     }
+    bool answer = true;
     bool confirm(const QString &) override
     {
         calls.append("confirm");
-        return true;
+        return answer;
     }
     void tell(const QString &) override { calls.append("tell"); }
 };
@@ -57,34 +58,62 @@ class tst_QVLinkOpener : public QObject
 private Q_SLOTS:
     void cleanup() { QVLinkOpener::installDesktop(nullptr); }
 
+    // By address and origin: whether another person wrote the text (the desktop says yes to the
+    // question) and whether the address is one of the task's attachments.
     void open_data()
     {
         QTest::addColumn<QString>("address");   // "$" stands for the test folder
+        QTest::addColumn<bool>("fromOtherPerson");
+        QTest::addColumn<bool>("attachment");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QStringList>("calls");
         using O = QVLinkOpener::Outcome;
-        QTest::newRow("http") << "http://example.org/a" << int(O::Opened) << QStringList{"open http://example.org/a"};
-        QTest::newRow("https") << "https://example.org" << int(O::Opened) << QStringList{"open https://example.org"};
-        QTest::newRow("mailto") << "mailto:a@example.org" << int(O::Opened) << QStringList{"open mailto:a@example.org"};
-        QTest::newRow("http without host") << "http:/a" << int(O::Refused) << QStringList{"tell"};
-        QTest::newRow("file") << "file://$/notes.txt" << int(O::Opened) << QStringList{"open file://$/notes.txt"};
-        QTest::newRow("file on localhost") << "file://localhost$/notes.txt" << int(O::Opened)
-                                           << QStringList{"open file://$/notes.txt"};
-        QTest::newRow("missing file") << "file://$/gone.txt" << int(O::Refused) << QStringList{"tell"};
-        QTest::newRow("folder") << "file://$" << int(O::Refused) << QStringList{"tell"};
-        QTest::newRow("file on another host") << "file://server$/notes.txt" << int(O::Refused) << QStringList{"tell"};
-        QTest::newRow("executable shown, not run") << "file://$/run.sh" << int(O::ShownInFileManager)
+        QTest::newRow("http") << "http://example.org/a" << false << false << int(O::Opened) << QStringList{"open http://example.org/a"};
+        QTest::newRow("https") << "https://example.org" << false << false << int(O::Opened) << QStringList{"open https://example.org"};
+        QTest::newRow("mailto") << "mailto:a@example.org" << false << false << int(O::Opened) << QStringList{"open mailto:a@example.org"};
+        QTest::newRow("http without host") << "http:/a" << false << false << int(O::Refused) << QStringList{"tell"};
+        QTest::newRow("file shown") << "file://$/notes.txt" << false << false << int(O::ShownInFileManager)
+                                    << QStringList{"show $/notes.txt"};
+        QTest::newRow("own attachment opened") << "file://$/notes.txt" << false << true << int(O::Opened)
+                                               << QStringList{"open file://$/notes.txt"};
+        QTest::newRow("own attachment on localhost") << "file://localhost$/notes.txt" << false << true << int(O::Opened)
+                                                     << QStringList{"open file://$/notes.txt"};
+        QTest::newRow("missing file") << "file://$/gone.txt" << false << true << int(O::Refused) << QStringList{"tell"};
+        QTest::newRow("folder") << "file://$" << false << true << int(O::Refused) << QStringList{"tell"};
+        QTest::newRow("file on another host") << "file://server$/notes.txt" << false << true << int(O::Refused)
+                                              << QStringList{"tell"};
+        QTest::newRow("executable shown, not run") << "file://$/run.sh" << false << true << int(O::ShownInFileManager)
                                                    << QStringList{"show $/run.sh"};
-        QTest::newRow("desktop launcher shown, not run") << "file://$/app.desktop" << int(O::ShownInFileManager)
-                                                         << QStringList{"show $/app.desktop"};
-        QTest::newRow("javascript") << "javascript:alert(1)" << int(O::Refused) << QStringList{"tell"};
-        QTest::newRow("ftp") << "ftp://example.org" << int(O::Refused) << QStringList{"tell"};
-        QTest::newRow("data") << "data:text/html,<b>x</b>" << int(O::Refused) << QStringList{"tell"};
-        QTest::newRow("custom scheme") << "quorva://launch" << int(O::Refused) << QStringList{"tell"};
+        QTest::newRow("desktop launcher shown, not run") << "file://$/app.desktop" << false << true
+                                                         << int(O::ShownInFileManager) << QStringList{"show $/app.desktop"};
+        QTest::newRow("another's file asked, shown") << "file://$/notes.txt" << true << false << int(O::ShownInFileManager)
+                                                     << QStringList{"confirm", "show $/notes.txt"};
+        QTest::newRow("another's attachment asked, shown") << "file://$/notes.txt" << true << true
+                                                           << int(O::ShownInFileManager)
+                                                           << QStringList{"confirm", "show $/notes.txt"};
+        QTest::newRow("another's web address asked") << "https://example.org" << true << false << int(O::Opened)
+                                                     << QStringList{"confirm", "open https://example.org"};
+        QTest::newRow("another's mail address asked") << "mailto:a@example.org" << true << false << int(O::Opened)
+                                                      << QStringList{"confirm", "open mailto:a@example.org"};
+        QTest::newRow("another's refused link not asked") << "ssh://example.org" << true << false << int(O::Refused)
+                                                          << QStringList{"tell"};
+        QTest::newRow("mail attachment") << "message:1234" << false << true << int(O::Opened) << QStringList{"open message:1234"};
+        QTest::newRow("mail address outside attachments") << "message:1234" << false << false << int(O::Refused)
+                                                          << QStringList{"tell"};
+        QTest::newRow("DEVONthink attachment") << "x-devonthink-item://a1" << false << true << int(O::Opened)
+                                               << QStringList{"open x-devonthink-item://a1"};
+        QTest::newRow("javascript") << "javascript:alert(1)" << false << false << int(O::Refused) << QStringList{"tell"};
+        QTest::newRow("ftp") << "ftp://example.org" << false << false << int(O::Refused) << QStringList{"tell"};
+        QTest::newRow("data") << "data:text/html,<b>x</b>" << false << false << int(O::Refused) << QStringList{"tell"};
+        QTest::newRow("custom scheme") << "quorva://launch" << false << false << int(O::Refused) << QStringList{"tell"};
+        QTest::newRow("custom scheme as attachment") << "quorva://launch" << false << true << int(O::Refused)
+                                                     << QStringList{"tell"};
     }
     void open()
     {
         QFETCH(QString, address);
+        QFETCH(bool, fromOtherPerson);
+        QFETCH(bool, attachment);
         QFETCH(int, outcome);
         QFETCH(QStringList, calls);
         QVERIFY(m_dir.isValid());
@@ -94,9 +123,52 @@ private Q_SLOTS:
         auto desktop = std::make_shared<RecordingDesktop>();
         QVLinkOpener::installDesktop(desktop);
         const QString folder = m_dir.path();
-        QCOMPARE(int(QVLinkOpener::open(QUrl(address.replace("$", folder)))), outcome);
+        address.replace("$", folder);
+        QVLinkOpener::Origin origin;
+        origin.fromOtherPerson = fromOtherPerson;
+        if (attachment)
+            origin.attachments = {address};
+        QCOMPARE(int(QVLinkOpener::open(QUrl(address), origin)), outcome);
         calls.replaceInStrings("$", folder);
         QCOMPARE(desktop->calls, calls);
+    }
+
+    // A link of another person's text that the user declines is left alone.
+    void declined()
+    {
+        auto desktop = std::make_shared<RecordingDesktop>();
+        desktop->answer = false;
+        QVLinkOpener::installDesktop(desktop);
+        QVLinkOpener::Origin origin;
+        origin.fromOtherPerson = true;
+        QCOMPARE(QVLinkOpener::open(QUrl("https://example.org"), origin), QVLinkOpener::Outcome::Declined);
+        QCOMPARE(desktop->calls, QStringList{"confirm"});
+    }
+
+    // A mail link reaches the mail program with its to, cc, subject and body fields only.
+    void mailFields_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("handed");
+        QTest::newRow("no fields") << "mailto:a@example.org" << "mailto:a@example.org";
+        QTest::newRow("kept fields") << "mailto:a@example.org?subject=Hi%20there&body=a%26b&cc=c@example.org&to=d@example.org"
+                                     << "mailto:a@example.org?subject=Hi%20there&body=a%26b&cc=c@example.org&to=d@example.org";
+        QTest::newRow("attachment dropped") << "mailto:a@example.org?subject=Hi&attach=/home/u/.ssh/id_rsa"
+                                            << "mailto:a@example.org?subject=Hi";
+        QTest::newRow("blind copy dropped") << "mailto:a@example.org?bcc=spy@example.org&body=x"
+                                            << "mailto:a@example.org?body=x";
+        QTest::newRow("only unsafe fields") << "mailto:a@example.org?attachment=%2Fetc%2Fpasswd&Bcc=x@example.org"
+                                            << "mailto:a@example.org";
+        QTest::newRow("field names in any case") << "mailto:a@example.org?SUBJECT=Hi&ATTACH=x" << "mailto:a@example.org?SUBJECT=Hi";
+    }
+    void mailFields()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, handed);
+        auto desktop = std::make_shared<RecordingDesktop>();
+        QVLinkOpener::installDesktop(desktop);
+        QCOMPARE(QVLinkOpener::open(QUrl(address, QUrl::StrictMode)), QVLinkOpener::Outcome::Opened);
+        QCOMPARE(desktop->calls, QStringList{"open " + handed});
     }
 
     void noApplicationIsSaid()

@@ -10,6 +10,7 @@
 #include "Project.h"
 #include "QVListRowData.h"
 #include "QVSettings.h"
+#include "QVDisplayText.h"
 #include "QVUtils.h"
 #include "Task.h"
 
@@ -39,6 +40,23 @@ class tst_QVListRowData : public QObject
 private Q_SLOTS:
     void init() { QVDate::setFixedNow(at(2026, 6, 15, 12)); }
     void cleanup() { QVDate::setFixedNow(QVDate()); }
+
+    // A title of megabytes (from the service) is drawn cut, so painting a row stays quick.
+    void longTitlesCut()
+    {
+        const QString huge = QString(2'000'000, QLatin1Char('x'));
+        Task task;
+        task.setTitle(huge);
+        Project project;
+        project.setTitle(huge);
+        Goal goal;
+        goal.setTitle(huge);
+        QCOMPARE(QVListRowData::taskRow(task, 9, QString(), 0).title, huge.left(QVDisplayTextLimit));
+        QCOMPARE(QVListRowData::projectRow(project, 9, QString(), 0).title, huge.left(QVDisplayTextLimit));
+        QCOMPARE(QVListRowData::goalRow(goal, 0).title, huge.left(QVDisplayTextLimit));
+        task.setTitle(QStringLiteral("Short"));
+        QCOMPARE(QVListRowData::taskRow(task, 9, QString(), 0).title, QStringLiteral("Short"));
+    }
 
     void completedTaskShowsCompletionTime()
     {

@@ -13,6 +13,8 @@
 #include "QVDBNotice.h"
 #include "QVDesktopContentFactory.h"
 #include "QVLinkTextView.h"
+#include "QVNoteLinkOpener.h"
+#include "QVDisplayText.h"
 #include "QVLocalizedString.h"
 #include "QVMacAttributesHelper.h"
 #include "QVNoticeViewController.h"
@@ -483,6 +485,68 @@ private Q_SLOTS:
         cell.setNotice(forward, QVDate::now());
         QCOMPARE(cell.contactLabel()->text(), QStringLiteral("<img src=x>Eve"));
         QCOMPARE(cell.contentView()->toPlainText(), QStringLiteral("<u>x</u>"));
+    }
+
+    // Notices come from other people and the service: a click on a link in one asks first, and
+    // nothing opens when the user says no.
+    void linksInNoticesAskFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("yes") << true << QStringList{"ask", "open https://example.org/a"};
+        QTest::newRow("no") << false << QStringList{"ask"};
+    }
+    void linksInNoticesAskFirst()
+    {
+        QFETCH(bool, answer);
+        QFETCH(QStringList, calls);
+        struct Desktop : QVNoteLinkDesktop
+        {
+            QStringList calls;
+            bool answer = true;
+            bool openUrl(const QUrl &url) override
+            {
+                calls << "open " + url.toString();
+                return true;
+            }
+            bool showInFileManager(const QString &path) override
+            {
+                calls << "show " + path;
+                return true;
+            }
+            bool confirm(const QString &) override
+            {
+                calls << QStringLiteral("ask");
+                return answer;
+            }
+            void tell(const QString &) override { calls << QStringLiteral("tell"); }
+        };
+        auto desktop = std::make_shared<Desktop>();
+        desktop->answer = answer;
+        QVLinkOpener::installDesktop(desktop);
+        QVNoticeCellView cell(nullptr);
+        cell.resize(350, 200);
+        cell.setNotice(shownNotice(QStringLiteral("SYSTEM"), QStringLiteral("News"), QStringLiteral("https://example.org/a")),
+                       QVDate::now());
+        cell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cell));
+        QTextBrowser *content = cell.contentView();
+        QTextCursor inside(content->document());
+        inside.setPosition(3);
+        QTest::mouseClick(content->viewport(), Qt::LeftButton, {}, content->cursorRect(inside).center());
+        QCOMPARE(desktop->calls, calls);
+        QVLinkOpener::installDesktop(nullptr);
+    }
+
+    // A text of megabytes from the service is shown cut.
+    void longTextsCut()
+    {
+        const QString huge = QString(1'000'000, QLatin1Char('y'));
+        QVNoticeCellView cell(nullptr);
+        cell.resize(350, 200);
+        cell.setNotice(shownNotice(QStringLiteral("SYSTEM"), huge, huge), QVDate::now());
+        QCOMPARE(cell.titleView()->toPlainText(), huge.left(QVDisplayTextLimit));
+        QCOMPARE(cell.contentView()->toPlainText(), huge.left(QVDisplayTextLimit));
     }
 
     void aClickOnATaskNoticeAsksForItsTask()

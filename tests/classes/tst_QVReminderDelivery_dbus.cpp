@@ -164,6 +164,19 @@ private Q_SLOTS:
         }
     }
 
+    // A body reaches the notification service with its markup characters escaped, so that a
+    // server reading markup shows the text as it stands; the own panels show it as given.
+    void bodyMarkupEscaped()
+    {
+        const QString body = QStringLiteral("<b>Due</b> & <img src=\"https://example.org/t.png\"> &amp;");
+        QVReminderDelivery delivery;
+        delivery.raiseNotificationImmediately(QStringLiteral("Title"), body);
+        const QString sent = desktop()
+                                 ? QStringLiteral("&lt;b&gt;Due&lt;/b&gt; &amp; &lt;img src=\"https://example.org/t.png\"&gt; &amp;amp;")
+                                 : body;
+        QTRY_COMPARE(lastShown(delivery), "Title|" + sent);
+    }
+
     // The reminder of a repeating task's day whose instance row is not stored shows the task's
     // title with the instance's dates.
     void repeatingTaskWithoutInstanceRow()

@@ -16,6 +16,7 @@
 #include "QVDBTaskComment.h"
 #include "QVLinkOpener.h"
 #include "QVLinkTextView.h"
+#include "QVLocalizedString.h"
 #include "QVNoteLinkOpener.h"
 #include "QVStyledLabel.h"
 #include "QVTaskCommentView.h"
@@ -50,6 +51,11 @@ public:
     bool showInFileManager(const QString &path) override
     {
         calls << QStringLiteral("show ") + path;
+        return true;
+    }
+    bool confirm(const QString &) override
+    {
+        calls << QStringLiteral("ask");
         return true;
     }
     void tell(const QString &message) override { calls << QStringLiteral("tell ") + message; }
@@ -484,19 +490,29 @@ private Q_SLOTS:
         QCOMPARE(anchors, (QStringList{"https://example.org/a?b=1", "mailto:bob@example.org"}));
     }
 
-    // A click on a link in a comment goes through the shared opener and its filter.
+    // A click on a link in a comment goes through the shared opener and its filter; the links of
+    // another user's comment are asked about first.
+    void clickedLinkGoesThroughTheOpener_data()
+    {
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QStringList>("calls");
+        const QString refused = QStringLiteral("tell ") + QVLocalizedString("text_link_refused_msg");
+        QTest::newRow("own comment") << "me" << QStringList{"open https://example.org", refused};
+        QTest::newRow("another user's comment") << "bob" << QStringList{"ask", "open https://example.org", refused};
+    }
     void clickedLinkGoesThroughTheOpener()
     {
+        QFETCH(QString, author);
+        QFETCH(QStringList, calls);
         auto desktop = std::make_shared<RecordingDesktop>();
         QVLinkOpener::installDesktop(desktop);
         auto comments = view();
-        comments->resetComments({comment("bob", "x", m_now)}, task());
+        comments->resetComments({comment(author, "x", m_now)}, task());
         QTextBrowser *text = comments->blocks().at(0).text;
         Q_EMIT text->anchorClicked(QUrl(QStringLiteral("https://example.org")));
         Q_EMIT text->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
         QVLinkOpener::installDesktop(nullptr);
-        QCOMPARE(desktop->calls.first(), QStringLiteral("open https://example.org"));
-        QVERIFY(!desktop->calls.join(' ').contains(QStringLiteral("open javascript")));
+        QCOMPARE(desktop->calls, calls);
     }
 
     // A picture of the view with comments, for a look.

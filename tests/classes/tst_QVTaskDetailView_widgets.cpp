@@ -16,6 +16,8 @@
 #include "TaskLocalAttachment.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -88,8 +90,26 @@ struct RecordingDesktop : QVNoteLinkDesktop
         opened << QStringLiteral("shown ") + path;
         return true;
     }
+    bool confirm(const QString &question) override
+    {
+        opened << QStringLiteral("asked ") + question.section(QLatin1Char('\n'), -1);
+        return answer;
+    }
     void tell(const QString &) override {}
+    bool answer = true;
 };
+
+// Clicks the first link whose text is `shown` in the text view.
+bool clickLink(QTextBrowser *view, const QString &shown)
+{
+    const QTextCursor found = view->document()->find(shown);
+    if (found.isNull() || !found.charFormat().isAnchor())
+        return false;
+    QTextCursor inside(view->document());
+    inside.setPosition(found.selectionStart() + 1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(inside).center());
+    return true;
+}
 
 } // namespace
 
@@ -616,6 +636,61 @@ private Q_SLOTS:
         Q_EMIT title->anchorClicked(QUrl(QStringLiteral("https://example.com/a")));
         Q_EMIT notes->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
         QCOMPARE(desktop->opened, QStringList{"https://example.com/a"});
+        QVLinkOpener::installDesktop(nullptr);
+    }
+
+    // A click on a link of the notes: a file opens in its application only when it is an
+    // attachment the user added, any other file is shown in the file manager; every link of a
+    // task someone sent is asked about first and left alone when the user says no.
+    void linkClicksByOrigin_data()
+    {
+        QTest::addColumn<bool>("received");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("shown");   // the link's text
+        QTest::addColumn<QStringList>("calls");   // "$A" the attached file, "$O" the other one
+        QTest::newRow("own attachment") << false << true << "draft.txt" << QStringList{"file://$A"};
+        QTest::newRow("own file address") << false << true << "file://" << QStringList{"shown $O"};
+        QTest::newRow("own web address") << false << true << "https://" << QStringList{"https://example.com/x"};
+        QTest::newRow("received attachment") << true << true << "draft.txt" << QStringList{"asked file://$A", "shown $A"};
+        QTest::newRow("received file address") << true << true << "file://" << QStringList{"asked file://$O", "shown $O"};
+        QTest::newRow("received file address, no") << true << false << "file://" << QStringList{"asked file://$O"};
+        QTest::newRow("received web address") << true << true << "https://"
+                                              << QStringList{"asked https://example.com/x", "https://example.com/x"};
+        QTest::newRow("received web address, no") << true << false << "https://" << QStringList{"asked https://example.com/x"};
+    }
+    void linkClicksByOrigin()
+    {
+        QFETCH(bool, received);
+        QFETCH(bool, answer);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, calls);
+        const QDir home(QuorvaTest::homeDirectory());
+        const QString attached = home.filePath(QStringLiteral("draft.txt"));
+        const QString other = home.filePath(QStringLiteral("other.jar"));
+        for (const QString &path : {attached, other}) {
+            QFile made(path);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
+        calls.replaceInStrings(QStringLiteral("$A"), attached);
+        calls.replaceInStrings(QStringLiteral("$O"), other);
+
+        const auto desktop = std::make_shared<RecordingDesktop>();
+        desktop->answer = answer;
+        QVLinkOpener::installDesktop(desktop);
+        const TaskPtr task = RuleTest::storedTask(QStringLiteral("Look at these"));
+        task->setNotes(QStringLiteral("[draft.txt] and %1 and https://example.com/x").arg(QUrl::fromLocalFile(other).toString()));
+        auto attachment = std::make_shared<TaskLocalAttachment>();
+        attachment->setTitle(QStringLiteral("draft.txt"));
+        attachment->setLinkURL(QUrl::fromLocalFile(attached).toString());
+        task->setLocalAttachments({attachment});
+        if (received)
+            task->setSenderEmail(QStringLiteral("ann@example.com"));
+        QVTaskDetailView *view = show(task);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto *notes = qobject_cast<QTextBrowser *>(view->notesView());
+        QVERIFY(notes);
+        QVERIFY(clickLink(notes, shown));
+        QCOMPARE(desktop->opened, calls);
         QVLinkOpener::installDesktop(nullptr);
     }
 

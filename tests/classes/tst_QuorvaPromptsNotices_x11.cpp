@@ -71,35 +71,6 @@ class tst_QuorvaPromptsNotices : public QuorvaDesktopFixture
     QString m_inviteId;
     QString m_popup;
 
-    // Has the local service give the run command's account a notice (--add-notice or
-    // --add-invite), the account made first as the run command makes it; the notice's uuid.
-    QString seedNotice(const QString &option, const QString &value)
-    {
-        const QDir data(serviceDataFolder());
-        if (!QDir().mkpath(data.path()))
-            return {};
-        const QString password = data.filePath(QStringLiteral("account-password"));
-        if (!QFileInfo::exists(password)) {
-            QFile file(password);
-            if (!file.open(QIODevice::WriteOnly)
-                || file.write(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '\n') < 0)
-                return {};
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
-        QProcess service;
-        service.start(buildDirectory() + QStringLiteral("/tools/sync-service/quorva-sync-service"),
-                      {QStringLiteral("--data-dir"), data.path(), QStringLiteral("--create-account"),
-                       command(QStringLiteral("id"), {QStringLiteral("-un")}) + QStringLiteral("@quorva.localhost"),
-                       QStringLiteral("--password-file"), password, option, value, QStringLiteral("--no-serve")});
-        if (!service.waitForFinished(kStartMilliseconds) || service.exitCode() != 0) {
-            qWarning() << service.readAllStandardError();
-            return {};
-        }
-        const QRegularExpressionMatch notice =
-            QRegularExpression(QStringLiteral("notice=(\\S+)")).match(QString::fromUtf8(service.readAllStandardOutput()));
-        return notice.hasMatch() ? notice.captured(1) : QString();
-    }
-
     // The account's notice at the service, by uuid; null when it is not there.
     nlohmann::json serviceNotice(const QString &uuid) const
     {
@@ -122,9 +93,9 @@ private Q_SLOTS:
     {
         prepareDesktop();
         // One run each, so that the invitation is the newer notice and lists first.
-        m_messageId = seedNotice(QStringLiteral("--add-notice"), kMessageTitle);
+        m_messageId = seedServiceNotice(QStringLiteral("--add-notice"), kMessageTitle);
         QVERIFY(!m_messageId.isEmpty());
-        m_inviteId = seedNotice(QStringLiteral("--add-invite"), kInviter);
+        m_inviteId = seedServiceNotice(QStringLiteral("--add-invite"), kInviter);
         QVERIFY(!m_inviteId.isEmpty());
     }
     void cleanup() { keepTracesOfAFailure(); }
@@ -190,14 +161,8 @@ private Q_SLOTS:
     // invitation; the message, ticked, goes with Delete. A sync takes both to the service.
     void noticesAnsweredAndDeletedInThePopover()
     {
-        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow}));
-        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
-        const int width = windowSize(m_mainWindow).width();
         // The download at the start brought both notices: the bell carries its badge.
-        QVERIFY2(QTest::qWaitFor([&] { return hasRed(mainWindowPicture(), QRect(width - 115, 0, 60, 36)); },
-                                 kStartMilliseconds),
-                 "no badge on the bell");
-        m_popup = clickForPopup(m_mainWindow, width - 97, 17, QStringLiteral("notices.png"));
+        m_popup = openNoticesPopover(QStringLiteral("notices.png"));
         QVERIFY2(!m_popup.isEmpty(), "the bell opened no popover");
         QTRY_COMPARE(windowSize(m_popup), QSize(350, 534));
         // Row 0, the invitation (60 high): Accept and Decline; row 1, the message, its text.

@@ -2,6 +2,7 @@
 // project, context and tags found or created), the length limits, the Return keys, the label's
 // time, a failing save, a closed session, the help panel, and the menu commands that open it.
 
+#include "QuorvaLabels.h"
 #include "ShellTestFakes.h"
 #include "ShellTestFixture.h"
 
@@ -123,6 +124,21 @@ private Q_SLOTS:
                                                     << "Garden" << none << false << 1;
         QTest::newRow("known context") << "Ring Bob @phone" << 1 << text("smartadd_success_inbox") << none
                                        << "phone" << false << 0;
+    }
+
+    // The line under the input names an inactive project by its title, shown as it stands.
+    void savedToProjectNamedAsPlainText()
+    {
+        const QString title = QStringLiteral("<b>Plan</b><img/src=x>");
+        QVERIFY(storeProject(title, QVProjectStatusInactive));
+        QVGlobalData::sharedInstance().reloadData();
+        DelayedCalls delayed;
+        auto controller = makeController(&delayed);
+        const QString line = QStringLiteral("Fix #") + title;
+        controller->inputTextField()->setText(line);
+        QVERIFY(controller->addNewTaskWithString(line));
+        QCOMPARE(controller->saveInfoLabel()->text(), text("smartadd_success_to_formatter") + QLatin1Char(' ') + title);
+        QVERIFY(QuorvaTest::showsPlainText(*controller->saveInfoLabel()));
     }
 
     void lines()

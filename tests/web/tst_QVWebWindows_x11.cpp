@@ -15,7 +15,9 @@
 
 #include "QVLocalizedString.h"
 
+#include <QDesktopServices>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -35,6 +37,16 @@ void savePicture(QWidget *window, const QString &name)
     // The web view draws through the compositor: the screen holds what it shows.
     window->screen()->grabWindow(window->winId()).save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
+
+// Stands for the desktop's handler of a scheme.
+class SchemeRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList handled;
+public Q_SLOTS:
+    void handle(const QUrl &url) { handled << url.toString(); }
+};
 
 struct Attempt
 {
@@ -119,6 +131,56 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("Local page after"), 20000);
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(window.webView()->url(), QUrl(address("/web/after")));
+    }
+
+    // A click on a link to a scheme the engine does not know (a desktop handler's: apt:, ssh:,
+    // quorva:) is refused in the web-page window and the provider sheet alike: the desktop's handler
+    // of that scheme never hears of it. A click on a web link after it still loads, so the first
+    // click was handled by then.
+    void desktopSchemesStayOut_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("web-page window") << false;
+        QTest::newRow("provider sheet") << true;
+    }
+    void desktopSchemesStayOut()
+    {
+        QFETCH(bool, sheet);
+        SchemeRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("quorvatest"), &recorder, "handle");
+        const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("quorvatest")); });
+
+        Attempt attempt;
+        std::unique_ptr<QVWebviewController> window;
+        QWebEngineView *view = nullptr;
+        if (sheet) {
+            prepare(attempt);
+            attempt.login->openIdButtonPressed();
+            OpenIDWindowController *opened = sheetOf(attempt);
+            QVERIFY(opened);
+            QVERIFY(QTest::qWaitForWindowExposed(opened));
+            // Its own start page first: a load it stops itself is none of the test's.
+            QTRY_COMPARE_WITH_TIMEOUT(opened->webView()->title(), QStringLiteral("Sign in with google"), 20000);
+            view = opened->webView();
+        } else {
+            window = std::make_unique<QVWebviewController>(address("/web/first"));
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Local page first"), 20000);
+            view = window->webView();
+        }
+        view->page()->setHtml(QStringLiteral("<html><head><title>links</title></head><body style=\"margin:0\">"
+                                             "<a href=\"quorvatest://run\" style=\"display:block;height:100px\">desktop</a>"
+                                             "<a href=\"%1\" style=\"display:block;height:100px\">web</a></body></html>")
+                                  .arg(address("/web/after")),
+                              QUrl(address("/web/base")));
+        QTRY_VERIFY_WITH_TIMEOUT(view->title() == QStringLiteral("links"), 20000);
+        QWidget *input = view->focusProxy();
+        QVERIFY(input);
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(20, 50));
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(20, 150));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Local page after"), 20000);
+        QCOMPARE(recorder.handled, QStringList());
     }
 
     void sharedWindowIsKept()

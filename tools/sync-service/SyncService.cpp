@@ -4,19 +4,23 @@
 
 #include <QAbstractHttpServer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSslCertificateExtension>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QUtf8StringView>
 
@@ -36,6 +40,8 @@ const QStringList kNamedKinds = {QStringLiteral("tags"), QStringLiteral("context
 constexpr int kMaxJsonDepth = 64;
 // Longest request head (request line and header fields) read before it is refused.
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+// What a connection may have read while its password is checked.
+constexpr qint64 kHeldReadBytes = 64 * 1024;
 
 struct TooDeep {
 };
@@ -122,19 +128,40 @@ QByteArray headerOf(const QHttpServerRequest &request, const QByteArray &name)
 // The request head of a connection, read as its bytes arrive: before the HTTP server's parser reads
 // them (our readyRead slot is connected before the server's), every head is looked at; a request
 // with a body that is too large, whose credentials are wrong or whose length is not given is
-// answered at once and the connection closed, so that its body is never buffered. Bodies of
-// admitted requests are only counted, to find the next head.
+// answered and the connection closed, so that its body is never buffered. Credentials that are
+// not remembered are checked on the service's pool meanwhile the connection is held (hold()).
+// Bodies of admitted requests are only counted, to find the next head.
 class RequestGate : public QObject
 {
 public:
     RequestGate(QTcpSocket *socket, SyncService *service) : QObject(socket), m_socket(socket), m_service(service)
     {
         connect(socket, &QIODevice::readyRead, this, &RequestGate::inspect);
+        // A connection that neither sends nor is sent anything for a while is closed.
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(service->idleTimeout());
+        connect(&m_idle, &QTimer::timeout, socket, [this, socket] {
+            // Closed politely first; a peer that does not even take the close is cut off.
+            if (m_closing) {
+                socket->abort();
+                return;
+            }
+            m_closing = true;
+            socket->disconnectFromHost();
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                m_idle.start();
+        });
+        connect(socket, &QIODevice::bytesWritten, &m_idle, qOverload<>(&QTimer::start));
+        m_idle.start();
     }
 
 private:
     void inspect()
     {
+        // A head must come whole within the idle time from its first byte: bytes that trickle in
+        // mid-head do not keep the connection.
+        if (m_head.isEmpty())
+            m_idle.start();
         const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
         qsizetype at = 0;
         while (at < fresh.size()) {
@@ -161,15 +188,22 @@ private:
             }
             at += end + 4 - before;
             m_head.truncate(end + 4);
-            const std::optional<SyncService::Reply> refusal = admit();
+            const std::optional<SyncService::Reply> refusal = admit(fresh.size() - at);
             m_head.clear();
             if (refusal)
                 return refuse(*refusal);
         }
+        // A checked request whose body has come whole is the HTTP server's by now: it checks the
+        // password itself and answers; the gate's verdict would be a second answer.
+        if (m_bodyLeft == 0)
+            m_checks.clear();
+        if (!m_checks.isEmpty())
+            hold();
     }
 
     // Reads the head's body length and credentials: the refusal, or none when the body may follow.
-    std::optional<SyncService::Reply> admit()
+    // `arrived`: the bytes after the head in hand.
+    std::optional<SyncService::Reply> admit(qint64 arrived)
     {
         const QList<QByteArray> lines = m_head.split('\n');
         QByteArray authorization;
@@ -197,11 +231,59 @@ private:
         }
         const qint64 bodyLength = length.value_or(0);
         if (bodyLength > 0) {
-            if (auto refusal = m_service->admit(authorization, bodyLength))
+            SyncService::Reply refusal;
+            const QPointer<RequestGate> self(this);
+            const quint64 check = ++m_lastCheck;
+            switch (m_service->admitLater(authorization, bodyLength, arrived >= bodyLength, m_socket->peerAddress(), refusal,
+                                          [self, check](const std::optional<SyncService::Reply> &verdict) {
+                                              if (self)
+                                                  self->checked(check, verdict);
+                                          })) {
+            case SyncService::Admission::Refused:
                 return refusal;
+            case SyncService::Admission::Checking:
+                m_checks.insert(check);
+                break;
+            case SyncService::Admission::Admitted:
+                break;
+            }
         }
         m_bodyLeft = bodyLength;
         return std::nullopt;
+    }
+
+    // While a password is checked, the connection is held: the HTTP server hears nothing more of
+    // it (it has the head and what came with it) and no more than a little of the body is read
+    // from the peer. Signals go from the next read on; the server's handler of this one still
+    // runs.
+    void hold()
+    {
+        if (m_held)
+            return;
+        m_held = true;
+        m_socket->setReadBufferSize(kHeldReadBytes);
+        m_socket->blockSignals(true);
+    }
+
+    // The check's verdict: a refusal answers and closes; once every check has admitted, the
+    // connection goes on with what came meanwhile.
+    void checked(quint64 check, const std::optional<SyncService::Reply> &refusal)
+    {
+        if (!m_checks.remove(check))
+            return;
+        if (refusal || m_checks.isEmpty()) {
+            m_held = false;
+            m_socket->blockSignals(false);
+            m_socket->setReadBufferSize(0);
+        }
+        if (refusal)
+            return refuse(*refusal);
+        if (!m_checks.isEmpty())
+            return;
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            Q_EMIT m_socket->disconnected();   // the server's clean-up, missed while held
+        else if (m_socket->bytesAvailable() > 0)
+            Q_EMIT m_socket->readyRead();
     }
 
     void refuse(const SyncService::Reply &reply)
@@ -214,6 +296,7 @@ private:
         m_socket->skip(m_socket->bytesAvailable());
         static const QHash<int, QByteArray> reasons = {{400, "Bad Request"}, {401, "Unauthorized"},
                                                        {411, "Length Required"}, {413, "Content Too Large"},
+                                                       {429, "Too Many Requests"}, {503, "Service Unavailable"},
                                                        {431, "Request Header Fields Too Large"}};
         m_socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasons.value(reply.status, "Error")
                         + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: "
@@ -225,6 +308,11 @@ private:
     SyncService *m_service;
     QByteArray m_head;
     qint64 m_bodyLeft = 0;
+    QTimer m_idle;
+    bool m_closing = false;
+    QSet<quint64> m_checks;   // password checks under way whose verdict the gate gives
+    quint64 m_lastCheck = 0;
+    bool m_held = false;
 };
 
 // The TLS listener of one region: every connection it hands to the HTTP server has its gate.
@@ -272,13 +360,23 @@ protected:
                        QHttpServerResponder::StatusCode(forced->status));
             return true;
         }
-        const SyncService::Reply reply =
-            m_service->answer(m_region, methodText(request.method()), request.url(), headerOf(request, "Authorization"),
-                              headerOf(request, "Content-Type"), request.body());
-        if (const SyncService::AnswerObserver &observer = m_service->answerObserver())
-            observer(methodText(request.method()), request.url().path(), reply.status);
-        makeResponder(request, socket).write(reply.body, reply.contentType.constData(),
-                                             QHttpServerResponder::StatusCode(reply.status));
+        // The answer may come after a password check on the pool: the request lives as long as
+        // its connection, which may close meanwhile.
+        const QByteArray method = methodText(request.method());
+        const QString path = request.url().path();
+        const QHttpServerRequest *asked = &request;
+        const QPointer<QTcpSocket> connection(socket);
+        m_service->answerLater(m_region, method, request.url(), headerOf(request, "Authorization"),
+                               headerOf(request, "Content-Type"), request.body(), request.remoteAddress(),
+                               [this, asked, connection, method, path](const SyncService::Reply &reply) {
+                                   if (!connection || connection->state() != QAbstractSocket::ConnectedState)
+                                       return;
+                                   if (const SyncService::AnswerObserver &observer = m_service->answerObserver())
+                                       observer(method, path, reply.status);
+                                   makeResponder(*asked, connection.data())
+                                       .write(reply.body, reply.contentType.constData(),
+                                              QHttpServerResponder::StatusCode(reply.status));
+                               });
         return true;
     }
 
@@ -307,9 +405,107 @@ private:
 SyncService::SyncService(SyncServiceStore &store, QObject *parent)
     : QObject(parent), m_store(store)
 {
+    // A few checks at a time: each is one core's work for a good part of a second.
+    m_verifiers.setMaxThreadCount(2);
 }
 
-SyncService::~SyncService() = default;
+SyncService::~SyncService()
+{
+    m_verifiers.waitForDone();
+}
+
+void SyncService::setFailureLimit(int failures, qint64 windowMs)
+{
+    QMutexLocker locker(&m_failuresLock);
+    m_failureLimit = std::max(1, failures);
+    m_failureWindowMs = std::max<qint64>(1, windowMs);
+}
+
+void SyncService::clearFailures()
+{
+    QMutexLocker locker(&m_failuresLock);
+    m_failures.clear();
+}
+
+void SyncService::setClock(std::function<qint64()> clock)
+{
+    QMutexLocker locker(&m_failuresLock);
+    m_clock = std::move(clock);
+}
+
+void SyncService::setIdleTimeout(int milliseconds)
+{
+    m_idleTimeoutMs.store(std::max(1, milliseconds));
+}
+
+void SyncService::setMaxPendingVerifications(int count)
+{
+    m_maxPending.store(std::max(1, count));
+}
+
+qint64 SyncService::now() const
+{
+    // With m_failuresLock held.
+    if (m_clock)
+        return m_clock();
+    static QElapsedTimer steady = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return steady.elapsed();
+}
+
+namespace {
+QString addressKey(const QHostAddress &from)
+{
+    return QStringLiteral("address:") + from.toString();
+}
+
+QString accountKey(const QString &email)
+{
+    return QStringLiteral("account:") + email.toCaseFolded();
+}
+} // namespace
+
+bool SyncService::refused(const QHostAddress &from, const QString &email)
+{
+    QMutexLocker locker(&m_failuresLock);
+    const qint64 since = now() - m_failureWindowMs;
+    for (const QString &key : {addressKey(from), accountKey(email)}) {
+        const auto it = m_failures.find(key);
+        if (it == m_failures.end())
+            continue;
+        it->removeIf([since](qint64 at) { return at <= since; });
+        if (it->isEmpty())
+            m_failures.erase(it);
+        else if (it->size() >= m_failureLimit)
+            return true;
+    }
+    return false;
+}
+
+void SyncService::countFailure(const QHostAddress &from, const QString &email)
+{
+    QMutexLocker locker(&m_failuresLock);
+    const qint64 at = now();
+    for (const QString &key : {addressKey(from), accountKey(email)}) {
+        QList<qint64> &times = m_failures[key];
+        times.append(at);
+        // Only the newest count: the rest have no say in the window.
+        if (times.size() > m_failureLimit)
+            times.remove(0, times.size() - m_failureLimit);
+    }
+    // Unknown e-mails of one address must not grow the table without end.
+    if (m_failures.size() > 10000)
+        m_failures.clear();
+}
+
+void SyncService::countSuccess(const QString &email)
+{
+    QMutexLocker locker(&m_failuresLock);
+    m_failures.remove(accountKey(email));
+}
 
 bool SyncService::listen(const QSslCertificate &certificate, const QSslKey &key, quint16 internationalPort,
                          quint16 mainlandChinaPort, QString *error)
@@ -394,21 +590,9 @@ void SyncService::setMaxBodyBytes(qint64 bytes)
     m_maxBodyBytes.store(bytes);
 }
 
-std::optional<SyncService::Reply> SyncService::admit(const QByteArray &authorization, qint64 bodyLength)
-{
-    const auto credentials = credentialsOf(authorization);
-    if (!credentials)
-        return error(401, "E1000");
-    if (credentials->first.isEmpty() || !m_store.verify(credentials->first, credentials->second))
-        return error(401, "E1001");
-    if (bodyLength > m_maxBodyBytes.load())
-        return error(413, "E413");
-    return std::nullopt;
-}
-
-SyncService::Reply SyncService::answer(const QString &region, const QByteArray &method, const QUrl &url,
-                                       const QByteArray &authorization, const QByteArray &contentType,
-                                       const QByteArray &body)
+std::optional<SyncService::Reply> SyncService::screen(const QByteArray &method, const QUrl &url,
+                                                      const QByteArray &authorization, QString &email,
+                                                      QString &password)
 {
     const QString path = url.path();
     if (method == "GET" && (path.startsWith(QLatin1String("/auth/")) || path.startsWith(QLatin1String("/web/"))))
@@ -420,7 +604,117 @@ SyncService::Reply SyncService::answer(const QString &region, const QByteArray &
         return error(401, "E1000");
     if (credentials->first.isEmpty())
         return error(401, "E1001");
-    const auto account = m_store.verify(credentials->first, credentials->second);
+    email = credentials->first;
+    password = credentials->second;
+    return std::nullopt;
+}
+
+SyncService::Reply SyncService::answer(const QString &region, const QByteArray &method, const QUrl &url,
+                                       const QByteArray &authorization, const QByteArray &contentType,
+                                       const QByteArray &body)
+{
+    QString email;
+    QString password;
+    if (auto early = screen(method, url, authorization, email, password))
+        return *early;
+    return answerFor(region, m_store.verify(email, password), method, url, contentType, body);
+}
+
+SyncService::Admission SyncService::admitLater(const QByteArray &authorization, qint64 bodyLength, bool bodyArrived,
+                                               const QHostAddress &from, Reply &refusal,
+                                               std::function<void(const std::optional<Reply> &)> done)
+{
+    const auto credentials = credentialsOf(authorization);
+    if (!credentials) {
+        refusal = error(401, "E1000");
+        return Admission::Refused;
+    }
+    if (credentials->first.isEmpty()) {
+        refusal = error(401, "E1001");
+        return Admission::Refused;
+    }
+    // A body above the cap is refused once the credentials are known to be right (wrong ones hear
+    // only that).
+    const bool tooLarge = bodyLength > m_maxBodyBytes.load();
+    if (m_store.remembers(credentials->first, credentials->second)) {
+        const bool right = m_store.verify(credentials->first, credentials->second).has_value();
+        if (right && !tooLarge)
+            return Admission::Admitted;
+        refusal = right ? error(413, "E413") : error(401, "E1001");
+        return Admission::Refused;
+    }
+    if (refused(from, credentials->first)) {
+        refusal = error(429, "E429");
+        return Admission::Refused;
+    }
+    // Nothing is left to keep from being read: the server checks the password with the request.
+    if (bodyArrived && !tooLarge)
+        return Admission::Admitted;
+    const bool queued = verifyLater(credentials->first, credentials->second, from,
+                                    [done, tooLarge](const std::optional<SyncServiceStore::Account> &account) {
+                                        if (!account)
+                                            done(error(401, "E1001"));
+                                        else if (tooLarge)
+                                            done(error(413, "E413"));
+                                        else
+                                            done(std::nullopt);
+                                    });
+    if (!queued) {
+        refusal = error(503, "E503");
+        return Admission::Refused;
+    }
+    return Admission::Checking;
+}
+
+bool SyncService::verifyLater(const QString &email, const QString &password, const QHostAddress &from,
+                              std::function<void(const std::optional<SyncServiceStore::Account> &)> done)
+{
+    if (m_pending.load() >= m_maxPending.load())
+        return false;
+    ++m_pending;
+    m_verifiers.start([this, email, password, from, done = std::move(done)] {
+        const std::optional<SyncServiceStore::Account> account = m_store.verify(email, password);
+        QMetaObject::invokeMethod(
+            this,
+            [this, email, from, account, done] {
+                --m_pending;
+                if (account)
+                    countSuccess(email);
+                else
+                    countFailure(from, email);
+                done(account);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void SyncService::answerLater(const QString &region, const QByteArray &method, const QUrl &url,
+                              const QByteArray &authorization, const QByteArray &contentType, const QByteArray &body,
+                              const QHostAddress &from, std::function<void(const Reply &)> done)
+{
+    QString email;
+    QString password;
+    if (auto early = screen(method, url, authorization, email, password))
+        return done(*early);
+    if (m_store.remembers(email, password))
+        return done(answerFor(region, m_store.verify(email, password), method, url, contentType, body));
+    if (refused(from, email))
+        return done(error(429, "E429"));
+    const bool queued = verifyLater(email, password, from,
+                                    [this, region, method, url, contentType, body,
+                                     done](const std::optional<SyncServiceStore::Account> &account) {
+                                        done(answerFor(region, account, method, url, contentType, body));
+                                    });
+    if (!queued)
+        done(error(503, "E503"));
+}
+
+SyncService::Reply SyncService::answerFor(const QString &region, const std::optional<SyncServiceStore::Account> &account,
+                                          const QByteArray &method, const QUrl &url, const QByteArray &contentType,
+                                          const QByteArray &body)
+{
+    const QString path = url.path();
     if (!account)
         return error(401, "E1001");
     if (account->region != region)

@@ -16,6 +16,9 @@
 #include <optional>
 #include <utility>
 
+#include <QHostAddress>
+#include <QThreadPool>
+
 class QAbstractHttpServer;
 class QThread;
 
@@ -23,6 +26,13 @@ class QThread;
 // of 127.0.0.1, over one store. Accounts sign in with HTTP Basic; pull and checkout are paged by
 // sequence number; uploads of every item kind get a sequence number or a conflict code. Tests can
 // force a status and code on a path, or make a path never answer.
+//
+// Passwords are checked on a small pool of threads of their own, never on the thread that serves
+// the connections, so a request with a wrong password (a key derivation of hundreds of thousands
+// of iterations) holds up no other request; credentials that matched a few minutes ago are taken
+// at once. Wrong passwords are limited per address and per account: after `failureLimit` of them
+// within the window, requests of that address or account whose credentials are not already known
+// to be right get 429 without a derivation. A connection idle for `idleTimeout` is closed.
 class SyncService : public QObject
 {
     Q_OBJECT
@@ -57,8 +67,34 @@ public:
     static constexpr qint64 defaultMaxBodyBytes = 32 * 1024 * 1024;
     void setMaxBodyBytes(qint64 bytes);
     // What a request head that announces a body gets before the body is read: 401 without valid
-    // credentials, 413 for a body above the cap; none when the body may be read.
-    std::optional<Reply> admit(const QByteArray &authorization, qint64 bodyLength);
+    // credentials, 429 while its address or account is refused for wrong passwords, 503 while
+    // too many password checks wait, 413 for a body above the cap; none when the body may be
+    // read. Never a key derivation on the calling thread: the refusal at once (`refusal` set) or
+    // admission at once (remembered credentials), or Checking: the pool checks the password and
+    // `done` gets the refusal, or none for admission, on the service's thread. A body that has
+    // arrived whole (`bodyArrived`) needs no check here: the request's own check answers it.
+    enum class Admission { Admitted, Refused, Checking };
+    Admission admitLater(const QByteArray &authorization, qint64 bodyLength, bool bodyArrived, const QHostAddress &from,
+                         Reply &refusal, std::function<void(const std::optional<Reply> &)> done);
+    // Password checks waiting or running on the pool.
+    int pendingVerifications() const { return m_pending.load(); }
+
+    // Wrong passwords allowed per address and per account within the window before their
+    // requests get 429 (until the oldest of them leaves the window).
+    static constexpr int defaultFailureLimit = 10;
+    static constexpr qint64 defaultFailureWindowMs = 60 * 1000;
+    void setFailureLimit(int failures, qint64 windowMs);
+    // Forgets every wrong password counted so far.
+    void clearFailures();
+    // The clock of the failure window, in milliseconds (tests move it on); none: a steady clock.
+    void setClock(std::function<qint64()> clock);
+    // Connections without a byte in either direction for this long are closed.
+    static constexpr int defaultIdleTimeoutMs = 30 * 1000;
+    void setIdleTimeout(int milliseconds);
+    int idleTimeout() const { return m_idleTimeoutMs.load(); }
+    // Password checks waiting or running at most; a request beyond gets 503 at once.
+    static constexpr int defaultMaxPendingVerifications = 64;
+    void setMaxPendingVerifications(int count);
 
     // Forces the next `times` requests (-1: all) of an exact path to answer `status` with {"code": code}.
     void force(const QString &path, int status, const QString &code = QString(), int times = -1);
@@ -76,9 +112,17 @@ public:
     void setAnswerObserver(AnswerObserver observer) { m_answerObserver = std::move(observer); }
     const AnswerObserver &answerObserver() const { return m_answerObserver; }
 
-    // The answer to one request (what the servers send); public for the tests of the protocol.
+    // The answer to one request, credentials checked on the calling thread; public for the tests
+    // of the protocol.
     Reply answer(const QString &region, const QByteArray &method, const QUrl &url, const QByteArray &authorization,
                  const QByteArray &contentType, const QByteArray &body);
+    // The answer to one request as the servers give it, handed to `done` on the service's thread:
+    // at once when it needs no password check (or the credentials are remembered), otherwise once
+    // the pool has checked them; 429 while `from` or the account is refused, 503 while too many
+    // checks wait.
+    void answerLater(const QString &region, const QByteArray &method, const QUrl &url, const QByteArray &authorization,
+                     const QByteArray &contentType, const QByteArray &body, const QHostAddress &from,
+                     std::function<void(const Reply &)> done);
     // The forcing switch that applies to the path, used up by one.
     std::optional<Forced> takeForced(const QString &path);
 
@@ -86,6 +130,23 @@ private:
     // The e-mail and password of a Basic "Authorization" value (both empty when it holds no pair);
     // none without Basic credentials.
     static std::optional<std::pair<QString, QString>> credentialsOf(const QByteArray &authorization);
+    // The answer that needs no account (web pages, unknown paths, missing credentials), or none
+    // with the e-mail and password to check.
+    std::optional<Reply> screen(const QByteArray &method, const QUrl &url, const QByteArray &authorization,
+                                QString &email, QString &password);
+    // The answer for the account the credentials gave (none: they were wrong).
+    Reply answerFor(const QString &region, const std::optional<SyncServiceStore::Account> &account,
+                    const QByteArray &method, const QUrl &url, const QByteArray &contentType, const QByteArray &body);
+    // Wrong passwords: whether the address or account is refused now; counting one; forgetting
+    // the account's after a right one.
+    bool refused(const QHostAddress &from, const QString &email);
+    void countFailure(const QHostAddress &from, const QString &email);
+    void countSuccess(const QString &email);
+    // Runs the password check on the pool and hands the account (none: wrong) to `done` on the
+    // service's thread, the failure or success counted; 503 at once (false) while too many wait.
+    bool verifyLater(const QString &email, const QString &password, const QHostAddress &from,
+                     std::function<void(const std::optional<SyncServiceStore::Account> &)> done);
+    qint64 now() const;
     Reply route(const SyncServiceStore::Account &account, const QByteArray &method, const QStringList &parts,
                 const QUrl &url, const QByteArray &contentType, const QByteArray &body);
     Reply page(const SyncServiceStore::Account &account, const QUrl &url);
@@ -104,6 +165,16 @@ private:
     QHash<QString, Forced> m_forced;
     AnswerObserver m_answerObserver;
     std::atomic<qint64> m_maxBodyBytes{defaultMaxBodyBytes};
+    std::atomic<int> m_idleTimeoutMs{defaultIdleTimeoutMs};
+    std::atomic<int> m_maxPending{defaultMaxPendingVerifications};
+    std::atomic<int> m_pending{0};
+    mutable QMutex m_failuresLock;
+    QHash<QString, QList<qint64>> m_failures;   // "address:…" / "account:…" -> times of wrong passwords
+    int m_failureLimit = defaultFailureLimit;
+    qint64 m_failureWindowMs = defaultFailureWindowMs;
+    std::function<qint64()> m_clock;
+    // Last, so that it is done (its checks finished) before the rest goes.
+    QThreadPool m_verifiers;
 };
 
 // Makes a self-signed leaf certificate (not a certificate authority) and its key (PEM files) for

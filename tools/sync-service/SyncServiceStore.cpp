@@ -255,6 +255,14 @@ std::optional<SyncServiceStore::Account> SyncServiceStore::account(const QString
     }
 }
 
+bool SyncServiceStore::remembers(const QString &email, const QString &password)
+{
+    const QByteArray remembered = credentialKey(email, password);
+    QMutexLocker locker(&m_lock);
+    const auto it = m_verified.constFind(remembered);
+    return it != m_verified.cend() && *it > QDateTime::currentMSecsSinceEpoch();
+}
+
 std::optional<SyncServiceStore::Account> SyncServiceStore::verify(const QString &email, const QString &password)
 {
     const QByteArray remembered = credentialKey(email, password);

@@ -67,6 +67,9 @@ public:
     // (under a keyed digest, never in the clear), so that a client's stream of requests does not
     // pay a derivation each.
     std::optional<Account> verify(const QString &email, const QString &password);
+    // Whether verify() would take these credentials without a key derivation: they matched a
+    // few minutes ago.
+    bool remembers(const QString &email, const QString &password);
     void saveProfile(const Account &account);
 
     // Raises the account's sequence number by one and gives it.

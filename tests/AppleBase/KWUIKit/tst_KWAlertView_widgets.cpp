@@ -1,6 +1,9 @@
 #include "QuorvaTest.h"
 
 #include "KWAlertView.h"
+#include "QuorvaLabels.h"
+
+#include <QLabel>
 
 #include <QMessageBox>
 #include <QPointer>
@@ -88,6 +91,30 @@ private Q_SLOTS:
         QTest::mouseClick(second, Qt::LeftButton);
         QCOMPARE(delegate.indexes, (QList<qint64>{1001}));
         QTRY_VERIFY(alert.isNull());   // a shown alert goes once it has answered
+    }
+
+    // Titles and messages carry names and the service's texts: shown as they stand.
+    void textsArePlain()
+    {
+        RecordingDelegate delegate;
+        const QStringList texts = QuorvaTest::markupTexts();
+        QPointer<KWAlertView> alert = new KWAlertView(texts.at(0), texts.at(1), &delegate, QStringLiteral("Cancel"), {});
+        alert->show();
+        QMessageBox *box = alert->messageBox();
+        QTRY_VERIFY(box && box->isVisible());
+        QStringList shown;
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            shown << label->text();
+            QVERIFY2(QuorvaTest::showsPlainText(*label), qPrintable(label->text()));
+        }
+        shown.sort();
+        QStringList expected = texts;
+        expected.sort();
+        QCOMPARE(shown, expected);
+        box->reject();
+        QTRY_VERIFY(alert.isNull());
     }
 
     // A delegate made only for the alert, dropped by its maker right after show(), still hears

@@ -5,6 +5,10 @@
 #include "QVDefines.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QSslCertificateExtension>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -104,6 +108,31 @@ QByteArray multipartBody(const QList<QPair<QByteArray, QByteArray>> &fields)
             "Content-Type: audio/mp4\r\n\r\nsound\r\n--XyZ--\r\n";
     return body;
 }
+// Holds every key derivation of the store in its observer until released (all of them when it
+// goes); counts those begun. The semaphore outlives a derivation still waking from it.
+class HeldDerivations
+{
+public:
+    explicit HeldDerivations(SyncServiceStore &store) : m_store(store)
+    {
+        m_store.setDerivationObserver([gate = m_gate, begun = m_begun](int) {
+            ++*begun;
+            gate->acquire();
+        });
+    }
+    ~HeldDerivations()
+    {
+        m_store.setDerivationObserver(nullptr);
+        m_gate->release(1000);
+    }
+    int begun() const { return m_begun->load(); }
+    void release() { m_gate->release(1); }
+
+private:
+    SyncServiceStore &m_store;
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<std::atomic<int>> m_begun = std::make_shared<std::atomic<int>>(0);
+};
 } // namespace
 
 class TestSyncService : public QObject
@@ -134,6 +163,43 @@ private:
         return socket;
     }
 
+    // A connection to the served service from a loopback address of its own (the whole 127/8
+    // reaches the service on 127.0.0.1).
+    std::unique_ptr<QSslSocket> connectFrom(const QString &source)
+    {
+        auto socket = std::make_unique<QSslSocket>();
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_certificate, QSsl::Pem);
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        socket->setSslConfiguration(tls);
+        if (!socket->bind(QHostAddress(source)))
+            return nullptr;
+        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_served.service().port(intl), QStringLiteral("localhost"));
+        if (!socket->waitForEncrypted(20000))
+            return nullptr;
+        return socket;
+    }
+
+    // Sends a sign-in request from `source` with the credentials, without waiting for the answer.
+    std::unique_ptr<QSslSocket> askLater(const QString &source, const QString &user, const QString &secret)
+    {
+        auto socket = connectFrom(source);
+        if (socket)
+            socket->write("GET /api/4/users/login HTTP/1.1\r\nHost: localhost\r\nAuthorization: " + basic(user, secret)
+                          + "\r\n\r\n");
+        return socket;
+    }
+
+    // The answer of a sign-in request from `source`; status 0 when none came.
+    Answer ask(const QString &source, const QString &user, const QString &secret)
+    {
+        const auto socket = askLater(source, user, secret);
+        if (!socket)
+            return {};
+        QByteArray buffer;
+        return readAnswer(*socket, buffer);
+    }
+
     SyncService::Reply send(const QByteArray &method, const QString &path, const nlohmann::json &body = nullptr,
                             const QString &region = intl)
     {
@@ -157,6 +223,9 @@ private Q_SLOTS:
 
     void init()
     {
+        // Checks a test left running (wrong passwords of 600,000 iterations) are done first.
+        QTRY_COMPARE_WITH_TIMEOUT(m_served.service().pendingVerifications(), 0, 120000);
+        m_served.service().clearFailures();
         QVERIFY(m_dir.isValid());
         m_store = std::make_unique<SyncServiceStore>();
         QFile::remove(m_dir.filePath(QStringLiteral("s.sqlite")));
@@ -538,6 +607,207 @@ private Q_SLOTS:
         QVERIFY(answer.head.toLower().contains("connection: close"));
         if (socket->state() != QAbstractSocket::UnconnectedState)
             QVERIFY(socket->waitForDisconnected(20000));
+    }
+
+    // A password check runs on the service's pool: while one is under way (held here in its key
+    // derivation), a request with credentials known to be right is answered at once.
+    void wrongPasswordsHoldUpNoOneElse()
+    {
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+        HeldDerivations held(m_served.store());
+        const auto wrong = askLater(QStringLiteral("127.0.0.1"), email, QStringLiteral("wrong"));
+        QVERIFY(wrong);
+        QVERIFY(wrong->waitForBytesWritten(20000));
+        QTRY_COMPARE(held.begun(), 1);
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+        held.release();
+        QByteArray buffer;
+        const Answer refused = readAnswer(*wrong, buffer);
+        QCOMPARE(refused.status, 401);
+        QCOMPARE(refused.code(), QStringLiteral("E1001"));
+    }
+
+    // The head of a request with a body is checked on the pool too: while its password check is
+    // under way, other requests are answered and the connection is held; then a wrong password
+    // is refused and the connection closed, a right one gets its body (sent meanwhile) read.
+    void bodyRequestsWaitForTheirCheck_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<int>("status");
+        QTest::newRow("wrong password") << false << 401;
+        QTest::newRow("right password") << true << 200;
+    }
+    void bodyRequestsWaitForTheirCheck()
+    {
+        QFETCH(bool, right);
+        QFETCH(int, status);
+        SyncServiceStore &store = m_served.store();
+        const QString user = QStringLiteral("held-%1@example.org").arg(right ? QStringLiteral("right") : QStringLiteral("wrong"));
+        const QString secret = QStringLiteral("held secret");
+        store.setPasswordIterations(fastIterations);
+        const auto restore = qScopeGuard([&] { store.setPasswordIterations(SyncServiceStore::defaultPasswordIterations); });
+        QVERIFY(store.createAccount(user, secret, intl));
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+        HeldDerivations held(store);
+        const auto socket = connectToServed();
+        QVERIFY(socket);
+        const QByteArray body = R"({"uuid":"held-task","title":"held"})";
+        socket->write("POST /api/4/tasks HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\nAuthorization: "
+                      + basic(user, right ? secret : QStringLiteral("wrong")) + "\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\n\r\n");
+        QVERIFY(socket->waitForBytesWritten(20000));
+        QTRY_COMPARE(held.begun(), 1);
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+        socket->write(body);
+        QVERIFY(socket->waitForBytesWritten(20000));
+        held.release();
+        QByteArray buffer;
+        const Answer answer = readAnswer(*socket, buffer);
+        QCOMPARE(answer.status, status);
+        const auto tasks = store.objectsOfKind(store.account(user)->uuid, QStringLiteral("tasks"));
+        QCOMPARE(tasks.size(), size_t(right ? 1 : 0));
+        if (!right)
+            QVERIFY(answer.head.toLower().contains("connection: close"));
+    }
+
+    // A request whose body came whole with its head is answered once, by the server: a wrong
+    // password gets one 401 and the connection serves the next request.
+    void wholeRequestIsAnsweredOnce()
+    {
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+        const auto socket = connectToServed();
+        QVERIFY(socket);
+        const QByteArray body = R"({"uuid":"once","title":"once"})";
+        socket->write("POST /api/4/tasks HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\nAuthorization: "
+                      + basic(email, QStringLiteral("wrong")) + "\r\nContent-Length: " + QByteArray::number(body.size())
+                      + "\r\n\r\n" + body);
+        QByteArray buffer;
+        QCOMPARE(readAnswer(*socket, buffer).status, 401);
+        socket->write("GET /api/4/users/login HTTP/1.1\r\nHost: localhost\r\nAuthorization: " + basic(email, password)
+                      + "\r\n\r\n");
+        QCOMPARE(readAnswer(*socket, buffer).status, 200);
+    }
+
+    // Checks waiting beyond the bound are answered 503 at once, without a derivation.
+    void passwordChecksAreBounded()
+    {
+        m_served.service().setMaxPendingVerifications(1);
+        const auto restore = qScopeGuard(
+            [&] { m_served.service().setMaxPendingVerifications(SyncService::defaultMaxPendingVerifications); });
+        HeldDerivations held(m_served.store());
+        const auto first = askLater(QStringLiteral("127.0.0.1"), QStringLiteral("a@example.org"), QStringLiteral("x"));
+        QVERIFY(first);
+        QVERIFY(first->waitForBytesWritten(20000));
+        QTRY_COMPARE(held.begun(), 1);
+        const Answer busy = ask(QStringLiteral("127.0.0.1"), QStringLiteral("b@example.org"), QStringLiteral("x"));
+        QCOMPARE(busy.status, 503);
+        QCOMPARE(held.begun(), 1);
+        held.release();
+        QByteArray buffer;
+        QCOMPARE(readAnswer(*first, buffer).status, 401);
+    }
+
+    // After `limit` wrong passwords within the window for one account (from any address) or from
+    // one address (for any accounts), that account's or address's requests get 429 without a
+    // derivation, unless their credentials are known to be right; the window passing lifts it.
+    void wrongPasswordsAreLimited_data()
+    {
+        QTest::addColumn<QString>("wrongFrom");
+        QTest::addColumn<QStringList>("wrongUsers");
+        QTest::addColumn<QString>("checked");        // an account whose right password is tried next
+        QTest::addColumn<QString>("otherAddress");   // from there
+        QTest::addColumn<int>("fromOtherAddress");
+        QTest::newRow("one account") << "127.0.0.2" << QStringList{"x@example.org", "X@example.org", "x@example.org"}
+                                     << "x@example.org" << "127.0.0.3" << 429;
+        QTest::newRow("one address") << "127.0.0.4" << QStringList{"u1@example.org", "u2@example.org", "u3@example.org"}
+                                     << "z@example.org" << "127.0.0.5" << 200;
+    }
+    void wrongPasswordsAreLimited()
+    {
+        QFETCH(QString, wrongFrom);
+        QFETCH(QStringList, wrongUsers);
+        QFETCH(QString, checked);
+        QFETCH(QString, otherAddress);
+        QFETCH(int, fromOtherAddress);
+        SyncService &service = m_served.service();
+        SyncServiceStore &store = m_served.store();
+        std::atomic<qint64> clock{1000000};
+        service.setClock([&clock] { return clock.load(); });
+        service.setFailureLimit(3, 60000);
+        store.setPasswordIterations(fastIterations);
+        const auto restore = qScopeGuard([&] {
+            service.setClock(nullptr);
+            service.setFailureLimit(SyncService::defaultFailureLimit, SyncService::defaultFailureWindowMs);
+            service.clearFailures();
+            store.setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
+        });
+        const QString secret = QStringLiteral("right one");
+        store.createAccount(checked, secret, intl);
+        // Known to be right: signed in before the wrong passwords came.
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+        std::atomic<int> derived{0};
+        for (const QString &user : wrongUsers) {
+            const Answer wrong = ask(wrongFrom, user, QStringLiteral("wrong"));
+            QCOMPARE(wrong.status, 401);
+        }
+        store.setDerivationObserver([&derived](int) { ++derived; });
+        const auto unobserve = qScopeGuard([&] { store.setDerivationObserver(nullptr); });
+
+        Answer limited = ask(wrongFrom, checked, secret);
+        QCOMPARE(limited.status, 429);
+        QCOMPARE(limited.code(), QStringLiteral("E429"));
+        QCOMPARE(ask(otherAddress, checked, secret).status, fromOtherAddress);
+        // A request with a body is refused from its head alike.
+        if (fromOtherAddress == 429) {
+            const auto socket = connectFrom(otherAddress);
+            QVERIFY(socket);
+            socket->write("POST /api/4/tasks HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\nAuthorization: "
+                          + basic(checked, secret) + "\r\nContent-Length: 100\r\n\r\n{");
+            QByteArray buffer;
+            QCOMPARE(readAnswer(*socket, buffer).status, 429);
+        }
+        QCOMPARE(derived.load(), fromOtherAddress == 200 ? 1 : 0);
+        // Credentials known to be right pass from a refused address.
+        QCOMPARE(ask(wrongFrom, email, password).status, 200);
+
+        clock += 60001;
+        QCOMPARE(ask(wrongFrom, checked, secret).status, 200);
+    }
+
+    // A connection that sends nothing (or stops halfway through a head) is closed after the idle time.
+    void idleConnectionsAreClosed_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("half a head") << QByteArray("GET /api/4/users/login HTTP/1.1\r\nHost: loc");
+    }
+    void idleConnectionsAreClosed()
+    {
+        QFETCH(QByteArray, sent);
+        m_served.service().setIdleTimeout(300);
+        const auto restore = qScopeGuard([&] { m_served.service().setIdleTimeout(SyncService::defaultIdleTimeoutMs); });
+        const auto socket = connectToServed();
+        QVERIFY(socket);
+        if (!sent.isEmpty()) {
+            socket->write(sent);
+            QVERIFY(socket->waitForBytesWritten(20000));
+        }
+        QVERIFY(socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(20000));
+    }
+
+    // A head that trickles in a byte at a time is closed the idle time after its first byte.
+    void slowHeadsAreClosed()
+    {
+        m_served.service().setIdleTimeout(500);
+        const auto restore = qScopeGuard([&] { m_served.service().setIdleTimeout(SyncService::defaultIdleTimeoutMs); });
+        const auto socket = connectToServed();
+        QVERIFY(socket);
+        QSignalSpy closed(socket.get(), &QAbstractSocket::disconnected);
+        socket->write("GET /api/4/users/login HTTP/1.1\r\n");
+        QTimer trickle;
+        connect(&trickle, &QTimer::timeout, socket.get(), [&socket] { socket->write("X"); });
+        trickle.start(100);
+        QVERIFY(closed.wait(20000));
     }
 
     // Admitted bodies are counted across the reads they arrive in, so that the next request on
