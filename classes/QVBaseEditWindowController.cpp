@@ -3,19 +3,25 @@
 #include "KWColor.h"
 #include "KWFont.h"
 #include "KWView.h"
+#include "KWViewController.h"
+#include "QVDropWindowManager.h"
 #include "QVLocalizedString.h"
 #include "QVMacAttributesHelper.h"
 #include "QVNotesTextView.h"
 #include "QVStringHelpers.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTextCursor>
 
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 
+// A dialog window: the window system then keeps it transient for the window it was opened over
+// (a plain window is not), so a click on that window never puts the editor behind it.
 QVBaseEditWindowController::QVBaseEditWindowController(QWidget *parent)
-    : KXMoveableWindow(parent, Qt::Window)
+    : KXMoveableWindow(parent, Qt::Dialog)
 {
     m_bgView = new KWView(this);
     m_bgView->setObjectName(QStringLiteral("bgView"));
@@ -114,6 +120,17 @@ int QVBaseEditWindowController::takeNotesHeightChange()
 void QVBaseEditWindowController::save()
 {
     closeEditWindow();
+}
+
+void QVBaseEditWindowController::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()
+        && !QVDropWindowManager::sharedInstance().hasPopup() && !QApplication::activePopupWidget()) {
+        event->accept();
+        cancel();
+        return;
+    }
+    KXMoveableWindow::keyPressEvent(event);
 }
 
 void QVBaseEditWindowController::cancel()

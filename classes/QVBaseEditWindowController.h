@@ -101,6 +101,9 @@ protected:
     // their last height, which becomes the new one; 0 when nothing moves.
     int takeNotesHeightChange();
     void resizeEvent(QResizeEvent *event) override;
+    // Escape that no control took cancels, as Cancel does, unless a popup of the window is open
+    // (the key's release closes that first).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     KWView *m_bgView = nullptr;

@@ -201,6 +201,30 @@ private Q_SLOTS:
         QVERIFY(editor->windowFlags() & Qt::FramelessWindowHint);
     }
 
+    // Escape closes the window as Cancel does, from the title and from the description, and
+    // stores nothing.
+    void escapeCancels_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("title") << "titleField";
+        QTest::newRow("description") << "descView";
+    }
+    void escapeCancels()
+    {
+        QFETCH(QString, field);
+        Recorder recorder;
+        auto editor = open(std::make_shared<Goal>(), &recorder);
+        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        editor->titleField()->setText(QStringLiteral("Escaped goal"));
+        QWidget *target = field == QLatin1String("titleField") ? static_cast<QWidget *>(editor->titleField())
+                                                               : editor->descView();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(recorder.calls, QStringList{QStringLiteral("closed")});
+        QCOMPARE(liveGoalsNamed(QStringLiteral("Escaped goal")), 0);
+    }
+
     // ---- Description area ----
 
     void growthAndShrink()
