@@ -8,6 +8,7 @@
 
 #include "KWCellButton.h"
 #include "KWColor.h"
+#include "KWFlip.h"
 #include "KWImage.h"
 #include "KWImageButton.h"
 #include "KWTitleYOffsetButtonCell.h"
@@ -294,7 +295,8 @@ void MainWindowController::presentTopBtmView()
     const qreal w = m_mainWindow->width();
     m_topBtmView = new QWidget;
     m_topBtmView->setObjectName(QStringLiteral("topBtmView"));
-    QVBarLayout::of(m_titleBar)->place(m_topBtmView, QRectF(179, 5, w - 179, 22),
+    // Its place is given with y up from the title bar's bottom edge.
+    QVBarLayout::of(m_titleBar)->place(m_topBtmView, KWFlip::rect(QRectF(179, 5, w - 179, 22), QVTitleBar::barHeight),
                                        QVBarLayout::FlexibleWidth | QVBarLayout::FlexibleRightMargin);
     // The path bar lies under this view's left end: it stays in front so that its items take
     // their clicks.

@@ -176,6 +176,18 @@ private Q_SLOTS:
         QCOMPARE(page->heard, QStringList());
     }
 
+    // The controls sit in the 36-point strip where the design puts them counting y up from its
+    // bottom edge: the 20-point buttons 9 from the top, the badge 1, the account button 4.
+    void controlsInTheStrip()
+    {
+        MainWindowController controller;
+        QVERIFY(showWindow(controller));
+        QVTitleBarControls *bar = controls(controller);
+        QCOMPARE(frameIn(controller.titleBar(), bar->searchBtn()), QRect(1000 - 143, 9, 20, 20));
+        QCOMPARE(frameIn(controller.titleBar(), bar->noticeBtn()), QRect(1000 - 107, 9, 20, 20));
+        QCOMPARE(frameIn(controller.titleBar(), bar->avatarBtn()), QRect(1000 - 69, 4, 28, 28));
+    }
+
     // A word typed between blanks reaches the page alone; closing after it sends one empty text.
     void typedWordIsTrimmedAndClosingSendsEmpty()
     {
@@ -358,7 +370,8 @@ private Q_SLOTS:
         QCOMPARE(bar->noticeBadge()->text(), text);
         QCOMPARE(bar->noticeBadge()->imageName(), image);
         const qreal w = QVBarLayout::of(controller.titleBar())->holderSize().width();
-        QCOMPARE(frameIn(controller.titleBar(), bar->noticeBadge()), QRect(int(w) - 107 + 8, 11, 23, 24));
+        QCOMPARE(frameIn(controller.titleBar(), bar->noticeBadge()), QRect(int(w) - 107 + 8, 1, 23, 24));
+        QCOMPARE(QVNoticeBadge::textFrame(), QRectF(0, 3, 23, 16));
     }
 
     // A refresh counts the unread notices on the badge; notices read or deleted do not count.
