@@ -289,7 +289,8 @@ void QVTaskView::reloadAttributeViews()
             chip->setFocusPolicy(Qt::NoFocus);
             add(chip, "tag");
         }
-        if (task.hasReminders())
+        // A stored list may be there and empty: no reminder, no chip.
+        if (task.hasReminders() && !task.reminders().isEmpty())
             add(viewForReminders(), "reminders");
         if (task.hasAssignment())
             add(imageTextChip(QStringLiteral("icon-taskbar-to"),

@@ -464,6 +464,22 @@ private Q_SLOTS:
         QCOMPARE(card.verticalScrollBar()->value(), scrolled);
     }
 
+    // A task whose stored reminder list is there but empty gets no reminders chip.
+    void emptyRemindersNoChip()
+    {
+        const TaskPtr task = ShellTest::storeTask("Dentist", QVTaskAttributeNext, [&](Task &t) {
+            t.setStartAt(ShellTest::localDate(2026, 12, 18, 9, 0));
+        });
+        task->setRemindersJson(QStringLiteral("[]"));
+        QVERIFY(task->hasReminders());
+        QVERIFY(task->reminders().isEmpty());
+        QVTaskView card(QRect(0, 0, 600, 400));
+        card.resetTask(task);
+        for (QWidget *view : card.attributeViews())
+            QVERIFY(view->objectName() != QLatin1String("reminders"));
+        QVERIFY(!card.reminderView());
+    }
+
     // One reminder: an inert chip; several: a chip that opens the reminders list under it.
     void remindersChip_data()
     {
