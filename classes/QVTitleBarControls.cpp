@@ -369,7 +369,8 @@ void QVTitleBarControls::toggleNoticePopover()
         list->reloadData();
     readAllNotice();
     m_popover->setOffset(listItemCount() > 0 ? QVNoticesPopover::offsetWithItems : QVNoticesPopover::offsetWithoutItems);
-    m_popover->showRelativeToView(m_noticeBtn);
+    // Under the whole strip: from the button's bottom it would cover the account picture.
+    m_popover->showRelativeToView(m_noticeBtn, m_titleBar);
 }
 
 void QVTitleBarControls::refreshNotice()

@@ -406,6 +406,8 @@ private Q_SLOTS:
 
         QTest::mouseClick(bar->noticeBtn(), Qt::LeftButton);
         QVERIFY(bar->popover()->isShown());
+        // It opens under the title bar, clear of the account picture beside the button.
+        QCOMPARE(bar->popover()->window()->y(), controller.titleBar()->mapToGlobal(QPoint(0, controller.titleBar()->height())).y());
         QVERIFY(!bar->noticeBadge());
         QCOMPARE(QVDatabase::current()->dbNotice().countOfUnreadNotice(), qint64(0));
         QCOMPARE(operationCount(first->uuid(), 110), qint64(1));
