@@ -228,13 +228,19 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Post\n\xff\n");
         file.close();
+        const QColor plainTitle = *pane.followingTitle()->attributes().foregroundColor;
+        const QColor plainDetail = pane.followingDetail()->palette().color(QPalette::WindowText);
         QVERIFY(!pane.guideSettingView()->importFromFile(path, true));
         QVERIFY(pane.tipShowsFailure());
+        QCOMPARE(*pane.followingTitle()->attributes().foregroundColor, QColor(0xE5, 0x11, 0x11));
+        QCOMPARE(pane.followingDetail()->palette().color(QPalette::WindowText), QColor(0xE5, 0x11, 0x11));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("Post\nPhone");
         file.close();
         QVERIFY(pane.guideSettingView()->importFromFile(path, true));
         QVERIFY(!pane.tipShowsFailure());
+        QCOMPARE(*pane.followingTitle()->attributes().foregroundColor, plainTitle);
+        QCOMPARE(pane.followingDetail()->palette().color(QPalette::WindowText), plainDetail);
         QCOMPARE(shownTexts(*pane.guideSettingView()), QStringList({"Bills", "Post", "Phone"}));
         // The export button writes the list as shown.
         const QString exported = QuorvaTest::homeDirectory() + QStringLiteral("/out.txt");
