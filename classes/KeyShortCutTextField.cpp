@@ -3,6 +3,7 @@
 #include "KeyCodeHelper.h"
 #include "KWImage.h"
 #include "QVGlobalHotKeys.h"
+#include "QVKeyNames.h"
 #include "QVHotKeyManager.h"
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
@@ -139,6 +140,12 @@ void KeyShortCutTextField::resizeEvent(QResizeEvent *event)
     m_clearButton->setGeometry(width() - 19, (height() - 16) / 2, 16, 16);
 }
 
+void KeyShortCutTextField::setStoredText(const QString &stored)
+{
+    m_storedText = stored;
+    setText(QVKeyNames::shown(stored));
+}
+
 void KeyShortCutTextField::refresh()
 {
     if (m_recording) {
@@ -146,7 +153,8 @@ void KeyShortCutTextField::refresh()
         setClearButtonTag(1);
         return;
     }
-    setText(storedText(hotKeyType));
+    m_storedText = storedText(hotKeyType);
+    setText(QVKeyNames::shown(m_storedText));
     setPlaceholderText(QVLocalizedString(lskey_no_shortcut));
     setClearButtonTag(0);
 }
@@ -157,7 +165,8 @@ void KeyShortCutTextField::saveHotKey()
         rootController->view()->setFocus(Qt::OtherFocusReason);
     m_recording = false;
     m_remembered = 0;
-    QVHotKeyManager::sharedInstance().saveAndSetHotKey(text(), hotKeyType, keyCode, modifierFlags);
+    // Stored in its older form (glyphs); only the shown text names the keys.
+    QVHotKeyManager::sharedInstance().saveAndSetHotKey(m_storedText, hotKeyType, keyCode, modifierFlags);
 }
 
 void KeyShortCutTextField::saveAll()
@@ -171,6 +180,7 @@ void KeyShortCutTextField::saveAll()
 void KeyShortCutTextField::clearHotKey()
 {
     setText(QString());
+    m_storedText.clear();
     keyCode = KeyCodeHelper::clearedKeyCode;
     modifierFlags = clearedFlags;
     saveHotKey();
@@ -183,7 +193,8 @@ void KeyShortCutTextField::revertHotKey()
     if (position < 0)
         return;
     const QVHotkeyItem item = QVHotKeyManager::factoryItems().at(position);
-    setText(item.showString);
+    m_storedText = item.showString;
+    setText(QVKeyNames::shown(m_storedText));
     keyCode = item.keyCode;
     modifierFlags = item.modifierFlag;
     saveHotKey();
@@ -300,12 +311,13 @@ void KeyShortCutTextField::modifiersChanged(quint32 held)
     const bool released = (m_remembered & ~held) != 0;
     m_remembered = held;
     if (!released)
-        setText(modifierGlyphs(held));
+        setText(QVKeyNames::modifiers(held));
 }
 
 void KeyShortCutTextField::keepPrevious()
 {
-    setText(m_previousText);
+    m_storedText = m_previousText;
+    setText(QVKeyNames::shown(m_storedText));
     keyCode = m_previousKeyCode;
     modifierFlags = m_previousFlags;
     saveAll();
@@ -328,6 +340,7 @@ void KeyShortCutTextField::keyRecorded(int qtKey, quint32 nativeKeySym, quint32 
     }
     keyCode = quint16(code);
     modifierFlags = held;
-    setText(modifierGlyphs(held) + KeyCodeHelper::getStringByKeyCode(keyCode));
+    m_storedText = modifierGlyphs(held) + KeyCodeHelper::getStringByKeyCode(keyCode);
+    setText(QVKeyNames::shown(m_storedText));
     saveAll();
 }

@@ -8,9 +8,9 @@ class QToolButton;
 class QVShortcutsPreferencesViewController;
 
 // The field in which the user records one global hot key. Idle, it shows the stored combination
-// ("⌃⌘M"); a click starts a recording, during which the pane has suspended every global hot key so
-// the combination reaches this field. Adding modifiers shows their glyphs (⌃ ⌥ ⇧ ⌘, Super being ⌘)
-// at once; letting go of some keeps what was shown. A key press records the held modifiers and the
+// by name ("Ctrl+Super+M", QVKeyNames; it is stored as before, "⌃⌘M"); a click starts a recording,
+// during which the pane has suspended every global hot key so the combination reaches this field.
+// Adding modifiers shows their names ("Ctrl+Alt+") at once; letting go of some keeps what was shown. A key press records the held modifiers and the
 // key (mapped to its virtual key code through KeyCodeHelper, letters by Qt key), saves it through
 // the hot-key manager and hands the other two back to the pane. Escape closes the window without
 // saving. A key that needs neither Ctrl, Alt nor Super (F1-F7 aside), or one outside the key-code
@@ -37,6 +37,9 @@ public:
     // 0: clears the hot key; 1 (during a recording): restores the factory combination.
     int clearButtonTag() const { return m_clearButtonTag; }
 
+    // Takes a combination in its stored form ("⌃⌘M") and shows it by name.
+    void setStoredText(const QString &stored);
+    QString storedCombination() const { return m_storedText; }
     // Shows the field's state: empty while recording (the placeholder speaks), else the stored text.
     void refresh();
     // Ends the recording and stores and registers the field's combination.
@@ -50,7 +53,7 @@ public:
     // Restores the factory combination of the field's type and saves it.
     void revertHotKey();
 
-    // The glyphs of the four counted modifier bits in the order ⌃ ⌥ ⇧ ⌘.
+    // The glyphs of the four counted modifier bits in the order ⌃ ⌥ ⇧ ⌘: the stored form.
     static QString modifierGlyphs(quint32 flags);
     // The counted modifier bits of Qt modifiers (Meta, the Super key, is command).
     static quint32 flagsOf(Qt::KeyboardModifiers modifiers);
@@ -78,7 +81,8 @@ private:
 
     bool m_recording = false;
     quint32 m_remembered = 0;
-    QString m_previousText;
+    QString m_previousText;   // the stored form, as the recording began
+    QString m_storedText;     // the stored form of what the field shows
     quint16 m_previousKeyCode = 0;
     quint32 m_previousFlags = 0;
     int m_clearButtonTag = 0;

@@ -96,9 +96,9 @@ QPoint MainWindowController::originForRectInCenterOfWindow(const QRect &rect) co
 
 void MainWindowController::showEditWindow(QWidget *editor)
 {
-    // A window of its own, kept above the main window (transient for it).
+    // A window of its own, kept above the main window: a dialog window, transient for it.
     if (!editor->isWindow())
-        editor->setWindowFlag(Qt::Window, true);
+        editor->setWindowFlag(Qt::Dialog, true);
     editor->move(originForRectInCenterOfWindow(QRect(QPoint(), editor->size())));
     m_editWindows.append(editor);
     editor->installEventFilter(this);

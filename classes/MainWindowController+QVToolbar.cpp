@@ -8,6 +8,7 @@
 
 #include "KWCellButton.h"
 #include "KWColor.h"
+#include "KWFlip.h"
 #include "KWImage.h"
 #include "KWImageButton.h"
 #include "KWTitleYOffsetButtonCell.h"
@@ -31,6 +32,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr qreal kIconButtonWidth = 32;
@@ -136,6 +138,67 @@ KWCellButton *makeIconButton(const QString &objectName, const QString &base, boo
 }
 
 // Keeps the path bar as wide as its items, up to its maximum width.
+// Keeps the count title in the top bar clear of the search control at the title bar's right end:
+// centred as the design has it while there is room, moved left when its text would reach the
+// search button or the open field (a narrow window, the field opening). It looks again whenever
+// the search control, the top bar or the title's text change, once their layout has settled.
+class TitleClearOfSearch : public QObject
+{
+public:
+    static constexpr qreal gap = 10;
+
+    TitleClearOfSearch(QLabel *title, QWidget *topBar, const QList<QWidget *> &search)
+        : QObject(title)
+        , m_title(title)
+        , m_topBar(topBar)
+        , m_search(search.cbegin(), search.cend())
+    {
+        title->installEventFilter(this);
+        topBar->installEventFilter(this);
+        for (QWidget *control : search)
+            control->installEventFilter(this);
+    }
+    void place()
+    {
+        m_pending = false;
+        if (!m_title || !m_topBar)
+            return;
+        QVBarLayout *layout = QVBarLayout::of(m_topBar);
+        const qreal width = layout->holderSize().width();
+        QRectF frame((width - 200) / 2, 0, 200, 22);
+        qreal searchLeft = std::numeric_limits<qreal>::max();
+        for (const QPointer<QWidget> &control : m_search) {
+            if (control && control->isVisible() && control->width() > 0)
+                searchLeft = qMin(searchLeft, qreal(control->x() - m_topBar->x()));
+        }
+        const qreal textRight = frame.center().x() + qMin<qreal>(frame.width(), m_title->sizeHint().width()) / 2;
+        if (textRight > searchLeft - gap)
+            frame.translate(qMax(-frame.x(), searchLeft - gap - textRight), 0);
+        if (layout->frame(m_title) != frame)
+            layout->setFrame(m_title, frame);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A new text asks the top bar (the title's parent) to lay out again.
+        const QEvent::Type type = event->type();
+        const bool changed = type == QEvent::LayoutRequest || type == QEvent::Show
+                             || (watched != m_title && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide));
+        if (changed && !m_pending) {
+            m_pending = true;
+            QMetaObject::invokeMethod(this, [this] { place(); }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QLabel> m_title;
+    QPointer<QWidget> m_topBar;
+    QList<QPointer<QWidget>> m_search;
+    bool m_pending = false;
+};
+
 class PathbarFitter : public QObject
 {
 public:
@@ -212,6 +275,9 @@ void MainWindowController::buildBars()
     // The account button opens the Account pane of the preferences.
     QObject::connect(m_titleBarControls, &QVTitleBarControls::accountPreferencesRequested, m_titleBarControls,
                      [] { QVMenuActions::shared().showPreferences(PreferenceController::Account); });
+    (new TitleClearOfSearch(m_titleLabel, m_topBtmView,
+                            {m_titleBarControls->searchBtn(), m_titleBarControls->searchField()}))
+        ->place();
     presentTopDivider();
     presentBottomDivider();
     initProcessButton();
@@ -294,7 +360,8 @@ void MainWindowController::presentTopBtmView()
     const qreal w = m_mainWindow->width();
     m_topBtmView = new QWidget;
     m_topBtmView->setObjectName(QStringLiteral("topBtmView"));
-    QVBarLayout::of(m_titleBar)->place(m_topBtmView, QRectF(179, 5, w - 179, 22),
+    // Its place is given with y up from the title bar's bottom edge.
+    QVBarLayout::of(m_titleBar)->place(m_topBtmView, KWFlip::rect(QRectF(179, 5, w - 179, 22), QVTitleBar::barHeight),
                                        QVBarLayout::FlexibleWidth | QVBarLayout::FlexibleRightMargin);
     // The path bar lies under this view's left end: it stays in front so that its items take
     // their clicks.

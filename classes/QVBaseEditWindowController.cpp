@@ -7,19 +7,26 @@
 #include "KWColor.h"
 #include "KWFont.h"
 #include "KWView.h"
+#include "KWViewController.h"
+#include "QVDropWindowManager.h"
 #include "QVLocalizedString.h"
 #include "QVMacAttributesHelper.h"
 #include "QVNotesTextView.h"
 #include "QVStringHelpers.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 
+// A dialog window: the window system then keeps it transient for the window it was opened over
+// (a plain window is not), so a click on that window never puts the editor behind it.
 QVBaseEditWindowController::QVBaseEditWindowController(QWidget *parent)
-    : KXMoveableWindow(parent, Qt::Window)
+    : KXMoveableWindow(parent, Qt::Dialog)
 {
     m_bgView = new KWView(this);
     m_bgView->setObjectName(QStringLiteral("bgView"));
@@ -100,7 +107,11 @@ void QVBaseEditWindowController::moveView(QWidget *view, int diff, bool changeHe
 
 double QVBaseEditWindowController::measuredNotesHeight() const
 {
-    const double height = heightWithWidth(descView()->toPlainText(), descView()->width() - 10, 12, false);
+    // The view shows its document with a margin above and below the text: the text alone would
+    // leave its last line cut off.
+    const QString text = descView()->toPlainText();
+    const double margins = text.isEmpty() ? 0 : 2 * descView()->document()->documentMargin();
+    const double height = heightWithWidth(text, descView()->width() - 10, 12, false) + margins;
     return qMin(height, double(NotesMaxHeight));
 }
 
@@ -118,6 +129,32 @@ int QVBaseEditWindowController::takeNotesHeightChange()
 void QVBaseEditWindowController::save()
 {
     closeEditWindow();
+}
+
+void QVBaseEditWindowController::alignNotesWithTitle()
+{
+    constexpr int lineEditTextInset = 2;
+    const int titleText = m_titleField->mapTo(this, QPoint(0, 0)).x() + m_titleField->textMargins().left() + lineEditTextInset;
+    const int notesText = m_descView->mapTo(this, QPoint(0, 0)).x() + m_descView->frameWidth()
+                          + qRound(m_descView->document()->documentMargin());
+    if (const int shift = titleText - notesText)
+        m_descView->setGeometry(m_descView->geometry().adjusted(shift, 0, 0, 0));
+    // The placeholder stands where the first typed character will.
+    QVTextPlaceholder placeholder = m_descView->placeholder();
+    const qreal margin = m_descView->document()->documentMargin();
+    placeholder.inset = QPointF(margin, margin);
+    m_descView->setPlaceholder(placeholder);
+}
+
+void QVBaseEditWindowController::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()
+        && !QVDropWindowManager::sharedInstance().hasPopup() && !QApplication::activePopupWidget()) {
+        event->accept();
+        cancel();
+        return;
+    }
+    KXMoveableWindow::keyPressEvent(event);
 }
 
 void QVBaseEditWindowController::cancel()

@@ -109,7 +109,15 @@ protected:
     // For a change of the notes' text: by how many pixels the notes grow (negative: shrink) from
     // their last height, which becomes the new one; 0 when nothing moves.
     int takeNotesHeightChange();
+    // Moves the notes' left edge (keeping the right one) so that their text starts where the
+    // title's does (a line edit writes 2 pixels in from its edge, a text view at its document's
+    // margin), and puts the placeholder where the text starts. Called once the window has placed
+    // both.
+    void alignNotesWithTitle();
     void resizeEvent(QResizeEvent *event) override;
+    // Escape that no control took cancels, as Cancel does, unless a popup of the window is open
+    // (the key's release closes that first).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     KWView *m_bgView = nullptr;

@@ -121,7 +121,7 @@ void QVContextContentViewController::taskInputViewDidInputString(QVTaskInputView
             task->setAttribute(QVTaskAttributeNext);
     }
     if (!QVBizTask::sharedInstance().saveWithCheck(task, this))
-        view->putBackLine(text);
+        view->putBackUnsavedLine(text);
 }
 
 // ---- Bars ----

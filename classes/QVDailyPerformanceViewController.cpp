@@ -749,7 +749,11 @@ void QVDailyPerformanceViewController::showDay(const QVDate &day)
     m_currentDate = day;
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     const QString key = QVDailyFigures::performanceDateString(day);
-    resetDailyPerformance(database ? database->dbDailyReview().findByDateString(key) : nullptr);
+    DailyReviewPtr record = database ? database->dbDailyReview().findByDateString(key) : nullptr;
+    // Today's tasks are read as they are now, as the window's first page reads them.
+    if (record && key == QVDailyFigures::performanceDateString(QVDate::now()))
+        record = QVDailyFigures::reviewOfTodayAsItIs(record, QVDate::now());
+    resetDailyPerformance(record);
     Q_EMIT barsNeedRefresh();
 }
 

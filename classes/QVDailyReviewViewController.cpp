@@ -159,8 +159,14 @@ std::optional<qsizetype> QVDailyReviewViewController::resumePoint(const QList<st
         if (!found && itemId(*item) == shownId)
             found = i;
     }
-    // Every task matched and none was on the card: the walk had reached the performance page.
-    return found;
+    if (found)
+        return found;
+    // Every task matched and the record names no task: it was written while the performance page
+    // was on top. A named task no longer listed (turned into a project meanwhile) starts the walk
+    // again at its first item.
+    if (shownId.isEmpty())
+        return std::nullopt;
+    return 0;
 }
 
 QVariantMap QVDailyReviewViewController::resumeRecord(const QList<std::shared_ptr<QVObject>> &items,

@@ -65,8 +65,9 @@ public:
     static bool isTaskMatchReviewInfo(const Task &task, const TaskReviewInfo &info);
     // Where a walk over `items` resumes with the stored `record` on the day of `today`: an index,
     // or none for the performance page. A missing record, one of another day, one whose snapshots
-    // do not all match the items or that names no task gives index 0; an empty walk gives the
-    // performance page.
+    // do not all match the items, that names no task or names one no longer listed gives index
+    // 0; an empty walk, and a record written while the performance page was on top (an empty
+    // task id), give the performance page.
     static std::optional<qsizetype> resumePoint(const QList<std::shared_ptr<QVObject>> &items,
                                                 const QVariant &record, const QVDate &today);
     // The resume record of a walk over `items` with `shownId` on the card ("" for none or when

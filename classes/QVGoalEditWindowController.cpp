@@ -73,6 +73,7 @@ void QVGoalEditWindowController::layoutWindow()
     descView()->setFont(KWFont::systemFontOfSize(12));
     descView()->setGeometry(Margin, NotesInset, FormWidth - 2 * Margin, NotesRestHeight);
     descView()->setPlaceholderText(QVLocalizedString(lskey_description));
+    alignNotesWithTitle();
 
     // The buttons under the form, on the dark window.
     m_btnPanel = new QWidget(this);

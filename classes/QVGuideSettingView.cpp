@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace {
@@ -87,6 +88,7 @@ void QVGuideSettingView::loadSubviews()
     palette.setColor(QPalette::Window, KWColorWhite());
     m_tableView->setPalette(palette);
     m_scrollView->setWidget(m_tableView);
+    m_tableView->installEventFilter(this);
     m_scrollView->setGeometry(1, 1, 498, listHeight);
 
     auto imageButton = [this](const QString &name, const QString &image, int x) {
@@ -262,6 +264,17 @@ void QVGuideSettingView::selectRow(int row)
     m_removeButton->setEnabled(row < count);
     if (row == count)
         addTheme();
+}
+
+bool QVGuideSettingView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press on a row reaches the table too (the row passes it on): only one below the rows counts.
+    if (watched == m_tableView && event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton && press->position().y() >= numberOfRows() * QVGuideRowView::rowHeight)
+            selectRow(int(m_themes.count()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void QVGuideSettingView::doubleClickAtRow(int row)

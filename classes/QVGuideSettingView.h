@@ -92,6 +92,9 @@ public:
     void selectionViewControllerDidSelectionAtIndex(QVSelectionViewController *controller, qint64 index) override;
 
 protected:
+    // A press on the list below its last row (there is no placeholder row once the triggers fill
+    // the rows) starts a new trigger, as a press on a placeholder does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

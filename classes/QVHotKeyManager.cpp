@@ -1,5 +1,7 @@
 #include "QVHotKeyManager.h"
 
+#include "QVKeyNames.h"
+
 #include "KeyCodeHelper.h"
 #include "QVMenuActions.h"
 #include "QVUserDefaults.h"
@@ -143,4 +145,11 @@ void QVHotKeyManager::updateMenuItemEquivalent(int, quint16 keyCode, quint32 mod
     const int qtKey = KeyCodeHelper::qtKeyByKeyCode(keyCode);
     QAction *item = QVMenuActions::shared().quickAddAction();
     item->setShortcut(qtKey ? QKeySequence(QKeyCombination(qtModifiers(modifierFlags), Qt::Key(qtKey))) : QKeySequence());
+    // The menu shows the combination as the desktop names it (Qt would say Meta for Super): a
+    // text after a tab is the menu's shortcut column.
+    const QString title = item->text().section(QLatin1Char('\t'), 0, 0);
+    item->setText(qtKey ? title + QLatin1Char('\t')
+                              + QVKeyNames::modifiers(modifierFlags)
+                                    + QVKeyNames::key(KeyCodeHelper::getStringByKeyCode(keyCode))
+                        : title);
 }

@@ -437,7 +437,9 @@ void QVInboxContentViewController::smartAddTextViewDidEndEditing(const QString &
         QVLogError(QStringLiteral("Failed check: task"));
         return;
     }
-    QVBizTask::sharedInstance().saveWithCheck(task, this);
+    // A refused save keeps the typed line for another try, and the user is told.
+    if (!QVBizTask::sharedInstance().saveWithCheck(task, this) && m_smartAddTextView)
+        m_smartAddTextView->putBackUnsavedLine(text);
 }
 
 void QVInboxContentViewController::smartAddTextViewDidClickImageButton()

@@ -49,7 +49,7 @@ QPoint QVNoticesPopover::originBelow(const QRect &anchor, int width, int offset)
     return QPoint(centre - width / 2 - offset, anchor.y() + anchor.height());
 }
 
-void QVNoticesPopover::showRelativeToView(QWidget *anchor)
+void QVNoticesPopover::showRelativeToView(QWidget *anchor, QWidget *clearOf)
 {
     if (!anchor)
         return;
@@ -66,7 +66,10 @@ void QVNoticesPopover::showRelativeToView(QWidget *anchor)
     m_window = window;
     window->setObjectName(QStringLiteral("noticesPopover"));
     window->installEventFilter(this);
-    window->move(originBelow(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()), window->width(), m_offset));
+    QPoint origin = originBelow(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()), window->width(), m_offset);
+    if (clearOf)
+        origin.setY(qMax(origin.y(), clearOf->mapToGlobal(QPoint(0, clearOf->height())).y()));
+    window->move(origin);
 }
 
 void QVNoticesPopover::close()

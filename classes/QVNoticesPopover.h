@@ -38,8 +38,10 @@ public:
 
     // Whether its popup is on screen.
     bool isShown() const;
-    // Opens it under `anchor` (the preferred edge is the anchor's lower one).
-    void showRelativeToView(QWidget *anchor);
+    // Opens it under `anchor` (the preferred edge is the anchor's lower one), and not above the
+    // bottom of `clearOf` when one is given (the strip the anchor sits in, whose other controls
+    // it would cover).
+    void showRelativeToView(QWidget *anchor, QWidget *clearOf = nullptr);
     void close();
     // The popup window while it is shown, else null.
     QWidget *window() const;

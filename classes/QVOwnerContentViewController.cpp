@@ -251,5 +251,7 @@ void QVOwnerContentViewController::taskInputViewDidInputString(QVTaskInputView *
     if (!task)
         return;
     giveOwner(task);
-    QVBizTask::sharedInstance().saveWithCheck(task, this);
+    // A refused save keeps the typed line for another try, and the user is told.
+    if (!QVBizTask::sharedInstance().saveWithCheck(task, this) && view)
+        view->putBackUnsavedLine(text);
 }

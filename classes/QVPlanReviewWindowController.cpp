@@ -183,9 +183,11 @@ void QVPlanReviewWindowController::load(QWidget *mainWindow)
 {
     QWidget *window = m_window;
     window->installEventFilter(this);
+    // Exactly over the main window's content: both geometries leave the window manager's frame
+    // out, so the same height covers all of it (the bottom bar included).
     if (mainWindow)
         window->setGeometry(QRect(mainWindow->geometry().topLeft(),
-                                  QSize(mainWindow->width(), qMax(200, mainWindow->height() - 22))));
+                                  QSize(mainWindow->width(), qMax(200, mainWindow->height()))));
     else
         window->resize(860, 620);
     window->setMinimumSize(560, 400);
@@ -344,12 +346,14 @@ KWViewControllerPtr QVPlanReviewWindowController::makeFirstPage()
         page = QVPlanReviewSteps::make(QVPlanReviewSteps::Step::DailyReview, args);
         break;
     case ContentType::DailyPerformance: {
-        // Today's record; a day without one gets it computed from today's items and stored.
+        // Today's record, its tasks read as they are now (the stored snapshots may be older than
+        // the last changes of the day); a day without one gets it computed from today's items and
+        // stored.
         const QVDate today = QVDate::now();
         const QString key = QVDailyFigures::performanceDateString(today);
         DailyReviewPtr record;
         if (const auto db = QVDatabase::current())
-            record = db->dbDailyReview().findByDateString(key);
+            record = QVDailyFigures::reviewOfTodayAsItIs(db->dbDailyReview().findByDateString(key), today);
         if (!record) {
             QList<QVObjectPtr> items;
             for (const auto &task : QVDailyFigures::loadReviewingItemsAtToday())

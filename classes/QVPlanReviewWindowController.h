@@ -55,8 +55,8 @@ public:
     static constexpr int bottomBarHeight = 48;
     static constexpr int reviewBottomBarHeight = 58;
 
-    // Makes the window (not shown) and its first page; placed over `mainWindow` (its origin, its
-    // width, its height less 22) when one is given. Returns the controller; its window is
+    // Makes the window (not shown) and its first page; placed over `mainWindow` (its origin and
+    // size, so it covers the whole of it) when one is given. Returns the controller; its window is
     // planWindow().
     static QVPlanReviewWindowController *create(ContentType type, QWidget *mainWindow);
     ~QVPlanReviewWindowController() override;

@@ -75,7 +75,8 @@ std::pair<QVPromptSchedule::Settings, QVPromptSchedule::State> QVScheduledPrompt
 
 void QVScheduledPrompts::registerPrompt(Prompt prompt)
 {
-    m_center.removeScheduledNotificationsWithType(typeOf(prompt));
+    // The prompt of the day is replaced; a one-off prompt asked for "five minutes later" stays.
+    m_center.removeScheduledNotificationsWithType(typeOf(prompt), QVariant());
     const auto [settings, state] = m_source(prompt);
     const QVDate date = QVPromptSchedule::nextPromptDate(QVDate::now(), settings, state);
     if (date.isNull())
@@ -95,7 +96,7 @@ void QVScheduledPrompts::registerDailyReviewNotification()
 
 void QVScheduledPrompts::addPrompt(Prompt prompt, const QVDate &deliveryDate)
 {
-    m_center.scheduleNotification(std::make_shared<KWNotification>(typeOf(prompt), deliveryDate));
+    m_center.scheduleNotification(std::make_shared<KWNotification>(typeOf(prompt), deliveryDate, laterMark()));
 }
 
 void QVScheduledPrompts::registerNoonNotification()

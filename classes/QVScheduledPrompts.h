@@ -54,8 +54,10 @@ public:
     void registerNoonNotification();
     void registerMidnightNotification();
     // One more prompt of the kind at `deliveryDate`, beside any already scheduled (a prompt
-    // panel's "five minutes later").
+    // panel's "five minutes later"), marked with laterMark() as its user data: scheduling the
+    // prompt of the day again leaves it.
     void addPrompt(Prompt prompt, const QVDate &deliveryDate);
+    static QVariant laterMark() { return QStringLiteral("later"); }
     // Start of the signed-in state: plan, review, midnight and noon, in that order.
     void registerAll();
     // Sign-out: nothing stays scheduled, and the panels and windows are closed.

@@ -77,10 +77,11 @@ const QStringList &QVShortcutsPreferencesViewController::fixedKeyTexts()
     // What the main window and the task list answer: Ctrl+1..7 pick the boxes in sidebar order;
     // Return in a list's input line adds and in an editor's title saves; Ctrl+E edits, Space views
     // and Delete deletes the selected task; Ctrl+W closes the window; Ctrl+R syncs.
-    static const QStringList texts{QStringLiteral("⌃1"), QStringLiteral("⌃2"), QStringLiteral("⌃3"), QStringLiteral("⌃4"),
-                                   QStringLiteral("⌃5"), QStringLiteral("⌃6"), QStringLiteral("⌃7"), QStringLiteral("↵"),
-                                   QStringLiteral("↵"),  QStringLiteral("⌃E"), QStringLiteral("␣"),  QStringLiteral("⌦"),
-                                   QStringLiteral("⌃W"), QStringLiteral("⌃R")};
+    static const QStringList texts{QStringLiteral("Ctrl+1"), QStringLiteral("Ctrl+2"), QStringLiteral("Ctrl+3"),
+                                   QStringLiteral("Ctrl+4"), QStringLiteral("Ctrl+5"), QStringLiteral("Ctrl+6"),
+                                   QStringLiteral("Ctrl+7"), QStringLiteral("Return"), QStringLiteral("Return"),
+                                   QStringLiteral("Ctrl+E"), QStringLiteral("Space"),  QStringLiteral("Delete"),
+                                   QStringLiteral("Ctrl+W"), QStringLiteral("Ctrl+R")};
     return texts;
 }
 
@@ -146,7 +147,7 @@ void QVShortcutsPreferencesViewController::registHotKey(KeyShortCutTextField *se
         field->hotKeyType = type;
         const QString textKey = type + QStringLiteral("_String");
         if (stored.contains(textKey)) {
-            field->setText(stored.value(textKey).toString());
+            field->setStoredText(stored.value(textKey).toString());
             field->keyCode = quint16(stored.value(type + QStringLiteral("_KeyCode")).toUInt());
             field->modifierFlags = stored.value(type + QStringLiteral("_ModifierFlags")).toUInt();
         }

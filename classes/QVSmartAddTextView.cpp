@@ -3,6 +3,8 @@
 #include "KWCellButton.h"
 #include "KWImage.h"
 #include "QVInputLineFrame.h"
+#include "QVAlertPresenter.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVAlertPresenter.h"
 #include "QVQuickAddLimit.h"
@@ -93,12 +95,25 @@ void QVSmartAddTextView::controlTextDidEndEditing()
         return;
     }
     QPointer<QVSmartAddTextView> alive(this);
+    m_lineKept = false;
     if (QVSmartAddTextViewDelegate *delegate = m_viewDelegate.get())
         delegate->smartAddTextViewDidEndEditing(text);
     if (!alive)
         return;
-    m_inputTextField->clear();
+    if (m_lineKept)
+        m_lineKept = false;
+    else
+        m_inputTextField->clear();
     update();
+}
+
+void QVSmartAddTextView::putBackUnsavedLine(const QString &text)
+{
+    m_lineKept = true;
+    m_inputTextField->setText(text);
+    m_inputTextField->end(false);
+    update();
+    QVAlertPresenter::installed().tell(QVLocalizedString(lskey_smartadd_save_failed));
 }
 
 void QVSmartAddTextView::frTextFieldDidBecomeFirstResponder(KWFirstResponderTextField *)

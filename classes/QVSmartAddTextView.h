@@ -17,7 +17,8 @@ public:
     virtual ~QVSmartAddTextViewDelegate() = default;
 
     // Editing of the line ended (Return, or the field lost the focus): the line trimmed of blanks
-    // and line breaks, possibly empty. The field is emptied right after.
+    // and line breaks, possibly empty. The field is emptied right after, unless the delegate put
+    // the line back meanwhile (`putBackUnsavedLine`).
     virtual void smartAddTextViewDidEndEditing(const QString &text) { Q_UNUSED(text); }
     virtual void smartAddTextViewDidClickImageButton() {}
 };
@@ -46,6 +47,10 @@ public:
 
     KWCellButton *imageButton() const { return m_imageButton; }
     QVSmartAddTextField *inputTextField() const { return m_inputTextField; }
+    // Keeps a line the delegate could not store in the field, the caret at its end, instead of
+    // emptying it, and tells the user that the task could not be saved. Putting it back begins no
+    // edit.
+    void putBackUnsavedLine(const QString &text);
     // Whether the input line has the focus (the focused look).
     bool isFocused() const;
 
@@ -71,4 +76,5 @@ private:
     QVSmartAddTextField *m_inputTextField = nullptr;
     KWDelegatePointer<QVSmartAddTextViewDelegate> m_viewDelegate;
     bool m_editing = false;   // an edit began since the last end
+    bool m_lineKept = false;  // the delegate put the ended line back
 };

@@ -124,6 +124,11 @@ QVLinkTextView *QVSubtasksViewController::viewForSubtaskTitle(const SubTaskPtr &
     title->setGeometry(TitleLeft, top + 1, width, 0);
     title->setPlainLinkedText(subtask->title(), style);
     title->sizeToFit();
+    // The line spacing follows every line, the last one too: below the last line it is no part
+    // of the title, which would then stand off centre on its check box.
+    const qreal spacing = style.paragraphStyle ? style.paragraphStyle->lineSpacing : 0;
+    if (spacing > 0 && title->height() > spacing)
+        title->resize(title->width(), title->height() - int(std::ceil(spacing)));
     if (title->height() < CheckBoxSize)
         title->move(TitleLeft, top + (CheckBoxSize - title->height()) / 2);
     return title;

@@ -161,6 +161,7 @@ void QVTaskEditWindowController::buildForm()
     descView()->setParent(m_notePanel);
     descView()->setGeometry(38, 6, 546, NotesRestHeight);
     descView()->setFrameStyle(0);
+    alignNotesWithTitle();
     connect(descView(), &QTextEdit::textChanged, this, &QVTaskEditWindowController::textDidChange);
 
     // Start, deadline, all-day.

@@ -74,6 +74,12 @@ void QVTaskInputView::putBackNotUnderstoodLine(const QString &text)
     QVAlertPresenter::installed().tell(QVLocalizedString(lskey_smartadd_not_understood));
 }
 
+void QVTaskInputView::putBackUnsavedLine(const QString &text)
+{
+    putBackLine(text);
+    QVAlertPresenter::installed().tell(QVLocalizedString(lskey_smartadd_save_failed));
+}
+
 void QVTaskInputView::setPlaceholderString(const QString &text)
 {
     m_placeholderString = text;

@@ -58,6 +58,8 @@ public:
     void putBackLine(const QString &text);
     // putBackLine, and the user is told that the line was not understood as a task.
     void putBackNotUnderstoodLine(const QString &text);
+    // putBackLine, and the user is told that the task could not be saved.
+    void putBackUnsavedLine(const QString &text);
 
     QString placeholderString() const { return m_placeholderString; }
     void setPlaceholderString(const QString &text);

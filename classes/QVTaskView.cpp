@@ -231,6 +231,7 @@ void QVTaskView::loadComments(bool showIfAny, bool keepOpen)
     if (showIfAny && (!comments.isEmpty() || keepOpen)) {
         showCommentView(false);
     } else {
+        m_commentsOpen = false;
         m_commentView->hide();
         if (m_addCommentButton)
             m_addCommentButton->show();
@@ -289,7 +290,8 @@ void QVTaskView::reloadAttributeViews()
             chip->setFocusPolicy(Qt::NoFocus);
             add(chip, "tag");
         }
-        if (task.hasReminders())
+        // A stored list may be there and empty: no reminder, no chip.
+        if (task.hasReminders() && !task.reminders().isEmpty())
             add(viewForReminders(), "reminders");
         if (task.hasAssignment())
             add(imageTextChip(QStringLiteral("icon-taskbar-to"),
@@ -547,8 +549,10 @@ void QVTaskView::refreshButtonsStatus()
     sendTo->setEnabled(!trashed);
     sendTo->setChecked(m_sendToView && !m_sendToView->isHidden());
     button(ConvertTag)->setHidden(completed || repeating || task.hasAssignment());
+    // While the send-to panel covers open comments, Add a comment stays away: closing the panel
+    // brings the comments back.
     if (m_addCommentButton)
-        m_addCommentButton->setHidden(!(m_commentView && m_commentView->isHidden()));
+        m_addCommentButton->setHidden(m_commentsOpen);
     const bool review = m_parentObj && m_parentObj->isDailyReviewBox();
     button(TomorrowTag)->setHidden(!(boxType() == QVBoxTypeToday && review));
     refreshTomorrowImage();
@@ -651,7 +655,7 @@ void QVTaskView::sendToClicked()
         scrollToShowPanel();
     } else {
         m_sendToView->hide();
-        if (m_addCommentButton->isHidden())
+        if (m_commentsOpen)
             showCommentView(false);
         else
             updatedView(Part::SendTo);
@@ -671,6 +675,7 @@ void QVTaskView::scrollToShowPanel()
 
 void QVTaskView::showCommentView(bool byButton)
 {
+    m_commentsOpen = true;
     m_addCommentButton->hide();
     const bool trashed = !m_task->trashed().isNull();
     const int top = trashed || isBarHidden() ? m_detailView->y() + m_detailView->height() + 40

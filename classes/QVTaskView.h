@@ -166,6 +166,7 @@ private:
     KWView *m_documentView = nullptr;
     bool m_onPrcessingMode = false;
     bool m_autoCompleteSentTask = true;
+    bool m_commentsOpen = false;   // the comments show below the bar, or will once the send-to panel closes
     int m_contentHeight = 0;
     int m_laidOutWidth = -1;
     bool m_layingOut = false;

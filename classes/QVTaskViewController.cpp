@@ -440,7 +440,8 @@ void QVTaskViewController::actorDidEditTask(void *, const std::shared_ptr<Task> 
     if (m_onPrcessingMode) {
         if (editType != EditTypeSent && editType != EditTypeTaskTurnedIntoProject)
             processNextTask();
-    } else if (editType == EditTypeCompleted) {
+    } else if (editType == EditTypeCompleted || editType == EditTypeTrashed) {
+        // A trashed task leaves the list; the pane goes with it rather than show it on.
         popLater();
     }
 }

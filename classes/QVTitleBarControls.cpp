@@ -1,5 +1,6 @@
 #include "QVTitleBarControls.h"
 
+#include "KWFlip.h"
 #include "KWImage.h"
 #include "KWViewController.h"
 #include "MainWindowController.h"
@@ -109,10 +110,55 @@ void QVNoticeBadge::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPixmap image = titleBarImage(imageName(), this);
     painter.drawPixmap(QRectF(0, 0, 23, 24), image, QRectF(image.rect()));
-    QVMacAttributesHelper::noticeBadgeAttribute().draw(painter, QRectF(0, 5, 23, 16), text());
+    // The count's place is given with y up from the badge's bottom edge.
+    QVMacAttributesHelper::noticeBadgeAttribute().draw(painter, textFrame(), text());
 }
 
 // ---- QVTitleBarControls ----
+
+QRectF QVNoticeBadge::textFrame()
+{
+    return KWFlip::rect(QRectF(0, 5, 23, 16), 24);
+}
+
+// ---- Places in the title bar ----
+
+namespace {
+QRectF inTitleBar(const QRectF &upFrame)
+{
+    return KWFlip::rect(upFrame, QVTitleBar::barHeight);
+}
+} // namespace
+
+QRectF QVTitleBarControls::searchButtonFrame(qreal width)
+{
+    return inTitleBar({width - 143, 7, 20, 20});
+}
+
+QRectF QVTitleBarControls::closedSearchFieldFrame(qreal width)
+{
+    return inTitleBar({width - 123, 7, 0, 22});
+}
+
+QRectF QVTitleBarControls::openSearchFieldFrame(qreal width)
+{
+    return inTitleBar({width - 123 - searchFieldOpenWidth, 7, searchFieldOpenWidth, 22});
+}
+
+QRectF QVTitleBarControls::noticeButtonFrame(qreal width)
+{
+    return inTitleBar({width - 107, 7, 20, 20});
+}
+
+QRectF QVTitleBarControls::noticeBadgeFrame(qreal width)
+{
+    return inTitleBar({width - 107 + 20 / 2 - 2, 11, 23, 24});
+}
+
+QRectF QVTitleBarControls::avatarButtonFrame(qreal width)
+{
+    return inTitleBar({width - 69, 4, avatarSide, avatarSide});
+}
 
 QVTitleBarControls::QVTitleBarControls(MainWindowController *controller)
     : QObject(controller)
@@ -323,7 +369,8 @@ void QVTitleBarControls::toggleNoticePopover()
         list->reloadData();
     readAllNotice();
     m_popover->setOffset(listItemCount() > 0 ? QVNoticesPopover::offsetWithItems : QVNoticesPopover::offsetWithoutItems);
-    m_popover->showRelativeToView(m_noticeBtn);
+    // Under the whole strip: from the button's bottom it would cover the account picture.
+    m_popover->showRelativeToView(m_noticeBtn, m_titleBar);
 }
 
 void QVTitleBarControls::refreshNotice()

@@ -47,6 +47,8 @@ public:
     // "1" … "99", then "···" (three U+00B7).
     static QString textOfCount(qint64 count);
     static QString imageNameOfCount(qint64 count);
+    // Where the count is written in the 23 × 24 badge (y down).
+    static QRectF textFrame();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -79,13 +81,14 @@ public:
     explicit QVTitleBarControls(MainWindowController *controller);
     ~QVTitleBarControls() override;
 
-    // Frames in the title bar (y down) for a title bar `width` wide.
-    static QRectF searchButtonFrame(qreal width) { return {width - 143, 7, 20, 20}; }
-    static QRectF closedSearchFieldFrame(qreal width) { return {width - 123, 7, 0, 22}; }
-    static QRectF openSearchFieldFrame(qreal width) { return {width - 123 - searchFieldOpenWidth, 7, searchFieldOpenWidth, 22}; }
-    static QRectF noticeButtonFrame(qreal width) { return {width - 107, 7, 20, 20}; }
-    static QRectF noticeBadgeFrame(qreal width) { return {width - 107 + 20 / 2 - 2, 11, 23, 24}; }
-    static QRectF avatarButtonFrame(qreal width) { return {width - 69, 4, avatarSide, avatarSide}; }
+    // Frames in the title bar (y down) for a title bar `width` wide. The design gives them with y
+    // counted up from the bar's bottom edge; they are turned over here.
+    static QRectF searchButtonFrame(qreal width);
+    static QRectF closedSearchFieldFrame(qreal width);
+    static QRectF openSearchFieldFrame(qreal width);
+    static QRectF noticeButtonFrame(qreal width);
+    static QRectF noticeBadgeFrame(qreal width);
+    static QRectF avatarButtonFrame(qreal width);
 
     // ---- Search ----
     QAbstractButton *searchBtn() const { return m_searchBtn; }

@@ -125,6 +125,7 @@ void SmartAddWindowController::buildWindow()
     // never stored cut short.
     m_inputTextField->setMaxLength(int(QVQuickAddMaximumLength + 1));
     m_inputTextField->installEventFilter(this);
+    m_window->installEventFilter(this);
     m_tableViewWindow = KXTokenFieldController::newCompletionPanel(m_window, &m_tableView);
     m_listModel = new QStringListModel(this);
     m_tableView->setModel(m_listModel);
@@ -209,6 +210,15 @@ void SmartAddWindowController::buildWindow()
 
 bool SmartAddWindowController::eventFilter(QObject *watched, QEvent *event)
 {
+    // Shown again with the line kept from before: once the window has the keyboard the line is
+    // selected, so what is typed next replaces it rather than running on from its end.
+    if (watched == m_window && event->type() == QEvent::Show)
+        m_selectKeptLine = true;
+    if (watched == m_window && event->type() == QEvent::WindowActivate && m_selectKeptLine && m_inputTextField) {
+        m_selectKeptLine = false;
+        if (!m_inputTextField->text().isEmpty())
+            m_inputTextField->selectAll();
+    }
     if (watched == m_inputTextField && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (m_tableViewWindow && m_tableViewWindow->isVisible() && doCompletionKey(key->key()))

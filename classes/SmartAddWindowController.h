@@ -120,6 +120,7 @@ private:
     QStringList m_list;
     int m_propertyLocation = 0;
     bool m_completePosting = false;   // guards against a nested analysis of our own change
+    bool m_selectKeptLine = false;    // shown again: select a kept line once the window is active
     std::function<QVSmartAddCompletion::Names()> m_completionNames;
     DelayedCall m_delayedCall;
 };

@@ -151,6 +151,18 @@ DailyReviewPtr QVDailyFigures::performanceFromReviewingItems(const QList<QVObjec
     return review;
 }
 
+DailyReviewPtr QVDailyFigures::reviewOfTodayAsItIs(const DailyReviewPtr &stored, const QVDate &today)
+{
+    if (!stored)
+        return nullptr;
+    QList<QVObjectPtr> items;
+    for (const TaskPtr &task : loadReviewingItemsAtToday())
+        items.append(task);
+    auto review = std::make_shared<DailyReview>(*stored);
+    review->setTasksReviewInfo(performanceFromReviewingItems(items, today)->tasksReviewInfo().value_or(QList<TaskReviewInfoPtr>()));
+    return review;
+}
+
 QVDate QVDailyFigures::dateFromStringWithHHmmFormat(const QString &text)
 {
     const QStringList parts = text.split(u':');

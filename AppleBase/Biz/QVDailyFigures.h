@@ -33,6 +33,11 @@ public:
     // still stored; other items add nothing.
     static std::shared_ptr<DailyReview> performanceFromReviewingItems(const QList<std::shared_ptr<QVObject>> &items,
                                                                       const QVDate &date);
+    // The stored review of today as today's tasks are now: a copy of `stored` (rate, notes and all)
+    // whose snapshots are made again from today's items (loadReviewingItemsAtToday). None when
+    // `stored` is none. Not stored.
+    static std::shared_ptr<DailyReview> reviewOfTodayAsItIs(const std::shared_ptr<DailyReview> &stored,
+                                                           const QVDate &today);
     // Today at the hour and minute of an "hours:minutes" text ("9:5" is 09:05); none unless the
     // text splits at ":" into exactly two parts.
     static QVDate dateFromStringWithHHmmFormat(const QString &text);

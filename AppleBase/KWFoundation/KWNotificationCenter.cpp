@@ -95,6 +95,17 @@ void KWNotificationCenter::removeScheduledNotificationsWithType(qint32 notificat
     onCentreThread(&KWNotificationCenter::setTimer);
 }
 
+void KWNotificationCenter::removeScheduledNotificationsWithType(qint32 notificationType, const QVariant &userData)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_list.removeIf([&](const KWNotificationPtr &n) {
+            return n->notificationType() == notificationType && n->userData() == userData;
+        });
+    }
+    onCentreThread(&KWNotificationCenter::setTimer);
+}
+
 void KWNotificationCenter::removeAllScheduledNotifications()
 {
     {

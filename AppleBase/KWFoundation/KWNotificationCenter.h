@@ -53,6 +53,9 @@ public:
     void scheduleNotification(const KWNotificationPtr &notification);
     // Removes every record of that kind.
     void removeScheduledNotificationsWithType(qint32 notificationType);
+    // Removes every record of that kind that carries `userData` (an invalid QVariant: the records
+    // made without any).
+    void removeScheduledNotificationsWithType(qint32 notificationType, const QVariant &userData);
     // Empties the list (at sign-out).
     void removeAllScheduledNotifications();
     // The records waiting, in the order they were scheduled.

@@ -187,6 +187,22 @@ private Q_SLOTS:
         page.view()->setParent(nullptr);
     }
 
+    // A line the store refuses to keep as a task stays in the input, and the user is told.
+    void refusedLineStays()
+    {
+        QuorvaTest::RecordingAlertPresenter alerts;
+        const ContextPtr context = storeContext(QStringLiteral("phone"));
+        TaskParent parent;
+        QVContextContentViewController page(pageFrame, context);
+        page.setEditParent(&parent);
+        execPlain(m_path, QStringLiteral("create trigger refuse before insert on ztask "
+                                         "begin select raise(abort, 'refused by test'); end"));
+        page.taskInputViewDidInputString(page.taskInputField(), QStringLiteral("Call Ann"));
+        QCOMPARE(page.taskInputField()->stringValue(), QStringLiteral("Call Ann"));
+        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + QVLocalizedString(lskey_smartadd_save_failed)});
+        QVERIFY(parent.tasks.isEmpty());
+    }
+
     // Typing on in the search field searches again in place (one search page on the stack);
     // clearing it goes back, from the event loop.
     void searchInPlaceAndBack()

@@ -66,9 +66,10 @@ private Q_SLOTS:
     void cleanup() { m_field.reset(); }
     void cleanupTestCase() { QVMenuActions::releaseShared(); }
 
+    // The stored combination is shown as the desktop names keys.
     void idleShowsTheStoredText()
     {
-        QCOMPARE(m_field->text(), QStringLiteral("⌥⌘S"));
+        QCOMPARE(m_field->text(), QStringLiteral("Alt+Super+S"));
         QCOMPARE(m_field->clearButtonTag(), 0);
         startRecording();
         QCOMPARE(m_field->text(), QString());
@@ -82,22 +83,22 @@ private Q_SLOTS:
         using Q = Qt::KeyboardModifier;
         QTest::newRow("control then command") << QList<Step>{{true, Qt::Key_Control, Q::NoModifier},
                                                              {true, Qt::Key_Meta, Q::ControlModifier}}
-                                              << QStringLiteral("⌃⌘");
-        QTest::newRow("glyphs in fixed order whatever the pressing order")
+                                              << QStringLiteral("Ctrl+Super+");
+        QTest::newRow("names in fixed order whatever the pressing order")
             << QList<Step>{{true, Qt::Key_Meta, Q::NoModifier}, {true, Qt::Key_Shift, Q::MetaModifier},
                            {true, Qt::Key_Alt, Qt::MetaModifier | Qt::ShiftModifier}}
-            << QStringLiteral("⌥⇧⌘");
+            << QStringLiteral("Alt+Super+Shift+");
         QTest::newRow("a release keeps what was shown")
             << QList<Step>{{true, Qt::Key_Alt, Q::NoModifier}, {true, Qt::Key_Shift, Q::AltModifier},
                            {true, Qt::Key_Super_L, Qt::AltModifier | Qt::ShiftModifier},
                            {false, Qt::Key_Shift, Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier}}
-            << QStringLiteral("⌥⇧⌘");
+            << QStringLiteral("Alt+Super+Shift+");
         QTest::newRow("a press after a release shows what is held")
             << QList<Step>{{true, Qt::Key_Alt, Q::NoModifier}, {true, Qt::Key_Shift, Q::AltModifier},
                            {true, Qt::Key_Meta, Qt::AltModifier | Qt::ShiftModifier},
                            {false, Qt::Key_Shift, Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier},
                            {true, Qt::Key_Control, Qt::AltModifier | Qt::MetaModifier}}
-            << QStringLiteral("⌃⌥⌘");
+            << QStringLiteral("Ctrl+Alt+Super+");
     }
     void modifierSteps()
     {
@@ -115,31 +116,37 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("text");    // as stored
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("keyCode");
         QTest::addColumn<int>("flags");
+        const QString kept = QStringLiteral("⌥⌘S"), keptShown = QStringLiteral("Alt+Super+S");
         QTest::newRow("control command M") << int(Qt::Key_M) << int(Qt::ControlModifier | Qt::MetaModifier)
-                                           << QStringLiteral("⌃⌘M") << 46 << 0x140000;
+                                           << QStringLiteral("⌃⌘M") << QStringLiteral("Ctrl+Super+M") << 46 << 0x140000;
         QTest::newRow("shift and a digit: the digit's key") << int(Qt::Key_Exclam) << int(Qt::ShiftModifier | Qt::AltModifier)
-                                                            << QStringLiteral("⌥⇧1") << 18 << 0xA0000;
-        QTest::newRow("F5 alone") << int(Qt::Key_F5) << 0 << QStringLiteral("F5") << 96 << 0;
-        QTest::newRow("a letter alone is refused") << int(Qt::Key_A) << 0 << QStringLiteral("⌥⌘S") << 1 << 0x180000;
-        QTest::newRow("shift and a letter is refused") << int(Qt::Key_A) << int(Qt::ShiftModifier) << QStringLiteral("⌥⌘S") << 1
+                                                            << QStringLiteral("⌥⇧1") << QStringLiteral("Alt+Shift+1") << 18
+                                                            << 0xA0000;
+        QTest::newRow("control and space") << int(Qt::Key_Space) << int(Qt::ControlModifier) << QStringLiteral("⌃␣")
+                                           << QStringLiteral("Ctrl+Space") << 49 << 0x40000;
+        QTest::newRow("F5 alone") << int(Qt::Key_F5) << 0 << QStringLiteral("F5") << QStringLiteral("F5") << 96 << 0;
+        QTest::newRow("a letter alone is refused") << int(Qt::Key_A) << 0 << kept << keptShown << 1 << 0x180000;
+        QTest::newRow("shift and a letter is refused") << int(Qt::Key_A) << int(Qt::ShiftModifier) << kept << keptShown << 1
                                                        << 0x180000;
         QTest::newRow("a key outside the table is refused") << int(Qt::Key_F12) << int(Qt::ControlModifier)
-                                                            << QStringLiteral("⌥⌘S") << 1 << 0x180000;
+                                                            << kept << keptShown << 1 << 0x180000;
     }
     void keyPress()
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QString, text);
+        QFETCH(QString, shown);
         QFETCH(int, keyCode);
         QFETCH(int, flags);
         startRecording();
         send(m_field.get(), {true, key, Qt::KeyboardModifiers(modifiers)});
         QVERIFY(!m_field->isRecording());
-        QCOMPARE(m_field->text(), text);
+        QCOMPARE(m_field->text(), shown);
         QCOMPARE(int(m_field->keyCode), keyCode);
         QCOMPARE(int(m_field->modifierFlags), flags);
         const QVariantMap map = stored();
@@ -154,11 +161,11 @@ private Q_SLOTS:
         startRecording();
         send(m_field.get(), {true, Qt::Key_Control, Qt::NoModifier});
         send(m_field.get(), {true, Qt::Key_Shift, Qt::ControlModifier});
-        QCOMPARE(m_field->text(), QStringLiteral("⌃⇧"));
+        QCOMPARE(m_field->text(), QStringLiteral("Ctrl+Shift+"));
         send(m_field.get(), {false, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier});
         send(m_field.get(), {false, Qt::Key_Control, Qt::ControlModifier});
         QVERIFY(!m_field->isRecording());
-        QCOMPARE(m_field->text(), QStringLiteral("⌥⌘S"));
+        QCOMPARE(m_field->text(), QStringLiteral("Alt+Super+S"));
         QCOMPARE(stored().value(QStringLiteral("QuickAdd_String")).toString(), QStringLiteral("⌥⌘S"));
         QCOMPARE(stored().value(QStringLiteral("QuickAdd_KeyCode")).toInt(), 1);
     }
@@ -174,7 +181,8 @@ private Q_SLOTS:
         startRecording();
         m_field->clearButton()->click();
         QVERIFY(!m_field->isRecording());
-        QCOMPARE(m_field->text(), QStringLiteral("⌥⌘S"));
+        QCOMPARE(m_field->text(), QStringLiteral("Alt+Super+S"));
+        QCOMPARE(stored().value(QStringLiteral("QuickAdd_String")).toString(), QStringLiteral("⌥⌘S"));
         QCOMPARE(stored().value(QStringLiteral("QuickAdd_KeyCode")).toInt(), 1);
         QCOMPARE(stored().value(QStringLiteral("QuickAdd_ModifierFlags")).toInt(), 0x180000);
     }

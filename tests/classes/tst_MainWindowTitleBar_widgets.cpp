@@ -19,6 +19,9 @@
 #include "QVPropertyList.h"
 #include "QVTitleBarControls.h"
 #include "QVToolbarDelegate.h"
+#include "QVAttributedString.h"
+
+#include <QLabel>
 #include "QVUserAccount.h"
 #include "QVWindowContentFactory.h"
 #include "UserAvatar.h"
@@ -47,6 +50,21 @@ public:
         return answers && action == QVToolbarAction::SearchFieldDidChange;
     }
     void toolbarSearchFieldDidChange(QWidget *, const QString &text) override { heard << text; }
+};
+
+// A page whose title bar shows a count title.
+class TitledPage : public SearchPage
+{
+    Q_OBJECT
+public:
+    QStringList toolbarAllowedItemIdentifiers(const QString &bar) override
+    {
+        return bar == QVToolbarIdentifierTop ? QStringList{QVToolbarItemIdentifierTitleLabel} : QStringList{};
+    }
+    std::optional<QVAttributedString> toolbarAttributedStringOfField(const QString &) override
+    {
+        return QVAttributedString(QStringLiteral("12 items in this list"));
+    }
 };
 } // namespace
 
@@ -174,6 +192,49 @@ private Q_SLOTS:
         QVERIFY(!bar->searchBtn()->isHidden());
         QCOMPARE(frameIn(controller.titleBar(), bar->searchField()), QRect(1000 - 123, 7, 0, 22));
         QCOMPARE(page->heard, QStringList());
+    }
+
+    // The controls sit in the 36-point strip where the design puts them counting y up from its
+    // bottom edge: the 20-point buttons 9 from the top, the badge 1, the account button 4.
+    void controlsInTheStrip()
+    {
+        MainWindowController controller;
+        QVERIFY(showWindow(controller));
+        QVTitleBarControls *bar = controls(controller);
+        QCOMPARE(frameIn(controller.titleBar(), bar->searchBtn()), QRect(1000 - 143, 9, 20, 20));
+        QCOMPARE(frameIn(controller.titleBar(), bar->noticeBtn()), QRect(1000 - 107, 9, 20, 20));
+        QCOMPARE(frameIn(controller.titleBar(), bar->avatarBtn()), QRect(1000 - 69, 4, 28, 28));
+    }
+
+    // The count title keeps clear of the search control: centred in a wide window, moved left
+    // of the open field in the narrowest one, and centred again once the field closes.
+    void countTitleClearOfTheSearch()
+    {
+        MainWindowController controller;
+        QVERIFY(showWindow(controller));
+        pushSearchPage(controller, std::make_shared<TitledPage>());
+        QLabel *title = controller.titleLabel();
+        QTRY_VERIFY(title->isVisible());
+        const auto textRight = [&] {
+            return title->mapTo(controller.titleBar(), QPoint(0, 0)).x() + title->width() / 2
+                   + title->sizeHint().width() / 2;
+        };
+        const auto centred = [&] {
+            return qAbs(title->geometry().center().x() - controller.topBtmView()->width() / 2) <= 1;
+        };
+        QTRY_VERIFY(centred());
+        controller.mainWindow()->resize(720, 660);
+        QTRY_COMPARE(controller.titleBar()->width(), 720);
+        QVERIFY(openSearch(controller));
+        QVTitleBarControls *bar = controls(controller);
+        QTRY_VERIFY2(textRight() <= bar->searchField()->x() - 10,
+                     qPrintable(QStringLiteral("%1 > %2").arg(textRight()).arg(bar->searchField()->x() - 10)));
+        QSignalSpy closed(bar, &QVTitleBarControls::searchFieldClosed);
+        bar->hideSearchField();
+        QVERIFY(closed.wait(2000));
+        QTRY_VERIFY(textRight() <= bar->searchBtn()->x() - 10);
+        controller.mainWindow()->resize(1000, 660);
+        QTRY_VERIFY(centred());
     }
 
     // A word typed between blanks reaches the page alone; closing after it sends one empty text.
@@ -358,7 +419,8 @@ private Q_SLOTS:
         QCOMPARE(bar->noticeBadge()->text(), text);
         QCOMPARE(bar->noticeBadge()->imageName(), image);
         const qreal w = QVBarLayout::of(controller.titleBar())->holderSize().width();
-        QCOMPARE(frameIn(controller.titleBar(), bar->noticeBadge()), QRect(int(w) - 107 + 8, 11, 23, 24));
+        QCOMPARE(frameIn(controller.titleBar(), bar->noticeBadge()), QRect(int(w) - 107 + 8, 1, 23, 24));
+        QCOMPARE(QVNoticeBadge::textFrame(), QRectF(0, 3, 23, 16));
     }
 
     // A refresh counts the unread notices on the badge; notices read or deleted do not count.
@@ -393,6 +455,8 @@ private Q_SLOTS:
 
         QTest::mouseClick(bar->noticeBtn(), Qt::LeftButton);
         QVERIFY(bar->popover()->isShown());
+        // It opens under the title bar, clear of the account picture beside the button.
+        QCOMPARE(bar->popover()->window()->y(), controller.titleBar()->mapToGlobal(QPoint(0, controller.titleBar()->height())).y());
         QVERIFY(!bar->noticeBadge());
         QCOMPARE(QVDatabase::current()->dbNotice().countOfUnreadNotice(), qint64(0));
         QCOMPARE(operationCount(first->uuid(), 110), qint64(1));

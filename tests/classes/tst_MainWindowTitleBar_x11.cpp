@@ -70,7 +70,9 @@ private Q_SLOTS:
         QTRY_VERIFY(popup->isVisible());
         const QPoint anchor = button->mapToGlobal(QPoint(0, 0));
         const int expectedX = anchor.x() + button->width() / 2 - popup->width() / 2 - QVNoticesPopover::offsetWithoutItems;
-        QTRY_COMPARE(popup->geometry().topLeft(), QPoint(expectedX, anchor.y() + button->height()));
+        // Under the whole title bar, clear of the account picture beside the button.
+        const int expectedY = controller.titleBar()->mapToGlobal(QPoint(0, controller.titleBar()->height())).y();
+        QTRY_COMPARE(popup->geometry().topLeft(), QPoint(expectedX, expectedY));
 
         // A press in the window's content, outside the popover.
         QTest::mouseClick(controller.mainWindow(), Qt::LeftButton, {}, QPoint(600, 400));

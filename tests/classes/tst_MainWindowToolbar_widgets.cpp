@@ -359,7 +359,7 @@ private Q_SLOTS:
         }
         const QRect title = controller.titleLabel()->geometry();
         QVERIFY(qAbs(title.center().x() - controller.topBtmView()->width() / 2) <= 1);
-        QCOMPARE(controller.topBtmView()->geometry(), QRect(179, 5, width + 150 - 179, 22));
+        QCOMPARE(controller.topBtmView()->geometry(), QRect(179, 9, width + 150 - 179, 22));
     }
 
     // Process next at the right end; with it and the separator, the separator 20 points left of

@@ -146,7 +146,9 @@ private Q_SLOTS:
         const QPoint anchor = bar->noticeBtn()->mapToGlobal(QPoint(0, 0));
         const int expectedX = anchor.x() + bar->noticeBtn()->width() / 2 - popup->width() / 2
                               - QVNoticesPopover::offsetWithItems;
-        QTRY_COMPARE(popup->geometry().topLeft(), QPoint(expectedX, anchor.y() + bar->noticeBtn()->height()));
+        // Under the whole title bar, clear of the account picture beside the button.
+        QWidget *titleBar = controller.titleBar();
+        QTRY_COMPARE(popup->geometry().topLeft(), QPoint(expectedX, titleBar->mapToGlobal(QPoint(0, titleBar->height())).y()));
         QVERIFY(!bar->noticeBadge());
         QCOMPARE(QVDatabase::current()->dbNotice().countOfUnreadNotice(), qint64(0));
         QVERIFY(grabToPng(popup, QStringLiteral("notices-popover")));

@@ -21,6 +21,9 @@
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVPropertyList.h"
+#include "QVSmartAddTextField.h"
+#include "QVSmartAddTextView.h"
+#include "QuorvaTestAlerts.h"
 #include "QVTableData.h"
 #include "QVMainWindow.h"
 #include "QVTableView.h"
@@ -29,6 +32,7 @@
 #include <QAbstractAnimation>
 #include <QScopeGuard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace ListPageTest;
@@ -503,6 +507,37 @@ private Q_SLOTS:
         const QList<TaskPtr> stored = QVDatabase::current()->dbTask().findInInbox();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()->title(), QStringLiteral("Call the plumber"));
+    }
+
+    // A line typed and entered that the store refuses stays in the line, and the user is told;
+    // the next entry of the same line, once the store takes it again, empties the line.
+    void refusedQuickAddKeepsLine()
+    {
+        const QString path = QDir::current().filePath(QStringLiteral("Quorva.sqlite"));
+        QVERIFY(storeBoxes({QVBoxTypeInbox}));
+        const auto page = inboxPage(nullptr);
+        QuorvaTest::RecordingAlertPresenter alerts;
+        QWidget window;
+        page->view()->setParent(&window);
+        const auto unparent = qScopeGuard([&] { page->view()->setParent(nullptr); });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit *field = page->smartAddTextView()->inputTextField();
+        field->setFocus();
+        execPlain(path, QStringLiteral("create trigger refuse before insert on ztask "
+                                       "begin select raise(abort, 'refused by test'); end"));
+        QTest::keyClicks(field, QStringLiteral("Call the plumber "));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->text(), QStringLiteral("Call the plumber"));
+        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + QVLocalizedString(lskey_smartadd_save_failed)});
+        QCOMPARE(page->tableViewCtrl()->tableData().countOfItems(), 0);
+
+        execPlain(path, QStringLiteral("drop trigger refuse"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(field->text().isEmpty());
+        QCOMPARE(alerts.shown().size(), 1);
+        QCOMPARE(QVDatabase::current()->dbTask().findInInbox().size(), 1);
     }
 
     // The guide's animations hold the page weakly: a page gone while one runs is left alone.

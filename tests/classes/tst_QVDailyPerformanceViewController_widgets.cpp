@@ -11,6 +11,8 @@
 #include "KWScrollView.h"
 #include "QVCommentInputView.h"
 #include "QVDailyPerformanceViewController.h"
+#include "QVPlanReviewWindowController.h"
+#include "KWNavigationController.h"
 #include "QVDailyReviewStatisticsView.h"
 #include "QVDBDailyReview.h"
 #include "QVLocalizedString.h"
@@ -100,6 +102,7 @@ private Q_SLOTS:
     void grouping_data();
     void grouping();
     void pagingAcrossClockChange();
+    void todayReadAsItIs();
     void dayWithoutRecord();
     void typedNotesKept_data();
     void typedNotesKept();
@@ -335,6 +338,51 @@ void tst_QVDailyPerformanceViewController::pagingAcrossClockChange()
     QCOMPARE(Page::calendarDayFrom(localDate(2026, 10, 25), -1), localDate(2026, 10, 24));
     QCOMPARE(Page::calendarDayFrom(localDate(2026, 10, 24), 1), localDate(2026, 10, 25));
     QCOMPARE(Page::calendarDayFrom(localDate(2026, 10, 25), 1), localDate(2026, 10, 26));
+}
+
+// Today's record shows today's tasks as they are now, in the window's first page and when paged
+// back to: a task completed after the record was stored counts as completed. Other days keep
+// their stored snapshots.
+void tst_QVDailyPerformanceViewController::todayReadAsItIs()
+{
+    const TaskPtr task = ShellTest::storeTask("probe", QVTaskAttributePlan,
+                                              [](Task &t) { t.setStartAt(QVDate::todayWithHour(9, 0)); });
+    const TaskPtr other = ShellTest::storeTask("other", QVTaskAttributePlan,
+                                               [](Task &t) { t.setStartAt(QVDate::todayWithHour(10, 0)); });
+    QVERIFY(storeReview("20261214", 3, "kept", {TaskReviewInfo::copyDataFromTask(*task),
+                                                 TaskReviewInfo::copyDataFromTask(*other)}));
+    QVERIFY(storeReview("20261213", 1, "yesterday", {TaskReviewInfo::copyDataFromTask(*other)}));
+    task->setCompleted(QVDate::now());
+    QVERIFY(QVDatabase::current()->dbTask().save(task, true));
+    const auto titles = [](const QList<TaskPtr> &tasks) {
+        QStringList list;
+        for (const TaskPtr &t : tasks)
+            list << t->title();
+        return list;
+    };
+
+    Page page(Page::Setting::PerformanceWindow);
+    page.setDailyPerformance(stored("20261213"));
+    QCOMPARE(titles(page.taskGroups().uncompleted), QStringList{"other"});
+    page.showNextDay();
+    QCOMPARE(dateOfPage(page), QStringLiteral("20261214"));
+    QCOMPARE(titles(page.taskGroups().completed), QStringList{"probe"});
+    QCOMPARE(titles(page.taskGroups().uncompleted), QStringList{"other"});
+    QCOMPARE(page.statisticsView()->completedCount(), 1);
+    QCOMPARE(page.dailyPerformance()->rate(), 3);
+    QCOMPARE(page.dailyPerformance()->notes(), QStringLiteral("kept"));
+
+    Page::installStep();
+    QVPlanReviewWindowController *window
+        = QVPlanReviewWindowController::create(QVPlanReviewHost::ContentType::DailyPerformance, nullptr);
+    QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPerformance, {});
+    QVERIFY(window);
+    QPointer<QWidget> shown = window->planWindow();
+    auto *first = qobject_cast<Page *>(window->navigationController()->topViewController());
+    QVERIFY(first);
+    QCOMPARE(titles(first->taskGroups().completed), QStringList{"probe"});
+    QCOMPARE(first->dailyPerformance()->notes(), QStringLiteral("kept"));
+    delete shown.data();
 }
 
 void tst_QVDailyPerformanceViewController::dayWithoutRecord()

@@ -310,6 +310,9 @@ void tst_QVDailyReviewViewController::resumePoint_data()
     QTest::newRow("the durations differ: still the same walk") << "durations" << 2;
     QTest::newRow("ended on the performance page") << "performance" << -1;
     QTest::newRow("after a conversion") << "converted" << 0;
+    // The task on the card became a project: the others match, the card's task is no longer
+    // listed, and the walk had not reached the performance page.
+    QTest::newRow("the card's task converted") << "card converted" << 0;
     QTest::newRow("written on an earlier day") << "earlier day" << 0;
     QTest::newRow("written earlier the same day") << "same day" << 2;
     QTest::newRow("the card's task unnamed") << "no task id" << 0;
@@ -348,6 +351,14 @@ void tst_QVDailyReviewViewController::resumePoint()
         task.setRepeatNo(QStringLiteral("20260329"));
     else if (change == "durations")
         task.setEstimatedTime(45);
+
+    if (change == "card converted") {
+        auto project = std::make_shared<Project>();
+        project->setUuid(items.at(2)->uuid());
+        written[2] = project;
+        record = Step::resumeRecord(written, shownId, day);
+        items.removeAt(2);
+    }
 
     const QVariant stored = change == "no record" ? QVariant() : QVariant(record);
     const std::optional<qsizetype> point = Step::resumePoint(items, stored, QVDate::today());

@@ -9,6 +9,7 @@
 #include "QVAlertUtils.h"
 #include "QVDesktopContentFactory.h"
 #include "QVGoalEditWindowController.h"
+#include "QVTaskEditWindowController.h"
 #include "QVLocalizedString.h"
 #include "QVNotesTextView.h"
 #include "QVStringFormat.h"
@@ -18,6 +19,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace MainWindowTest;
@@ -38,14 +41,28 @@ public:
     void editorWindowDidResign(QWidget *) override { calls << QStringLiteral("closed"); }
 };
 
+// The leftmost column in `band` (window coordinates) holding ink darker than the white form.
+int firstInkColumn(const QImage &picture, const QRect &band)
+{
+    for (int x = band.left(); x <= band.right(); ++x) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            if (qGray(picture.pixel(x, y)) < 200)
+                return x;
+        }
+    }
+    return -1;
+}
+
 qint64 liveGoalsNamed(const QString &name)
 {
     return SQLiteManager::countWithSql(QStringLiteral("select count(*) from zgoal where zname=? and zdeleted is null"), {name});
 }
 
+// The text's height and the view's document margins above and below it.
 double notesHeightFor(const QVGoalEditWindowController &editor, const QString &text)
 {
-    return heightWithWidth(text, editor.descView()->width() - 10, 12, false);
+    return heightWithWidth(text, editor.descView()->width() - 10, 12, false)
+           + 2 * editor.descView()->document()->documentMargin();
 }
 
 } // namespace
@@ -201,6 +218,66 @@ private Q_SLOTS:
         QVERIFY(editor->windowFlags() & Qt::FramelessWindowHint);
     }
 
+    // Escape closes the window as Cancel does, from the title and from the description, and
+    // stores nothing.
+    void escapeCancels_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("title") << "titleField";
+        QTest::newRow("description") << "descView";
+    }
+    void escapeCancels()
+    {
+        QFETCH(QString, field);
+        Recorder recorder;
+        auto editor = open(std::make_shared<Goal>(), &recorder);
+        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        editor->titleField()->setText(QStringLiteral("Escaped goal"));
+        QWidget *target = field == QLatin1String("titleField") ? static_cast<QWidget *>(editor->titleField())
+                                                               : editor->descView();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(recorder.calls, QStringList{QStringLiteral("closed")});
+        QCOMPARE(liveGoalsNamed(QStringLiteral("Escaped goal")), 0);
+    }
+
+    // The Notes placeholder starts under the title's placeholder, in the goal and the task
+    // editors alike.
+    void notesPlaceholderUnderTheTitle_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("goal") << "goal";
+        QTest::newRow("task") << "task";
+    }
+    void notesPlaceholderUnderTheTitle()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<QVBaseEditWindowController> editor;
+        if (kind == QLatin1String("goal")) {
+            editor = open(std::make_shared<Goal>());
+        } else {
+            auto task = std::make_unique<QVTaskEditWindowController>();
+            task->setTask(std::make_shared<Task>());
+            task->show();
+            editor = std::move(task);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        // No caret in the picture.
+        editor->titleField()->clearFocus();
+        editor->descView()->clearFocus();
+        const QImage picture = editor->grab().toImage();
+        const qreal scale = picture.devicePixelRatio();
+        const auto band = [&](QWidget *field, int height) {
+            const QPoint at = field->mapTo(editor.get(), QPoint(0, 0));
+            return QRect(QPoint(int(at.x() * scale), int(at.y() * scale)), QSize(int(60 * scale), int(height * scale)));
+        };
+        const int title = firstInkColumn(picture, band(editor->titleField(), editor->titleField()->height()));
+        const int notes = firstInkColumn(picture, band(editor->descView(), 20));
+        QVERIFY(title >= 0 && notes >= 0);
+        QVERIFY2(qAbs(title - notes) <= qRound(scale), qPrintable(QStringLiteral("title %1, notes %2").arg(title).arg(notes)));
+    }
+
     // ---- Description area ----
 
     void growthAndShrink()
@@ -225,6 +302,33 @@ private Q_SLOTS:
         QCOMPARE(editor->descView()->height(), 48);
         QCOMPARE(editor->height(), height);
         QCOMPARE(editor->btnPanel()->y(), buttonsTop);
+    }
+
+    // A stored goal opened again shows its whole description up to the notes' greatest height:
+    // nothing of its last line is cut off.
+    void reopenedDescriptionShowsWhole_data()
+    {
+        QTest::addColumn<int>("lines");
+        for (int lines : {1, 3, 4, 5, 7})
+            QTest::addRow("%d lines", lines) << lines;
+    }
+    void reopenedDescriptionShowsWhole()
+    {
+        QFETCH(int, lines);
+        QStringList text;
+        for (int line = 1; line <= lines; ++line)
+            text << QStringLiteral("line %1").arg(line);
+        GoalPtr goal = storeGoal(QStringLiteral("Reopened %1").arg(lines), 5);
+        goal->setNotes(text.join(QLatin1Char('\n')));
+        QVERIFY(QVDatabase::current()->dbGoal().save(goal));
+        auto editor = open(goal);
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QVNotesTextView *notes = editor->descView();
+        QCOMPARE(notes->toPlainText(), text.join(QLatin1Char('\n')));
+        const qreal needed = notes->document()->size().height();
+        QVERIFY2(needed <= notes->viewport()->height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(notes->viewport()->height())));
+        QCOMPARE(notes->verticalScrollBar()->value(), 0);
     }
 
     // A goal opened with a long description grows once; typing on does not grow it again.

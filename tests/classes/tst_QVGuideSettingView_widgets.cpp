@@ -178,6 +178,34 @@ private Q_SLOTS:
         QCOMPARE(operationTypes(), QStringList{"1"});
     }
 
+    // A press on the list below its last row starts a new trigger too, also when the triggers
+    // fill every row and no placeholder is left to press on.
+    void pressBelowTheRowsStartsANewTrigger_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::newRow("three") << 3;
+        QTest::newRow("ten, no placeholder") << 10;
+    }
+    void pressBelowTheRowsStartsANewTrigger()
+    {
+        QFETCH(int, stored);
+        QStringList titles;
+        for (int i = 1; i <= stored; ++i)
+            titles << QStringLiteral("Trigger %1").arg(i);
+        store(titles);
+        Shown shown;
+        QVGuideSettingView *editor = shown.editor;
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        auto *table = editor->findChild<QWidget *>(QStringLiteral("guideTableView"));
+        QVERIFY(table);
+        const int rowsBottom = int(editor->rowViews().size()) * QVGuideRowView::rowHeight;
+        QVERIFY(table->height() > rowsBottom);
+        QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(100, rowsBottom + 5));
+        QCOMPARE(editor->themes().count(), stored + 1);
+        QCOMPARE(editor->selectedRow(), stored);
+        QTRY_VERIFY(editor->cellAtRow(stored)->textField()->hasFocus());
+    }
+
     void removeTheSelectedTrigger()
     {
         store({"Bills", "Car"});
@@ -200,13 +228,19 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Post\n\xff\n");
         file.close();
+        const QColor plainTitle = *pane.followingTitle()->attributes().foregroundColor;
+        const QColor plainDetail = pane.followingDetail()->palette().color(QPalette::WindowText);
         QVERIFY(!pane.guideSettingView()->importFromFile(path, true));
         QVERIFY(pane.tipShowsFailure());
+        QCOMPARE(*pane.followingTitle()->attributes().foregroundColor, QColor(0xE5, 0x11, 0x11));
+        QCOMPARE(pane.followingDetail()->palette().color(QPalette::WindowText), QColor(0xE5, 0x11, 0x11));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("Post\nPhone");
         file.close();
         QVERIFY(pane.guideSettingView()->importFromFile(path, true));
         QVERIFY(!pane.tipShowsFailure());
+        QCOMPARE(*pane.followingTitle()->attributes().foregroundColor, plainTitle);
+        QCOMPARE(pane.followingDetail()->palette().color(QPalette::WindowText), plainDetail);
         QCOMPARE(shownTexts(*pane.guideSettingView()), QStringList({"Bills", "Post", "Phone"}));
         // The export button writes the list as shown.
         const QString exported = QuorvaTest::homeDirectory() + QStringLiteral("/out.txt");

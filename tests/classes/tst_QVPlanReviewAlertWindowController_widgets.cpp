@@ -173,6 +173,25 @@ private Q_SLOTS:
         QCOMPARE(scheduled(Prompt::DailyPlan).size(), 3);
     }
 
+    // A prompt asked for "five minutes later" is kept when a later panel's Start now or No more
+    // today schedules the prompt of the day again; only that one is replaced.
+    void laterPromptOutlivesTheAnswers_data() { switchedOffMeanwhileSchedulesNothing_data(); }
+    void laterPromptOutlivesTheAnswers()
+    {
+        QFETCH(bool, start);
+        m_prompts->registerDailyPlanNotification();
+        const QList<QVDate> daily = scheduled(Prompt::DailyPlan);
+        QCOMPARE(daily.size(), 1);
+        QTest::mouseClick(showPanel(Prompt::DailyPlan)->fiveMinutesLaterButton(), Qt::LeftButton);
+        const QVDate later = at(QStringLiteral("2026-03-25T09:10:00+01:00"));
+        QPointer<QVPlanReviewAlertWindowController> panel = showPanel(Prompt::DailyPlan);
+        QTest::mouseClick(start ? panel->startNowButton() : panel->noMorePromptButton(), Qt::LeftButton);
+        const QList<QVDate> after = scheduled(Prompt::DailyPlan);
+        QCOMPARE(after.size(), 2);
+        QVERIFY(after.contains(later));
+        QVERIFY(after.contains(at(QStringLiteral("2026-03-26T09:30:00+01:00"))));
+    }
+
     // "No more today" holds today and is forgotten tomorrow; the last start stays as it was.
     void noMoreTodayCountsOnItsDayOnly()
     {

@@ -154,6 +154,19 @@ private Q_SLOTS:
         QCOMPARE(c->bottomBar()->height(), bottomBarHeight);
     }
 
+    // Over a main window the window takes its place and size, so nothing of it (its bottom bar)
+    // shows beneath.
+    void coversTheMainWindow_data() { firstPageByContentType_data(); }
+    void coversTheMainWindow()
+    {
+        QFETCH(int, type);
+        QWidget main;
+        main.setGeometry(40, 50, 900, 640);
+        QVPlanReviewWindowController *c = QVPlanReviewWindowController::create(ContentType(type), &main);
+        m_window = c->planWindow();
+        QCOMPARE(m_window->geometry(), main.geometry());
+    }
+
     void stepWithoutMakerShowsEmptyPage()
     {
         QVPlanReviewSteps::setMaker(Step::DailyReview, {});

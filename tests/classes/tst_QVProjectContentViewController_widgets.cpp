@@ -276,24 +276,32 @@ private Q_SLOTS:
         }
     }
 
-    // A line that makes no task goes back into the input, and the user is told.
-    void unparsableLineStays_data()
+    // A line that makes no task (not understood, or refused by the store) goes back into the
+    // input, and the user is told why.
+    void lineWithoutTaskStays_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("project") << "project";
-        QTest::newRow("goal") << "goal";
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("project, not understood") << "project" << false;
+        QTest::newRow("goal, not understood") << "goal" << false;
+        QTest::newRow("project, refused") << "project" << true;
+        QTest::newRow("goal, refused") << "goal" << true;
     }
-    void unparsableLineStays()
+    void lineWithoutTaskStays()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, refused);
+        const QString path = QDir::current().filePath(QStringLiteral("Quorva.sqlite"));
+        QVERIFY(storeBoxes({QVBoxTypeInbox, QVBoxTypeNext}));
         // A known context alone: the line leaves no title, so no task.
         QVERIFY(storeContext(QStringLiteral("phone")));
         QVGlobalData::sharedInstance().reloadData();
         std::shared_ptr<QVOwnerContentViewController> page;
         if (kind == QLatin1String("project"))
-            page = projectPage(makeProject(QStringLiteral("Home")), QString());
+            page = std::make_shared<QVProjectContentViewController>(
+                pageFrame, storeProject(QStringLiteral("Home"), QVProjectStatusActive));
         else
-            page = std::make_shared<QVGoalContentViewController>(pageFrame, makeGoal(QStringLiteral("Health")), &m_source);
+            page = std::make_shared<QVGoalContentViewController>(pageFrame, storeGoal(QStringLiteral("Health"), 1));
         page->loadView();
         TaskCatcher catcher;
         page->setEditParent(&catcher);
@@ -303,11 +311,16 @@ private Q_SLOTS:
         page->view()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(page->view()));
         QVERIFY(input->makeToFirstResponder());
-        QTest::keyClicks(input->taskInputField(), QStringLiteral("  @phone "));
+        if (refused)
+            execPlain(path, QStringLiteral("create trigger refuse before insert on ztask "
+                                           "begin select raise(abort, 'refused by test'); end"));
+        QTest::keyClicks(input->taskInputField(), refused ? QStringLiteral("Call Bob") : QStringLiteral("  @phone "));
         QTest::keyClick(input->taskInputField(), Qt::Key_Return);
         QVERIFY(!catcher.task);
-        QCOMPARE(input->stringValue(), QStringLiteral("@phone"));
-        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + QVLocalizedString(lskey_smartadd_not_understood)});
+        QCOMPARE(input->stringValue(), refused ? QStringLiteral("Call Bob") : QStringLiteral("@phone"));
+        QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ")
+                                             + QVLocalizedString(refused ? lskey_smartadd_save_failed
+                                                                         : lskey_smartadd_not_understood)});
     }
 
     // ---- Geometry ----

@@ -19,6 +19,7 @@
 #include "QuorvaTestAlerts.h"
 #include "SQLiteManager.h"
 
+#include <QTextDocument>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPainter>
@@ -28,6 +29,13 @@
 using namespace MainWindowTest;
 
 namespace {
+
+// The notes' height for a text: the text's own and the view's document margins above and below.
+double notesHeightFor(const QVProjectEditWindowController &editor, const QString &text)
+{
+    return heightWithWidth(text, editor.descView()->width() - 10, 12, false)
+           + 2 * editor.descView()->document()->documentMargin();
+}
 
 QStringList &s_alerts = QuorvaTest::RecordingAlertView::messages();
 
@@ -578,14 +586,12 @@ private Q_SLOTS:
         const int notesHeight = editor->descView()->height();
         const int buttonsTop = editor->btnPanel()->y();
         QCOMPARE(notesHeight, QVProjectEditWindowController::NotesRestHeight);
-        const double lineHeight = heightWithWidth(QStringLiteral("x"), editor->descView()->width() - 10, 12, false);
         // Enough lines for more than 48 and less than 120.
         int lines = 1;
-        while (heightWithWidth(QStringLiteral("x\n").repeated(lines).chopped(1), editor->descView()->width() - 10, 12, false) < 60)
+        while (notesHeightFor(*editor, QStringLiteral("x\n").repeated(lines).chopped(1)) < 60)
             ++lines;
-        Q_UNUSED(lineHeight);
         const QString grown = QStringLiteral("x\n").repeated(lines).chopped(1);
-        const int needed = qRound(heightWithWidth(grown, editor->descView()->width() - 10, 12, false));
+        const int needed = qRound(notesHeightFor(*editor, grown));
         editor->descView()->setPlainText(grown);
         QCOMPARE(editor->descView()->height(), needed);
         QCOMPARE(editor->height(), height + needed - 48);
@@ -603,7 +609,7 @@ private Q_SLOTS:
         for (int line = 0; line < 12; ++line) {
             text += QStringLiteral("line %1\n").arg(line);
             editor->descView()->setPlainText(text);
-            const double needs = heightWithWidth(text, editor->descView()->width() - 10, 12, false);
+            const double needs = notesHeightFor(*editor, text);
             QCOMPARE(editor->descView()->height(), qRound(qBound(48.0, needs, 120.0)));
             QCOMPARE(editor->height(), height + editor->descView()->height() - 48);
         }

@@ -54,11 +54,16 @@ private Q_SLOTS:
             texts << field->text();
         }
         QCOMPARE(types, QVHotKeyManager::types());
-        QCOMPARE(texts, (QStringList{QStringLiteral("⌃⌘M"), QStringLiteral("⌥⌘S"), QStringLiteral("⇧⌘V")}));
+        // Shown by name, stored as before.
+        QCOMPARE(texts, (QStringList{QStringLiteral("Ctrl+Super+M"), QStringLiteral("Alt+Super+S"),
+                                     QStringLiteral("Super+Shift+V")}));
         const QVariantMap map = stored();
+        QCOMPARE(map.value(QStringLiteral("AutoFill_String")).toString(), QStringLiteral("⇧⌘V"));
         QCOMPARE(map.value(QStringLiteral("MainWindow_KeyCode")).toInt(), 46);
         QCOMPARE(map.value(QStringLiteral("AutoFill_ModifierFlags")).toInt(), 0x120000);
         QCOMPARE(QVMenuActions::shared().quickAddAction()->shortcut(), QKeySequence(Qt::ALT | Qt::META | Qt::Key_S));
+        // The menu names the combination as the desktop does, not Qt's "Meta+Alt+S".
+        QCOMPARE(QVMenuActions::shared().quickAddAction()->text().section(QLatin1Char('\t'), 1), QStringLiteral("Alt+Super+S"));
     }
 
     // What the user stored earlier is what the pane shows and registers, a cleared key included.
@@ -94,7 +99,7 @@ private Q_SLOTS:
         fields.at(0)->startRecording();
         fields.at(2)->startRecording();
         QVERIFY(!fields.at(0)->isRecording());
-        QCOMPARE(fields.at(0)->text(), QStringLiteral("⌃⌘M"));
+        QCOMPARE(fields.at(0)->text(), QStringLiteral("Ctrl+Super+M"));
         QVERIFY(fields.at(2)->isRecording());
     }
 
@@ -115,7 +120,7 @@ private Q_SLOTS:
         press(mainWindow, Qt::Key_Escape, Qt::ControlModifier);
         QTRY_VERIFY(!window.isVisible());
         QVERIFY(!mainWindow->isRecording());
-        QCOMPARE(mainWindow->text(), QStringLiteral("⌃⌘M"));
+        QCOMPARE(mainWindow->text(), QStringLiteral("Ctrl+Super+M"));
         QCOMPARE(stored().value(QStringLiteral("MainWindow_KeyCode")).toInt(), 46);
         delete pane;
     }

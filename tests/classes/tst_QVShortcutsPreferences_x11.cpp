@@ -56,7 +56,7 @@ private Q_SLOTS:
         QTest::keyClick(quickAdd, Qt::Key_Escape);
         QTRY_VERIFY(!window.isVisible());
         QCOMPARE(grabbed(), 3);
-        QCOMPARE(quickAdd->text(), QStringLiteral("⌥⌘S"));
+        QCOMPARE(quickAdd->text(), QStringLiteral("Alt+Super+S"));
         delete pane;
     }
 };

@@ -146,7 +146,7 @@ private Q_SLOTS:
         if (scrollHeight >= 0)
             QCOMPARE(scroll->height(), scrollHeight);
         else
-            QVERIFY(scroll->height() < 188 && scroll->height() > 18);
+            QVERIFY(scroll->height() < 188 && scroll->height() >= 18);
         int previousBottom = -1;
         for (int i = 0; i < subtasks.size(); ++i) {
             const QRect title = list.titleViews().at(i)->geometry();
@@ -157,8 +157,16 @@ private Q_SLOTS:
             if (previousBottom >= 0)
                 QCOMPARE(box.top(), previousBottom + 20);
             previousBottom = std::max(box.bottom() + 1, title.bottom() + 1);
-            // Nothing of the title is cut off.
-            QCOMPARE(list.titleViews().at(i)->heightForText(title.width()), title.height());
+            // Nothing of the title is cut off; only the spacing after its last line is left out.
+            QCOMPARE(list.titleViews().at(i)->heightForText(title.width()) - 4, title.height());
+        }
+        if (titles.size() == 1 && titles.first().size() < 20) {
+            // A one-line title is centred on its check box, and the list is one box high.
+            const QRect title = list.titleViews().first()->geometry();
+            QVERIFY2(title.height() < 18, qPrintable(QString::number(title.height())));
+            QVERIFY(qAbs((title.top() + title.bottom()) - (list.checkBoxes().first()->geometry().top()
+                                                           + list.checkBoxes().first()->geometry().bottom())) <= 1);
+            QCOMPARE(list.view()->height(), 58);
         }
         if (titles.first().size() > 100) {
             QCOMPARE(list.titleViews().first()->width(), 437);

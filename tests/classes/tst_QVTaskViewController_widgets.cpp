@@ -473,7 +473,7 @@ private Q_SLOTS:
 
     // In processing mode, trashing the task or taking it out of the Inbox moves on; sending it,
     // turning it into a project or an edit that keeps it in the Inbox does not. Outside
-    // processing, completing pops the pane only when the task left the list.
+    // processing, completing pops the pane only when the task left the list; trashing pops it.
     void whichEditsMoveOn_data()
     {
         QTest::addColumn<bool>("processing");
@@ -496,6 +496,9 @@ private Q_SLOTS:
                                               << int(QVTaskAttributeNext) << true << "popped";
         QTest::newRow("changed, left Next") << false << int(QVBoxTypeNext) << int(EditTypeChanged)
                                             << int(QVTaskAttributeInbox) << false << "One";
+        // A trashed task leaves the list, and the pane with it.
+        QTest::newRow("trashed, outside processing") << false << int(QVBoxTypeNext) << int(EditTypeTrashed)
+                                                     << int(QVTaskAttributeNext) << false << "popped";
     }
     void whichEditsMoveOn()
     {

@@ -361,6 +361,10 @@ private Q_SLOTS:
             << false << QStringList{"send", "add"} << "1000" << QStringList{"sendto on", "sendto off"};
         QTest::newRow("added, panel, closed") << false << QStringList{"add", "send", "send"} << "1000"
                                               << QStringList{"sendto off", "sendto on", "sendto off"};
+        // The card laid out again while the panel covers the comments (its scroller came, or the
+        // window was resized): closing the panel still brings the comments back.
+        QTest::newRow("shown, panel, laid out again, closed")
+            << true << QStringList{"send", "resize", "send"} << "1000" << QStringList{"sendto on", "sendto off"};
     }
     void clickStates()
     {
@@ -376,9 +380,13 @@ private Q_SLOTS:
         card.setViewDelegate(&delegate);
         card.resetTask(task);
         card.show();
-        for (const QString &click : clicks)
-            QTest::mouseClick(card.button(click == "send" ? QVTaskView::SendToTag : QVTaskView::AddCommentTag),
-                              Qt::LeftButton);
+        for (const QString &click : clicks) {
+            if (click == "resize")
+                card.resize(card.width(), card.height() - 40);
+            else
+                QTest::mouseClick(card.button(click == "send" ? QVTaskView::SendToTag : QVTaskView::AddCommentTag),
+                                  Qt::LeftButton);
+        }
         const QString shown = QString::number(int(!card.commentView()->isHidden()))
                               + QString::number(int(!card.isSendToHidden()))
                               + QString::number(int(card.button(QVTaskView::SendToTag)->isChecked()))
@@ -462,6 +470,22 @@ private Q_SLOTS:
         QTest::mouseClick(card.button(QVTaskView::SendToTag), Qt::LeftButton);
         QCOMPARE(bottomOf(card.sendToView()), 268);
         QCOMPARE(card.verticalScrollBar()->value(), scrolled);
+    }
+
+    // A task whose stored reminder list is there but empty gets no reminders chip.
+    void emptyRemindersNoChip()
+    {
+        const TaskPtr task = ShellTest::storeTask("Dentist", QVTaskAttributeNext, [&](Task &t) {
+            t.setStartAt(ShellTest::localDate(2026, 12, 18, 9, 0));
+        });
+        task->setRemindersJson(QStringLiteral("[]"));
+        QVERIFY(task->hasReminders());
+        QVERIFY(task->reminders().isEmpty());
+        QVTaskView card(QRect(0, 0, 600, 400));
+        card.resetTask(task);
+        for (QWidget *view : card.attributeViews())
+            QVERIFY(view->objectName() != QLatin1String("reminders"));
+        QVERIFY(!card.reminderView());
     }
 
     // One reminder: an inert chip; several: a chip that opens the reminders list under it.

@@ -301,6 +301,13 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Escape);
         QVERIFY(!controller->window()->isVisible());
         QCOMPARE(field->text(), QStringLiteral("half typed"));
+
+        // Shown again, the kept line is selected: typing replaces it.
+        controller->window()->show();
+        QVERIFY(QTest::qWaitForWindowActive(controller->window()));
+        QCOMPARE(field->selectedText(), QStringLiteral("half typed"));
+        QTest::keyClicks(field, QStringLiteral("Pay rent"));
+        QCOMPARE(field->text(), QStringLiteral("Pay rent"));
     }
 
     // A pasted line up to the longest quick add takes is stored whole; a longer one is refused

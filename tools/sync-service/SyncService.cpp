@@ -780,8 +780,7 @@ SyncService::Reply SyncService::route(const SyncServiceStore::Account &account, 
             return json(200, {{"usn", usn}});
         }
         if (method == "GET" && parts == QStringList{QStringLiteral("users"), QStringLiteral("reset"), QStringLiteral("email_to_task_address")}) {
-            const QString address = QStringLiteral("%1@inbox.localhost")
-                                        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+            const QString address = SyncServiceStore::newTaskMailboxAddress();
             SyncServiceStore::Account changed = account;
             changed.profile["email_to_task_address"] = address.toStdString();
             m_store.saveProfile(changed);

@@ -198,6 +198,7 @@ bool SyncServiceStore::createAccount(const QString &email, const QString &passwo
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const nlohmann::json profile = {{"uuid", text(uuid)}, {"email", text(email)}, {"account", text(email)},
                                     {"nickname", text(email.section(QLatin1Char('@'), 0, 0))},
+                                    {"email_to_task_address", text(newTaskMailboxAddress())},
                                     {"created", now}, {"updated", now}, {"usn", 0}};
     QMutexLocker locker(&m_lock);
     try {
@@ -227,6 +228,11 @@ bool SyncServiceStore::createAccount(const QString &email, const QString &passwo
     }
 }
 
+QString SyncServiceStore::newTaskMailboxAddress()
+{
+    return QStringLiteral("%1@inbox.localhost").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
 std::optional<SyncServiceStore::Account> SyncServiceStore::readAccount(const QString &email)
 {
     SQLite::Statement query(*m_db, "SELECT uuid, email, region, usn, profile FROM accounts WHERE email = ?");
@@ -241,6 +247,15 @@ std::optional<SyncServiceStore::Account> SyncServiceStore::readAccount(const QSt
     account.profile = nlohmann::json::parse(query.getColumn(4).getString(), nullptr, false);
     if (!account.profile.is_object())
         account.profile = nlohmann::json::object();
+    // An account made before every account had a task mailbox gets one now, kept from then on.
+    const auto mailbox = account.profile.find("email_to_task_address");
+    if (mailbox == account.profile.end() || !mailbox->is_string() || mailbox->get<std::string>().empty()) {
+        account.profile["email_to_task_address"] = text(newTaskMailboxAddress());
+        SQLite::Statement update(*m_db, "UPDATE accounts SET profile = ? WHERE uuid = ?");
+        update.bind(1, account.profile.dump());
+        update.bind(2, text(account.uuid));
+        update.exec();
+    }
     account.profile["usn"] = account.usn;
     return account;
 }

@@ -40,6 +40,9 @@ public:
     static constexpr int defaultPasswordIterations = 600000;
     // The box types every account holds, in the order the client lists them.
     static const QStringList &fixedBoxTypes();
+    // A new task mailbox address ("<16 hex digits>@inbox.localhost"): every account has one, as
+    // the service's accounts do; the reset request gives another.
+    static QString newTaskMailboxAddress();
 
     SyncServiceStore();
     ~SyncServiceStore();

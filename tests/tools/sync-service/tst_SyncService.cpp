@@ -405,6 +405,37 @@ private Q_SLOTS:
         QCOMPARE(page.size(), size_t(4));   // goals, boxes, usn, max_usn: nothing else
     }
 
+    // Every account has a task mailbox address in its profile: a new one from the start, one
+    // made before gets one when it is next read and keeps it; the reset request gives another.
+    void everyAccountHasATaskMailbox()
+    {
+        const auto address = [this] {
+            const nlohmann::json info = parsed(send("GET", QStringLiteral("/api/4/users/info")));
+            return info.is_object() && info.contains("email_to_task_address")
+                       ? QString::fromStdString(info["email_to_task_address"].get<std::string>())
+                       : QString();
+        };
+        const QString first = address();
+        QVERIFY2(first.endsWith(QStringLiteral("@inbox.localhost")), qPrintable(first));
+        QCOMPARE(address(), first);
+
+        m_service.reset();
+        m_store.reset();
+        {
+            SQLite::Database db(storePath().toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("UPDATE accounts SET profile = json_remove(profile, '$.email_to_task_address')");
+        }
+        m_store = std::make_unique<SyncServiceStore>();
+        QVERIFY(m_store->open(storePath()));
+        m_service = std::make_unique<SyncService>(*m_store);
+        const QString made = address();
+        QVERIFY2(made.endsWith(QStringLiteral("@inbox.localhost")), qPrintable(made));
+        QCOMPARE(address(), made);
+
+        QCOMPARE(send("GET", QStringLiteral("/api/4/users/reset/email_to_task_address")).status, 200);
+        QVERIFY(address() != made);
+    }
+
     // An account made before accounts held the boxes gets the ones it lacks when the store is
     // opened, after its last sequence number, and only once.
     void olderAccountGetsTheBoxesAtOpen()

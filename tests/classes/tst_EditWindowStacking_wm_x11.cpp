@@ -1,0 +1,104 @@
+// The task, project and goal edit windows under a window manager: a click on the window they were
+// opened over (the main window, dimmed behind them) brings that window forward but leaves the
+// editor above it, so the editor never hides behind the window that waits for it.
+
+#include "ShellTestFixture.h"
+
+#include "QVDesktopContentFactory.h"
+#include "QVItemEditorWindowDelegate.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QWindow>
+#include <QtTest>
+
+using namespace ShellTest;
+
+namespace {
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The managed windows bottom to top, as the window manager stacks them.
+QList<quint64> stackingOrder()
+{
+    const QString said = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QList<quint64> order;
+    const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto match = id.globalMatch(said); match.hasNext();)
+        order << match.next().captured().mid(2).toULongLong(nullptr, 16);
+    return order;
+}
+
+bool clickAt(QWidget *window, int x, int y)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window->winId()),
+                   QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+} // namespace
+
+class TestEditWindowStacking : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(!openFreshDatabase().isEmpty());
+        QVERIFY(!run(QStringLiteral("xdotool"), {QStringLiteral("version")}).isEmpty());
+    }
+    void cleanupTestCase() { QVDatabase::replaceCurrent(nullptr); }
+
+    void staysAboveItsMainWindow_data()
+    {
+        QTest::addColumn<QVObjectPtr>("item");
+        QTest::newRow("task") << QVObjectPtr(std::make_shared<Task>());
+        QTest::newRow("project") << QVObjectPtr(std::make_shared<Project>());
+        QTest::newRow("goal") << QVObjectPtr(std::make_shared<Goal>());
+    }
+    void staysAboveItsMainWindow()
+    {
+        QFETCH(QVObjectPtr, item);
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("Main"));
+        main.resize(900, 640);
+        main.move(20, 20);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+
+        QVDesktopContentFactory factory;
+        QWidget *editor = factory.makeEditor(item, &main, QVEditorDelegates{});
+        QVERIFY(editor);
+        QVERIFY(editor->isWindow());
+        editor->move(main.x() + (main.width() - editor->width()) / 2, main.y() + 60);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        const auto above = [&] {
+            const QList<quint64> order = stackingOrder();
+            return order.contains(main.winId()) && order.indexOf(editor->winId()) > order.indexOf(main.winId());
+        };
+        QVERIFY(above());
+
+        // A click on the main window beside the editor: the main window takes the keyboard, the
+        // editor stays on top of it.
+        QVERIFY(clickAt(&main, 30, main.height() - 30));
+        QTRY_VERIFY(main.isActiveWindow());
+        QVERIFY2(above(), "the editor went behind the window it was opened over");
+        editor->close();
+        delete editor;
+    }
+};
+
+QUORVA_TEST_MAIN(TestEditWindowStacking)
+#include "tst_EditWindowStacking_wm_x11.moc"
