@@ -14,6 +14,9 @@
 #include "Task.h"
 
 #include <QLabel>
+#include <QSignalSpy>
+
+#include <algorithm>
 
 using namespace DatabaseTest;
 using QuorvaTest::FakeNotificationService;
@@ -259,10 +262,20 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(m_service->notifications().size(), 2);
         const quint32 first = m_service->notifications()[0].id, second = m_service->notifications()[1].id;
+        QVDesktopNotifications &source = QVDesktopNotifications::instance();
+        QSignalSpy activatedHeard(&source, &QVDesktopNotifications::activated);
+        QSignalSpy closedHeard(&source, &QVDesktopNotifications::closed);
         m_service->invokeAction(first);
         QTRY_COMPARE(activations, 1);
         QTRY_COMPARE(m_service->closed(), QList<quint32>({first}));
+        // The program's tokens follow each other: the second's is the one after the clicked first's.
+        QCOMPARE(activatedHeard.size(), 1);
+        const quint32 secondToken = activatedHeard.constFirst().constFirst().toUInt() + 1;
         m_service->sendClosed(second, 1);
+        // The service's word that it closed the second reaches the program as a signal: removeAll()
+        // waits for it, as it would otherwise still close the second.
+        QTRY_VERIFY(std::any_of(closedHeard.cbegin(), closedHeard.cend(),
+                                [secondToken](const QList<QVariant> &heard) { return heard.constFirst().toUInt() == secondToken; }));
         // Another program's notification with an id we never had is none of ours.
         m_service->invokeAction(999);
         delivery.raiseNotificationImmediately("Notice", "Third");
