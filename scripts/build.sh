@@ -2,7 +2,9 @@
 # Configures and builds Quorva. Usage: scripts/build.sh <build-dir> [Debug|Release] [sanitize|program]
 #   (none)    the program, its tests and tools
 #   sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer
-#   program   only the Quorva program, with AppleBase and the interface linked in: no tests, no tools
+#   program   only what the run command runs: the Quorva program (AppleBase and the interface linked
+#             in), its login-item starter QuorvaStarter beside it and the local sync service; no
+#             tests, no other tools
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-build}
@@ -15,7 +17,7 @@ case "$mode" in
   sanitize) options[0]=-DQUORVA_SANITIZE=ON ;;
   program)
     options=(-DQUORVA_SANITIZE=OFF -DQUORVA_BUILD_TESTS=OFF -DQUORVA_BUILD_TOOLS=OFF -DQUORVA_SHARED_LIBRARIES=OFF)
-    targets=(--target Quorva --target quorva-sync-service) ;;
+    targets=(--target Quorva --target QuorvaStarter --target quorva-sync-service) ;;
   *) echo "unknown build mode '$mode' (sanitize or program)" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null
