@@ -6,7 +6,9 @@
 // Without a display it says so and exits with status 2. --show-main, --quick-add and
 // --add-clipboard run the global hot keys' commands in the running program (status 1 and the
 // reason when it refuses: nobody signed in). --add "line" stores a quick-add line and prints the
-// task's id; --add-selection opens the selected text as a new task in the editor.
+// task's id; --add-selection opens the selected text as a new task in the editor. Started without
+// a service (at login, or by a quorva:// link) for an account of the local sync service, it starts
+// that service itself and stops it when it ends.
 #include "AppDelegate.h"
 #include "LoginWindowController.h"
 #include "MainWindowController.h"
@@ -24,6 +26,7 @@
 #include "QVWebWindows.h"
 #include "QVSubtasksViewController.h"
 #include "QVDesktopWindows.h"
+#include "QVLocalSyncService.h"
 #include "QVSignInReport.h"
 #include "QVSingleInstance.h"
 #include "QVRemoteCommands.h"
@@ -209,6 +212,13 @@ int main(int argc, char **argv)
     remoteCommands.registerOnSessionBus();
     delegate.registerHotKey();
 
+    // A start that was given no service (the starter at login, a quorva:// link) for an account of
+    // the local sync service: the service is started here, as quorva-local-service does, before
+    // anything signs in or syncs.
+    QVLocalSyncService localService;
+    if (!parser.isSet(apiHost) && !parser.isSet(apiHostMainland) && !parser.isSet(signInOption) && QVLocalSyncService::accountIsLocal())
+        localService.start(QVLocalSyncService::servicePath(QCoreApplication::applicationDirPath()));
+
     int result = 0;
     if (parser.isSet(signInOption)) {
         QFile file(parser.value(passwordFile));
@@ -266,6 +276,7 @@ int main(int argc, char **argv)
     QVUninstallWebWindows();
     QVSubtaskPopover::install(nullptr);
     QVLoginItem::setInstance(nullptr);
+    localService.stop();
     UnInitQuorvaLog();
     QVHttpClient::reset();
     return result;
