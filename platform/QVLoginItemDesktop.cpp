@@ -136,7 +136,7 @@ bool QVLoginItemDesktop::setEnabled(bool enabled)
 
 bool QVLoginItemDesktop::writeHandlerFile() const
 {
-    QString entry = handlerEntry();
+    const QString entry = handlerEntry();
     if (entry.isEmpty()) {
         QVLogError(QStringLiteral("The program's desktop entry is missing from its resources"));
         return false;
