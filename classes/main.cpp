@@ -9,6 +9,8 @@
 // task's id; --add-selection opens the selected text as a new task in the editor. Both wait for
 // the running program's outcome: status 0 when it was added, 1 when not, 3 when no answer came in
 // time (whether it was added is unknown). --sync-interval shortens the period of the regular sync.
+// Started without a service (at login, or by a quorva:// link) for an account of the local sync
+// service, it starts that service itself and stops it when it ends.
 #include "AppDelegate.h"
 #include "LoginWindowController.h"
 #include "MainWindowController.h"
@@ -27,6 +29,7 @@
 #include "QVWebWindows.h"
 #include "QVSubtasksViewController.h"
 #include "QVDesktopWindows.h"
+#include "QVLocalSyncService.h"
 #include "QVSignInReport.h"
 #include "QVSingleInstance.h"
 #include "QVRemoteCommands.h"
@@ -208,6 +211,13 @@ int main(int argc, char **argv)
     remoteCommands.registerOnSessionBus();
     delegate.registerHotKey();
 
+    // A start that was given no service (the starter at login, a quorva:// link) for an account of
+    // the local sync service: the service is started here, as quorva-local-service does, before
+    // anything signs in or syncs.
+    QVLocalSyncService localService;
+    if (!parser.isSet(apiHost) && !parser.isSet(apiHostMainland) && !parser.isSet(signInOption) && QVLocalSyncService::accountIsLocal())
+        localService.start(QVLocalSyncService::servicePath(QCoreApplication::applicationDirPath()));
+
     int result = 0;
     if (parser.isSet(signInOption)) {
         QFile file(parser.value(passwordFile));
@@ -265,6 +275,7 @@ int main(int argc, char **argv)
     QVUninstallWebWindows();
     QVSubtaskPopover::install(nullptr);
     QVLoginItem::setInstance(nullptr);
+    localService.stop();
     UnInitQuorvaLog();
     QVHttpClient::reset();
     return result;

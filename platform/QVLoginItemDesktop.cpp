@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QVersionNumber>
 
 namespace {
 const QString handlerFileName = QStringLiteral("quorva.desktop");
@@ -110,14 +111,21 @@ bool QVLoginItemDesktop::setEnabled(bool enabled)
         }
         return true;
     }
-    if (!QFileInfo(m_starterPath).isExecutable())
-        QVLogWarning(QStringLiteral("The starter is not where the autostart entry runs it: ") + m_starterPath);
+    // An entry that runs nothing would leave the user believing Quorva starts at login.
+    const QString starter = existingStarter();
+    if (starter.isEmpty()) {
+        QVLogError(QStringLiteral("No QuorvaStarter beside the program (") + m_starterPath
+                   + QStringLiteral(") or on the PATH: no autostart entry is written"));
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            QVLogError(QStringLiteral("Cannot remove the autostart entry ") + path);
+        return false;
+    }
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Quorva\n"
                                          "Comment=Starts Quorva at login\n"
                                          "Exec=")
-        + execArgument(m_starterPath)
+        + execArgument(starter)
         + QStringLiteral("\n"
                          "Icon=quorva\n"
                          "Terminal=false\n"
@@ -128,40 +136,53 @@ bool QVLoginItemDesktop::setEnabled(bool enabled)
 
 bool QVLoginItemDesktop::writeHandlerFile() const
 {
-    const QString program = execArgument(m_programPath);
-    const QString entry = QStringLiteral("[Desktop Entry]\n"
-                                         "Type=Application\n"
-                                         "Name=Quorva\n"
-                                         "GenericName=Task Manager\n"
-                                         "Comment=Collect, plan and sync your tasks\n"
-                                         "Exec=")
-        + program
-        + QStringLiteral(" %u\n"
-                         "Icon=quorva\n"
-                         "Terminal=false\n"
-                         "Categories=Office;ProjectManagement;Qt;\n"
-                         "MimeType=x-scheme-handler/quorva;\n"
-                         "StartupNotify=true\n"
-                         "StartupWMClass=Quorva\n"
-                         "Actions=show-main;quick-add;add-clipboard;\n"
-                         "\n"
-                         "[Desktop Action show-main]\n"
-                         "Name=Show Main Window\n"
-                         "Exec=")
-        + program
-        + QStringLiteral(" --show-main\n"
-                         "\n"
-                         "[Desktop Action quick-add]\n"
-                         "Name=Quick Add\n"
-                         "Exec=")
-        + program
-        + QStringLiteral(" --quick-add\n"
-                         "\n"
-                         "[Desktop Action add-clipboard]\n"
-                         "Name=Add Clipboard as Task\n"
-                         "Exec=")
-        + program + QStringLiteral(" --add-clipboard\n");
-    return writeFile(handlerFilePath(), entry);
+    const QString entry = handlerEntry();
+    if (entry.isEmpty()) {
+        QVLogError(QStringLiteral("The program's desktop entry is missing from its resources"));
+        return false;
+    }
+    const QString path = handlerFilePath();
+    QFile installed(path);
+    if (installed.open(QIODevice::ReadOnly)) {
+        const QVersionNumber theirs = entryVersion(QString::fromUtf8(installed.read(1 << 20)));
+        if (QVersionNumber::compare(theirs, entryVersion(entry)) > 0) {
+            QVLogInfo(QStringLiteral("The desktop entry of a newer Quorva (%1) stays: ").arg(theirs.toString()) + path);
+            return true;
+        }
+    }
+    return writeFile(path, entry);
+}
+
+QString QVLoginItemDesktop::handlerEntry() const
+{
+    QFile source(QStringLiteral(":/desktop/quorva.desktop"));
+    if (!source.open(QIODevice::ReadOnly))
+        return QString();
+    // The installed entry runs "Quorva" from the PATH; this one runs this program by its path.
+    static const QString installedExec = QStringLiteral("Exec=Quorva");
+    QStringList lines = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line == installedExec || line.startsWith(installedExec + QLatin1Char(' ')))
+            line = QStringLiteral("Exec=") + execArgument(m_programPath) + line.mid(installedExec.size());
+    return lines.join(QLatin1Char('\n'));
+}
+
+QVersionNumber QVLoginItemDesktop::entryVersion(const QString &entry)
+{
+    static const QString key = QStringLiteral("X-Quorva-Version=");
+    for (const QString &line : entry.split(QLatin1Char('\n')))
+        if (line.startsWith(key))
+            return QVersionNumber::fromString(line.mid(key.size()).trimmed());
+    return QVersionNumber();
+}
+
+QString QVLoginItemDesktop::existingStarter() const
+{
+    const QFileInfo beside(m_starterPath);
+    if (beside.isFile() && beside.isExecutable())
+        return m_starterPath;
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("QuorvaStarter"));
+    return found.isEmpty() ? QString() : QFileInfo(found).absoluteFilePath();
 }
 
 void QVLoginItemDesktop::registerHandler()

@@ -3,7 +3,9 @@
 #   (none)    the program, its tests and tools
 #   sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer
 #   thread    the same with ThreadSanitizer (a build of its own, for hunting data races; not in CI)
-#   program   only the Quorva program, with AppleBase and the interface linked in: no tests, no tools
+#   program   only what the run command runs: the Quorva program (AppleBase and the interface linked
+#             in), its login-item starter QuorvaStarter beside it and the local sync service; no
+#             tests, no other tools
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-build}
@@ -17,7 +19,7 @@ case "$mode" in
   thread) options[1]=-DQUORVA_SANITIZE_THREAD=ON ;;
   program)
     options=(-DQUORVA_SANITIZE=OFF -DQUORVA_SANITIZE_THREAD=OFF -DQUORVA_BUILD_TESTS=OFF -DQUORVA_BUILD_TOOLS=OFF -DQUORVA_SHARED_LIBRARIES=OFF)
-    targets=(--target Quorva --target quorva-sync-service) ;;
+    targets=(--target Quorva --target QuorvaStarter --target quorva-sync-service) ;;
   *) echo "unknown build mode '$mode' (sanitize, thread or program)" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null

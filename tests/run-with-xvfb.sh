@@ -47,9 +47,12 @@ fi
 export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 if [ -n "$window_manager" ]; then
-  # openbox runs its start-up command once it manages the screen.
+  # openbox runs its start-up command once it manages the screen. It reads its settings from a
+  # home of its own, so the machine's defaults apply, not the user's key bindings and themes.
   mkfifo "$tmp/wm"
-  openbox --sm-disable --startup "sh -c 'echo up > \"$tmp/wm\"'" >"$tmp/openbox.log" 2>&1 &
+  mkdir "$tmp/wm-home"
+  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$tmp/wm-home" \
+    openbox --sm-disable --startup "sh -c 'echo up > \"$tmp/wm\"'" >"$tmp/openbox.log" 2>&1 &
   wm_pid=$!
   if ! read -r -t 20 _ <"$tmp/wm"; then
     echo "openbox did not start:" >&2

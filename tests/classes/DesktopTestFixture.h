@@ -670,19 +670,37 @@ protected:
                && waitUntilGone(window);
     }
 
-    // Puts a project, a goal, a context, a filter and an Inbox task into the local account at the
-    // service (not running); the task's id.
-    QString seedServiceLists()
+    // Adds objects of one kind to the run command's account at the service (not running); false
+    // when the store or the account is missing.
+    bool addServiceObjects(const QString &kind, const std::vector<nlohmann::json> &objects)
     {
         SyncServiceStore store;
         QString error;
         if (!store.open(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite")), &error)) {
             qWarning() << error;
-            return {};
+            return false;
         }
         const std::optional<SyncServiceStore::Account> account = runCommandAccount(store);
         if (!account)
-            return {};
+            return false;
+        store.addObjects(account->uuid, kind, objects);
+        return true;
+    }
+
+    // Puts a task into a box of the run command's account at the service (not running); its id.
+    QString seedServiceTask(const QString &title, QVTaskAttribute attribute)
+    {
+        Task task;
+        stampNew(task);
+        task.setTitle(title);
+        task.setAttribute(attribute);
+        return addServiceObjects(QStringLiteral("tasks"), {task.toDictionary()}) ? task.uuid() : QString();
+    }
+
+    // Puts a project, a goal, a context, a filter and an Inbox task into the local account at the
+    // service (not running); the task's id.
+    QString seedServiceLists()
+    {
         const auto stamp = stampNew;
         Project project;
         stamp(project);
@@ -702,12 +720,12 @@ protected:
         stamp(task);
         task.setTitle(QStringLiteral("Drag me to Next"));
         task.setAttribute(QVTaskAttributeInbox);
-        store.addObjects(account->uuid, QStringLiteral("projects"), {project.toDictionary()});
-        store.addObjects(account->uuid, QStringLiteral("goals"), {goal.toDictionary()});
-        store.addObjects(account->uuid, QStringLiteral("contexts"), {context.toDictionary()});
-        store.addObjects(account->uuid, QStringLiteral("filters"), {filter.toDictionary()});
-        store.addObjects(account->uuid, QStringLiteral("tasks"), {task.toDictionary()});
-        return task.uuid();
+        const bool added = addServiceObjects(QStringLiteral("projects"), {project.toDictionary()})
+            && addServiceObjects(QStringLiteral("goals"), {goal.toDictionary()})
+            && addServiceObjects(QStringLiteral("contexts"), {context.toDictionary()})
+            && addServiceObjects(QStringLiteral("filters"), {filter.toDictionary()})
+            && addServiceObjects(QStringLiteral("tasks"), {task.toDictionary()});
+        return added ? task.uuid() : QString();
     }
 
     // The task's attribute in the service's copy ("" when it has none).
@@ -858,7 +876,7 @@ protected:
                      .contains(QStringLiteral("window id")),
                  "no window manager: run through tests/run-with-xvfb.sh --window-manager");
         // The desktop's handler of quorva://, as the install step registers it, for this build.
-        QFile entry(QuorvaTest::sourceDirectory() + QStringLiteral("/resources/desktop/quorva.desktop"));
+        QFile entry(buildDirectory() + QStringLiteral("/desktop/quorva.desktop"));
         QVERIFY(entry.open(QIODevice::ReadOnly));
         QString text = QString::fromUtf8(entry.readAll());
         text.replace(QStringLiteral("Exec=Quorva "), QStringLiteral("Exec=") + buildDirectory() + QStringLiteral("/Quorva "));

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "runs inside dbus-run-session");
+        // The fake is the only notification service: the bus starts none installed on the machine.
+        QCOMPARE(QuorvaTest::activatableBusServices(), QStringList());
         m_service = std::make_unique<FakeNotificationService>();
         restartLog();
     }

@@ -129,6 +129,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // The fake watcher is the only tray: the bus starts nothing installed on the machine.
+        QCOMPARE(QuorvaTest::activatableBusServices(), QStringList());
         // The watcher answers on a thread of its own: the tray code asks it synchronously.
         m_watcher = new FakeWatcher;
         m_watcher->moveToThread(&m_watcherThread);

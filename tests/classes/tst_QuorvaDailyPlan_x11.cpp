@@ -111,21 +111,7 @@ class tst_QuorvaDailyPlan : public QuorvaDesktopFixture
     }
 
     // Puts a task into Next of the run command's account at the service (not running); its id.
-    QString seedNextTask()
-    {
-        SyncServiceStore store;
-        if (!store.open(QDir(serviceDataFolder()).filePath(QStringLiteral("service.sqlite"))))
-            return {};
-        const std::optional<SyncServiceStore::Account> account = runCommandAccount(store);
-        if (!account)
-            return {};
-        Task task;
-        stampNew(task);
-        task.setTitle(kNextTitle);
-        task.setAttribute(QVTaskAttributeNext);
-        store.addObjects(account->uuid, QStringLiteral("tasks"), {task.toDictionary()});
-        return task.uuid();
-    }
+    QString seedNextTask() { return seedServiceTask(kNextTitle, QVTaskAttributeNext); }
 
     std::optional<nlohmann::json> serviceTask(const QString &title) const
     {

@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <QSettings>
+#include <QVersionNumber>
 #include <QSignalSpy>
 
 namespace {
@@ -22,6 +23,27 @@ QString entryValue(const QString &path, const QString &key)
         if (line.startsWith(prefix))
             return line.mid(prefix.size());
     return QString();
+}
+
+// An executable stand-in at `path`.
+bool makeProgram(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\nexit 0\n") > 0 && file.flush()
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The desktop entry as `cmake --install` puts it in place, from this build.
+QString installedEntry()
+{
+    return fileText(QCoreApplication::applicationDirPath() + QStringLiteral("/../desktop/quorva.desktop"));
 }
 
 // What xdg-mime answers as the default handler of the scheme.
@@ -63,6 +85,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(bin));
         m_program = bin + QStringLiteral("/Quorva");
         m_starter = bin + QStringLiteral("/QuorvaStarter");
+        QVERIFY(makeProgram(m_starter));
     }
     void cleanupTestCase() { UnInitQuorvaLog(); }
     void cleanup()
@@ -113,6 +136,105 @@ private Q_SLOTS:
         QCOMPARE(QVUserDefaults::standardUserDefaults().objectForKey(QStringLiteral("QuorvaStartAtLogin")).toInt(), 0);
         // Off when off already is no failure.
         QVERIFY(switchAndWait(item, false, &registered));
+    }
+
+    // The program's entry is the installed one, every action included, with each Exec running the
+    // program by its path.
+    void theEntryIsTheInstalledOneRunningThisProgram()
+    {
+        const QString installed = installedEntry();
+        QVERIFY(installed.contains(QStringLiteral("[Desktop Action add-selection]")));
+        QVLoginItemDesktop item(m_program, m_starter);
+        QFile::remove(item.handlerFilePath());
+        bool registered = false;
+        QVERIFY(switchAndWait(item, true, &registered));
+        const QStringList written = fileText(item.handlerFilePath()).split(QLatin1Char('\n'));
+        const QStringList expected = installed.split(QLatin1Char('\n'));
+        QCOMPARE(written.size(), expected.size());
+        int execs = 0;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            if (expected.at(i).startsWith(QLatin1String("Exec=Quorva"))) {
+                ++execs;
+                QCOMPARE(written.at(i), QStringLiteral("Exec=\"") + m_program + QLatin1Char('"') + expected.at(i).mid(11));
+            } else {
+                QCOMPARE(written.at(i), expected.at(i));
+            }
+        }
+        QCOMPARE(execs, 5);   // the program and its four actions
+        QCOMPARE(entryValue(item.handlerFilePath(), QStringLiteral("Actions")),
+                 QStringLiteral("show-main;quick-add;add-clipboard;add-selection;"));
+    }
+
+    // An entry of a newer Quorva stays as it is (the scheme is still claimed for it); any other
+    // is replaced.
+    void aNewerEntryStays_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("stays");
+        const QVersionNumber ours = QVLoginItemDesktop::entryVersion(installedEntry());
+        QVERIFY(!ours.isNull());
+        QTest::newRow("newer") << QVersionNumber(ours.majorVersion() + 1).toString() << true;
+        QTest::newRow("newer patch") << QVersionNumber(ours.majorVersion(), ours.minorVersion(), ours.microVersion() + 1).toString()
+                                     << true;
+        QTest::newRow("same") << ours.toString() << false;
+        QTest::newRow("older") << QStringLiteral("3.9") << false;
+        QTest::newRow("none, as older programs wrote it") << QString() << false;
+    }
+    void aNewerEntryStays()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, stays);
+        QVLoginItemDesktop item(m_program, m_starter);
+        QString other = QStringLiteral("[Desktop Entry]\nType=Application\nName=Quorva\nExec=/elsewhere/Quorva %u\n"
+                                       "MimeType=x-scheme-handler/quorva;\n");
+        if (!version.isEmpty())
+            other += QStringLiteral("X-Quorva-Version=") + version + QLatin1Char('\n');
+        QVERIFY(QDir().mkpath(QFileInfo(item.handlerFilePath()).absolutePath()));
+        QFile file(item.handlerFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(other.toUtf8());
+        file.close();
+        bool registered = false;
+        QVERIFY(switchAndWait(item, false, &registered));
+        QVERIFY(registered);
+        QCOMPARE(queriedHandler(), QStringLiteral("quorva.desktop"));
+        if (stays)
+            QCOMPARE(fileText(item.handlerFilePath()), other);
+        else
+            QCOMPARE(entryValue(item.handlerFilePath(), QStringLiteral("Exec")), QLatin1Char('"') + m_program + QStringLiteral("\" %u"));
+        QVERIFY(QFile::remove(item.handlerFilePath()));
+    }
+
+    // The autostart entry runs a starter that exists: the one beside the program, else the one on
+    // the PATH; with none, no entry is written and switching on fails.
+    void theEntryRunsAStarterThatExists_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("onPath");
+        QTest::newRow("beside the program") << true << true;
+        QTest::newRow("on the PATH only") << false << true;
+        QTest::newRow("nowhere") << false << false;
+    }
+    void theEntryRunsAStarterThatExists()
+    {
+        QFETCH(bool, beside);
+        QFETCH(bool, onPath);
+        const QString installed = QuorvaTest::homeDirectory() + QStringLiteral("/installed-bin/QuorvaStarter");
+        QVERIFY(makeProgram(installed));
+        const QString empty = QuorvaTest::homeDirectory() + QStringLiteral("/empty-bin");
+        QVERIFY(QDir().mkpath(empty));
+        // Only the test's folder on the PATH, whatever the machine has installed (xdg-mime is not
+        // needed here: its absence is only logged).
+        qputenv("PATH", (onPath ? QFileInfo(installed).absolutePath() : empty).toLocal8Bit());
+        const QString missing = QuorvaTest::homeDirectory() + QStringLiteral("/no-starter-here/QuorvaStarter");
+        QVLoginItemDesktop item(m_program, beside ? m_starter : missing);
+        bool registered = false;
+        QCOMPARE(switchAndWait(item, true, &registered), beside || onPath);
+        QCOMPARE(item.isEnabled(), beside || onPath);
+        if (beside)
+            QCOMPARE(entryValue(item.autostartFilePath(), QStringLiteral("Exec")), QLatin1Char('"') + m_starter + QLatin1Char('"'));
+        else if (onPath)
+            QCOMPARE(entryValue(item.autostartFilePath(), QStringLiteral("Exec")), installed);
     }
 
     void withoutXdgMimeTheFailureIsOnlyLogged()

@@ -76,6 +76,39 @@ private Q_SLOTS:
         QCOMPARE(runStarter({}), 0);
         QVERIFY(!QFile::exists(m_out));
     }
+
+    // The run command builds the program for the user (scripts/build.sh, mode "program"): the
+    // starter that the autostart entry runs, beside the program, is built with it. A stand-in
+    // cmake records what the script asks for.
+    void theRunCommandBuildsTheStarterWithTheProgram()
+    {
+        QFile fake(m_bin + QStringLiteral("/cmake"));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\nprintf '%s ' \"$@\" >> \"$FAKE_CMAKE_OUT\"\necho >> \"$FAKE_CMAKE_OUT\"\n");
+        fake.close();
+        QVERIFY(fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcess build;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), m_bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("FAKE_CMAKE_OUT"), m_out);
+        build.setProcessEnvironment(environment);
+        build.start(QStringLiteral("bash"), {QuorvaTest::sourceDirectory() + QStringLiteral("/scripts/build.sh"),
+                                             QStringLiteral("build-of-the-test"), QStringLiteral("Release"), QStringLiteral("program")});
+        QVERIFY(build.waitForFinished(30000));
+        QCOMPARE(build.exitCode(), 0);
+        QFile out(m_out);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QStringList calls = QString::fromUtf8(out.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList builds = calls.filter(QStringLiteral("--build "));
+        QCOMPARE(builds.size(), 1);
+        const QStringList words = builds.first().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QStringList targets;
+        for (qsizetype i = 0; i + 1 < words.size(); ++i)
+            if (words.at(i) == QLatin1String("--target"))
+                targets << words.at(i + 1);
+        for (const QString &target : {QStringLiteral("Quorva"), QStringLiteral("QuorvaStarter"), QStringLiteral("quorva-sync-service")})
+            QVERIFY2(targets.contains(target), qPrintable(builds.first()));
+    }
 };
 
 QUORVA_TEST_MAIN(TestQuorvaStarter)

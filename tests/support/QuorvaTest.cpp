@@ -3,6 +3,9 @@
 #include "QVLocalizedString.h"
 #include "QVServices.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDate>
 #include <QDateTime>
 #include <QCoreApplication>
@@ -138,6 +141,20 @@ double localSeconds(int year, int month, int day, int hour, int minute, int seco
 {
     const QDateTime dt(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
     return double(dt.toMSecsSinceEpoch()) / 1000.0;
+}
+
+QStringList activatableBusServices()
+{
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    if (!bus)
+        return {QStringLiteral("(no session bus)")};
+    const QDBusReply<QStringList> names = bus->activatableServiceNames();
+    if (!names.isValid())
+        return {QStringLiteral("(no answer: ") + names.error().message() + QLatin1Char(')')};
+    QStringList services = names.value();
+    services.removeAll(QStringLiteral("org.freedesktop.DBus"));
+    services.sort();
+    return services;
 }
 
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtTest>
 
 // Shared set-up of every test program: a temporary HOME with its own XDG folders and temporary
@@ -24,6 +25,9 @@ QString sourceDirectory();
 void setLocalTimeZone(const QByteArray &ianaId);
 // A local date and time in the current local zone, as seconds since 1970.
 double localSeconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// The services the session bus would start when a call names them (its own name left out). A
+// test's private bus (tests/session-bus.conf) has none: what answers on it, the test started.
+QStringList activatableBusServices();
 
 } // namespace QuorvaTest
 

@@ -5,14 +5,23 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 
-// Runs inside a private session bus, where no notification server exists until we claim its name.
+// Runs inside a private session bus (tests/run-with-keyring.sh), where no notification server
+// exists until we claim its name, whatever daemons the machine has installed.
 class KWUtilitiesBusTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void theBusStartsNothingOfTheMachine();
     void userNotificationsFollowTheServerName();
 };
+
+// A notification daemon installed on the machine would be started by the first call that names
+// it: the bus knows none, and only the keyring the wrapper started answers.
+void KWUtilitiesBusTest::theBusStartsNothingOfTheMachine()
+{
+    QCOMPARE(QuorvaTest::activatableBusServices(), QStringList());
+}
 
 void KWUtilitiesBusTest::userNotificationsFollowTheServerName()
 {
