@@ -21,6 +21,7 @@
 #include "QVEditMessagePost.h"
 #include "QVGlobalData.h"
 #include "QVKeys.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVLog.h"
 #include "QVNotificationCenter.h"
@@ -238,7 +239,7 @@ void AppDelegate::tellUnreadablePassword()
                                           "default collection. Unlock the keyring (or log in to the desktop), then sign "
                                           "in again.")
                                .arg(email));
-    m_windows.alertWithMessage(QVLocalizedString(noStore ? "alert_msg_keychain_missing" : "alert_msg_keychain_locked"));
+    m_windows.alertWithMessage(QVLocalizedString(noStore ? lskey_alert_msg_keychain_missing : lskey_alert_msg_keychain_locked));
 }
 
 bool AppDelegate::setWorkingDirectory(const QString &userId, bool *created)

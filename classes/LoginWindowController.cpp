@@ -491,14 +491,14 @@ void LoginWindowController::handleLoginExceptionWithErrorCode(int code)
     else if (code >= 500 && code <= 599)
         key = "load_data_failed";
     else if (code == QVAuthentication::KeychainRefused)
-        key = "error_message_keychain_locked";
+        key = lskey_error_message_keychain_locked;
     else if (code == QVAuthentication::NoKeychain)
-        key = "error_message_keychain_missing";
+        key = lskey_error_message_keychain_missing;
     updateSignInInfo(QVLocalizedString(key), true);
     // What the user can do about the keyring does not fit the message line.
     if (code == QVAuthentication::KeychainRefused || code == QVAuthentication::NoKeychain)
-        QVAlertUtils::alertWithMessage(QVLocalizedString(code == QVAuthentication::NoKeychain ? "alert_msg_keychain_missing"
-                                                                                             : "alert_msg_keychain_locked"));
+        QVAlertUtils::alertWithMessage(QVLocalizedString(code == QVAuthentication::NoKeychain ? lskey_alert_msg_keychain_missing
+                                                                                             : lskey_alert_msg_keychain_locked));
     Q_EMIT attemptFinished(false, code, m_email);
 }
 

@@ -247,8 +247,13 @@ void QVBaseEditWindowController::setKeptAbove(bool above)
 
 void QVBaseEditWindowController::showEvent(QShowEvent *event)
 {
-    // Opened while the program is active: above the others from the start.
-    if (!event->spontaneous())
-        setKeptAbove(QGuiApplication::applicationState() == Qt::ApplicationActive);
+    // Opened while the program is active: above the others from the start. Told once the window
+    // is mapped: a change of flags on the way to the screen would make the native window anew.
+    if (!event->spontaneous()) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (isVisible())
+                setKeptAbove(QGuiApplication::applicationState() == Qt::ApplicationActive);
+        }, Qt::QueuedConnection);
+    }
     KXMoveableWindow::showEvent(event);
 }

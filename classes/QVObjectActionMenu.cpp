@@ -7,6 +7,7 @@
 #include "QVDatabase.h"
 #include "QVDefines.h"
 #include "QVGlobalData.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVSharingViewController.h"
 
@@ -137,7 +138,7 @@ private:
     void appendDumpAndShare()
     {
         if (takes(QVObjectAction::Dump))
-            append("copy_as_json", QVObjectAction::Dump, first());
+            append(lskey_copy_as_json, QVObjectAction::Dump, first());
         if (!takes(QVObjectAction::Share))
             return;
         const bool chinese = QVSharingViewController::isSimplifiedChineseInterface();

@@ -1,5 +1,6 @@
 #include "QVQuickAddLimit.h"
 
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVStringFormat.h"
 
@@ -12,6 +13,6 @@ QString QVQuickAddLengthRefusal(qsizetype length)
 {
     if (length <= QVQuickAddMaximumLength)
         return QString();
-    return QVStringWithFormat(QVLocalizedString(QStringLiteral("smartadd_too_long_formatter")),
+    return QVStringWithFormat(QVLocalizedString(lskey_smartadd_too_long_formatter),
                               {QVariant(qlonglong(QVQuickAddMaximumLength))});
 }

@@ -437,7 +437,7 @@ private Q_SLOTS:
         });
         QGuiApplication::clipboard()->clear();
         std::unique_ptr<QMenu> menu = plan.menuFor({QStringLiteral("Fix the gate")});
-        entry(menu.get(), QStringLiteral("copy_as_json"))->trigger();
+        QuorvaTest::chooseMenuEntry(entry(menu.get(), QStringLiteral("copy_as_json")));
         const nlohmann::json dumped = nlohmann::json::parse(QGuiApplication::clipboard()->text().toStdString());
         QCOMPARE(QString::fromStdString(dumped.at("uuid").get<std::string>()), task->uuid());
         QCOMPARE(QString::fromStdString(dumped.at("title").get<std::string>()), QStringLiteral("Fix the gate"));
@@ -447,7 +447,7 @@ private Q_SLOTS:
             QVSharingViewController::serviceTitle(QVSharingViewController::Service::Twitter, false);
         QAction *share = entry(menu.get(), QStringLiteral("share/") + service);
         QVERIFY(share);
-        share->trigger();
+        QuorvaTest::chooseMenuEntry(share);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Fix the gate"));
         QCOMPARE(opened, QList<QUrl>{QVSharingViewController::sharePage(QVSharingViewController::Service::Twitter)});
         QCOMPARE(stored(QStringLiteral("Fix the gate")), QStringLiteral("plain"));

@@ -4,6 +4,7 @@
 // page's belonging.
 
 #include "ListPageTestSupport.h"
+#include "MenuTestSupport.h"
 
 #include "DailyPlanBox.h"
 #include "DailyReviewBox.h"
@@ -756,7 +757,7 @@ private Q_SLOTS:
             QVERIFY(menu);
             QAction *action = findAction(menu.get(), where);
             QVERIFY2(action && action->isEnabled(), qPrintable(where));
-            action->trigger();
+            QuorvaTest::chooseMenuEntry(action);
         };
         const QString contextPick = QVLocalizedString("context") + QStringLiteral("/phone");
         choose(contextPick);
