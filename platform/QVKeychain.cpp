@@ -6,9 +6,12 @@
 #include <QDBusConnection>
 #include <QMutex>
 
+#include <atomic>
+
 namespace {
 
 QMutex s_instanceMutex;
+std::atomic<quint64> s_instanceGeneration{0};
 
 std::unique_ptr<QVKeychain> &instanceSlot()
 {
@@ -56,4 +59,10 @@ void QVKeychain::setInstance(std::unique_ptr<QVKeychain> keychain)
 {
     QMutexLocker lock(&s_instanceMutex);
     instanceSlot() = std::move(keychain);
+    ++s_instanceGeneration;
+}
+
+quint64 QVKeychain::instanceGeneration()
+{
+    return s_instanceGeneration.load();
 }

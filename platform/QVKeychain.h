@@ -43,6 +43,9 @@ public:
     // returns to the probed backend at the next instance() call. References obtained earlier must
     // not be used afterwards.
     static void setInstance(std::unique_ptr<QVKeychain> keychain);
+    // Raised by every setInstance(): what a caller kept from the keychain of an earlier value
+    // came from a keychain no longer in use. Any thread.
+    static quint64 instanceGeneration();
 
 protected:
     bool succeed();

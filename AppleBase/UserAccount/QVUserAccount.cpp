@@ -13,6 +13,7 @@
 #include "SQLiteManager.h"
 
 #include <QDateTime>
+#include <QMutex>
 #include <QTimeZone>
 
 #include <SQLiteCpp/Database.h>
@@ -111,6 +112,69 @@ AccountRegistry &registry()
 QVKeychain &keychain()
 {
     return QVKeychain::instance();
+}
+
+// The password of the account last stored or read, kept in memory so that the signed-in check
+// and the client's header ask the keychain (a D-Bus call waited for in an event loop of its
+// own) once, not at every call. The keychain is never called with the lock held: a call from
+// another thread waits for the main thread, which may be asking too.
+class PasswordMemory
+{
+public:
+    // What a look-up saw: the answer when it was kept, else the state a keychain answer
+    // started then must still find to be kept.
+    struct Seen
+    {
+        std::optional<QString> password;
+        quint64 changes = 0;
+        quint64 keychainGeneration = 0;
+    };
+
+    Seen lookUp(const QString &email)
+    {
+        QMutexLocker locker(&m_lock);
+        Seen seen{std::nullopt, m_changes, QVKeychain::instanceGeneration()};
+        if (!m_email.isNull() && m_email == email && m_keychainGeneration == seen.keychainGeneration)
+            seen.password = m_password;
+        return seen;
+    }
+
+    // Keeps what the keychain answered, unless the password was stored, removed or kept since
+    // the look-up: that answer may be older than the change.
+    void keep(const QString &email, const QString &password, const Seen &seen)
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_changes != seen.changes)
+            return;
+        ++m_changes;
+        m_email = email;
+        m_password = password;
+        m_keychainGeneration = seen.keychainGeneration;
+    }
+
+    // Forgets the e-mail's password; answers calls begun before as changed.
+    void forget(const QString &email)
+    {
+        QMutexLocker locker(&m_lock);
+        ++m_changes;
+        if (m_email == email) {
+            m_email.clear();
+            m_password.clear();
+        }
+    }
+
+private:
+    QMutex m_lock;
+    QString m_email;                    // null: nothing kept
+    QString m_password;
+    quint64 m_keychainGeneration = 0;   // QVKeychain::instanceGeneration() of the keychain it came from
+    quint64 m_changes = 0;
+};
+
+PasswordMemory &passwordMemory()
+{
+    static PasswordMemory memory;
+    return memory;
 }
 
 // Token items: saved when set, removed when blank. Failures are logged like those of the
@@ -331,11 +395,26 @@ bool QVUserAccount::keychainSaveAccount(const QString &userName, const QString &
         QVLogError(QStringLiteral("keychainSaveAccount:trying to save empty username or password"));
         return false;
     }
+    // Forgotten before the keychain is asked, and again once it has stored: a read answered
+    // meanwhile may be the old password and is not kept.
+    PasswordMemory &memory = passwordMemory();
+    memory.forget(userName);
     QString error;
-    if (!keychain().savePassword(QVStrKeychainServiceName, userName, password, &error)) {
+    const bool saved = keychain().savePassword(QVStrKeychainServiceName, userName, password, &error);
+    memory.forget(userName);
+    if (!saved) {
         QVLogError(QStringLiteral("keychainSaveAccount:failed storing credentials, error:%1").arg(error));
         return false;
     }
+    // Kept in memory only as the keychain gives it back, so that memory never answers what a
+    // later start could not read.
+    const PasswordMemory::Seen seen = memory.lookUp(userName);
+    const QString stored = keychain().readPassword(QVStrKeychainServiceName, userName, &error);
+    if (stored != password) {
+        QVLogError(QStringLiteral("keychainSaveAccount:stored credentials cannot be read back, error:%1").arg(error));
+        return false;
+    }
+    memory.keep(userName, stored, seen);
     QVLogInfo(QStringLiteral("save password to keychain successful"));
     return true;
 }
@@ -346,13 +425,20 @@ QString QVUserAccount::keychainGetPassword(const QString &userName)
         QVLogError(QStringLiteral("keychainSaveAccount:trying to get credentials for empty username"));
         return {};
     }
+    PasswordMemory &memory = passwordMemory();
+    const PasswordMemory::Seen seen = memory.lookUp(userName);
+    if (seen.password)
+        return *seen.password;
     QString error;
     const QString password = keychain().readPassword(QVStrKeychainServiceName, userName, &error);
     s_passwordReadError.store(keychain().lastError());
     if (keychain().lastError() != QVKeychain::Error::NoError)
         QVLogError(QStringLiteral("keychainGetPassword:failed reading passwd, error: %1").arg(error));
-    if (isBlank(password))
+    if (isBlank(password)) {
         QVLogError(QStringLiteral("keychainGetPassword return empty password"));
+        return password;
+    }
+    memory.keep(userName, password, seen);
     return password;
 }
 
@@ -362,8 +448,14 @@ bool QVUserAccount::keychainDeleteAccount(const QString &userName)
         QVLogError(QStringLiteral("keychainSaveAccount:trying to delete credentials for empty username"));
         return false;
     }
+    // Forgotten before the keychain is asked, and again after: a read answered meanwhile is not
+    // kept. Even when the keychain fails, the next call asks it again.
+    PasswordMemory &memory = passwordMemory();
+    memory.forget(userName);
     QString error;
-    if (!keychain().deletePassword(QVStrKeychainServiceName, userName, &error)) {
+    const bool deleted = keychain().deletePassword(QVStrKeychainServiceName, userName, &error);
+    memory.forget(userName);
+    if (!deleted) {
         QVLogError(QStringLiteral("keychainSaveAccount:failed deleting Quorva credentials, %1").arg(error));
         return false;
     }

@@ -47,8 +47,9 @@ inline const QString kQVUserCurrentStateKeyDailyPlanCompleteDate = QStringLitera
 // The signed-in account: the profile as the sync service sends it, the settings synced with it,
 // its sequence number and the tokens of provider sign-ins. The record lives in "account.xml" of
 // the user's folder (the process's current directory); the password and both tokens live only in
-// the keychain, under the service QVStrKeychainServiceName. Main thread only, except the
-// current-state entry, which any thread may read and write.
+// the keychain, under the service QVStrKeychainServiceName, and the password of the account last
+// stored or read also in memory. Main thread only, except the current-state entry, which any
+// thread may read and write, and the keychain password calls.
 class QVUserAccount
 {
 public:
@@ -66,7 +67,8 @@ public:
     static void addObserver(QVUserAccountObserver *observer);      // each once
     static void removeObserver(QVUserAccountObserver *observer);
 
-    // Login state: an e-mail that is not blank and a stored password that is not blank.
+    // Login state: an e-mail that is not blank and a stored password that is not blank (from
+    // memory once read, see keychainGetPassword).
     static bool hasLoggedIn();
     // Signs out: deletes the stored password and forgets the last signed-in user. A blank e-mail
     // does nothing.
@@ -85,7 +87,13 @@ public:
     static void clearLastLoginUser();
     static QString lastLoginUserId();
 
-    // The account password in the keychain (service "Quorva", account = the user name).
+    // The account password in the keychain (service "Quorva", account = the user name), from any
+    // thread. One user's password, once stored (and read back) or read, is kept in memory and
+    // answered from there without asking the keychain again, so that after the first read at
+    // start-up the signed-in check runs no keychain call and no event loop. A failed or empty
+    // read is not kept: the next call asks again. A delete forgets it, whatever the keychain
+    // answers; so does installing another keychain (QVKeychain::setInstance).
+    // keychainSaveAccount succeeds only when the keychain gives the password back.
     static bool keychainSaveAccount(const QString &userName, const QString &password);
     static QString keychainGetPassword(const QString &userName);
     static bool keychainDeleteAccount(const QString &userName);

@@ -20,6 +20,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <functional>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
@@ -150,6 +153,38 @@ struct NoticeRecorder
     ~NoticeRecorder() { QObject::disconnect(connection); }
 };
 
+// Counts the reads asked of it, per item; can be told to fail reads only, and to run a call
+// inside a read, where a nested event loop would run it (between the question and the answer).
+class CountingKeychain final : public QVKeychainMemory
+{
+public:
+    QString readPassword(const QString &service, const QString &account, QString *errorText = nullptr) override
+    {
+        ++m_reads[account];
+        // What the store gives, before anything run inside the read changes it.
+        const QString answer = m_readFailure.isEmpty() ? QVKeychainMemory::readPassword(service, account, errorText)
+                                                       : QString();
+        if (m_insideRead)
+            std::exchange(m_insideRead, {})();
+        if (!m_readFailure.isEmpty()) {
+            fail(Error::AccessDenied, m_readFailure, errorText);
+            return {};
+        }
+        if (!answer.isNull())
+            succeed();
+        return answer;
+    }
+
+    int reads(const QString &account) const { return m_reads.value(account); }
+    void setReadFailure(const QString &text) { m_readFailure = text; }
+    void runInsideNextRead(std::function<void()> call) { m_insideRead = std::move(call); }
+
+private:
+    QHash<QString, int> m_reads;
+    QString m_readFailure;
+    std::function<void()> m_insideRead;
+};
+
 } // namespace
 
 class TestQVUserAccount : public QObject
@@ -189,6 +224,16 @@ private:
     {
         SQLite::Statement query(*SQLiteManager::sharedInstance().db(), std::string("SELECT COUNT(*) FROM ") + table);
         return query.executeStep() ? query.getColumn(0).getInt() : -1;
+    }
+
+    // Replaces the test's keychain with one that counts reads.
+    CountingKeychain *installCountingKeychain()
+    {
+        auto keychain = std::make_unique<CountingKeychain>();
+        CountingKeychain *counting = keychain.get();
+        m_keychain = counting;
+        QVKeychain::setInstance(std::move(keychain));
+        return counting;
     }
 
 private Q_SLOTS:
@@ -564,6 +609,138 @@ private Q_SLOTS:
         QVERIFY(QVUserAccount::lastLoginUserId().isNull());
         for (const QString &key : {QVKeyLastLoginEmail, QVKeyDeviceTokenForPush, QVKeyDeviceTokenForPushUploaded})
             QVERIFY2(!QVUserDefaults::standardUserDefaults().hasKey(key), qPrintable(key));
+    }
+
+    // ---- The password kept in memory -------------------------------------------------------
+
+    // Stored (and read back once) or read once, the password is answered from memory: the
+    // signed-in check asks the keychain, and so waits for it, no more.
+    void passwordIsAskedOfTheKeychainOnce_data()
+    {
+        QTest::addColumn<bool>("storedHere");
+        QTest::newRow("stored at sign-in") << true;
+        QTest::newRow("read at start-up") << false;
+    }
+    void passwordIsAskedOfTheKeychainOnce()
+    {
+        QFETCH(bool, storedHere);
+        CountingKeychain *counting = installCountingKeychain();
+        const QString email = freshAccountFromService().email();
+        if (storedHere) {
+            QVERIFY(QVUserAccount::keychainSaveAccount(email, kPassword));
+        } else {
+            QVERIFY(counting->savePassword(QVStrKeychainServiceName, email, kPassword));
+            QCOMPARE(counting->reads(email), 0);
+        }
+        for (int n = 0; n < 5; ++n) {
+            QVERIFY(QVUserAccount::hasLoggedIn());
+            QCOMPARE(QVUserAccount::keychainGetPassword(email), kPassword);
+        }
+        QCOMPARE(counting->reads(email), 1);
+
+        // Another thread (the sign-in's worker, a client made there) is answered from memory too.
+        QString onWorker;
+        std::unique_ptr<QThread> worker(QThread::create([&] { onWorker = QVUserAccount::keychainGetPassword(email); }));
+        worker->start();
+        QVERIFY(worker->wait());
+        QCOMPARE(onWorker, kPassword);
+        QCOMPARE(counting->reads(email), 1);
+
+        // Storing another password replaces the kept one.
+        const QString changed = QStringLiteral("changed-never-logged");
+        QVERIFY(QVUserAccount::keychainSaveAccount(email, changed));
+        QCOMPARE(QVUserAccount::keychainGetPassword(email), changed);
+        QCOMPARE(counting->reads(email), 2);
+    }
+
+    // Signing out forgets the password: the next check asks the keychain, which no longer has it.
+    void signOutForgetsThePassword()
+    {
+        CountingKeychain *counting = installCountingKeychain();
+        const QString email = freshAccountFromService().email();
+        QVERIFY(QVUserAccount::keychainSaveAccount(email, kPassword));
+        QVERIFY(QVUserAccount::hasLoggedIn());
+        QCOMPARE(counting->reads(email), 1);
+
+        QVUserAccount::setNotLoggedIn();
+        QVERIFY(!QVUserAccount::hasLoggedIn());
+        QCOMPARE(counting->reads(email), 2);
+        QVERIFY(!QVUserAccount::hasLoggedIn());
+        QCOMPARE(counting->reads(email), 3);
+
+        // A delete the keychain refuses forgets it as well: the keychain is asked again.
+        QVERIFY(QVUserAccount::keychainSaveAccount(email, kPassword));
+        counting->setFailure(QStringLiteral("store locked"));
+        QVERIFY(!QVUserAccount::keychainDeleteAccount(email));
+        counting->clearFailure();
+        const int before = counting->reads(email);
+        QVERIFY(QVUserAccount::hasLoggedIn());
+        QCOMPARE(counting->reads(email), before + 1);
+    }
+
+    // A read that fails is reported and not kept; nor is a password that cannot be read back.
+    void failedReadIsNotKept()
+    {
+        CountingKeychain *counting = installCountingKeychain();
+        const QString email = freshAccountFromService().email();
+        QVERIFY(counting->savePassword(QVStrKeychainServiceName, email, kPassword));
+        counting->setReadFailure(QStringLiteral("collection is locked"));
+        LogMark mark;
+        QVERIFY(!QVUserAccount::hasLoggedIn());
+        QCOMPARE(QVKeychain::instance().lastError(), QVKeychain::Error::AccessDenied);
+        QVERIFY(mark.newText().contains(QStringLiteral("keychainGetPassword:failed reading passwd, error: collection is locked")));
+        QVERIFY(!QVUserAccount::hasLoggedIn());
+        QCOMPARE(counting->reads(email), 2);
+
+        // Stored but not given back: no success, nothing kept.
+        mark = LogMark();
+        QVERIFY(!QVUserAccount::keychainSaveAccount(email, kPassword));
+        QCOMPARE(QVKeychain::instance().lastError(), QVKeychain::Error::AccessDenied);
+        QVERIFY(mark.newText().contains(QStringLiteral("cannot be read back, error:collection is locked")));
+        QCOMPARE(counting->reads(email), 3);
+
+        counting->setReadFailure(QString());
+        QVERIFY(QVUserAccount::hasLoggedIn());
+        QVERIFY(QVUserAccount::hasLoggedIn());
+        QCOMPARE(counting->reads(email), 4);
+        QVERIFY(!mark.newText().contains(kPassword));
+    }
+
+    // The kept password answers only for its own e-mail, and only from the keychain it came from.
+    void keptPasswordAnswersOnlyItsAccount()
+    {
+        CountingKeychain *counting = installCountingKeychain();
+        QVUserAccount &account = freshAccountFromService();
+        const QString first = account.email();
+        const QString second = QStringLiteral("second@example.com");
+        QVERIFY(QVUserAccount::keychainSaveAccount(first, kPassword));
+        QVERIFY(QVUserAccount::hasLoggedIn());
+
+        account.setEmail(second);
+        QVERIFY(!QVUserAccount::hasLoggedIn());
+        QCOMPARE(counting->reads(second), 1);
+        QVERIFY(QVUserAccount::keychainGetPassword(second).isEmpty());
+        QCOMPARE(counting->reads(second), 2);
+
+        // Another keychain installed: what came from the earlier one is not answered.
+        account.setEmail(first);
+        counting = installCountingKeychain();
+        QVERIFY(!QVUserAccount::hasLoggedIn());
+        QCOMPARE(counting->reads(first), 1);
+    }
+
+    // A sign-out that runs while a read waits for its answer (in the read's event loop) is not
+    // undone by that answer when it arrives.
+    void signOutDuringARead()
+    {
+        CountingKeychain *counting = installCountingKeychain();
+        const QString email = freshAccountFromService().email();
+        QVERIFY(counting->savePassword(QVStrKeychainServiceName, email, kPassword));
+        counting->runInsideNextRead([] { QVUserAccount::setNotLoggedIn(); });
+        QCOMPARE(QVUserAccount::keychainGetPassword(email), kPassword);
+        QVERIFY(!counting->contains(QVStrKeychainServiceName, email));
+        QVERIFY(!QVUserAccount::hasLoggedIn());
+        QCOMPARE(counting->reads(email), 2);
     }
 
     void unsafeStoredLastLoginIdIsNotUsed()
