@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Configures and builds Quorva. Usage: scripts/build.sh <build-dir> [Debug|Release] [sanitize|program]
 #   (none)    the program, its tests and tools
-#   sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer
+#   sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer, debugging data of line
+#             tables only (stack traces keep file:line)
 #   program   only the Quorva program, with AppleBase and the interface linked in: no tests, no tools
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-build}
 type=${2:-Release}
 mode=${3:-}
-options=(-DQUORVA_SANITIZE=OFF -DQUORVA_BUILD_TESTS=ON -DQUORVA_BUILD_TOOLS=ON -DQUORVA_SHARED_LIBRARIES=ON)
+options=(-DQUORVA_SANITIZE=OFF -DQUORVA_BUILD_TESTS=ON -DQUORVA_BUILD_TOOLS=ON -DQUORVA_SHARED_LIBRARIES=ON
+  -DQUORVA_LINE_TABLES_ONLY=OFF)
 targets=()
 case "$mode" in
   "") ;;
-  sanitize) options[0]=-DQUORVA_SANITIZE=ON ;;
+  sanitize) options[0]=-DQUORVA_SANITIZE=ON; options[4]=-DQUORVA_LINE_TABLES_ONLY=ON ;;
   program)
-    options=(-DQUORVA_SANITIZE=OFF -DQUORVA_BUILD_TESTS=OFF -DQUORVA_BUILD_TOOLS=OFF -DQUORVA_SHARED_LIBRARIES=OFF)
+    options=(-DQUORVA_SANITIZE=OFF -DQUORVA_BUILD_TESTS=OFF -DQUORVA_BUILD_TOOLS=OFF -DQUORVA_SHARED_LIBRARIES=OFF
+      -DQUORVA_LINE_TABLES_ONLY=OFF)
     targets=(--target Quorva --target quorva-sync-service) ;;
   *) echo "unknown build mode '$mode' (sanitize or program)" >&2; exit 2 ;;
 esac
