@@ -10,17 +10,6 @@ dir=${QUORVA_TEST_BUILD_DIR:-build-tests}
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" "$dir" Debug sanitize
 
-# The tests make their temporary homes (and databases) below TMPDIR: in a folder of their own in
-# /dev/shm where there is one, their databases commit without waiting on the disk, which takes the
-# tests' time to half or less. The folder goes at the end, with whatever a crashed test left there.
-test_tmp_root=/dev/shm
-if [ ! -d "$test_tmp_root" ] || [ ! -w "$test_tmp_root" ]; then
-  test_tmp_root=${TMPDIR:-/tmp}
-fi
-test_tmp=$(mktemp -d "$test_tmp_root/quorva-tests-XXXXXX")
-fuzz_work=
-trap 'rm -rf "$test_tmp" ${fuzz_work:+"$fuzz_work"}' EXIT
-
 cd "$root/$dir"
 status=0
 passed=0
@@ -35,7 +24,7 @@ for label in unit widgets dbus x11; do
   echo "== label $label: $count tests"
   # A test that runs past its time limit runs once more: the web engine's start has been seen
   # to hang once in many runs, before any test code. A failure is never repeated.
-  if TMPDIR="$test_tmp" ctest -L "^${label}\$" --output-on-failure --repeat after-timeout:2 -j"$(nproc)"; then
+  if ctest -L "^${label}\$" --output-on-failure --repeat after-timeout:2 -j"$(nproc)"; then
     passed=$((passed + count))
   else
     status=1
@@ -50,6 +39,7 @@ done
 fuzz_dir=${QUORVA_FUZZ_BUILD_DIR:-build-fuzz}
 fuzz_seconds=${QUORVA_FUZZ_SECONDS:-60}
 fuzz_work=$(mktemp -d)
+trap 'rm -rf "$fuzz_work"' EXIT
 run_fuzz() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/$fuzz_dir" -G Ninja -DQUORVA_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVA_LINE_TABLES_ONLY=ON >/dev/null || return 1
