@@ -11,7 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libsimdjson-dev libicu-dev libplist-dev
   qtkeychain-qt6-dev gnome-keyring dbus libsecret-tools
   libbenchmark-dev openssl libssl-dev fonts-dejavu-core qt6-httpserver-dev qt6-websockets-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   xvfb xauth qt6-qpa-plugins libqt6svg6
   xdg-utils desktop-file-utils libglib2.0-bin
   openbox xdotool x11-utils trayer tzdata libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quorva and its tests as a Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test label. A label that runs no test fails the run.
-# Then builds the quick-add fuzz target with clang and libFuzzer (build-fuzz) and runs it over its
-# seed corpus for QUORVA_FUZZ_SECONDS seconds (60 by default); a crash, hang or leak fails the run.
+# Then builds the quick-add fuzz target with clang and libFuzzer (build-fuzz; line tables only for
+# its stack traces) and runs it over its seed corpus for QUORVA_FUZZ_SECONDS seconds (60 by
+# default); a crash, hang or leak fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${QUORVA_TEST_BUILD_DIR:-build-tests}
@@ -41,7 +42,7 @@ fuzz_work=$(mktemp -d)
 trap 'rm -rf "$fuzz_work"' EXIT
 run_fuzz() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/$fuzz_dir" -G Ninja -DQUORVA_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVA_LINE_TABLES_ONLY=ON >/dev/null || return 1
   cmake --build "$root/$fuzz_dir" -j"$(nproc)" --target fuzz_quickadd || return 1
   cp -r "$root/tests/fuzz/quickadd/corpus" "$fuzz_work/corpus" || return 1
   echo "== fuzz quickadd: ${fuzz_seconds} s"
