@@ -777,16 +777,29 @@ protected:
                                DesktopWindows::kWindowMilliseconds);
     }
 
-    // The popup that opens from a click, and a picture of the screen with it open.
+    // The popup that opens from a click, and a picture of the screen with it open (none when
+    // `picture` is empty).
     QString clickForPopup(const QString &window, int x, int y, const QString &picture, int button = 1)
     {
         const QSet<QString> before = DesktopWindows::programWindows();
         if (!DesktopWindows::clickAt(window, x, y, button))
             return {};
         const QString popup = newWindowSince(before);
-        if (!popup.isEmpty())
+        if (!popup.isEmpty() && !picture.isEmpty())
             saveScreen(picture);
         return popup;
+    }
+
+    // A new task's edit window (titled New Task) hides the repeat, reminder and send-to rows
+    // until Show More, which grows it by them; a stored task's window shows them from the start.
+    // True once they show.
+    bool showAllTaskRows(const QString &editor)
+    {
+        if (xdotool({QStringLiteral("getwindowname"), editor}) != QStringLiteral("New Task"))
+            return true;
+        const int shortHeight = DesktopWindows::windowSize(editor).height();
+        return shortHeight > 0 && DesktopWindows::clickAt(editor, 85, 245)
+               && QTest::qWaitFor([&] { return DesktopWindows::windowSize(editor).height() == shortHeight + 113; }, 10000);
     }
 
     // Picks the sidebar row, clicks New (or Add) in the bottom bar under the sidebar and waits for

@@ -47,14 +47,6 @@ class tst_QuorvaEditors : public QuorvaDesktopFixture
 
     QSize mainWindowSize() const { return windowSize(m_mainWindow); }
 
-    // Show More: the window grows by the repeat, reminder and send-to rows.
-    void showMore(const QString &editor)
-    {
-        const int shortHeight = windowSize(editor).height();
-        QVERIFY(clickAt(editor, 85, 245));
-        QTRY_COMPARE_WITH_TIMEOUT(windowSize(editor).height(), shortHeight + 113, 10000);
-    }
-
     // A task's title; the name of a project, context, filter or tag.
     static QString titleOf(const nlohmann::json &body)
     {
@@ -188,7 +180,7 @@ private Q_SLOTS:
 
         // Show More brings the reminder row; its list adds a reminder through its date picker. The
         // list and its date picker closed with Escape open again whole.
-        showMore(editor);
+        QVERIFY2(showAllTaskRows(editor), "Show More did not bring the repeat, reminder and send-to rows");
         const QString firstList = clickForPopup(editor, 200, 275, QStringLiteral("task-reminder-picker-first.png"));
         QVERIFY2(!firstList.isEmpty(), "no reminder list");
         const QSize firstListSize = windowSize(firstList);
@@ -284,7 +276,7 @@ private Q_SLOTS:
         const QString editor = openFromBottomBar(SidebarRow::Next, false, QStringLiteral("New Task"));
         QVERIFY2(!editor.isEmpty(), "no task edit window");
         QVERIFY(typeText(kSentTitle));
-        showMore(editor);
+        QVERIFY2(showAllTaskRows(editor), "Show More did not bring the repeat, reminder and send-to rows");
         // A click on the empty field lists the contacts; a click on one makes it the assignee.
         const QString completions = clickForPopup(editor, 150, 314, QStringLiteral("task-send-to-list.png"));
         QVERIFY2(!completions.isEmpty(), "no list of contacts");

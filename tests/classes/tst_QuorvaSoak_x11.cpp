@@ -4,8 +4,9 @@
 // at the service, and real input (xdotool) drives a seeded random stream of the commands users
 // give most: quick add on the Inbox page, convert a task to a project, delete a project from the
 // sidebar's menu, complete a task and reopen it from Completed, edit a task in the task window and
-// save, drag an Inbox row onto Next in the sidebar, open a task's pane and leave it. About a
-// minute of that; then both computers sync once more and the program quits. It passes only when
+// save, drag an Inbox row onto Next in the sidebar, open a task's pane and leave it, add a reminder
+// in the task window twice with Escape between. About a minute of that; then both computers sync
+// once more and the program quits. It passes only when
 // the program never ended before Quit, printed no sanitizer report, quit with status 0, and its
 // store and the service then hold the same tasks, projects and contexts.
 //
@@ -442,18 +443,26 @@ class tst_QuorvaSoak : public QuorvaDesktopFixture
         return completed >= 0 && click(kCheckBoxX, completed);
     }
 
-    bool editAndSave()
+    // The task window of the first Next row (a click selects it, Return opens it), in front;
+    // empty when it did not come.
+    QString openFirstNextTask()
     {
         if (!pickRow(SidebarRow::Next))
-            return false;
+            return {};
         const int y = firstRowY();
         if (y < 0 || !click(kCardColumn, y))
-            return false;
+            return {};
         const QSet<QString> before = DesktopWindows::programWindows();
         if (!keys({QStringLiteral("Return")}))
-            return false;
+            return {};
         const QString editor = windowAfter(before);
-        if (editor.isEmpty() || !becomesActive(editor, 5000))
+        return !editor.isEmpty() && becomesActive(editor, 5000) ? editor : QString();
+    }
+
+    bool editAndSave()
+    {
+        const QString editor = openFirstNextTask();
+        if (editor.isEmpty())
             return false;
         if (!keys({QStringLiteral("ctrl+t"), QStringLiteral("ctrl+a")})
             || !DesktopWindows::typeText(QStringLiteral("Edited %1").arg(++m_counter)))
@@ -496,9 +505,45 @@ class tst_QuorvaSoak : public QuorvaDesktopFixture
         return pickRow(SidebarRow::Inbox) && shown;
     }
 
-    // TODO(reminder picker): "add a reminder twice with Escape between" (open the pane's
-    // reminders, add one, Escape, open them again and add another) belongs in this stream once the
-    // reminder picker's second opening no longer crashes; it is left out until then.
+    // The task window's reminder list (its row at (200, 275) once all rows show): Add Reminder
+    // at the list's foot opens the date picker, Escape closes picker and list; the list opened
+    // again adds a reminder once more, answered with the picker's OK (the list then closed with
+    // Escape) or with Escape. The window is then saved or cancelled.
+    bool addReminderTwice()
+    {
+        const bool pickWithOk = m_random.bounded(2);
+        const bool save = m_random.bounded(2);
+        const QString editor = openFirstNextTask();
+        if (editor.isEmpty() || !showAllTaskRows(editor))
+            return false;
+        const auto openAddPicker = [this](const QString &list) {
+            const QSize size = DesktopWindows::windowSize(list);
+            return size.isValid() ? clickForPopup(list, size.width() / 2, size.height() - 18, {}) : QString();
+        };
+        const QString firstList = clickForPopup(editor, 200, 275, {});
+        if (firstList.isEmpty())
+            return false;
+        const QString firstPicker = openAddPicker(firstList);
+        if (firstPicker.isEmpty() || !keys({QStringLiteral("Escape")}) || !waitUntilGone(firstPicker)
+            || !waitUntilGone(firstList))
+            return false;
+        const QString list = clickForPopup(editor, 200, 275, {});
+        if (list.isEmpty())
+            return false;
+        const QString picker = openAddPicker(list);
+        if (picker.isEmpty())
+            return false;
+        if (pickWithOk) {
+            const QSize size = DesktopWindows::windowSize(picker);
+            if (!size.isValid() || !DesktopWindows::clickAt(picker, size.width() - 30, size.height() - 18)   // OK
+                || !waitUntilGone(picker))
+                return false;
+        }
+        if (!keys({QStringLiteral("Escape")}) || !waitUntilGone(picker) || !waitUntilGone(list))
+            return false;
+        // Save, or Cancel beside it.
+        return clickFromCornerUntilGone(editor, save ? 55 : 155, 25);
+    }
 
     void expectProgramAlive(const QString &after)
     {
@@ -554,6 +599,7 @@ private Q_SLOTS:
             {QStringLiteral("edit and save"), &tst_QuorvaSoak::editAndSave},
             {QStringLiteral("drag to Next"), &tst_QuorvaSoak::dragToNext},
             {QStringLiteral("open and close the pane"), &tst_QuorvaSoak::openAndCloseThePane},
+            {QStringLiteral("add a reminder twice"), &tst_QuorvaSoak::addReminderTwice},
         };
         // QUORVA_SOAK_COMMANDS narrows the stream to the commands it names (separated by commas).
         const QStringList only = qEnvironmentVariable("QUORVA_SOAK_COMMANDS").split(u',', Qt::SkipEmptyParts);
