@@ -919,7 +919,7 @@ void QVTaskEditWindowController::popUpRepeaterPickerWindow()
 void QVTaskEditWindowController::textFieldDidRefuseFirstResponder(KXTextFieldRefuseFirstResponder *field)
 {
     if (QWidget *focused = focusWidget(); focused == descView() || focused == titleField()
-                                          || qobject_cast<QLineEdit *>(focused) && !qobject_cast<KXTextFieldRefuseFirstResponder *>(focused))
+                                          || (qobject_cast<QLineEdit *>(focused) && !qobject_cast<KXTextFieldRefuseFirstResponder *>(focused)))
         focused->clearFocus();
     const bool completed = m_replicaTask->completed().isValid();
     if (field == m_starttimeField) {
