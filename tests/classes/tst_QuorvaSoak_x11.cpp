@@ -612,6 +612,10 @@ private Q_SLOTS:
         int steps = 0;
         while (running.elapsed() < length) {
             secondComputerChanges();
+            // The change reaches the service before the next action, so the program's regular
+            // syncs keep bringing another computer's changes while it is used (this process mostly
+            // waits on the input tool, which holds the second computer's pass up otherwise).
+            (void)QTest::qWaitFor([this] { return !m_secondSyncing; }, kWaitMilliseconds);
             const auto &[name, run] = commands.at(m_random.bounded(int(commands.size())));
             if ((this->*run)())
                 ++m_done[name];
