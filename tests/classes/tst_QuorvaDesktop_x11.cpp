@@ -111,7 +111,11 @@ private Q_SLOTS:
         QVERIFY(starter.waitForFinished(kStartMilliseconds));
         QCOMPARE(starter.exitCode(), 0);
         QString window;
-        QVERIFY(QTest::qWaitFor([&] { return !(window = visibleWindow(QStringLiteral("Quorva"))).isEmpty(); }, kStartMilliseconds));
+        // A cold start of an account of the local service starts the service before any window
+        // shows, and gives that start up to a minute (again on other ports when the last ones are
+        // taken): the window may take that long besides the program's own start.
+        QVERIFY(QTest::qWaitFor([&] { return !(window = visibleWindow(QStringLiteral("Quorva"))).isEmpty(); },
+                                3 * kStartMilliseconds));
         const QString pid = xdotool({QStringLiteral("getwindowpid"), window});
         QVERIFY(!pid.isEmpty());
         QV_EXPECT_ACTIVE(window, 20000);
