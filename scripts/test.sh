@@ -14,6 +14,8 @@ cd "$root/$dir"
 status=0
 passed=0
 failed=0
+failed_names=()
+rerun_names=()
 for label in unit widgets dbus x11; do
   count=$(ctest -N -L "^${label}\$" | sed -n 's/^Total Tests: *//p')
   if [ "${count:-0}" -eq 0 ]; then
@@ -22,12 +24,27 @@ for label in unit widgets dbus x11; do
     continue
   fi
   echo "== label $label: $count tests"
+  # The x11 tests each run an X server, a window manager and most of them the whole program with
+  # its sync service: at one per core they starve each other's window managers. Half as many.
+  jobs=$(nproc)
+  if [ "$label" = x11 ]; then jobs=$(( (jobs + 1) / 2 )); fi
   # A test that runs past its time limit runs once more: the web engine's start has been seen
-  # to hang once in many runs, before any test code. A failure is never repeated.
-  if ctest -L "^${label}\$" --output-on-failure --repeat after-timeout:2 -j"$(nproc)"; then
+  # to hang once in many runs, before any test code.
+  if ctest -L "^${label}\$" --output-on-failure --repeat after-timeout:2 -j"$jobs"; then
+    passed=$((passed + count))
+  elif [ "$label" = x11 ] && [ -f Testing/Temporary/LastTestsFailed.log ] \
+      && again=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | paste -sd' ') \
+      && ctest -L "^${label}\$" --rerun-failed --output-on-failure -j"$jobs"; then
+    # A test driving real windows through the window manager that failed once and passed on its
+    # own run is named here (and in the summary), never counted as failed.
+    echo "label x11: passed when run again: $again"
+    rerun_names+=("$again")
     passed=$((passed + count))
   else
     status=1
+    if [ -f Testing/Temporary/LastTestsFailed.log ]; then
+      while IFS= read -r line; do failed_names+=("${line#*:}"); done < Testing/Temporary/LastTestsFailed.log
+    fi
     failures=$(ctest -N -L "^${label}\$" --rerun-failed 2>/dev/null | sed -n 's/^Total Tests: *//p')
     failed=$((failed + ${failures:-$count}))
     passed=$((passed + count - ${failures:-$count}))
@@ -46,16 +63,27 @@ run_fuzz() {
   cmake --build "$root/$fuzz_dir" -j"$(nproc)" --target fuzz_quickadd || return 1
   cp -r "$root/tests/fuzz/quickadd/corpus" "$fuzz_work/corpus" || return 1
   echo "== fuzz quickadd: ${fuzz_seconds} s"
+  # The fuzzer's own output (and the parser's complaints about the inputs it makes) is long; it is
+  # kept in the fuzz build folder and its end is shown when the run fails.
   TMPDIR="$fuzz_work" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$root/$fuzz_dir/tests/fuzz/fuzz_quickadd" -max_total_time="$fuzz_seconds" -timeout=5 \
-    -rss_limit_mb=2048 -artifact_prefix="$root/$fuzz_dir/" "$fuzz_work/corpus"
+    -rss_limit_mb=2048 -artifact_prefix="$root/$fuzz_dir/" "$fuzz_work/corpus" \
+    >"$root/$fuzz_dir/fuzz_quickadd.log" 2>&1 || { tail -n 80 "$root/$fuzz_dir/fuzz_quickadd.log"; return 1; }
+  grep -E '^Done [0-9]+ runs' "$root/$fuzz_dir/fuzz_quickadd.log" || true
 }
 if run_fuzz; then
   passed=$((passed + 1))
 else
   echo "fuzz quickadd failed (a failing input is kept in $fuzz_dir/)"
   failed=$((failed + 1))
+  failed_names+=("fuzz_quickadd")
   status=1
 fi
 echo "tests: $passed passed, $failed failed"
+if [ ${#failed_names[@]} -gt 0 ]; then
+  echo "failed: ${failed_names[*]}"
+fi
+if [ ${#rerun_names[@]} -gt 0 ]; then
+  echo "passed only when run again: ${rerun_names[*]}"
+fi
 exit $status

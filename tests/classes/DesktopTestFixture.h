@@ -303,8 +303,11 @@ protected:
 
     // Starts the run command and waits for the signed-in main window, in front; the first-run
     // setup is answered with its Start button unless the test answers it itself. `arguments` go
-    // on to the program.
-    void startRunCommand(bool answerSetup = true, const QStringList &arguments = {})
+    // on to the program. A start with a prompt due brings the prompt's panel forward, which may
+    // take the activation from the main window: then only the main window's showing is awaited.
+    enum class MainWindow { Active, Shown };
+    void startRunCommand(bool answerSetup = true, const QStringList &arguments = {},
+                         MainWindow mainWindow = MainWindow::Active)
     {
         m_output.clear();
         m_port = 0;
@@ -326,7 +329,8 @@ protected:
         QVERIFY2(QTest::qWaitFor([this] { return !(m_mainWindow = visibleWindow(QStringLiteral("Quorva"))).isEmpty(); },
                                  kStartMilliseconds),
                  qPrintable(m_output));
-        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
+        if (mainWindow == MainWindow::Active)
+            QV_EXPECT_ACTIVE(m_mainWindow, 20000);
         if (answerSetup)
             answerPlanReviewSetup();
     }
@@ -449,6 +453,39 @@ protected:
     }
 
     // A click on the group's fold button (left end of its row).
+    // Whether the group's fold button shows open (its triangle wider than tall, pointing down);
+    // false too where no button is drawn. The triangle is what stands out of the row's own
+    // background (grey, or the selection's blue).
+    bool foldShowsOpen(SidebarRow group) const
+    {
+        const auto [top, height] = rowBand(group);
+        const QImage picture = mainWindowPicture();
+        const int background = qGray(picture.pixel(17, top + height / 2));
+        QRect ink;
+        for (int y = top + 2; y < top + height - 2; ++y)
+            for (int x = 2; x < 16; ++x)
+                if (qAbs(qGray(picture.pixel(x, y)) - background) > 40)
+                    ink |= QRect(x, y, 1, 1);
+        return !ink.isEmpty() && ink.width() > ink.height();
+    }
+
+    // Clicks the group's fold button until it shows open or shut as asked: a click the sidebar
+    // takes while it rebuilds its rows (a sync's download) may find no button to press.
+    bool setFold(SidebarRow group, bool open)
+    {
+        const bool done = QTest::qWaitFor([&] {
+            if (foldShowsOpen(group) == open)
+                return true;
+            const auto [top, height] = rowBand(group);
+            return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("9"),
+                                QString::number(top + 13), QStringLiteral("click"), QStringLiteral("1")})
+                   && QTest::qWaitFor([&] { return foldShowsOpen(group) == open; }, 10000);
+        }, 60000);
+        if (group == SidebarRow::Projects && done)
+            m_projectsOpen = open;
+        return done;
+    }
+
     void clickFold(SidebarRow group)
     {
         QVERIFY(xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("9"),
@@ -932,6 +969,10 @@ protected:
                            .filePath(QStringLiteral("failed-%1.txt").arg(QString::fromLatin1(QTest::currentTestFunction()))));
             if (said.open(QIODevice::WriteOnly))
                 said.write(m_output.toUtf8());
+            // Its last lines in the test's own output too, for a run that keeps no files.
+            const QStringList lines = m_output.split(QLatin1Char('\n'));
+            qWarning().noquote() << "The run command's last lines:\n"
+                                 << lines.mid(qMax(0, lines.size() - 40)).join(QLatin1Char('\n'));
             stopRunCommand();
         }
     }

@@ -178,7 +178,7 @@ private Q_SLOTS:
 
     void planTheDay()
     {
-        startRunCommand();
+        startRunCommand(true, {}, MainWindow::Shown);
         const QString plan = startFromPrompt(QStringLiteral("It's time to plan your day."), QStringLiteral("plan-prompt.png"));
         QVERIFY2(!plan.isEmpty(), "Start Now opened no plan window");
         QV_EXPECT_ACTIVE(plan, 20000);
@@ -284,7 +284,7 @@ private Q_SLOTS:
     void reviewTheDay()
     {
         QVERIFY(!m_typedTaskId.isEmpty());
-        startRunCommand();
+        startRunCommand(true, {}, MainWindow::Shown);
         const QString review = startFromPrompt(QStringLiteral("It's time to review your day."),
                                                QStringLiteral("review-prompt.png"));
         QVERIFY2(!review.isEmpty(), "Start Now opened no review window");

@@ -160,12 +160,12 @@ private Q_SLOTS:
         saveScreen(QStringLiteral("sidebar-projects-selected.png"));
 
         // Fold the Projects group open: its one project shows below it; pick it; fold it shut.
-        clickFold(SidebarRow::Projects);
+        QVERIFY(setFold(SidebarRow::Projects, true));
         QVERIFY(QTest::qWaitFor([this] { return rowHasInk(SidebarRow::FirstChildOfProjects, 30, 120); }, 10000));
         clickRow(SidebarRow::FirstChildOfProjects);
         QVERIFY(QTest::qWaitFor([this] { return rowIsSelected(SidebarRow::FirstChildOfProjects); }, 10000));
         saveScreen(QStringLiteral("sidebar-project-unfolded.png"));
-        clickFold(SidebarRow::Projects);
+        QVERIFY(setFold(SidebarRow::Projects, false));
         QVERIFY(QTest::qWaitFor([this] { return !rowHasInk(SidebarRow::FirstChildOfProjects, 30, 120)
                                                  || rowIsSelectedAt(rowTop(SidebarRow::Goals)); }, 10000));
         saveScreen(QStringLiteral("sidebar-project-folded.png"));

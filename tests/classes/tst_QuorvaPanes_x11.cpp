@@ -137,7 +137,7 @@ private Q_SLOTS:
         // The project's row under the opened Projects group, once the group has a child to show.
         QVERIFY2(QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Projects, 4, 13); }, kStartMilliseconds),
                  qPrintable(m_output));
-        clickFold(SidebarRow::Projects);
+        QVERIFY2(setFold(SidebarRow::Projects, true), qPrintable(m_output));
         QVERIFY2(QTest::qWaitFor([this] { return rowHasInk(SidebarRow::FirstChildOfProjects, 30, 120); }, kStartMilliseconds),
                  qPrintable(m_output));
     }

@@ -31,6 +31,23 @@ bool viewable(WId id)
     return QString::fromLocal8Bit(run.readAllStandardOutput()).contains(QLatin1String("IsViewable"));
 }
 
+// The top window under the pointer once it is at (x, y), as the X server has it now (the window
+// manager's frame of a window).
+WId windowUnder(int x, int y)
+{
+    QProcess run;
+    run.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                                          QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    if (!run.waitForFinished(10000))
+        return 0;
+    const QStringList lines = QString::fromLocal8Bit(run.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("WINDOW=")))
+            return line.mid(7).toULongLong();
+    }
+    return 0;
+}
+
 class Clicks : public QWidget
 {
 public:
@@ -74,6 +91,12 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
+        // The window manager takes a popup's frame down a little after the popup went; a click
+        // before that reaches the frame, not the window.
+        const QPoint inside(100 + 240, 100 + 60);
+        const WId windowFrame = windowUnder(inside.x(), inside.y());
+        QVERIFY(windowFrame != 0);
+
         QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
         for (int round = 0; round < 10; ++round) {
             KWViewController content;
@@ -97,8 +120,8 @@ private Q_SLOTS:
             QTRY_VERIFY2(!viewable(id), qPrintable(QStringLiteral("round %1").arg(round)));
             QTRY_VERIFY2(window.isActiveWindow(), qPrintable(QStringLiteral("round %1: the keyboard stays away").arg(round)));
             const int presses = window.presses;
-            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(100 + 240), QString::number(100 + 60),
-                             QStringLiteral("click"), QStringLiteral("1")}));
+            QTRY_COMPARE_WITH_TIMEOUT(windowUnder(inside.x(), inside.y()), windowFrame, 10000);
+            QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
             QTRY_COMPARE(window.presses, presses + 1);
             QVERIFY2(!viewable(id), qPrintable(QStringLiteral("round %1, after the click").arg(round)));
         }
