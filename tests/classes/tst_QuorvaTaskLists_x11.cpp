@@ -267,6 +267,29 @@ private Q_SLOTS:
         QVERIFY(pick(SidebarRow::Inbox));
         QVERIFY(!listShowsACard(kContentTop + 60));
         saveScreen(QStringLiteral("lists-1-inbox-empty.png"));
+        // The line's image button brings the guide under the line (its text and, at the right,
+        // its settings button) and takes it away again.
+        const int pageWidth = DesktopWindows::windowSize(m_mainWindow).width() - kContentLeft;
+        const QRect guideText(kContentLeft + 70, kContentTop + 47 + 9, 200, 20);
+        const QRect guideSettings(kContentLeft + pageWidth - 30, kContentTop + 47 + 8, 20, 20);
+        // The guide's grey, lighter than text elsewhere, on the page's background.
+        const auto shows = [this](const QRect &area) {
+            const QImage picture = mainWindowPicture().copy(area);
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qGray(picture.pixel(x, y)) < 185)
+                        return true;
+            return false;
+        };
+        QVERIFY(click(kContentLeft + 10 + 23, kContentTop + 10 + 18));
+        QVERIFY2(QTest::qWaitFor([&] { return shows(guideText) && shows(guideSettings); },
+                                 kWaitMilliseconds),
+                 "the guide does not show");
+        saveScreen(QStringLiteral("lists-1-inbox-guide.png"));
+        QVERIFY(click(kContentLeft + 10 + 23, kContentTop + 10 + 18));
+        QVERIFY2(QTest::qWaitFor([&] { return !shows(guideText) && !shows(guideSettings); },
+                                 kWaitMilliseconds),
+                 "the guide stays");
         QVERIFY(click(kContentLeft + 200, kContentTop + 10 + 18));
         QVERIFY(xdotoolDoes({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), m_typedTitle}));
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("Return")}));
