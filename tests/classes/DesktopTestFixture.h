@@ -459,6 +459,10 @@ protected:
     bool foldShowsOpen(SidebarRow group) const
     {
         const auto [top, height] = rowBand(group);
+        return foldShowsOpenAt(top, height);
+    }
+    bool foldShowsOpenAt(int top, int height) const
+    {
         const QImage picture = mainWindowPicture();
         const int background = qGray(picture.pixel(17, top + height / 2));
         QRect ink;
@@ -473,17 +477,21 @@ protected:
     // takes while it rebuilds its rows (a sync's download) may find no button to press.
     bool setFold(SidebarRow group, bool open)
     {
-        const bool done = QTest::qWaitFor([&] {
-            if (foldShowsOpen(group) == open)
-                return true;
-            const auto [top, height] = rowBand(group);
-            return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("9"),
-                                QString::number(top + 13), QStringLiteral("click"), QStringLiteral("1")})
-                   && QTest::qWaitFor([&] { return foldShowsOpen(group) == open; }, 10000);
-        }, 60000);
+        const auto [top, height] = rowBand(group);
+        const bool done = setFoldAt(top, height, open);
         if (group == SidebarRow::Projects && done)
             m_projectsOpen = open;
         return done;
+    }
+    bool setFoldAt(int top, int height, bool open)
+    {
+        return QTest::qWaitFor([&] {
+            if (foldShowsOpenAt(top, height) == open)
+                return true;
+            return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("9"),
+                                QString::number(top + 13), QStringLiteral("click"), QStringLiteral("1")})
+                   && QTest::qWaitFor([&] { return foldShowsOpenAt(top, height) == open; }, 10000);
+        }, 60000);
     }
 
     void clickFold(SidebarRow group)

@@ -176,10 +176,11 @@ class tst_QuorvaListPages : public QuorvaDesktopFixture
     }
     bool pick(SidebarRow row) { return pickAt(rowTop(row)); }
 
-    // Folds a group open (the button at its left end) and waits for its first child's text.
+    // Folds a group open (the button at its left end, clicked until it shows open) and waits for
+    // its first child's text.
     bool unfold(int groupTop)
     {
-        if (!click(9, groupTop + 13))
+        if (!setFoldAt(groupTop, kGroupRow, true))
             return false;
         return QTest::qWaitFor([this, groupTop] {
             const QImage picture = mainWindowPicture();
@@ -327,6 +328,10 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([this] { return cardCount() == 2; }, kWaitMilliseconds), qPrintable(QString::number(cardCount())));
         QVERIFY(rowIsSelectedAt(filterTop));
         saveScreen(QStringLiteral("pages-12-search-cleared.png"));
+        // Escape closes the emptied field before the page changes: a field still closing when the
+        // next page is picked would look open to the check below and then go, with what is typed.
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QVERIFY(QTest::qWaitFor([this] { return qGray(mainWindowPicture().pixel(kSearchFieldX, 18)) <= 250; }, kWaitMilliseconds));
 
         // On a box page the field narrows the page's own list instead.
         QVERIFY(pick(SidebarRow::Next));
