@@ -228,12 +228,15 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
         for (int y = start - 4; y > end; y -= 8)
             pointerTo(kTitleX, y);
         pointerTo(kTitleX + 2, end);
-        const bool gapShown = !gapFirst || QTest::qWaitFor([this, end] {
+        int nudge = 0;
+        const bool gapShown = !gapFirst || QTest::qWaitFor([this, end, &nudge] {
             const QImage grabbed = mainWindowPicture();
             for (int y = end - 8; y <= end; ++y)
                 if (near(grabbed.pixelColor(kListLeft + 40, y), QColor(0x00, 0x7A, 0xFF)))
                     return true;
-            pointerTo(kTitleX + 1, end);   // another move keeps the drag asking
+            // Another move keeps the drag asking (a drag that began late saw none of the others);
+            // it goes to and fro, as a move to where the pointer is already makes no event.
+            pointerTo(kTitleX + 1 + (++nudge % 2), end);
             return false;
         }, kWaitMilliseconds);
         saveScreen(picture);
