@@ -1,6 +1,7 @@
 #include "QVOutlineView.h"
 
 #include "KWColor.h"
+#include "QVDragEntry.h"
 #include "QVTableDragData.h"
 
 #include <QDragEnterEvent>
@@ -246,6 +247,7 @@ void QVOutlineView::dragEnterEvent(QDragEnterEvent *event)
 {
     setState(DraggingState);
     validateDrag(event);
+    keepDragOfOwnItems(event);
 }
 
 void QVOutlineView::dragMoveEvent(QDragMoveEvent *event)

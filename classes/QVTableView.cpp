@@ -1,6 +1,7 @@
 #include "QVTableView.h"
 
 #include "KWColor.h"
+#include "QVDragEntry.h"
 #include "QVGroupRowView.h"
 #include "QVListCellLayouts.h"
 #include "QVLog.h"
@@ -823,6 +824,7 @@ void QVTableView::validateDrag(QDragMoveEvent *event)
 void QVTableView::dragEnterEvent(QDragEnterEvent *event)
 {
     validateDrag(event);
+    keepDragOfOwnItems(event);
 }
 
 void QVTableView::dragMoveEvent(QDragMoveEvent *event)

@@ -225,7 +225,13 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
         const int end = groupedItemTop(to) + 4;
         if (!pointerTo(kTitleX, start) || !xdotoolDoes({QStringLiteral("mousedown"), QStringLiteral("1")}))
             return false;
-        for (int y = start - 4; y > end; y -= 8)
+        // The drag comes in over the middle of the target row, where no drop goes, and stays there
+        // a few moves before it goes on to the gap above the row: the list must follow it from
+        // wherever it came in.
+        const int middle = groupedItemTop(to) + kItemRow / 2;
+        for (int step = 0; step < 6; ++step)
+            pointerTo(kTitleX + (step % 2 ? 12 : 0), middle);
+        for (int y = middle - 4; y > end; y -= 4)
             pointerTo(kTitleX, y);
         pointerTo(kTitleX + 2, end);
         int nudge = 0;
@@ -306,7 +312,8 @@ private Q_SLOTS:
         saveScreen(QStringLiteral("lists-3-today.png"));
         // Today keeps no order of the user's outside do-it-now: a row dragged above another stays.
         QVERIFY(dragRow(1, 0, false, QStringLiteral("lists-4-today-drag-refused.png")));
-        QVERIFY(stripsShow({3, 2}));
+        // Once the drag's picture has gone from over the rows.
+        QVERIFY(QTest::qWaitFor([this] { return stripsShow({3, 2}); }, kWaitMilliseconds));
         QVERIFY(click(kCheckBoxX, groupedItemTop(0) + kItemRow / 2));
         QVERIFY2(QTest::qWaitFor([this] { return stripsShow({2}) && !stripsShow({2, 2}) && !stripsShow({2, 3}); },
                                  kWaitMilliseconds),
