@@ -257,13 +257,15 @@ inline QImage windowPicture(const QString &window)
     return QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
 }
 
-// Whether anything as dark as text is drawn in the rectangle of the window.
-inline bool hasInk(const QString &window, const QRect &area)
+// Whether anything as dark as text is drawn in the rectangle of the window; a higher `darkerThan`
+// counts lighter greys too (kGreyInk: the sidebar's and the guide's grey texts on their grounds).
+constexpr int kGreyInk = 185;
+inline bool hasInk(const QString &window, const QRect &area, int darkerThan = 120)
 {
     const QImage picture = windowPicture(window);
     for (int y = area.top(); y <= area.bottom() && y < picture.height(); ++y)
         for (int x = area.left(); x <= area.right() && x < picture.width(); ++x)
-            if (qGray(picture.pixel(x, y)) < 120)
+            if (qGray(picture.pixel(x, y)) < darkerThan)
                 return true;
     return false;
 }
@@ -437,12 +439,7 @@ protected:
     bool rowHasInk(SidebarRow row, int x0, int x1) const
     {
         const auto [top, height] = rowBand(row);
-        const QImage picture = mainWindowPicture();
-        for (int y = top + 3; y < top + height - 3; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (qGray(picture.pixel(x, y)) < 185)
-                    return true;
-        return false;
+        return DesktopWindows::hasInk(m_mainWindow, QRect(x0, top + 3, x1 - x0, height - 6), DesktopWindows::kGreyInk);
     }
 
     void clickRow(SidebarRow row)

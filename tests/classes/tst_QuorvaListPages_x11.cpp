@@ -182,14 +182,9 @@ class tst_QuorvaListPages : public QuorvaDesktopFixture
     {
         if (!setFoldAt(groupTop, kGroupRow, true))
             return false;
-        return QTest::qWaitFor([this, groupTop] {
-            const QImage picture = mainWindowPicture();
-            for (int y = groupTop + kGroupRow + 4; y < groupTop + kGroupRow + kChildRow - 4; ++y)
-                for (int x = 30; x < 120; ++x)
-                    if (qGray(picture.pixel(x, y)) < 185)
-                        return true;
-            return false;
-        }, kWaitMilliseconds);
+        const QRect child(30, groupTop + kGroupRow + 4, 90, kChildRow - 8);
+        return QTest::qWaitFor([this, child] { return DesktopWindows::hasInk(m_mainWindow, child, DesktopWindows::kGreyInk); },
+                               kWaitMilliseconds);
     }
 
     // The Projects or Goals page again: a row (drawn white, or blue while selected) where the page

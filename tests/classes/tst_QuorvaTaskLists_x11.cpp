@@ -282,14 +282,7 @@ private Q_SLOTS:
         const QRect guideText(kContentLeft + 70, kContentTop + 47 + 9, 200, 20);
         const QRect guideSettings(kContentLeft + pageWidth - 30, kContentTop + 47 + 8, 20, 20);
         // The guide's grey, lighter than text elsewhere, on the page's background.
-        const auto shows = [this](const QRect &area) {
-            const QImage picture = mainWindowPicture().copy(area);
-            for (int y = 0; y < picture.height(); ++y)
-                for (int x = 0; x < picture.width(); ++x)
-                    if (qGray(picture.pixel(x, y)) < 185)
-                        return true;
-            return false;
-        };
+        const auto shows = [this](const QRect &area) { return DesktopWindows::hasInk(m_mainWindow, area, DesktopWindows::kGreyInk); };
         QVERIFY(click(kContentLeft + 10 + 23, kContentTop + 10 + 18));
         QVERIFY2(QTest::qWaitFor([&] { return shows(guideText) && shows(guideSettings); },
                                  kWaitMilliseconds),

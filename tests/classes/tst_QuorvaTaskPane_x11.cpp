@@ -259,15 +259,7 @@ class tst_QuorvaTaskPane : public QuorvaDesktopFixture
     QImage region(const QRect &rect) const { return mainWindowPicture().copy(rect); }
 
     // Whether anything darker than light grey (a check box's frame) is drawn in the rectangle.
-    bool hasInk(const QRect &rect) const
-    {
-        const QImage picture = mainWindowPicture();
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            for (int x = rect.left(); x <= rect.right(); ++x)
-                if (qGray(picture.pixel(x, y)) < 190)
-                    return true;
-        return false;
-    }
+    bool hasInk(const QRect &rect) const { return DesktopWindows::hasInk(m_mainWindow, rect, 190); }
 
     static int subtaskY(int row) { return kFirstSubtaskY + row * kSubtaskRow; }
     static QRect subtaskBox(int row) { return QRect(kSubtaskBoxX - 8, subtaskY(row) - 8, 17, 17); }
