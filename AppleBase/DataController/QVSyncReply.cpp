@@ -88,9 +88,21 @@ QString objectRepresentation(const QVOperation &op)
     return QStringLiteral("op:%1, data:%2").arg(op.description(), data);
 }
 
-// Gives an object of a named kind the service's uuid: the row, the pending operations and the
-// references of other rows, in one transaction.
-bool rekey(const QString &oldId, const QString &newId, const std::function<bool(const QVDatabase &)> &rows)
+// What a conflict repair does to the store for one named kind (tags, contexts, projects, goals).
+// `rekey` gives the local object the service's uuid: its row and the references of other rows.
+// When a row of the service's uuid is in the store already (pulled before the local object's
+// upload, or a namesake folded earlier), re-keying would leave two rows of one uuid: `fold` then
+// moves the references to that row and deletes the local one, whose queued operations go too.
+struct NamedRows
+{
+    std::function<bool(const QVDatabase &, const QString &)> present;
+    std::function<bool(const QVDatabase &, const QString &oldId, const QString &newId)> rekey;
+    std::function<bool(const QVDatabase &, const QString &oldId, const QString &newId)> fold;
+};
+
+// Gives an object of a named kind the service's uuid, or folds it into the row that holds it, in
+// one transaction with its queued operations.
+bool adoptServerUuid(const QString &oldId, const QString &newId, const NamedRows &rows)
 {
     if (newId.isEmpty() || oldId == newId)
         return true;   // nothing to move; a repeat ends at the resend cap
@@ -98,7 +110,14 @@ bool rekey(const QString &oldId, const QString &newId, const std::function<bool(
     if (!QVLogProcessError(db != nullptr))
         return false;
     QVOperationTransaction transaction;
-    bool bRetCode = transaction.isActive() && rows(*db) && QVOperation::updateOpLogUUID(oldId, newId);
+    bool bRetCode = transaction.isActive();
+    const bool folding = bRetCode && rows.present(*db, newId);
+    if (folding) {
+        QVLogInfo(QStringLiteral("conflict: %1 folded into the stored %2").arg(oldId, newId));
+        bRetCode = rows.fold(*db, oldId, newId) && QVOperation::removeOpLogWithItemId(oldId, QString());
+    } else if (bRetCode) {
+        bRetCode = rows.rekey(*db, oldId, newId) && QVOperation::updateOpLogUUID(oldId, newId);
+    }
     bRetCode = bRetCode ? transaction.commit() : (transaction.rollback(), false);
     return QVLogCheckError(bRetCode);
 }
@@ -416,8 +435,14 @@ bool QVSyncReply::resolveTagConflict(Tag &tag, const QByteArray &reply)
     }
     const TagPtr remote = serverObject<Tag>(reply);
     if (remote && remote->title() == tag.title()) {
-        const QString oldId = tag.uuid();
-        if (!rekey(oldId, remote->uuid(), [&](const QVDatabase &db) { return db.dbTag().updateId(oldId, remote->uuid()); }))
+        const NamedRows rows{[](const QVDatabase &db, const QString &id) { return db.dbTag().isIdExisted(id); },
+                             [](const QVDatabase &db, const QString &oldId, const QString &newId) {
+                                 return db.dbTag().updateId(oldId, newId);
+                             },
+                             [&tag](const QVDatabase &db, const QString &, const QString &) {
+                                 return db.dbTag().destroy(std::make_shared<Tag>(tag));
+                             }};
+        if (!adoptServerUuid(tag.uuid(), remote->uuid(), rows))
             return false;
         if (!remote->uuid().isEmpty())
             tag.setUuid(remote->uuid());
@@ -428,7 +453,7 @@ bool QVSyncReply::resolveTagConflict(Tag &tag, const QByteArray &reply)
 namespace {
 template <class T>
 bool resolveNamedConflict(T &local, const QByteArray &reply, const QStringList &codes, const char *unknown,
-                          const std::function<bool(const QVDatabase &, const QString &, const QString &)> &rows)
+                          const NamedRows &rows)
 {
     const QString code = codeOf(parsed(reply));
     if (!codes.contains(code)) {
@@ -440,40 +465,57 @@ bool resolveNamedConflict(T &local, const QByteArray &reply, const QStringList &
         return false;
     if (remote->title().trimmed() != local.title().trimmed())
         QVLogAssert(QStringLiteral("Title not equal, why conflict?"));
-    const QString oldId = local.uuid();
-    const QString newId = remote->uuid();
-    if (!rekey(oldId, newId, [&](const QVDatabase &db) { return rows(db, oldId, newId); }))
+    if (!adoptServerUuid(local.uuid(), remote->uuid(), rows))
         return false;
-    local.setUuid(newId);
+    local.setUuid(remote->uuid());
     return true;
 }
 } // namespace
 
 bool QVSyncReply::resolveContextConflict(Context &context, const QByteArray &reply)
 {
-    return resolveNamedConflict(context, reply, {QStringLiteral("E888")}, "unknown 'Context' confict code",
-                                [](const QVDatabase &db, const QString &oldId, const QString &newId) {
-                                    return db.dbContext().updateId(oldId, newId) && db.dbTask().updateContextId(oldId, newId)
-                                           && db.dbProject().updateContextId(oldId, newId);
-                                });
+    const auto references = [](const QVDatabase &db, const QString &oldId, const QString &newId) {
+        return db.dbTask().updateContextId(oldId, newId) && db.dbProject().updateContextId(oldId, newId);
+    };
+    return resolveNamedConflict(
+        context, reply, {QStringLiteral("E888")}, "unknown 'Context' confict code",
+        {[](const QVDatabase &db, const QString &id) { return db.dbContext().isIdExisted(id); },
+         [references](const QVDatabase &db, const QString &oldId, const QString &newId) {
+             return db.dbContext().updateId(oldId, newId) && references(db, oldId, newId);
+         },
+         [references, &context](const QVDatabase &db, const QString &oldId, const QString &newId) {
+             return references(db, oldId, newId) && db.dbContext().destroy(std::make_shared<Context>(context));
+         }});
 }
 
 bool QVSyncReply::resolveProjectConflict(Project &project, const QByteArray &reply)
 {
-    return resolveNamedConflict(project, reply, {QStringLiteral("E888"), QStringLiteral("E02003"), QStringLiteral("E02004")},
-                                "unknown 'Project' confict code",
-                                [](const QVDatabase &db, const QString &oldId, const QString &newId) {
-                                    return db.dbProject().updateId(oldId, newId) && db.dbTask().updateProjectId(oldId, newId);
-                                });
+    return resolveNamedConflict(
+        project, reply, {QStringLiteral("E888"), QStringLiteral("E02003"), QStringLiteral("E02004")},
+        "unknown 'Project' confict code",
+        {[](const QVDatabase &db, const QString &id) { return db.dbProject().isProjectExist(id); },
+         [](const QVDatabase &db, const QString &oldId, const QString &newId) {
+             return db.dbProject().updateId(oldId, newId) && db.dbTask().updateProjectId(oldId, newId);
+         },
+         [&project](const QVDatabase &db, const QString &oldId, const QString &newId) {
+             return db.dbTask().updateProjectId(oldId, newId) && db.dbProject().destroy(std::make_shared<Project>(project));
+         }});
 }
 
 bool QVSyncReply::resolveGoalConflict(Goal &goal, const QByteArray &reply)
 {
-    return resolveNamedConflict(goal, reply, {QStringLiteral("E888"), QStringLiteral("E13003")}, "unknown 'Goal' confict code",
-                                [](const QVDatabase &db, const QString &oldId, const QString &newId) {
-                                    return db.dbGoal().updateId(oldId, newId) && db.dbTask().updateGoalId(oldId, newId)
-                                           && db.dbProject().updateGoalId(oldId, newId);
-                                });
+    const auto references = [](const QVDatabase &db, const QString &oldId, const QString &newId) {
+        return db.dbTask().updateGoalId(oldId, newId) && db.dbProject().updateGoalId(oldId, newId);
+    };
+    return resolveNamedConflict(
+        goal, reply, {QStringLiteral("E888"), QStringLiteral("E13003")}, "unknown 'Goal' confict code",
+        {[](const QVDatabase &db, const QString &id) { return db.dbGoal().isExist(id); },
+         [references](const QVDatabase &db, const QString &oldId, const QString &newId) {
+             return db.dbGoal().updateId(oldId, newId) && references(db, oldId, newId);
+         },
+         [references, &goal](const QVDatabase &db, const QString &oldId, const QString &newId) {
+             return references(db, oldId, newId) && db.dbGoal().destroy(std::make_shared<Goal>(goal));
+         }});
 }
 
 bool QVSyncReply::resolveTaskDataError(Task &task, const QByteArray &reply)

@@ -169,7 +169,7 @@ bool QVDBContext::updateId(const QString &oldId, const QString &newId) const
 
     const QString operation = QStringLiteral("-[QVDBContext updateId:newId:]");
     const QList<QVSQLValue> arguments{newId, oldId};
-    bRetCode = m_table.executeUpdate(QStringLiteral("update zcontext set zuuid=? where zuuid=?"), arguments, operation)
+    bRetCode = m_table.rekey(oldId, newId, QVDBReport::ofOperation(QStringLiteral("context"), operation))
                && m_table.executeUpdate(QStringLiteral("update ztask set zcontext_id=? where zcontext_id=?"), arguments,
                                         operation)
                && m_table.executeUpdate(QStringLiteral("update zproject set zcontext_id=? where zcontext_id=?"),

@@ -154,10 +154,13 @@ bool QVDBGoal::updateId(const QString &oldId, const QString &newId) const
         QVLogAssert(QStringLiteral("Empty UUID"));
         return false;
     }
-    return runUpdate(QStringLiteral("update zgoal set zuuid = ? where zuuid=?"), {newId, oldId},
-                     [&](const QString &code, const QString &message) {
-                         return QStringLiteral("QVDBGoal:updateId(%1, %2), Err %3: %4").arg(oldId, newId, code, message);
-                     });
+    return m_table.rekey(oldId, newId,
+                         QVDBReport{kCategory,
+                                    [&](const QVSQLError &error) {
+                                        return QStringLiteral("QVDBGoal:updateId(%1, %2), Err %3: %4")
+                                            .arg(oldId, newId, QString::number(error.code), error.message);
+                                    },
+                                    QString()});
 }
 
 bool QVDBGoal::isExist(const QString &uuid) const

@@ -338,11 +338,13 @@ bool QVDBProject::clearInTrashed() const
 
 bool QVDBProject::updateId(const QString &oldId, const QString &newId) const
 {
-    return runUpdate(QStringLiteral("update zproject set ZUUID = ? where ZUUID = ?"), {newId, oldId},
-                     [&](const QVSQLError &error) {
-                         return errorText(QStringLiteral("QVDBProject::updateId(%1, %2), Err ").arg(oldId, newId), error);
-                     },
-                     QString());
+    return m_table.rekey(oldId, newId,
+                         QVDBReport{kWriteCategory,
+                                    [&](const QVSQLError &error) {
+                                        return errorText(
+                                            QStringLiteral("QVDBProject::updateId(%1, %2), Err ").arg(oldId, newId), error);
+                                    },
+                                    QString()});
 }
 
 bool QVDBProject::updateContextId(const QString &oldId, const QString &newId) const

@@ -111,6 +111,25 @@ bool QVDBTableAccess::save(const QString &key, const nlohmann::json &parametersD
                   writeReport(operation, notes));
 }
 
+bool QVDBTableAccess::rekey(const QString &oldKey, const QString &newKey, const QVDBReport &failureReport) const
+{
+    if (oldKey.isEmpty() || newKey.isEmpty()) {
+        QVLogAssert(QStringLiteral("Empty UUID"));
+        return false;
+    }
+    // The key's existence and the move are one transaction, as a save's are.
+    return upsert([&] { return existence(newKey); },
+                  [&](bool taken, QVSQLError &error) {
+                      if (taken) {
+                          QVLogError(QStringLiteral("%1: %2 is taken, %3 keeps its key").arg(m_table, newKey, oldKey));
+                          return false;
+                      }
+                      return run(QStringLiteral("update %1 set %2=? where %2=?").arg(m_table, m_keyColumn),
+                                 {newKey, oldKey}, error);
+                  },
+                  failureReport);
+}
+
 bool QVDBTableAccess::destroy(const QString &key, const QString &operation, const QString &notes) const
 {
     if (key.isEmpty()) {

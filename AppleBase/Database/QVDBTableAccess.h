@@ -88,6 +88,11 @@ public:
     // with `report`.
     bool upsert(const std::function<std::optional<bool>()> &existence,
                 const std::function<bool(bool existed, QVSQLError &error)> &write, const QVDBReport &report) const;
+    // Gives the row with key `oldKey` the key `newKey` ("update T set KEY=? where KEY=?"), in the
+    // caller's transaction when one is open. Refused (false, with an error line) when a row with
+    // `newKey` exists already, or when that cannot be told: the table never holds two rows of one
+    // key. A failure reports with `report`.
+    bool rekey(const QString &oldKey, const QString &newKey, const QVDBReport &report) const;
     // Deletes the row with that key for good ("delete from T where KEY=?").
     bool destroy(const QString &key, const QString &operation, const QString &notes) const;
     // Any other write: one statement with positional arguments.

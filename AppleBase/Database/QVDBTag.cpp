@@ -90,7 +90,7 @@ bool QVDBTag::updateId(const QString &oldId, const QString &newId) const
         QVLogAssert(QStringLiteral("Empty UUID"));
         return false;
     }
-    return m_table.run(QStringLiteral("update ztag set zuuid=? where zuuid=?"), {newId, oldId},
+    return m_table.rekey(oldId, newId,
                        writeReport([&](const QString &code, const QString &message) {
                            return QStringLiteral("Tag:updateId(%1,%2), Err %3: %4").arg(oldId, newId, code, message);
                        },

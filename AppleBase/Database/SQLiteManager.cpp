@@ -1,5 +1,7 @@
 #include "SQLiteManager.h"
 
+#include "QVDuplicateRows.h"
+
 #include "QVNotificationCenter.h"
 
 #include "QVLog.h"
@@ -151,6 +153,10 @@ SQLite::Database *SQLiteManager::db()
     // Files made from older templates lack this column; the task table is handled first.
     databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), QVDatabaseTableTask);
     databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), QVDatabaseTableProject);
+    // Copies of a row that an earlier version stored are folded into one before anything reads.
+    // Its statements run once a connection, so they are not kept.
+    QVRemoveDuplicateRows(*m_dbInstance);
+    clearStatementCache();
     return m_dbInstance.get();
 }
 

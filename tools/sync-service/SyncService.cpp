@@ -92,10 +92,22 @@ quint64 usnOf(const nlohmann::json &object)
     return it->is_number_unsigned() ? it->get<quint64>() : quint64(std::max<qint64>(0, it->get<qint64>()));
 }
 
+bool isStamped(const nlohmann::json &object, const char *field)
+{
+    const auto it = object.find(field);
+    return it != object.end() && it->is_number() && it->get<double>() != 0;
+}
+
 bool isDeleted(const nlohmann::json &object)
 {
-    const auto it = object.find("deleted");
-    return it != object.end() && it->is_number() && it->get<double>() != 0;
+    return isStamped(object, "deleted");
+}
+
+// A name is taken by an object that is still in use: one in the trash or archived leaves its name
+// free, as the client's own namesake checks do.
+bool holdsName(const nlohmann::json &object)
+{
+    return !isDeleted(object) && !isStamped(object, "trashed") && !isStamped(object, "archived");
 }
 
 QString nameOf(const nlohmann::json &object)
@@ -878,7 +890,7 @@ SyncService::Reply SyncService::upload(const SyncServiceStore::Account &account,
             return error(409, "E903", {{"usn", existing->usn}});
         if (kNamedKinds.contains(kind) && !nameOf(sent).isEmpty()) {
             for (const auto &other : m_store.objectsOfKind(account.uuid, kind)) {
-                if (!isDeleted(other) && textField(other, "uuid") != uuid
+                if (holdsName(other) && textField(other, "uuid") != uuid
                     && nameOf(other).compare(nameOf(sent), Qt::CaseInsensitive) == 0)
                     return error(409, kind == QLatin1String("goals") ? "E13003" : "E888", other);
             }

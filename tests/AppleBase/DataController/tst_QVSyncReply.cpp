@@ -200,6 +200,88 @@ private Q_SLOTS:
             QCOMPARE(queryPlain(m_path, check), checkRows);
     }
 
+    // The service's namesake may be in the store already (pulled before the local object went up):
+    // the local object is folded into it, its references move there and its queued operations go,
+    // and the store never holds two rows of one uuid.
+    void conflictWithAStoredNamesakeFolds_data()
+    {
+        QTest::addColumn<QStringList>("recorded");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("namesake");   // the stored row of the service's uuid
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QStringList>("checkRows");
+        QTest::addColumn<QStringList>("queuedAfter");
+
+        QTest::newRow("project, in the trash on this computer")
+            << QStringList{"40/1/P1/~", "40/100/P1/~", "50/1/T3/~"}
+            << R"({"code":"E888","data":{"uuid":"P9","name":"Work"}})"
+            << "insert into zproject (zuuid, zname, zusn, ztrashed, zstatus) values ('P9', 'Work', 554, 10, 'active')"
+            << "select zuuid || '|' || zusn || '|' || (ztrashed is not null) from zproject union all "
+               "select zproject_id from ztask where zuuid = 'T3'"
+            << QStringList{"P9|554|1", "P9"} << QStringList{"50/1/T3/~"};
+        QTest::newRow("context")
+            << QStringList{"20/1/C1/~"} << R"({"code":"E888","data":{"uuid":"C9","name":"Office"}})"
+            << "insert into zcontext (zuuid, zname, zusn) values ('C9', 'Office', 40)"
+            << "select zuuid || '|' || zusn from zcontext union all select zcontext_id from ztask where zuuid = 'T3'"
+            << QStringList{"C9|40", "C9"} << QStringList{};
+        QTest::newRow("goal")
+            << QStringList{"25/1/O1/~"} << R"({"code":"E13003","data":{"uuid":"O9","name":"Fit"}})"
+            << "insert into zgoal (zuuid, ztitle, zusn) values ('O9', 'Fit', 41)"
+            << "select zuuid || '|' || zusn from zgoal" << QStringList{"O9|41"} << QStringList{};
+        QTest::newRow("tag")
+            << QStringList{"10/1/G1/~"} << R"({"code":"E888","data":{"uuid":"G9","name":"home"}})"
+            << "insert into ztag (zuuid, zname, zusn) values ('G9', 'home', 42)"
+            << "select zuuid || '|' || zusn from ztag" << QStringList{"G9|42"} << QStringList{};
+    }
+
+    void conflictWithAStoredNamesakeFolds()
+    {
+        QFETCH(QStringList, recorded);
+        QFETCH(QString, reply);
+        QFETCH(QString, namesake);
+        QFETCH(QString, check);
+        QFETCH(QStringList, checkRows);
+        QFETCH(QStringList, queuedAfter);
+        execPlain(m_path, namesake);
+        const QVOperation failed = stored(recorded);
+        QVSyncReply handler;
+        const QVSyncReplyOutcome outcome = handler.handleFailure(failed, 409, reply.toLatin1());
+        QCOMPARE(outcome.action, Action::Next);
+        QCOMPARE(errorRecords(), QStringList());
+        QCOMPARE(queryPlain(m_path, check), checkRows);
+        QCOMPARE(queued(), queuedAfter);
+    }
+
+    // The row of a uuid is never given to a second row, whatever asks for it.
+    void aTakenUuidIsNeverGivenToAnotherRow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("project") << "zproject";
+        QTest::newRow("context") << "zcontext";
+        QTest::newRow("goal") << "zgoal";
+        QTest::newRow("tag") << "ztag";
+    }
+
+    void aTakenUuidIsNeverGivenToAnotherRow()
+    {
+        QFETCH(QString, table);
+        execPlain(m_path, QStringLiteral("insert into %1 (zuuid) values ('A'), ('B')").arg(table));
+        const auto db = QVDatabase::current();
+        bool moved = true;
+        if (table == QLatin1String("zproject"))
+            moved = db->dbProject().updateId(QStringLiteral("A"), QStringLiteral("B"));
+        else if (table == QLatin1String("zcontext"))
+            moved = db->dbContext().updateId(QStringLiteral("A"), QStringLiteral("B"));
+        else if (table == QLatin1String("zgoal"))
+            moved = db->dbGoal().updateId(QStringLiteral("A"), QStringLiteral("B"));
+        else
+            moved = db->dbTag().updateId(QStringLiteral("A"), QStringLiteral("B"));
+        QVERIFY(!moved);
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select zuuid from %1 where zuuid in ('A', 'B') order by zuuid")
+                                        .arg(table)),
+                 QStringList({"A", "B"}));
+    }
+
     // A long reply reaches the log only as its first few hundred bytes with its size.
     void loggedReplyIsCut_data()
     {

@@ -3,6 +3,7 @@
 #include "QVDBTransaction.h"
 #include "QVTypeChecked.h"
 
+#include <QFileInfo>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -427,6 +428,82 @@ private Q_SLOTS:
         }
         other.exec("rollback");
         SQLiteManager::executeUpdate(*m_db, QStringLiteral("pragma busy_timeout = 2000"));
+    }
+
+    // Opens the store at `path` as a user's store is opened (the connection is made anew).
+    static bool reopen(const QString &path)
+    {
+        return QVDatabase::initDBFileInDirectory(QFileInfo(path).absolutePath())
+               && SQLiteManager::sharedInstance().db() != nullptr;
+    }
+
+    // A store a second computer kept from an earlier version: converted projects re-keyed onto the
+    // uuids of stored ones, up to five rows of one uuid. Opening it keeps one row of each, the
+    // synced one, and nothing else changes.
+    void copiesOfARowGoWhenTheStoreOpens()
+    {
+        const QString folder = newFolderPath();
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("Quorva.sqlite"));
+        QVERIFY(QFile::copy(QuorvaTest::sourceDirectory() + QStringLiteral("/tests/AppleBase/Database/stores/second-client.sqlite"),
+                            path));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QString copies = QStringLiteral("select count(*) from (select zuuid from zproject group by zuuid having count(*) > 1)");
+        QCOMPARE(queryPlain(path, copies), QStringList{"14"});
+        const QStringList tasks = queryPlain(path, QStringLiteral("select * from ztask order by z_pk"));
+        const QStringList distinct =
+            queryPlain(path, QStringLiteral("select distinct zuuid, zusn, zname, ztrashed from zproject where zusn is not null "
+                                            "order by zuuid"));
+
+        restartLog();
+        QVERIFY(reopen(path));
+        QCOMPARE(queryPlain(path, copies), QStringList{"0"});
+        QCOMPARE(queryPlain(path, QStringLiteral("select count(*) from zproject")), QStringList{"42"});
+        // The two rows a conflict re-keyed last (never synced, not in the trash) lost to the synced copy.
+        QCOMPARE(queryPlain(path, QStringLiteral("select zuuid, zusn, ztrashed is not null from zproject where zuuid in "
+                                                 "('B33FD40F-2EA9-40A3-AE1C-5CCAF6311F88', "
+                                                 "'E24033D8-F908-414C-AD0E-926BC405E958') order by zuuid")),
+                 QStringList({"B33FD40F-2EA9-40A3-AE1C-5CCAF6311F88|554|1", "E24033D8-F908-414C-AD0E-926BC405E958|593|1"}));
+        QCOMPARE(queryPlain(path, QStringLiteral("select distinct zuuid, zusn, zname, ztrashed from zproject "
+                                                 "where zusn is not null order by zuuid")),
+                 distinct);
+        QCOMPARE(queryPlain(path, QStringLiteral("select * from ztask order by z_pk")), tasks);
+        QCOMPARE(logLines(QStringLiteral("store repair")).size(), 1);
+        QVERIFY(logLines(QStringLiteral("store repair")).first().contains(QStringLiteral("27 rows of ZPROJECT")));
+
+        // A store without copies is left alone.
+        restartLog();
+        SQLiteManager::sharedInstance().closeDatabase();
+        QVERIFY(reopen(path));
+        QCOMPARE(logLines(QStringLiteral("store repair")), QStringList());
+    }
+
+    // Which of the copies stays: the highest USN (a row never synced has none), then the latest
+    // update, then the row stored last; tasks are told apart by their repeat number too.
+    void theNewestCopyStays_data()
+    {
+        QTest::addColumn<QString>("rows");   // (zuuid, zusn, zupdated, ztitle) of ztask, in storing order
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("highest usn") << "('A', 5, 9, 'x'), ('A', 7, 1, 'y'), ('A', null, 20, 'z')" << QStringList{"A|y"};
+        QTest::newRow("same usn: latest update") << "('A', 5, 1, 'x'), ('A', 5, 3, 'y'), ('A', 5, 2, 'z')"
+                                                 << QStringList{"A|y"};
+        QTest::newRow("alike: stored last") << "('A', 5, 1, 'x'), ('A', 5, 1, 'y')" << QStringList{"A|y"};
+        QTest::newRow("none synced: latest update") << "('A', null, 4, 'x'), ('A', null, 2, 'y')" << QStringList{"A|x"};
+        QTest::newRow("other uuids untouched") << "('A', 1, 1, 'x'), ('B', 1, 1, 'y')" << QStringList({"A|x", "B|y"});
+    }
+
+    void theNewestCopyStays()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, kept);
+        execPlain(m_path, QStringLiteral("insert into ztask (zuuid, zusn, zupdated, ztitle) values %1").arg(rows));
+        execPlain(m_path, QStringLiteral("insert into ztask (zuuid, zrepeatno, zusn, ztitle) values ('A', '20261216', 1, 'i')"));
+        SQLiteManager::sharedInstance().closeDatabase();
+        QVERIFY(reopen(m_path));
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select zuuid, ztitle from ztask where zrepeatno is null order by zuuid")),
+                 kept);
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select ztitle from ztask where zrepeatno = '20261216'")),
+                 QStringList{"i"});
     }
 };
 

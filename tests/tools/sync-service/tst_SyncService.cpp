@@ -299,13 +299,14 @@ private Q_SLOTS:
                                 << QString::fromLatin1(code);
         };
         // Before each row: after the fixed boxes, task "t1" (usn 1), tag "Home" (usn 2), goal "Run"
-        // (usn 3) exist, and the deleted project "p0" (usn 4).
+        // (usn 3) exist, the deleted project "p0" (usn 4) and the trashed project "Trip" (usn 5).
         row("create", "POST", "/api/4/tasks", R"({"uuid":"t2","title":"b"})", 200, "");
         row("create again", "POST", "/api/4/tasks", R"({"uuid":"t1","title":"a"})", 409, "E903");
         row("create without uuid", "POST", "/api/4/tasks", R"({"title":"a"})", 400, "E400");
         row("create, not JSON", "POST", "/api/4/tasks", "{", 400, "E400");
         row("tag name clash", "POST", "/api/4/tags", R"({"uuid":"g2","name":"home"})", 409, "E888");
         row("goal name clash", "POST", "/api/4/goals", R"({"uuid":"o2","title":"Run"})", 409, "E13003");
+        row("the name of a trashed project is free", "POST", "/api/4/projects", R"({"uuid":"p2","name":"trip"})", 200, "");
         row("update", "PUT", "/api/4/tasks/update", R"({"uuid":"t1","usn":11,"title":"c"})", 200, "");
         row("update behind", "PUT", "/api/4/tasks/update", R"({"uuid":"t1","usn":10,"title":"c"})", 409, "E906");
         row("update of an unknown task", "PUT", "/api/4/tasks/update", R"({"uuid":"zz","usn":0})", 404, "E080");
@@ -335,12 +336,13 @@ private Q_SLOTS:
         QCOMPARE(send("POST", QStringLiteral("/api/4/tags"), {{"uuid", "g1"}, {"name", "Home"}}).status, 200);
         QCOMPARE(send("POST", QStringLiteral("/api/4/goals"), {{"uuid", "o1"}, {"title", "Run"}}).status, 200);
         QCOMPARE(send("POST", QStringLiteral("/api/4/projects"), {{"uuid", "p0"}, {"name", "Old"}, {"deleted", 9}}).status, 200);
+        QCOMPARE(send("POST", QStringLiteral("/api/4/projects"), {{"uuid", "p1"}, {"name", "Trip"}, {"trashed", 9}}).status, 200);
         const SyncService::Reply reply = m_service->answer(intl, method, QUrl(QStringLiteral("https://localhost") + path),
                                                            basic(email, password), "application/json", body.toUtf8());
         QCOMPARE(reply.status, status);
         QCOMPARE(codeOf(reply), code);
         if (status == 200 && !path.endsWith(QLatin1String("/find")))
-            QCOMPARE(parsed(reply)["usn"].get<quint64>(), boxes + 5);
+            QCOMPARE(parsed(reply)["usn"].get<quint64>(), boxes + 6);
         if (code == QLatin1String("E906") || code == QLatin1String("E903"))
             QCOMPARE(parsed(reply)["data"]["usn"].get<quint64>(), boxes + 1);
     }
