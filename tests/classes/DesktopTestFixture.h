@@ -283,6 +283,102 @@ inline bool hasRed(const QImage &picture, const QRect &area)
 }
 } // namespace DesktopWindows
 
+// Where the program draws (its main window at the screen's top left): the content panel right of
+// the 180-pixel sidebar and below the 36-pixel title strip; a box page's list 10 in from the
+// panel's left and below its top, rows 38 apart below a 49-pixel section header; the Inbox page's
+// quick-add line at its top (`using namespace DesktopLayout;`).
+namespace DesktopLayout {
+constexpr int kContentLeft = 181;
+constexpr int kContentTop = 36;
+constexpr int kListLeft = kContentLeft + 10;
+constexpr int kCheckBoxX = kListLeft + 1 + 16 + 9;
+constexpr int kCardColumn = kContentLeft + 400;
+constexpr int kQuickAddY = kContentTop + 10 + 18;
+constexpr int kRowWaitMilliseconds = 15000;
+} // namespace DesktopLayout
+
+// The copies of the account: the stores the programs keep and what the service holds.
+namespace DesktopStores {
+// Every row of a query on a store a program may keep open (it may be writing meanwhile: the read
+// waits for it, and a read that fails answers nothing), its columns joined by "|".
+inline QStringList queryWhileInUse(const QString &path, const QString &sql)
+{
+    try {
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+        db.setBusyTimeout(5000);
+        SQLite::Statement statement(db, sql.toStdString());
+        QStringList rows;
+        while (statement.executeStep()) {
+            QStringList columns;
+            for (int i = 0; i < statement.getColumnCount(); ++i)
+                columns << QString::fromUtf8(statement.getColumn(i).getText());
+            rows << columns.join(QLatin1Char('|'));
+        }
+        return rows;
+    } catch (const std::exception &error) {
+        qWarning("reading the program's store: %s", error.what());
+        return {};
+    }
+}
+
+// What every copy of the account must agree on, sorted: the tasks (not deleted, repeat instances
+// aside) with their titles, completion and trash state, and the projects and contexts with their
+// names (projects with their trash state).
+inline QStringList contentOfStore(const QString &path)
+{
+    QStringList content =
+        queryWhileInUse(path, QStringLiteral("select 'task', zuuid, ifnull(ztitle, ''), zcompleted is not null, "
+                                             "ztrashed is not null from ZTASK where zdeleted is null "
+                                             "and ifnull(zrepeatno, '') = ''"))
+        + queryWhileInUse(path, QStringLiteral("select 'project', zuuid, ifnull(zname, ''), ztrashed is not null "
+                                               "from ZPROJECT where zdeleted is null"))
+        + queryWhileInUse(path, QStringLiteral("select 'context', zuuid, ifnull(zname, '') from ZCONTEXT "
+                                               "where zdeleted is null"));
+    content.sort();
+    return content;
+}
+
+// The uuids a table of the store holds more than once, as "table uuid ×count" (a task's
+// repeat instances share its uuid: a task counts with its repeat number), in every table with a
+// ZUUID column.
+inline QStringList repeatedUuids(const QString &path)
+{
+    QStringList repeated;
+    for (const QString &table : queryWhileInUse(path, QStringLiteral("select name from sqlite_master where type = 'table' "
+                                                                     "and name not like 'sqlite_%' order by name"))) {
+        const QStringList columns = queryWhileInUse(path, QStringLiteral("select upper(name) from pragma_table_info('%1')")
+                                                              .arg(table));   // a name the store itself lists
+        if (!columns.contains(QStringLiteral("ZUUID")))
+            continue;
+        const QString key = columns.contains(QStringLiteral("ZREPEATNO")) && table.compare(QStringLiteral("ZTASK"), Qt::CaseInsensitive) == 0
+                                ? QStringLiteral("ZUUID, ifnull(ZREPEATNO, '')")
+                                : QStringLiteral("ZUUID");
+        for (const QString &row : queryWhileInUse(path, QStringLiteral("select ZUUID, count(*) from \"%1\" group by %2 "
+                                                                       "having count(*) > 1").arg(table, key)))
+            repeated << QStringLiteral("%1 %2 ×%3").arg(table, row.section(QLatin1Char('|'), 0, 0), row.section(QLatin1Char('|'), 1));
+    }
+    return repeated;
+}
+
+inline bool isSetDate(const nlohmann::json &body, const char *key)
+{
+    const auto it = body.find(key);
+    return it != body.end() && it->is_number() && it->get<double>() != 0;
+}
+
+inline QString text(const nlohmann::json &body, const char *key)
+{
+    const auto it = body.find(key);
+    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+// The lines of `a` that `b` lacks, one a line.
+inline QString onlyIn(const QStringList &a, const QStringList &b)
+{
+    return QStringList(QSet<QString>(a.begin(), a.end()).subtract(QSet<QString>(b.begin(), b.end())).values()).join(u'\n');
+}
+} // namespace DesktopStores
+
 // The base of a desktop test case: derive, call prepareDesktop() in initTestCase,
 // keepTracesOfAFailure() in cleanup and stopRunCommand() in cleanupTestCase.
 class QuorvaDesktopFixture : public QObject
@@ -293,14 +389,25 @@ protected:
     quint16 m_port = 0;
     QString m_mainWindow;
 
-    void saveScreen(const QString &name)
+    void saveScreen(const QString &name) { keepPicture(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), name); }
+
+    // A picture in the test's home, and in QUORVA_DESKTOP_PNG_DIR when that is set.
+    static void keepPicture(const QImage &image, const QString &name)
     {
-        const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(QDir(QuorvaTest::homeDirectory()).filePath(name)));
         const QString folder = qEnvironmentVariable("QUORVA_DESKTOP_PNG_DIR");
         if (!folder.isEmpty())
             QVERIFY(image.save(QDir(folder).filePath(name)));
+    }
+
+    // A picture of one window, in front (the programs' windows may lie over each other), kept as
+    // saveScreen keeps its pictures.
+    void saveWindow(const QString &window, const QString &name)
+    {
+        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
+        QV_EXPECT_ACTIVE(window, 20000);
+        keepPicture(DesktopWindows::windowPicture(window), name);
     }
 
     // Starts the run command and waits for the signed-in main window, in front; the first-run
@@ -337,10 +444,11 @@ protected:
             answerPlanReviewSetup();
     }
 
-    // What the signed-in user's settings store holds as text; empty before it is written.
-    static QByteArray programSettingsText()
+    // What the signed-in user's settings store holds as text; empty before it is written. `data`:
+    // the program's data folder (another HOME's), this process's by default.
+    static QByteArray programSettingsText(const QString &dataFolder = QVStandardPaths::quorvaDirectory())
     {
-        const QDir data(QVStandardPaths::quorvaDirectory());
+        const QDir data(dataFolder);
         for (const QString &folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile settings(data.filePath(folder + QStringLiteral("/settings.xml")));
             if (QFileInfo::exists(data.filePath(folder + QStringLiteral("/Quorva.sqlite"))) && settings.open(QIODevice::ReadOnly))
@@ -351,10 +459,11 @@ protected:
 
     // A user who has not answered the plan and review setup finds it over the main window soon
     // after that shows (the store holds the key only once it is answered): answered with its
-    // Start button, as a user would.
-    void answerPlanReviewSetup()
+    // Start button, as a user would. `dataFolder`: the program's data folder, as for
+    // programSettingsText.
+    void answerPlanReviewSetup(const QString &dataFolder = QVStandardPaths::quorvaDirectory())
     {
-        if (programSettingsText().contains("<key>QVKeyPlanReviewSettingAlertDone</key>"))
+        if (programSettingsText(dataFolder).contains("<key>QVKeyPlanReviewSettingAlertDone</key>"))
             return;
         const QString setup = waitForWindow(QStringLiteral("Plan & Review Settings"));
         QVERIFY2(!setup.isEmpty(), "the plan and review setup did not show");
@@ -712,6 +821,17 @@ protected:
                && waitUntilGone(window);
     }
 
+    // A saved filter, as a client makes it: with one the sidebar shows the Filters group, as the
+    // rows of rowBand expect.
+    static nlohmann::json urgentFilter()
+    {
+        Filter filter;
+        stampNew(filter);
+        filter.setTitle(QStringLiteral("Urgent"));
+        filter.setOrderBy(QStringLiteral("priority,desc"));
+        return filter.toDictionary();
+    }
+
     // Adds objects of one kind to the run command's account at the service (not running); false
     // when the store or the account is missing.
     bool addServiceObjects(const QString &kind, const std::vector<nlohmann::json> &objects)
@@ -754,10 +874,6 @@ protected:
         Context context;
         stamp(context);
         context.setTitle(QStringLiteral("Office"));
-        Filter filter;
-        stamp(filter);
-        filter.setTitle(QStringLiteral("Urgent"));
-        filter.setOrderBy(QStringLiteral("priority,desc"));
         Task task;
         stamp(task);
         task.setTitle(QStringLiteral("Drag me to Next"));
@@ -765,7 +881,7 @@ protected:
         const bool added = addServiceObjects(QStringLiteral("projects"), {project.toDictionary()})
             && addServiceObjects(QStringLiteral("goals"), {goal.toDictionary()})
             && addServiceObjects(QStringLiteral("contexts"), {context.toDictionary()})
-            && addServiceObjects(QStringLiteral("filters"), {filter.toDictionary()})
+            && addServiceObjects(QStringLiteral("filters"), {urgentFilter()})
             && addServiceObjects(QStringLiteral("tasks"), {task.toDictionary()});
         return added ? task.uuid() : QString();
     }
@@ -980,5 +1096,174 @@ protected:
                                  << lines.mid(qMax(0, lines.size() - 40)).join(QLatin1Char('\n'));
             stopRunCommand();
         }
+    }
+    // ---- the account's copies ----
+
+    // The store of the signed-in user in a program's data folder (this process's by default);
+    // empty before there is one.
+    static QString programStorePath(const QString &dataFolder = QVStandardPaths::quorvaDirectory())
+    {
+        const QDir data(dataFolder);
+        for (const QString &folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFileInfo::exists(data.filePath(folder + QStringLiteral("/Quorva.sqlite"))))
+                return data.filePath(folder + QStringLiteral("/Quorva.sqlite"));
+        return {};
+    }
+
+    // The same as DesktopStores::contentOfStore, read from the service's copy.
+    QStringList contentAtService() const
+    {
+        using DesktopStores::isSetDate;
+        using DesktopStores::text;
+        QStringList content;
+        for (const nlohmann::json &task : serviceObjects(QStringLiteral("tasks")))
+            if (!isSetDate(task, "deleted") && text(task, "repeat_no").isEmpty())
+                content << QStringLiteral("task|%1|%2|%3|%4")
+                               .arg(text(task, "uuid"), text(task, "title"), QString::number(int(isSetDate(task, "completed"))),
+                                    QString::number(int(isSetDate(task, "trashed"))));
+        for (const nlohmann::json &project : serviceObjects(QStringLiteral("projects")))
+            if (!isSetDate(project, "deleted"))
+                content << QStringLiteral("project|%1|%2|%3")
+                               .arg(text(project, "uuid"), text(project, "name"),
+                                    QString::number(int(isSetDate(project, "trashed"))));
+        for (const nlohmann::json &context : serviceObjects(QStringLiteral("contexts")))
+            if (!isSetDate(context, "deleted"))
+                content << QStringLiteral("context|%1|%2").arg(text(context, "uuid"), text(context, "name"));
+        content.sort();
+        return content;
+    }
+
+    // ---- the lists of the main window (m_mainWindow), at the screen's top left ----
+
+    QList<QPair<int, int>> cards(int top) const { return whiteCards(DesktopLayout::kCardColumn, top); }
+
+    // The middle of the first row of the page's list below `top` (the Inbox's quick-add line
+    // aside), or -1 when the list shows none.
+    int firstRowY(int top = DesktopLayout::kContentTop + 40)
+    {
+        int y = -1;
+        (void)QTest::qWaitFor([&] {
+            const auto found = cards(top);
+            for (const auto &card : found)
+                if (card.second - card.first < 60) {
+                    y = (card.first + card.second) / 2;
+                    return true;
+                }
+            return false;
+        }, 2000);
+        return y;
+    }
+    // The first row of the Inbox page, below its quick-add line.
+    int firstInboxRowY() { return firstRowY(DesktopLayout::kQuickAddY + 24); }
+
+    bool click(int x, int y, int button = 1, int repeat = 1)
+    {
+        return DesktopWindows::clickAt(m_mainWindow, x, y, button, repeat);
+    }
+    static bool keys(const QStringList &names) { return DesktopWindows::pressKeys(names); }
+
+    bool pickRow(SidebarRow row)
+    {
+        const auto [top, height] = rowBand(row);
+        return click(100, top + height / 2)
+               && QTest::qWaitFor([this, row] { return rowIsSelected(row); }, DesktopLayout::kRowWaitMilliseconds);
+    }
+
+    // The window that opened for the last input, or empty after `milliseconds`.
+    QString windowAfter(const QSet<QString> &before, int milliseconds = 5000)
+    {
+        QString found;
+        (void)QTest::qWaitFor([&] {
+            for (const QString &window : DesktopWindows::programWindows())
+                if (!before.contains(window) && window != m_mainWindow) {
+                    found = window;
+                    return true;
+                }
+            return false;
+        }, milliseconds);
+        return found;
+    }
+
+    // Whatever the last command left open (a menu, a question, an editor) is closed with Escape,
+    // and the main window is the active one again. `others`: windows that stay (another program's).
+    void backToTheMainWindow(const QSet<QString> &others = {})
+    {
+        const auto open = [&] {
+            QSet<QString> windows = DesktopWindows::programWindows();
+            windows.remove(m_mainWindow);
+            return windows.subtract(others);
+        };
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            const QSet<QString> before = open();
+            if (before.isEmpty())
+                break;
+            keys({QStringLiteral("Escape")});
+            (void)QTest::qWaitFor([&] { return open().size() < before.size(); }, 3000);
+        }
+        xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow});
+    }
+
+    // The sidebar as the fixture's rows expect it: scrolled to its top, the Projects group shut
+    // (a conversion opens it to show the new project). The saved filter's group then shows its
+    // fold button in its own band.
+    void sidebarAtItsTop()
+    {
+        m_projectsOpen = false;
+        xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("90"),
+                     QStringLiteral("300"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("15"),
+                     QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("4")});
+        if (rowHasInk(SidebarRow::Filters, 4, 13))
+            return;
+        click(9, rowTop(SidebarRow::Projects) + 13);
+        (void)QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Filters, 4, 13); }, 5000);
+    }
+
+    // A line typed into the Inbox page's quick-add line, and Return.
+    bool quickAdd(const QString &line)
+    {
+        using namespace DesktopLayout;
+        if (!pickRow(SidebarRow::Inbox) || !click(kContentLeft + 200, kQuickAddY))
+            return false;
+        return DesktopWindows::typeText(line) && keys({QStringLiteral("Return")});
+    }
+
+    // The first Inbox row's menu (Edit, Convert to Project, Copy Title, ...): Convert to Project.
+    bool convertFirstInboxRow()
+    {
+        if (!pickRow(SidebarRow::Inbox))
+            return false;
+        const int y = firstInboxRowY();
+        if (y < 0)
+            return false;
+        const QSet<QString> before = DesktopWindows::programWindows();
+        if (!click(DesktopLayout::kCardColumn, y, 3) || windowAfter(before).isEmpty())
+            return false;
+        return keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    }
+
+    // The first project's menu in the sidebar (Edit, Deactivate, Delete): Delete. A project with
+    // tasks asks first, and the question's first button trashes them with it: `asks` says
+    // whether the project has tasks (then the question is waited for), unknown when not given
+    // (then a question that comes soon is answered). True when Delete was picked (and the
+    // question, expected, came).
+    bool deleteFirstProject(std::optional<bool> asks = std::nullopt, const QSet<QString> &others = {})
+    {
+        if (!setFold(SidebarRow::Projects, true))
+            return false;
+        const auto [top, height] = rowBand(SidebarRow::FirstChildOfProjects);
+        const QSet<QString> before = DesktopWindows::programWindows();
+        bool done = false;
+        if (click(100, top + height / 2, 3) && !windowAfter(before).isEmpty()
+            && keys({QStringLiteral("Up"), QStringLiteral("Return")})) {
+            done = asks != true;
+            if (asks != false) {
+                const QString question = windowAfter(before, asks ? DesktopWindows::kWindowMilliseconds : 1500);
+                if (!question.isEmpty())
+                    done = keys({QStringLiteral("Return")}) && waitUntilGone(question);
+            }
+        }
+        backToTheMainWindow(others);
+        m_projectsOpen = false;
+        return done;
     }
 };

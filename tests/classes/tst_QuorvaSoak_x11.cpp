@@ -28,67 +28,11 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+using namespace DesktopLayout;
+
 namespace {
 constexpr int kWaitMilliseconds = 15000;
 constexpr int kSyncIntervalMilliseconds = 300;
-
-// Where the program draws (its main window at the screen's top left): the content panel right of
-// the 180-pixel sidebar and below the 36-pixel title strip; a box page's list 10 in from the
-// panel's left and below its top, rows 38 apart below a 49-pixel section header; the Inbox page's
-// quick-add line at its top.
-constexpr int kContentLeft = 181;
-constexpr int kContentTop = 36;
-constexpr int kListLeft = kContentLeft + 10;
-constexpr int kCheckBoxX = kListLeft + 1 + 16 + 9;
-constexpr int kCardColumn = kContentLeft + 400;
-constexpr int kQuickAddY = kContentTop + 10 + 18;
-
-// Every row of a query on the store the program keeps open (it may be writing meanwhile: the
-// read waits for it, and a read that fails answers nothing).
-QStringList queryWhileInUse(const QString &path, const QString &sql)
-{
-    try {
-        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
-        db.setBusyTimeout(5000);
-        SQLite::Statement statement(db, sql.toStdString());
-        QStringList rows;
-        while (statement.executeStep()) {
-            QStringList columns;
-            for (int i = 0; i < statement.getColumnCount(); ++i)
-                columns << QString::fromUtf8(statement.getColumn(i).getText());
-            rows << columns.join(QLatin1Char('|'));
-        }
-        return rows;
-    } catch (const std::exception &error) {
-        qWarning("reading the program's store: %s", error.what());
-        return {};
-    }
-}
-
-// What both copies of the account must agree on: the tasks (not deleted, repeat instances aside)
-// with their titles, completion and trash state, and the projects and contexts with their names.
-QStringList contentOfStore(const QString &path)
-{
-    return queryWhileInUse(path, QStringLiteral("select 'task', zuuid, ifnull(ztitle, ''), zcompleted is not null, "
-                                                "ztrashed is not null from ZTASK where zdeleted is null "
-                                                "and ifnull(zrepeatno, '') = ''"))
-           + queryWhileInUse(path, QStringLiteral("select 'project', zuuid, ifnull(zname, ''), ztrashed is not null "
-                                                  "from ZPROJECT where zdeleted is null"))
-           + queryWhileInUse(path, QStringLiteral("select 'context', zuuid, ifnull(zname, '') from ZCONTEXT "
-                                                  "where zdeleted is null"));
-}
-
-bool isSetDate(const nlohmann::json &body, const char *key)
-{
-    const auto it = body.find(key);
-    return it != body.end() && it->is_number() && it->get<double>() != 0;
-}
-
-QString text(const nlohmann::json &body, const char *key)
-{
-    const auto it = body.find(key);
-    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
 } // namespace
 
 class tst_QuorvaSoak : public QuorvaDesktopFixture
@@ -141,52 +85,11 @@ class tst_QuorvaSoak : public QuorvaDesktopFixture
                 task.setProjectId(projectIds.at((i / 4) * 2 % projectIds.size()));
             tasks.push_back(task.toDictionary());
         }
-        // A saved filter: the sidebar then shows the Filters group, as the fixture's rows expect.
-        Filter filter;
-        stampNew(filter);
-        filter.setTitle(QStringLiteral("Urgent"));
-        filter.setOrderBy(QStringLiteral("priority,desc"));
-        store.addObjects(account->uuid, QStringLiteral("filters"), {filter.toDictionary()});
+        store.addObjects(account->uuid, QStringLiteral("filters"), {urgentFilter()});
         store.addObjects(account->uuid, QStringLiteral("projects"), projects);
         store.addObjects(account->uuid, QStringLiteral("contexts"), contexts);
         store.addObjects(account->uuid, QStringLiteral("tasks"), tasks);
         return true;
-    }
-
-    QString programStorePath() const
-    {
-        const QDir data(QVStandardPaths::quorvaDirectory());
-        for (const QString &folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            if (QFileInfo::exists(data.filePath(folder + QStringLiteral("/Quorva.sqlite"))))
-                return data.filePath(folder + QStringLiteral("/Quorva.sqlite"));
-        return {};
-    }
-
-    // The same as contentOfStore, read from the service's copy.
-    QStringList contentAtService() const
-    {
-        QStringList content;
-        for (const nlohmann::json &task : serviceObjects(QStringLiteral("tasks")))
-            if (!isSetDate(task, "deleted") && text(task, "repeat_no").isEmpty())
-                content << QStringLiteral("task|%1|%2|%3|%4")
-                               .arg(text(task, "uuid"), text(task, "title"), QString::number(int(isSetDate(task, "completed"))),
-                                    QString::number(int(isSetDate(task, "trashed"))));
-        for (const nlohmann::json &project : serviceObjects(QStringLiteral("projects")))
-            if (!isSetDate(project, "deleted"))
-                content << QStringLiteral("project|%1|%2|%3")
-                               .arg(text(project, "uuid"), text(project, "name"),
-                                    QString::number(int(isSetDate(project, "trashed"))));
-        for (const nlohmann::json &context : serviceObjects(QStringLiteral("contexts")))
-            if (!isSetDate(context, "deleted"))
-                content << QStringLiteral("context|%1|%2").arg(text(context, "uuid"), text(context, "name"));
-        content.sort();
-        return content;
-    }
-    QStringList contentOfProgramStore() const
-    {
-        QStringList content = contentOfStore(programStorePath());
-        content.sort();
-        return content;
     }
 
     // ---- The second computer ----
@@ -308,128 +211,10 @@ class tst_QuorvaSoak : public QuorvaDesktopFixture
 
     // ---- The program's screen ----
 
-    QList<QPair<int, int>> cards(int top) const { return whiteCards(kCardColumn, top); }
-    // The middle of the first row of the page's list below `top` (the Inbox's quick-add line
-    // aside), or -1 when the list shows none.
-    int firstRowY(int top = kContentTop + 40)
-    {
-        int y = -1;
-        (void)QTest::qWaitFor([&] {
-            const auto found = cards(top);
-            for (const auto &card : found)
-                if (card.second - card.first < 60) {
-                    y = (card.first + card.second) / 2;
-                    return true;
-                }
-            return false;
-        }, 2000);
-        return y;
-    }
-
-    bool click(int x, int y, int button = 1, int repeat = 1)
-    {
-        return DesktopWindows::clickAt(m_mainWindow, x, y, button, repeat);
-    }
-    bool keys(const QStringList &names) { return DesktopWindows::pressKeys(names); }
-
-    bool pickRow(SidebarRow row)
-    {
-        const auto [top, height] = rowBand(row);
-        return click(100, top + height / 2) && QTest::qWaitFor([this, row] { return rowIsSelected(row); }, kWaitMilliseconds);
-    }
-
-    // Whatever the last command left open (a menu, a question, an editor) is closed with Escape,
-    // and the main window is the active one again.
-    void backToTheMainWindow()
-    {
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            QSet<QString> others = DesktopWindows::programWindows();
-            others.remove(m_mainWindow);
-            if (others.isEmpty())
-                break;
-            keys({QStringLiteral("Escape")});
-            (void)QTest::qWaitFor([&] {
-                QSet<QString> now = DesktopWindows::programWindows();
-                now.remove(m_mainWindow);
-                return now.size() < others.size();
-            }, 3000);
-        }
-        xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow});
-    }
-
-    // The sidebar as the fixture's rows expect it: scrolled to its top, the Projects group shut
-    // (a conversion opens it to show the new project). The saved filter's group then shows its
-    // fold button in its own band.
-    void sidebarAtItsTop()
-    {
-        xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), m_mainWindow, QStringLiteral("90"),
-                     QStringLiteral("300"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("15"),
-                     QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("4")});
-        if (rowHasInk(SidebarRow::Filters, 4, 13))
-            return;
-        click(9, rowTop(SidebarRow::Projects) + 13);
-        (void)QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Filters, 4, 13); }, 5000);
-    }
-
-    // The window that opened for the last input, or empty after `milliseconds`.
-    QString windowAfter(const QSet<QString> &before, int milliseconds = 5000)
-    {
-        QString found;
-        (void)QTest::qWaitFor([&] {
-            for (const QString &window : DesktopWindows::programWindows())
-                if (!before.contains(window) && window != m_mainWindow) {
-                    found = window;
-                    return true;
-                }
-            return false;
-        }, milliseconds);
-        return found;
-    }
-
     // ---- The commands ----
 
-    bool quickAdd()
-    {
-        if (!pickRow(SidebarRow::Inbox) || !click(kContentLeft + 200, kQuickAddY))
-            return false;
-        return DesktopWindows::typeText(QStringLiteral("Typed %1").arg(++m_counter)) && keys({QStringLiteral("Return")});
-    }
-
-    // An Inbox row's menu: Edit, Convert to Project, Copy Title, ...
-    bool convertToProject()
-    {
-        if (!pickRow(SidebarRow::Inbox))
-            return false;
-        const int y = firstRowY(kQuickAddY + 24);
-        if (y < 0)
-            return false;
-        const QSet<QString> before = DesktopWindows::programWindows();
-        if (!click(kCardColumn, y, 3) || windowAfter(before).isEmpty())
-            return false;
-        return keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-    }
-
-    // The first project's menu in the sidebar: Edit, Deactivate, Delete. A project with tasks
-    // asks first; the question's first button trashes them with it.
-    bool deleteProject()
-    {
-        if (!m_projectsOpen)
-            clickFold(SidebarRow::Projects);
-        const auto [top, height] = rowBand(SidebarRow::FirstChildOfProjects);
-        const QSet<QString> before = DesktopWindows::programWindows();
-        bool done = false;
-        if (click(100, top + height / 2, 3) && !windowAfter(before).isEmpty()
-            && keys({QStringLiteral("Up"), QStringLiteral("Return")})) {
-            done = true;
-            const QString question = windowAfter(before, 1500);
-            if (!question.isEmpty())
-                keys({QStringLiteral("Return")});
-        }
-        backToTheMainWindow();
-        m_projectsOpen = false;
-        return done;
-    }
-
+    bool typeInboxLine() { return quickAdd(QStringLiteral("Typed %1").arg(++m_counter)); }
+    bool deleteAProject() { return deleteFirstProject(); }
     bool completeAndReopen()
     {
         if (!pickRow(SidebarRow::Next))
@@ -474,7 +259,7 @@ class tst_QuorvaSoak : public QuorvaDesktopFixture
     {
         if (!pickRow(SidebarRow::Inbox))
             return false;
-        const int y = firstRowY(kQuickAddY + 24);
+        const int y = firstInboxRowY();
         if (y < 0)
             return false;
         const int target = rowTop(SidebarRow::Next) + 13;
@@ -592,9 +377,9 @@ private Q_SLOTS:
 
         using Command = bool (tst_QuorvaSoak::*)();
         QList<QPair<QString, Command>> commands = {
-            {QStringLiteral("quick add"), &tst_QuorvaSoak::quickAdd},
-            {QStringLiteral("convert to project"), &tst_QuorvaSoak::convertToProject},
-            {QStringLiteral("delete a project"), &tst_QuorvaSoak::deleteProject},
+            {QStringLiteral("quick add"), &tst_QuorvaSoak::typeInboxLine},
+            {QStringLiteral("convert to project"), &tst_QuorvaSoak::convertFirstInboxRow},
+            {QStringLiteral("delete a project"), &tst_QuorvaSoak::deleteAProject},
             {QStringLiteral("complete and reopen"), &tst_QuorvaSoak::completeAndReopen},
             {QStringLiteral("edit and save"), &tst_QuorvaSoak::editAndSave},
             {QStringLiteral("drag to Next"), &tst_QuorvaSoak::dragToNext},
@@ -641,15 +426,12 @@ private Q_SLOTS:
         QVERIFY(keys({QStringLiteral("ctrl+r")}));
         QStringList stored, atService;
         QVERIFY2(QTest::qWaitFor([&] {
-                     stored = contentOfProgramStore();
+                     stored = DesktopStores::contentOfStore(programStorePath());
                      atService = contentAtService();
                      return !stored.isEmpty() && stored == atService;
                  }, 60000),
                  qPrintable(QStringLiteral("store and service differ:\nonly stored: %1\nonly at the service: %2\n%3")
-                                .arg(QStringList(QSet<QString>(stored.begin(), stored.end())
-                                                     .subtract(QSet<QString>(atService.begin(), atService.end())).values()).join(u'\n'),
-                                     QStringList(QSet<QString>(atService.begin(), atService.end())
-                                                     .subtract(QSet<QString>(stored.begin(), stored.end())).values()).join(u'\n'),
+                                .arg(DesktopStores::onlyIn(stored, atService), DesktopStores::onlyIn(atService, stored),
                                      m_output)));
         expectProgramAlive(QStringLiteral("the last sync"));
         saveScreen(QStringLiteral("soak-2-synced.png"));
@@ -658,7 +440,7 @@ private Q_SLOTS:
         QVERIFY(keys({QStringLiteral("ctrl+q")}));
         expectRunCommandEnded();
         QVERIFY2(!m_output.contains(QStringLiteral("Sanitizer")), qPrintable(m_output));
-        QCOMPARE(contentOfProgramStore(), contentAtService());
+        QCOMPARE(DesktopStores::contentOfStore(programStorePath()), contentAtService());
     }
 };
 
