@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -20,6 +21,10 @@
 #include <unistd.h>
 
 namespace {
+// The timer of a connection whose message is still read, and the property that says it is.
+constexpr const char *kMessageDeadline = "messageDeadline";
+constexpr const char *kReading = "quorvaReading";
+
 constexpr QFile::Permissions kOthersAccess = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
     | QFile::WriteOther | QFile::ExeOther;
 
@@ -96,7 +101,30 @@ void QVSingleInstance::acceptConnections()
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readArguments(socket); });
+        socket->setProperty(kReading, true);
+        auto *deadline = new QTimer(socket);
+        deadline->setObjectName(QString::fromLatin1(kMessageDeadline));
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, socket] {
+            // What has come by now is read first: a message that is whole is taken, even when the
+            // program was too busy to read it as it arrived.
+            socket->waitForReadyRead(0);
+            if (socket->state() != QLocalSocket::ConnectedState || !socket->property(kReading).toBool())
+                return;
+            QVLogWarning(QStringLiteral("A start handed over no whole message in time; it is refused"));
+            stopReading(socket);
+            answer(socket, {false, QStringLiteral("The message did not come whole in time.")});
+        });
+        deadline->start(m_messageMilliseconds);
     }
+}
+
+void QVSingleInstance::stopReading(QLocalSocket *socket)
+{
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    socket->setProperty(kReading, false);
+    if (auto *deadline = socket->findChild<QTimer *>(QString::fromLatin1(kMessageDeadline), Qt::FindDirectChildrenOnly))
+        deadline->stop();
 }
 
 void QVSingleInstance::answer(QLocalSocket *socket, const Answer &answer)
@@ -111,7 +139,7 @@ void QVSingleInstance::readArguments(QLocalSocket *socket)
 {
     if (socket->bytesAvailable() > maximumMessageBytes) {
         QVLogWarning(QStringLiteral("A start handed over an oversized message; it is refused"));
-        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        stopReading(socket);
         // The only long argument is a text to add: it is far over the limit of those.
         answer(socket, {false, QVQuickAddLengthRefusal(socket->bytesAvailable() / 2)});
         return;
@@ -136,12 +164,12 @@ void QVSingleInstance::readArguments(QLocalSocket *socket)
     }
     if (in.status() != QDataStream::Ok) {
         QVLogWarning(QStringLiteral("A start handed over a message that is no argument list; it is refused"));
-        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        stopReading(socket);
         answer(socket, {false, QStringLiteral("The message is no argument list.")});
         return;
     }
     // One message per connection: answer, then close once the answer is written.
-    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    stopReading(socket);
     arguments = arguments.mid(0, 64);
     const QString refusal = m_refusalCheck ? m_refusalCheck(arguments) : QString();
     if (refusal.isEmpty() && m_picksOutcome && m_outcome && m_picksOutcome(arguments)) {

@@ -5,6 +5,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -88,6 +89,11 @@ public:
     static constexpr quint32 maximumArguments = 1024;
     // The longest answer text sent (and read back).
     static constexpr qint64 maximumAnswerBytes = 1024;
+    // A connection that has not sent a whole message this long after it was made is refused and
+    // closed (garbage, or a message that claims more than it sends, must not keep it open).
+    static constexpr int defaultMessageMilliseconds = 5000;
+    void setMessageTimeout(int milliseconds) { m_messageMilliseconds = std::max(1, milliseconds); }
+    int messageTimeout() const { return m_messageMilliseconds; }
 
 Q_SIGNALS:
     void activationRequested(const QStringList &arguments);
@@ -95,11 +101,14 @@ Q_SIGNALS:
 private:
     void acceptConnections();
     void readArguments(QLocalSocket *socket);
+    // The message is whole (or refused): nothing more is read and its deadline is over.
+    void stopReading(QLocalSocket *socket);
     static void answer(QLocalSocket *socket, const Answer &answer);
 
     QString m_key;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
+    int m_messageMilliseconds = defaultMessageMilliseconds;
     std::function<QString(const QStringList &)> m_refusalCheck;
     std::function<bool(const QStringList &)> m_picksOutcome;
     std::function<Answer(const QStringList &)> m_outcome;

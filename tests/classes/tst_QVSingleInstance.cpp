@@ -274,8 +274,10 @@ private Q_SLOTS:
 
     // A message far longer than any argument list is refused as too long, naming the longest text
     // quick add takes; one that is no argument list (one claiming billions of arguments once made
-    // the program allocate for all of them and abort) is refused too. Either way the connection is
-    // closed without an activation, and the running side goes on answering.
+    // the program allocate for all of them and abort) is refused too, and so is a connection that
+    // has not sent a whole message within the message time: nothing, a few bytes, or one argument
+    // that claims 4 GB of text once kept it open for good. Either way the connection is closed
+    // without an activation, and the running side goes on answering.
     void unfitMessageIsRefused_data()
     {
         QTest::addColumn<QByteArray>("message");
@@ -288,6 +290,14 @@ private Q_SLOTS:
         QDataStream odd(&oddText, QIODevice::WriteOnly);
         odd << quint32(1) << quint32(3) << quint8('a') << quint8('b') << quint8('c');
         QTest::newRow("a text of an odd byte count") << oddText << QByteArray("no argument list");
+        QTest::newRow("nothing") << QByteArray() << QByteArray("in time");
+        QTest::newRow("a few bytes") << QByteArray("ab") << QByteArray("in time");
+        QByteArray huge;
+        QDataStream claim(&huge, QIODevice::WriteOnly);
+        claim << quint32(1) << quint32(0xfffffffe) << quint16('a') << quint16('b');
+        QTest::newRow("an argument claiming 4 GB") << huge << QByteArray("in time");
+        QTest::newRow("half a message") << message({QStringLiteral("--add"), QStringLiteral("line")}).chopped(3)
+                                        << QByteArray("in time");
     }
     void unfitMessageIsRefused()
     {
@@ -296,6 +306,7 @@ private Q_SLOTS:
         static int round = 0;
         const QString key = testKey("e") + QString::number(++round);
         QVSingleInstance running(key);
+        running.setMessageTimeout(1000);
         QVERIFY(running.claim());
         QSignalSpy activations(&running, &QVSingleInstance::activationRequested);
         QLocalSocket client;
@@ -305,7 +316,7 @@ private Q_SLOTS:
         QByteArray answer;
         connect(&client, &QLocalSocket::readyRead, this, [&] { answer += client.readAll(); });
         client.write(message);
-        QTRY_COMPARE(dropped.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(dropped.size(), 1, 20000);
         answer += client.readAll();
         QVERIFY2(answer.startsWith("no"), answer.left(80).constData());
         QVERIFY2(answer.contains(said), answer.constData());

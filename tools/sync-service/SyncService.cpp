@@ -25,6 +25,9 @@
 #include <QUtf8StringView>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
 
 namespace {
 const QStringList kKinds = {QStringLiteral("boxes"),    QStringLiteral("filters"),  QStringLiteral("tags"),
@@ -149,30 +152,54 @@ public:
     RequestGate(QTcpSocket *socket, SyncService *service) : QObject(socket), m_socket(socket), m_service(service)
     {
         connect(socket, &QIODevice::readyRead, this, &RequestGate::inspect);
-        // A connection that neither sends nor is sent anything for a while is closed.
+        // A connection that neither sends nor is sent anything for a while is closed, and so is
+        // one whose request has not come whole that long after its first byte: bytes that trickle
+        // in (empty lines before a request line, a head, a body) do not keep it.
         m_idle.setSingleShot(true);
         m_idle.setInterval(service->idleTimeout());
-        connect(&m_idle, &QTimer::timeout, socket, [this, socket] {
-            // Closed politely first; a peer that does not even take the close is cut off.
-            if (m_closing) {
-                socket->abort();
-                return;
-            }
-            m_closing = true;
-            socket->disconnectFromHost();
-            if (socket->state() != QAbstractSocket::UnconnectedState)
+        m_request.setSingleShot(true);
+        connect(&m_idle, &QTimer::timeout, this, &RequestGate::expire);
+        connect(&m_request, &QTimer::timeout, this, &RequestGate::expire);
+        connect(socket, &QIODevice::bytesWritten, this, [this] {
+            if (!m_closing)
                 m_idle.start();
         });
-        connect(socket, &QIODevice::bytesWritten, &m_idle, qOverload<>(&QTimer::start));
         m_idle.start();
     }
 
 private:
+    // Closed politely first; a peer that does not even take the close is cut off.
+    void expire()
+    {
+        if (m_closing) {
+            m_socket->abort();
+            return;
+        }
+        m_closing = true;
+        m_request.stop();
+        m_socket->disconnectFromHost();
+        if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_idle.start();
+    }
+
+    // A byte that belongs to no body starts a request (empty lines before its request line
+    // included) unless one is under way; its deadline runs until the request is whole.
+    void beginRequest()
+    {
+        if (m_inRequest)
+            return;
+        m_inRequest = true;
+        m_request.start(m_service->idleTimeout());
+    }
+    void endRequest()
+    {
+        m_inRequest = false;
+        m_request.stop();
+    }
+
     void inspect()
     {
-        // A head must come whole within the idle time from its first byte: bytes that trickle in
-        // mid-head do not keep the connection.
-        if (m_head.isEmpty())
+        if (!m_closing)
             m_idle.start();
         const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
         qsizetype at = 0;
@@ -181,8 +208,11 @@ private:
                 const qint64 take = std::min<qint64>(m_bodyLeft, fresh.size() - at);
                 m_bodyLeft -= take;
                 at += qsizetype(take);
+                if (m_bodyLeft == 0)
+                    endRequest();
                 continue;
             }
+            beginRequest();
             if (m_head.isEmpty()) {
                 // Empty lines before a request line are allowed.
                 while (at < fresh.size() && (fresh.at(at) == '\r' || fresh.at(at) == '\n'))
@@ -204,6 +234,8 @@ private:
             m_head.clear();
             if (refusal)
                 return refuse(*refusal);
+            if (m_bodyLeft == 0)
+                endRequest();
         }
         // A checked request whose body has come whole is the HTTP server's by now: it checks the
         // password itself and answers; the gate's verdict would be a second answer.
@@ -246,7 +278,7 @@ private:
             SyncService::Reply refusal;
             const QPointer<RequestGate> self(this);
             const quint64 check = ++m_lastCheck;
-            switch (m_service->admitLater(authorization, bodyLength, arrived >= bodyLength, m_socket->peerAddress(), refusal,
+            switch (m_service->admitLater(authorization, bodyLength, arrived >= bodyLength, refusal,
                                           [self, check](const std::optional<SyncService::Reply> &verdict) {
                                               if (self)
                                                   self->checked(check, verdict);
@@ -275,6 +307,11 @@ private:
         m_held = true;
         m_socket->setReadBufferSize(kHeldReadBytes);
         m_socket->blockSignals(true);
+        // The check is the service's time, not the peer's: the request's deadline waits for it.
+        if (m_request.isActive()) {
+            m_requestLeft = std::max(1, m_request.remainingTime());
+            m_request.stop();
+        }
     }
 
     // The check's verdict: a refusal answers and closes; once every check has admitted, the
@@ -287,6 +324,9 @@ private:
             m_held = false;
             m_socket->blockSignals(false);
             m_socket->setReadBufferSize(0);
+            if (m_inRequest && m_requestLeft > 0 && !m_closing)
+                m_request.start(m_requestLeft);
+            m_requestLeft = 0;
         }
         if (refusal)
             return refuse(*refusal);
@@ -321,6 +361,9 @@ private:
     QByteArray m_head;
     qint64 m_bodyLeft = 0;
     QTimer m_idle;
+    QTimer m_request;           // the deadline of the request under way
+    bool m_inRequest = false;
+    int m_requestLeft = 0;      // what was left of it when the connection was held
     bool m_closing = false;
     QSet<quint64> m_checks;   // password checks under way whose verdict the gate gives
     quint64 m_lastCheck = 0;
@@ -328,10 +371,54 @@ private:
 };
 
 // The TLS listener of one region: every connection it hands to the HTTP server has its gate.
+// It runs the handshakes itself: a connection is a pending one only once encrypted, and one that
+// closes, fails or outlasts the handshake deadline first is dropped. (A connection that went away
+// before its handshake ended could otherwise stay counted against the listener's pending
+// connections, and once those were full no connection was taken any more.)
 class GatedSslServer : public QSslServer
 {
 public:
     GatedSslServer(SyncService *service) : QSslServer(service), m_service(service) {}
+    ~GatedSslServer() override
+    {
+        // Handshakes under way end unheard with the listener: the service is going away.
+        for (QObject *child : findChildren<QObject *>())
+            child->disconnect(this);
+    }
+
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setSslConfiguration(sslConfiguration());
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(int(descriptor));
+            delete socket;
+            return;
+        }
+        m_service->handshakeBegun();
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        const auto finish = [this, socket, deadline, open = std::make_shared<bool>(true)](bool encrypted) {
+            if (!std::exchange(*open, false))
+                return;
+            QObject::disconnect(socket, nullptr, this, nullptr);
+            deadline->stop();
+            deadline->deleteLater();
+            m_service->handshakeEnded();
+            if (encrypted) {
+                addPendingConnection(socket);
+                return;
+            }
+            socket->abort();
+            socket->deleteLater();
+        };
+        connect(socket, &QSslSocket::encrypted, this, [finish] { finish(true); });
+        connect(socket, &QAbstractSocket::disconnected, this, [finish] { finish(false); });
+        connect(socket, &QAbstractSocket::errorOccurred, this, [finish] { finish(false); });
+        connect(deadline, &QTimer::timeout, this, [finish] { finish(false); });
+        deadline->start(m_service->handshakeTimeout());
+        socket->startServerEncryption();
+    }
 
     QTcpSocket *nextPendingConnection() override
     {
@@ -379,7 +466,7 @@ protected:
         const QHttpServerRequest *asked = &request;
         const QPointer<QTcpSocket> connection(socket);
         m_service->answerLater(m_region, method, request.url(), headerOf(request, "Authorization"),
-                               headerOf(request, "Content-Type"), request.body(), request.remoteAddress(),
+                               headerOf(request, "Content-Type"), request.body(),
                                [this, asked, connection, method, path](const SyncService::Reply &reply) {
                                    if (!connection || connection->state() != QAbstractSocket::ConnectedState)
                                        return;
@@ -437,6 +524,7 @@ void SyncService::clearFailures()
 {
     QMutexLocker locker(&m_failuresLock);
     m_failures.clear();
+    m_unknownFailures.clear();
 }
 
 void SyncService::setClock(std::function<qint64()> clock)
@@ -448,6 +536,11 @@ void SyncService::setClock(std::function<qint64()> clock)
 void SyncService::setIdleTimeout(int milliseconds)
 {
     m_idleTimeoutMs.store(std::max(1, milliseconds));
+}
+
+void SyncService::setHandshakeTimeout(int milliseconds)
+{
+    m_handshakeTimeoutMs.store(std::max(1, milliseconds));
 }
 
 void SyncService::setMaxPendingVerifications(int count)
@@ -469,48 +562,63 @@ qint64 SyncService::now() const
 }
 
 namespace {
-QString addressKey(const QHostAddress &from)
-{
-    return QStringLiteral("address:") + from.toString();
-}
-
 QString accountKey(const QString &email)
 {
-    return QStringLiteral("account:") + email.toCaseFolded();
+    return email.toCaseFolded();
+}
+
+// Drops the times that left the window; whether any are left.
+bool pruned(QList<qint64> &times, qint64 since)
+{
+    times.removeIf([since](qint64 at) { return at <= since; });
+    return !times.isEmpty();
 }
 } // namespace
 
-bool SyncService::refused(const QHostAddress &from, const QString &email)
+bool SyncService::refused(const QString &email)
 {
     QMutexLocker locker(&m_failuresLock);
     const qint64 since = now() - m_failureWindowMs;
-    for (const QString &key : {addressKey(from), accountKey(email)}) {
-        const auto it = m_failures.find(key);
-        if (it == m_failures.end())
+    const QString key = accountKey(email);
+    for (QHash<QString, QList<qint64>> *table : {&m_failures, &m_unknownFailures}) {
+        const auto it = table->find(key);
+        if (it == table->end())
             continue;
-        it->removeIf([since](qint64 at) { return at <= since; });
-        if (it->isEmpty())
-            m_failures.erase(it);
+        if (!pruned(*it, since))
+            table->erase(it);
         else if (it->size() >= m_failureLimit)
             return true;
     }
     return false;
 }
 
-void SyncService::countFailure(const QHostAddress &from, const QString &email)
+void SyncService::countFailure(const QString &email, bool known)
 {
     QMutexLocker locker(&m_failuresLock);
     const qint64 at = now();
-    for (const QString &key : {addressKey(from), accountKey(email)}) {
-        QList<qint64> &times = m_failures[key];
-        times.append(at);
-        // Only the newest count: the rest have no say in the window.
-        if (times.size() > m_failureLimit)
-            times.remove(0, times.size() - m_failureLimit);
+    QHash<QString, QList<qint64>> &table = known ? m_failures : m_unknownFailures;
+    const QString key = accountKey(email);
+    if (!known && !table.contains(key) && table.size() >= maxUnknownAccountsCounted) {
+        // E-mails without an account are as many as anybody makes up: their table keeps its size,
+        // the ones whose failures left the window first, then the one tried longest ago. It is
+        // not the table of the store's accounts, whose counts no number of made-up e-mails
+        // forgets.
+        const qint64 since = at - m_failureWindowMs;
+        table.removeIf([since](QHash<QString, QList<qint64>>::iterator it) { return !pruned(*it, since); });
+        if (table.size() >= maxUnknownAccountsCounted) {
+            auto oldest = table.begin();
+            for (auto it = table.begin(); it != table.end(); ++it) {
+                if (it->last() < oldest->last())
+                    oldest = it;
+            }
+            table.erase(oldest);
+        }
     }
-    // Unknown e-mails of one address must not grow the table without end.
-    if (m_failures.size() > 10000)
-        m_failures.clear();
+    QList<qint64> &times = table[key];
+    times.append(at);
+    // Only the newest count: the rest have no say in the window.
+    if (times.size() > m_failureLimit)
+        times.remove(0, times.size() - m_failureLimit);
 }
 
 void SyncService::countSuccess(const QString &email)
@@ -528,6 +636,10 @@ bool SyncService::listen(const QSslCertificate &certificate, const QSslKey &key,
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setLocalCertificate(certificate);
         configuration.setPrivateKey(key);
+        // Clients are not asked for certificates, so the system's authorities are of no use here;
+        // without them a connection's TLS context is made in a fraction of the time.
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        configuration.setCaCertificates({});
         auto *listener = new GatedSslServer(this);
         listener->setSslConfiguration(configuration);
         if (!listener->listen(QHostAddress::LocalHost, wanted)) {
@@ -633,7 +745,7 @@ SyncService::Reply SyncService::answer(const QString &region, const QByteArray &
 }
 
 SyncService::Admission SyncService::admitLater(const QByteArray &authorization, qint64 bodyLength, bool bodyArrived,
-                                               const QHostAddress &from, Reply &refusal,
+                                               Reply &refusal,
                                                std::function<void(const std::optional<Reply> &)> done)
 {
     const auto credentials = credentialsOf(authorization);
@@ -655,14 +767,14 @@ SyncService::Admission SyncService::admitLater(const QByteArray &authorization, 
         refusal = right ? error(413, "E413") : error(401, "E1001");
         return Admission::Refused;
     }
-    if (refused(from, credentials->first)) {
+    if (refused(credentials->first)) {
         refusal = error(429, "E429");
         return Admission::Refused;
     }
     // Nothing is left to keep from being read: the server checks the password with the request.
     if (bodyArrived && !tooLarge)
         return Admission::Admitted;
-    const bool queued = verifyLater(credentials->first, credentials->second, from,
+    const bool queued = verifyLater(credentials->first, credentials->second,
                                     [done, tooLarge](const std::optional<SyncServiceStore::Account> &account) {
                                         if (!account)
                                             done(error(401, "E1001"));
@@ -678,22 +790,23 @@ SyncService::Admission SyncService::admitLater(const QByteArray &authorization, 
     return Admission::Checking;
 }
 
-bool SyncService::verifyLater(const QString &email, const QString &password, const QHostAddress &from,
+bool SyncService::verifyLater(const QString &email, const QString &password,
                               std::function<void(const std::optional<SyncServiceStore::Account> &)> done)
 {
     if (m_pending.load() >= m_maxPending.load())
         return false;
     ++m_pending;
-    m_verifiers.start([this, email, password, from, done = std::move(done)] {
+    m_verifiers.start([this, email, password, done = std::move(done)] {
         const std::optional<SyncServiceStore::Account> account = m_store.verify(email, password);
+        const bool known = account || m_store.account(email).has_value();
         QMetaObject::invokeMethod(
             this,
-            [this, email, from, account, done] {
+            [this, email, known, account, done] {
                 --m_pending;
                 if (account)
                     countSuccess(email);
                 else
-                    countFailure(from, email);
+                    countFailure(email, known);
                 done(account);
             },
             Qt::QueuedConnection);
@@ -703,7 +816,7 @@ bool SyncService::verifyLater(const QString &email, const QString &password, con
 
 void SyncService::answerLater(const QString &region, const QByteArray &method, const QUrl &url,
                               const QByteArray &authorization, const QByteArray &contentType, const QByteArray &body,
-                              const QHostAddress &from, std::function<void(const Reply &)> done)
+                              std::function<void(const Reply &)> done)
 {
     QString email;
     QString password;
@@ -711,9 +824,9 @@ void SyncService::answerLater(const QString &region, const QByteArray &method, c
         return done(*early);
     if (m_store.remembers(email, password))
         return done(answerFor(region, m_store.verify(email, password), method, url, contentType, body));
-    if (refused(from, email))
+    if (refused(email))
         return done(error(429, "E429"));
-    const bool queued = verifyLater(email, password, from,
+    const bool queued = verifyLater(email, password,
                                     [this, region, method, url, contentType, body,
                                      done](const std::optional<SyncServiceStore::Account> &account) {
                                         done(answerFor(region, account, method, url, contentType, body));

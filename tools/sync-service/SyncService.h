@@ -30,9 +30,13 @@ class QThread;
 // Passwords are checked on a small pool of threads of their own, never on the thread that serves
 // the connections, so a request with a wrong password (a key derivation of hundreds of thousands
 // of iterations) holds up no other request; credentials that matched a few minutes ago are taken
-// at once. Wrong passwords are limited per address and per account: after `failureLimit` of them
-// within the window, requests of that address or account whose credentials are not already known
-// to be right get 429 without a derivation. A connection idle for `idleTimeout` is closed.
+// at once. Wrong passwords are limited per account tried (every local client has the same
+// address, so one client's wrong passwords must not refuse another's): after `failureLimit` of
+// them within the window, requests for that account whose credentials are not already known to be
+// right get 429 without a derivation; an e-mail without an account is counted alike, in a table
+// of bounded size. A connection that has not finished its TLS handshake within
+// `handshakeTimeout`, a request that has not come whole (head and body) within `idleTimeout` from
+// its first byte, and a connection idle for `idleTimeout` are closed.
 class SyncService : public QObject
 {
     Q_OBJECT
@@ -67,31 +71,44 @@ public:
     static constexpr qint64 defaultMaxBodyBytes = 32 * 1024 * 1024;
     void setMaxBodyBytes(qint64 bytes);
     // What a request head that announces a body gets before the body is read: 401 without valid
-    // credentials, 429 while its address or account is refused for wrong passwords, 503 while
+    // credentials, 429 while its account is refused for wrong passwords, 503 while
     // too many password checks wait, 413 for a body above the cap; none when the body may be
     // read. Never a key derivation on the calling thread: the refusal at once (`refusal` set) or
     // admission at once (remembered credentials), or Checking: the pool checks the password and
     // `done` gets the refusal, or none for admission, on the service's thread. A body that has
     // arrived whole (`bodyArrived`) needs no check here: the request's own check answers it.
     enum class Admission { Admitted, Refused, Checking };
-    Admission admitLater(const QByteArray &authorization, qint64 bodyLength, bool bodyArrived, const QHostAddress &from,
-                         Reply &refusal, std::function<void(const std::optional<Reply> &)> done);
+    Admission admitLater(const QByteArray &authorization, qint64 bodyLength, bool bodyArrived, Reply &refusal,
+                         std::function<void(const std::optional<Reply> &)> done);
     // Password checks waiting or running on the pool.
     int pendingVerifications() const { return m_pending.load(); }
 
-    // Wrong passwords allowed per address and per account within the window before their
-    // requests get 429 (until the oldest of them leaves the window).
+    // Wrong passwords allowed per account tried within the window before its requests get 429
+    // (until the oldest of them leaves the window). E-mails without an account are counted for
+    // this many at most (those tried longest ago are forgotten first).
     static constexpr int defaultFailureLimit = 10;
     static constexpr qint64 defaultFailureWindowMs = 60 * 1000;
+    static constexpr qsizetype maxUnknownAccountsCounted = 1024;
     void setFailureLimit(int failures, qint64 windowMs);
     // Forgets every wrong password counted so far.
     void clearFailures();
     // The clock of the failure window, in milliseconds (tests move it on); none: a steady clock.
     void setClock(std::function<qint64()> clock);
-    // Connections without a byte in either direction for this long are closed.
+    // Connections without a byte in either direction for this long are closed, and so are those
+    // whose request (head and body, empty lines before it included) has not come whole this long
+    // after its first byte.
     static constexpr int defaultIdleTimeoutMs = 30 * 1000;
     void setIdleTimeout(int milliseconds);
     int idleTimeout() const { return m_idleTimeoutMs.load(); }
+    // Connections whose TLS handshake has not ended this long after they were accepted are
+    // dropped; until then they are not handed to the HTTP server and do not count as pending.
+    static constexpr int defaultHandshakeTimeoutMs = 10 * 1000;
+    void setHandshakeTimeout(int milliseconds);
+    int handshakeTimeout() const { return m_handshakeTimeoutMs.load(); }
+    // Accepted connections whose handshake is under way (the listeners count them).
+    int handshakingConnections() const { return m_handshaking.load(); }
+    void handshakeBegun() { ++m_handshaking; }
+    void handshakeEnded() { --m_handshaking; }
     // Password checks waiting or running at most; a request beyond gets 503 at once.
     static constexpr int defaultMaxPendingVerifications = 64;
     void setMaxPendingVerifications(int count);
@@ -118,11 +135,10 @@ public:
                  const QByteArray &contentType, const QByteArray &body);
     // The answer to one request as the servers give it, handed to `done` on the service's thread:
     // at once when it needs no password check (or the credentials are remembered), otherwise once
-    // the pool has checked them; 429 while `from` or the account is refused, 503 while too many
+    // the pool has checked them; 429 while the account is refused, 503 while too many
     // checks wait.
     void answerLater(const QString &region, const QByteArray &method, const QUrl &url, const QByteArray &authorization,
-                     const QByteArray &contentType, const QByteArray &body, const QHostAddress &from,
-                     std::function<void(const Reply &)> done);
+                     const QByteArray &contentType, const QByteArray &body, std::function<void(const Reply &)> done);
     // The forcing switch that applies to the path, used up by one.
     std::optional<Forced> takeForced(const QString &path);
 
@@ -137,14 +153,15 @@ private:
     // The answer for the account the credentials gave (none: they were wrong).
     Reply answerFor(const QString &region, const std::optional<SyncServiceStore::Account> &account,
                     const QByteArray &method, const QUrl &url, const QByteArray &contentType, const QByteArray &body);
-    // Wrong passwords: whether the address or account is refused now; counting one; forgetting
-    // the account's after a right one.
-    bool refused(const QHostAddress &from, const QString &email);
-    void countFailure(const QHostAddress &from, const QString &email);
+    // Wrong passwords: whether the account is refused now; counting one (`known`: the e-mail
+    // has an account); forgetting the account's after a right one.
+    bool refused(const QString &email);
+    void countFailure(const QString &email, bool known);
     void countSuccess(const QString &email);
+
     // Runs the password check on the pool and hands the account (none: wrong) to `done` on the
     // service's thread, the failure or success counted; 503 at once (false) while too many wait.
-    bool verifyLater(const QString &email, const QString &password, const QHostAddress &from,
+    bool verifyLater(const QString &email, const QString &password,
                      std::function<void(const std::optional<SyncServiceStore::Account> &)> done);
     qint64 now() const;
     Reply route(const SyncServiceStore::Account &account, const QByteArray &method, const QStringList &parts,
@@ -166,10 +183,13 @@ private:
     AnswerObserver m_answerObserver;
     std::atomic<qint64> m_maxBodyBytes{defaultMaxBodyBytes};
     std::atomic<int> m_idleTimeoutMs{defaultIdleTimeoutMs};
+    std::atomic<int> m_handshakeTimeoutMs{defaultHandshakeTimeoutMs};
+    std::atomic<int> m_handshaking{0};
     std::atomic<int> m_maxPending{defaultMaxPendingVerifications};
     std::atomic<int> m_pending{0};
     mutable QMutex m_failuresLock;
-    QHash<QString, QList<qint64>> m_failures;   // "address:…" / "account:…" -> times of wrong passwords
+    QHash<QString, QList<qint64>> m_failures;          // e-mail of an account (case folded) -> times of wrong passwords
+    QHash<QString, QList<qint64>> m_unknownFailures;   // alike for e-mails without an account, bounded
     int m_failureLimit = defaultFailureLimit;
     qint64 m_failureWindowMs = defaultFailureWindowMs;
     std::function<qint64()> m_clock;

@@ -1,6 +1,7 @@
 #include "SyncServiceStore.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QSet>
 #include <QRandomGenerator>
@@ -14,9 +15,15 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
-// How long matched credentials are remembered, and how many at most.
-constexpr qint64 kVerifiedLifetimeMs = 5 * 60 * 1000;
+// How long matched credentials are remembered after their last use, and how many at most.
+constexpr qint64 kVerifiedLifetimeMs = SyncServiceStore::rememberedLifetimeMs;
 constexpr qsizetype kVerifiedMax = 1024;
 
 QByteArray randomBytes(qsizetype size)
@@ -77,9 +84,45 @@ void SyncServiceStore::setDerivationObserver(std::function<void(int)> observer)
     m_derivationObserver = std::move(observer);
 }
 
+namespace {
+// The store and the files SQLite keeps beside it readable and writable by their owner only: the
+// store is made so before SQLite opens it (which then makes its journal files with the store's
+// mode), and files left by an earlier run are narrowed.
+bool makeStoreFilesPrivate(const QString &path, QString *error)
+{
+    for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        const QByteArray native = QFile::encodeName(file);
+        const bool store = file == path;
+        const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | (store ? O_CREAT : 0), 0600);
+        if (fd < 0) {
+            if (!store && errno == ENOENT)
+                continue;
+            if (error)
+                *error = QStringLiteral("cannot open %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        struct stat info {};
+        bool narrow = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (narrow && (info.st_mode & 07777) != 0600)
+            narrow = ::fchmod(fd, 0600) == 0;
+        ::close(fd);
+        if (!narrow) {
+            if (error)
+                *error = QStringLiteral("cannot make %1 readable by its owner only").arg(file);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 bool SyncServiceStore::open(const QString &path, QString *error)
 {
     QMutexLocker locker(&m_lock);
+    if (path != QLatin1String(":memory:") && !makeStoreFilesPrivate(path, error)) {
+        m_db.reset();
+        return false;
+    }
     try {
         m_db = std::make_unique<SQLite::Database>(text(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         m_db->exec("PRAGMA journal_mode=WAL");
@@ -270,22 +313,35 @@ std::optional<SyncServiceStore::Account> SyncServiceStore::account(const QString
     }
 }
 
+void SyncServiceStore::setClock(std::function<qint64()> clock)
+{
+    QMutexLocker locker(&m_lock);
+    m_clock = std::move(clock);
+}
+
+qint64 SyncServiceStore::nowLocked() const
+{
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
 bool SyncServiceStore::remembers(const QString &email, const QString &password)
 {
     const QByteArray remembered = credentialKey(email, password);
     QMutexLocker locker(&m_lock);
     const auto it = m_verified.constFind(remembered);
-    return it != m_verified.cend() && *it > QDateTime::currentMSecsSinceEpoch();
+    return it != m_verified.cend() && *it > nowLocked();
 }
 
 std::optional<SyncServiceStore::Account> SyncServiceStore::verify(const QString &email, const QString &password)
 {
     const QByteArray remembered = credentialKey(email, password);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     {
         QMutexLocker locker(&m_lock);
-        const auto it = m_verified.constFind(remembered);
-        if (it != m_verified.cend() && *it > now) {
+        const auto it = m_verified.find(remembered);
+        if (it != m_verified.end() && *it > nowLocked()) {
+            // Credentials in use stay remembered: a client that keeps working never has to pay
+            // a derivation again (nor wait behind wrong passwords tried for its account).
+            *it = nowLocked() + kVerifiedLifetimeMs;
             try {
                 if (auto found = readAccount(email))
                     return found;
@@ -348,7 +404,7 @@ std::optional<SyncServiceStore::Account> SyncServiceStore::verify(const QString 
         QMutexLocker locker(&m_lock);
         if (m_verified.size() >= kVerifiedMax)
             m_verified.clear();
-        m_verified.insert(remembered, now + kVerifiedLifetimeMs);
+        m_verified.insert(remembered, nowLocked() + kVerifiedLifetimeMs);
     }
     return account(email);
 }

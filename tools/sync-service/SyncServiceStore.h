@@ -66,13 +66,17 @@ public:
     std::optional<Account> account(const QString &email);
     // The account when the password is its own. An unknown e-mail costs one key derivation too, so
     // it takes as long as a wrong password. A hash of another iteration count than the current
-    // one is replaced after a match. Credentials that matched are remembered for a few minutes
-    // (under a keyed digest, never in the clear), so that a client's stream of requests does not
-    // pay a derivation each.
+    // one is replaced after a match. Credentials that matched are remembered for
+    // `rememberedLifetimeMs` after their last use (under a keyed digest, never in the clear), so
+    // that a client's stream of requests does not pay a derivation each.
     std::optional<Account> verify(const QString &email, const QString &password);
     // Whether verify() would take these credentials without a key derivation: they matched a
     // few minutes ago.
     bool remembers(const QString &email, const QString &password);
+    static constexpr qint64 rememberedLifetimeMs = 5 * 60 * 1000;
+    // The clock of the remembered credentials, in milliseconds (tests move it on); none: the
+    // system's.
+    void setClock(std::function<qint64()> clock);
     void saveProfile(const Account &account);
 
     // Raises the account's sequence number by one and gives it.
@@ -112,6 +116,7 @@ private:
     std::optional<Account> readAccount(const QString &email);
     QByteArray derive(const QString &password, const QByteArray &salt, int iterations);
     QByteArray credentialKey(const QString &email, const QString &password) const;
+    qint64 nowLocked() const;
     // Adds the fixed boxes the account lacks, after its sequence number `usn`; the new number.
     quint64 addFixedBoxes(const QString &accountId, quint64 usn);
     // With m_lock held.
@@ -127,4 +132,5 @@ private:
     std::function<void(int)> m_derivationObserver;
     QByteArray m_cacheKey;                        // random, per store object
     QHash<QByteArray, qint64> m_verified;         // keyed digest of matched credentials -> expiry (ms)
+    std::function<qint64()> m_clock;
 };

@@ -4,6 +4,8 @@
 
 #include "QVDefines.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -16,6 +18,8 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <sys/stat.h>
 
 namespace {
 const QString intl = QString::fromLatin1(SyncService::international);
@@ -740,28 +744,29 @@ private Q_SLOTS:
         QCOMPARE(readAnswer(*first, buffer).status, 401);
     }
 
-    // After `limit` wrong passwords within the window for one account (from any address) or from
-    // one address (for any accounts), that account's or address's requests get 429 without a
-    // derivation, unless their credentials are known to be right; the window passing lifts it.
-    void wrongPasswordsAreLimited_data()
+    // After `limit` wrong passwords within the window for one account (from any address; every
+    // local client has the same one), that account's requests get 429 without a derivation, unless
+    // their credentials are known to be right; the window passing lifts it. Other accounts are not
+    // refused. An e-mail without an account is limited alike, so the answers do not tell which exist.
+    void wrongPasswordsAreLimitedPerAccount_data()
     {
-        QTest::addColumn<QString>("wrongFrom");
         QTest::addColumn<QStringList>("wrongUsers");
-        QTest::addColumn<QString>("checked");        // an account whose right password is tried next
-        QTest::addColumn<QString>("otherAddress");   // from there
-        QTest::addColumn<int>("fromOtherAddress");
-        QTest::newRow("one account") << "127.0.0.2" << QStringList{"x@example.org", "X@example.org", "x@example.org"}
-                                     << "x@example.org" << "127.0.0.3" << 429;
-        QTest::newRow("one address") << "127.0.0.4" << QStringList{"u1@example.org", "u2@example.org", "u3@example.org"}
-                                     << "z@example.org" << "127.0.0.5" << 200;
+        QTest::addColumn<QString>("checked");   // tried next with `secret` from both addresses
+        QTest::addColumn<bool>("exists");       // whether it has an account (of password `secret`)
+        QTest::addColumn<int>("status");
+        QTest::newRow("one account") << QStringList{"x@example.org", "X@example.org", "x@example.org"} << "x@example.org"
+                                     << true << 429;
+        QTest::newRow("other accounts") << QStringList{"u1@example.org", "u2@example.org", "u3@example.org"}
+                                        << "z@example.org" << true << 200;
+        QTest::newRow("no account") << QStringList{"nobody@example.org", "NOBODY@example.org", "nobody@example.org"}
+                                    << "nobody@example.org" << false << 429;
     }
-    void wrongPasswordsAreLimited()
+    void wrongPasswordsAreLimitedPerAccount()
     {
-        QFETCH(QString, wrongFrom);
         QFETCH(QStringList, wrongUsers);
         QFETCH(QString, checked);
-        QFETCH(QString, otherAddress);
-        QFETCH(int, fromOtherAddress);
+        QFETCH(bool, exists);
+        QFETCH(int, status);
         SyncService &service = m_served.service();
         SyncServiceStore &store = m_served.store();
         std::atomic<qint64> clock{1000000};
@@ -775,36 +780,167 @@ private Q_SLOTS:
             store.setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
         });
         const QString secret = QStringLiteral("right one");
-        store.createAccount(checked, secret, intl);
+        if (exists)
+            store.createAccount(checked, secret, intl);
         // Known to be right: signed in before the wrong passwords came.
         QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+        for (const QString &user : wrongUsers)
+            QCOMPARE(ask(QStringLiteral("127.0.0.2"), user, QStringLiteral("wrong")).status, 401);
         std::atomic<int> derived{0};
-        for (const QString &user : wrongUsers) {
-            const Answer wrong = ask(wrongFrom, user, QStringLiteral("wrong"));
-            QCOMPARE(wrong.status, 401);
-        }
         store.setDerivationObserver([&derived](int) { ++derived; });
         const auto unobserve = qScopeGuard([&] { store.setDerivationObserver(nullptr); });
 
-        Answer limited = ask(wrongFrom, checked, secret);
-        QCOMPARE(limited.status, 429);
-        QCOMPARE(limited.code(), QStringLiteral("E429"));
-        QCOMPARE(ask(otherAddress, checked, secret).status, fromOtherAddress);
+        const int unlimited = exists ? 200 : 401;
+        for (const QString &from : {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")}) {
+            const Answer answer = ask(from, checked, secret);
+            QCOMPARE(answer.status, status == 429 ? 429 : unlimited);
+            if (status == 429)
+                QCOMPARE(answer.code(), QStringLiteral("E429"));
+        }
         // A request with a body is refused from its head alike.
-        if (fromOtherAddress == 429) {
-            const auto socket = connectFrom(otherAddress);
+        if (status == 429) {
+            const auto socket = connectToServed();
             QVERIFY(socket);
             socket->write("POST /api/4/tasks HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\nAuthorization: "
                           + basic(checked, secret) + "\r\nContent-Length: 100\r\n\r\n{");
             QByteArray buffer;
             QCOMPARE(readAnswer(*socket, buffer).status, 429);
         }
-        QCOMPARE(derived.load(), fromOtherAddress == 200 ? 1 : 0);
-        // Credentials known to be right pass from a refused address.
-        QCOMPARE(ask(wrongFrom, email, password).status, 200);
+        // A refused account costs no derivation; an account that is not refused costs one (then
+        // its credentials are remembered).
+        QCOMPARE(derived.load(), status == 429 ? 0 : 1);
+        // Credentials known to be right pass from the address the wrong ones came from.
+        QCOMPARE(ask(QStringLiteral("127.0.0.2"), email, password).status, 200);
 
         clock += 60001;
-        QCOMPARE(ask(wrongFrom, checked, secret).status, 200);
+        QCOMPARE(ask(QStringLiteral("127.0.0.2"), checked, secret).status, unlimited);
+    }
+
+    // E-mails without an account are counted in a table of their own, of bounded size: however
+    // many are made up, the service does not forget an account's wrong passwords to make room.
+    void madeUpEmailsForgetNoAccountsFailures()
+    {
+        m_service->setFailureLimit(3, 60000);
+        m_service->setClock([] { return qint64(1000000); });
+        const QString victim = QStringLiteral("victim@example.org");
+        QVERIFY(m_store->createAccount(victim, password, intl));
+        const QUrl login(QStringLiteral("https://localhost/api/4/users/login"));
+        const auto tryOnce = [&](const QString &user, const QString &secret) {
+            std::optional<int> status;
+            m_service->answerLater(intl, "GET", login, basic(user, secret), QByteArray(), QByteArray(),
+                                   [&status](const SyncService::Reply &reply) { status = reply.status; });
+            if (!QTest::qWaitFor([&status] { return status.has_value(); }, 20000))
+                return 0;
+            return *status;
+        };
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(tryOnce(victim, QStringLiteral("wrong")), 401);
+        for (qsizetype i = 0; i <= SyncService::maxUnknownAccountsCounted; ++i)
+            QCOMPARE(tryOnce(QStringLiteral("made-up-%1@example.org").arg(i), QStringLiteral("wrong")), 401);
+        QCOMPARE(tryOnce(victim, password), 429);
+    }
+
+    // A signed-in client goes on working while another client sends wrong passwords for its
+    // account minute after minute, for longer than remembered credentials live: its credentials
+    // stay remembered as long as it uses them. Another account's first sign-in is not refused.
+    void signedInClientOutlastsWrongPasswords()
+    {
+        SyncService &service = m_served.service();
+        SyncServiceStore &store = m_served.store();
+        std::atomic<qint64> clock{QDateTime::currentMSecsSinceEpoch()};
+        service.setClock([&clock] { return clock.load(); });
+        store.setClock([&clock] { return clock.load(); });
+        service.setFailureLimit(3, 60000);
+        store.setPasswordIterations(fastIterations);
+        const auto restore = qScopeGuard([&] {
+            service.setClock(nullptr);
+            store.setClock(nullptr);
+            service.setFailureLimit(SyncService::defaultFailureLimit, SyncService::defaultFailureWindowMs);
+            service.clearFailures();
+            store.setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
+        });
+        const QString user = QStringLiteral("signed-in@example.org");
+        const QString secret = QStringLiteral("signed-in secret");
+        const QString newcomer = QStringLiteral("newcomer@example.org");
+        QVERIFY(store.createAccount(user, secret, intl));
+        QVERIFY(store.createAccount(newcomer, secret, intl));
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), user, secret).status, 200);
+        QList<int> refused;
+        for (qint64 passed = 0; passed <= 2 * SyncServiceStore::rememberedLifetimeMs; passed += 61000) {
+            clock += 61000;
+            for (int i = 0; i < 4; ++i)
+                refused << ask(QStringLiteral("127.0.0.1"), user, QStringLiteral("wrong")).status;
+            QCOMPARE(refused.last(), 429);
+            QCOMPARE(ask(QStringLiteral("127.0.0.1"), user, secret).status, 200);
+        }
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), newcomer, secret).status, 200);
+        // Credentials not used for longer than they live are checked again (and refused while
+        // the account is).
+        clock += SyncServiceStore::rememberedLifetimeMs + 1;
+        for (int i = 0; i < 3; ++i)
+            ask(QStringLiteral("127.0.0.1"), newcomer, QStringLiteral("wrong"));
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), newcomer, secret).status, 429);
+    }
+
+    // Connections that never finish a TLS handshake (a port scan opens and closes them by the
+    // hundred) are dropped and never stop the service from taking the next one.
+    void unfinishedHandshakesAreDropped_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("closed") << false;
+        QTest::newRow("reset") << true;
+    }
+    void unfinishedHandshakesAreDropped()
+    {
+        QFETCH(bool, abort);
+        SyncService &service = m_served.service();
+        // None is dropped for its deadline while the burst builds up.
+        service.setHandshakeTimeout(120000);
+        const auto restore = qScopeGuard([&] { service.setHandshakeTimeout(SyncService::defaultHandshakeTimeoutMs); });
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+        // In groups that fit into the listen queue, each taken by the service before the next.
+        std::vector<std::unique_ptr<QTcpSocket>> scan;
+        while (scan.size() < 200) {
+            for (int i = 0; i < 40; ++i) {
+                scan.push_back(std::make_unique<QTcpSocket>());
+                scan.back()->connectToHost(QHostAddress::LocalHost, service.port(intl));
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(service.handshakingConnections(), int(scan.size()), 20000);
+        }
+        for (const auto &socket : scan)
+            QVERIFY(socket->state() == QAbstractSocket::ConnectedState || socket->waitForConnected(20000));
+        for (const auto &socket : scan) {
+            if (abort)
+                socket->abort();
+            else
+                socket->disconnectFromHost();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(service.handshakingConnections(), 0, 20000);
+        scan.clear();
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+    }
+
+    // A connection that sends no hello, or bytes that are no hello, is dropped at the handshake
+    // deadline or at once.
+    void handshakeHasADeadline_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("silent") << QByteArray();
+        QTest::newRow("no hello") << QByteArray("GET / HTTP/1.1\r\n\r\n");
+    }
+    void handshakeHasADeadline()
+    {
+        QFETCH(QByteArray, sent);
+        SyncService &service = m_served.service();
+        service.setHandshakeTimeout(300);
+        const auto restore = qScopeGuard([&] { service.setHandshakeTimeout(SyncService::defaultHandshakeTimeoutMs); });
+        QTcpSocket socket;
+        QSignalSpy dropped(&socket, &QAbstractSocket::disconnected);
+        socket.connectToHost(QHostAddress::LocalHost, service.port(intl));
+        QVERIFY(socket.waitForConnected(20000));
+        socket.write(sent);
+        QVERIFY(dropped.wait(20000));
+        QTRY_COMPARE(service.handshakingConnections(), 0);
     }
 
     // A connection that sends nothing (or stops halfway through a head) is closed after the idle time.
@@ -828,19 +964,70 @@ private Q_SLOTS:
         QVERIFY(socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(20000));
     }
 
-    // A head that trickles in a byte at a time is closed the idle time after its first byte.
-    void slowHeadsAreClosed()
+    // A request has the idle time from its first byte to come whole, head and body: one that
+    // trickles in a byte at a time is closed, and so is a stream of empty lines before a request line.
+    void slowRequestsAreClosed_data()
     {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("trickled");
+        QTest::newRow("head") << QByteArray("GET /api/4/users/login HTTP/1.1\r\n") << QByteArray("X");
+        QTest::newRow("empty lines") << QByteArray("\r\n") << QByteArray("\r\n");
+        QTest::newRow("body") << "POST /api/4/tasks HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
+                                 "Authorization: " + basic(email, password) + "\r\nContent-Length: 100000\r\n\r\n{"
+                              << QByteArray(" ");
+    }
+    void slowRequestsAreClosed()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, trickled);
+        // The body's credentials are known to be right, so it is admitted at once.
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
         m_served.service().setIdleTimeout(500);
         const auto restore = qScopeGuard([&] { m_served.service().setIdleTimeout(SyncService::defaultIdleTimeoutMs); });
         const auto socket = connectToServed();
         QVERIFY(socket);
         QSignalSpy closed(socket.get(), &QAbstractSocket::disconnected);
-        socket->write("GET /api/4/users/login HTTP/1.1\r\n");
+        socket->write(start);
         QTimer trickle;
-        connect(&trickle, &QTimer::timeout, socket.get(), [&socket] { socket->write("X"); });
+        connect(&trickle, &QTimer::timeout, socket.get(), [&socket, &trickled] { socket->write(trickled); });
         trickle.start(100);
         QVERIFY(closed.wait(20000));
+    }
+
+    // The store and the files SQLite keeps beside it are readable by their owner only, also when
+    // an earlier run left them readable by others.
+    void storeFilesAreTheOwnersOnly_data()
+    {
+        QTest::addColumn<bool>("leftOpen");
+        QTest::newRow("new store") << false;
+        QTest::newRow("files of an earlier run") << true;
+    }
+    void storeFilesAreTheOwnersOnly()
+    {
+        QFETCH(bool, leftOpen);
+        const QString path = m_dir.filePath(QStringLiteral("private.sqlite"));
+        const QStringList files{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+        const auto remove = qScopeGuard([&] {
+            for (const QString &file : files)
+                QFile::remove(file);
+        });
+        SyncServiceStore earlier;
+        if (leftOpen) {
+            QVERIFY(earlier.open(path));
+            for (const QString &file : files) {
+                QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+                QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+            }
+        }
+        SyncServiceStore store;
+        QVERIFY(store.open(path));
+        store.setPasswordIterations(fastIterations);
+        QVERIFY(store.createAccount(QStringLiteral("private@example.org"), password, intl));
+        for (const QString &file : files) {
+            struct stat info {};
+            QVERIFY2(::stat(QFile::encodeName(file).constData(), &info) == 0, qPrintable(file));
+            QCOMPARE(info.st_mode & 07777, mode_t(0600));
+        }
     }
 
     // Admitted bodies are counted across the reads they arrive in, so that the next request on
