@@ -557,6 +557,10 @@ void AppDelegate::handleSyncResult(const QVShellSyncResult &result)
         return;
     }
     m_windows.stopSpin();
+    // The rows name senders and assignees from the contacts read at sign-in: read again when the
+    // pass brought contacts, before the lists are shown again.
+    if (result.contactsUpdated)
+        QVGlobalData::sharedInstance().reloadContacts();
     // Failures are shown for a pass the user asked for, at its start or while it ran.
     const bool userSync = std::exchange(m_userSync, false) || std::exchange(m_passUserStarted, false);
     switch (result.statusCode) {

@@ -186,7 +186,7 @@ KWViewController *MainWindowController::topViewController() const
 
 void MainWindowController::applicationDidSyncData(const QVShellSyncResult &result)
 {
-    if (result.listsUpdated)
+    if (result.listsUpdated || result.contactsUpdated)
         refreshCurrentUI();
     m_titleBarControls->updateAvatarImageView();
 }

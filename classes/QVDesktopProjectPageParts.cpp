@@ -27,17 +27,16 @@ QVGoalHeaderView *QVDesktopProjectPageParts::makeGoalHeader(QWidget *parent)
     return new QVGoalDetailView(parent);
 }
 
-void QVDesktopProjectPageParts::showURLWindow(const QUrl &url)
+bool QVDesktopProjectPageParts::showURLWindow(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
         QVLogWarning(QStringLiteral("The web-page window refused an address that is not a web page (scheme \"%1\")").arg(scheme));
-        return;
+        return false;
     }
     if (urlWindowOpener())
-        urlWindowOpener()(url);
-    else
-        QVProjectPageParts::showURLWindow(url);
+        return urlWindowOpener()(url);
+    return QVProjectPageParts::showURLWindow(url);
 }
 
 void QVDesktopProjectPageParts::setURLWindowOpener(URLWindowOpener opener)

@@ -78,21 +78,31 @@ QUrl mailAddressWithSafeFields(const QUrl &url)
 Origin originOfTask(const Task &task)
 {
     Origin origin;
-    origin.fromOtherPerson = task.hasSender();
+    origin.source = task.hasSender() ? Source::SentTask : Source::User;
     for (const TaskLocalAttachmentPtr &attachment : task.localAttachments())
         if (attachment && !attachment->linkURL().isEmpty())
             origin.attachments.append(attachment->linkURL());
     return origin;
 }
 
-Outcome open(const QUrl &url, const Origin &origin)
+QString question(const QUrl &opened, Source source)
 {
-    return open(url, origin, desktop());
+    const char *where = lskey_note_link_received_question;
+    if (source == Source::Notice)
+        where = "notice_link_question";
+    else if (source == Source::Comment)
+        where = "comment_link_question";
+    return QVLocalizedString(where) + QStringLiteral("\n\n") + opened.toString(QUrl::FullyEncoded);
 }
 
-Outcome open(const QUrl &url, const Origin &origin, QVNoteLinkDesktop &desktop)
+Outcome open(const QUrl &url, const Origin &origin, Viewer viewer)
 {
-    enum class Act { Hand, Show, OpenFile };
+    return open(url, origin, desktop(), viewer);
+}
+
+Outcome open(const QUrl &url, const Origin &origin, QVNoteLinkDesktop &desktop, Viewer viewer)
+{
+    enum class Act { Hand, ShowPage, Show, OpenFile };
     const QString scheme = url.scheme().toLower();
     QUrl handed = url;
     QString path;
@@ -102,6 +112,10 @@ Outcome open(const QUrl &url, const Origin &origin, QVNoteLinkDesktop &desktop)
     } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         if (url.host().isEmpty())
             return refuse(desktop, url, lskey_text_link_refused_msg);
+        if (viewer == Viewer::WebWindow)
+            act = Act::ShowPage;
+    } else if (viewer == Viewer::WebWindow) {
+        return refuse(desktop, url, lskey_text_link_refused_msg);
     } else if (scheme == QLatin1String("mailto")) {
         if (url.path().isEmpty())
             return refuse(desktop, url, lskey_text_link_refused_msg);
@@ -114,7 +128,7 @@ Outcome open(const QUrl &url, const Origin &origin, QVNoteLinkDesktop &desktop)
             return refuse(desktop, url, lskey_text_link_missing_file_msg);
         // Only a file the user attached to the task opens in its application; any other file (one
         // named in a text, one another person attached) is only shown, as opening it could run it.
-        const bool own = !origin.fromOtherPerson && isAttachment(url, origin.attachments);
+        const bool own = !origin.fromOtherPerson() && isAttachment(url, origin.attachments);
         act = own && !isExecutableFile(path) ? Act::OpenFile : Act::Show;
     } else if (scheme == QLatin1String("message") || scheme == QLatin1String("x-devonthink-item")) {
         if (!isAttachment(url, origin.attachments))
@@ -123,12 +137,16 @@ Outcome open(const QUrl &url, const Origin &origin, QVNoteLinkDesktop &desktop)
         return refuse(desktop, url, lskey_text_link_refused_msg);
     }
 
-    if (origin.fromOtherPerson
-        && !desktop.confirm(QVLocalizedString(lskey_note_link_received_question) + QStringLiteral("\n\n")
-                            + url.toString(QUrl::FullyEncoded)))
+    // Asked before anything leaves the machine, with the address that will be opened (a mail
+    // address without the fields left out, a file as the one shown).
+    const QUrl opened = act == Act::Hand || act == Act::ShowPage ? handed : QUrl::fromLocalFile(path);
+    if (origin.fromOtherPerson() && !desktop.confirm(question(opened, origin.source)))
         return Outcome::Declined;
 
     switch (act) {
+    case Act::ShowPage:
+        // The web-page window says itself why it could not show the page.
+        return desktop.showWebPage(handed) ? Outcome::Opened : Outcome::NotOpened;
     case Act::Show:
         if (desktop.showInFileManager(path))
             return Outcome::ShownInFileManager;

@@ -22,29 +22,45 @@ class Task;
 // - the mail message and DEVONthink item attachments of a task ("message:", "x-devonthink-item:"):
 //   handed to the desktop;
 // - anything else is refused.
-// A link in a text that came from another person is acted on only after the user agreed. The user
-// is told when a link is refused, its file is missing or no application took it. Main thread only.
+// A link in a text that came from another person is acted on only after the user agreed to the
+// question that names where the link came from and shows the address as it will be opened. The
+// user is told when a link is refused, its file is missing or no application took it. Main thread
+// only.
 namespace QVLinkOpener {
 
 enum class Outcome { Opened, ShownInFileManager, Declined, Refused, NotOpened };
 
+// Who wrote the text that shows the link: the user, or another person (a task someone sent, a
+// notice of the service or another person, another person's comment), whose links are asked
+// about first.
+enum class Source { User, SentTask, Notice, Comment };
+
 // Where the text that shows the link came from.
 struct Origin
 {
-    // Another person wrote it (a task someone sent, another user's comment, a notice): ask first.
-    bool fromOtherPerson = false;
+    Source source = Source::User;
     // The addresses of the local attachments of the task the text belongs to.
     QStringList attachments;
+
+    bool fromOtherPerson() const { return source != Source::User; }
 };
+
+// Where a web address opens: handed to the desktop (its browser), or shown in the program's
+// web-page window (linked notes), which takes http and https addresses only.
+enum class Viewer { Desktop, WebWindow };
 
 // Where the texts of a task (its title, notes and subtasks) came from: from the sender when someone
 // sent it; its local attachments.
 Origin originOfTask(const Task &task);
 
 // What a click on the link does.
-Outcome open(const QUrl &url, const Origin &origin = {});
+Outcome open(const QUrl &url, const Origin &origin = {}, Viewer viewer = Viewer::Desktop);
 // The same through the given desktop (the editors keep one of their own).
-Outcome open(const QUrl &url, const Origin &origin, QVNoteLinkDesktop &desktop);
+Outcome open(const QUrl &url, const Origin &origin, QVNoteLinkDesktop &desktop, Viewer viewer = Viewer::Desktop);
+
+// The question asked before a link of another person's text opens: where it came from, then the
+// address as it will be opened.
+QString question(const QUrl &opened, Source source);
 
 // The mail address with only the fields a mail link may fill in (to, cc, subject, body).
 QUrl mailAddressWithSafeFields(const QUrl &url);

@@ -1,5 +1,7 @@
 #include "QVListCellDelegate.h"
 
+#include "QVDisplayText.h"
+
 #include "QVListCellPainters.h"
 #include "QVTableView.h"
 #include "QVTableViewDelegate.h"
@@ -96,7 +98,8 @@ bool QVListCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
     const QPointF point = QPointF(event->pos()) - cell.topLeft();
     for (const QVCellElement &element : std::as_const(layout.elements)) {
         if (!element.toolTip.isEmpty() && element.frame.contains(point)) {
-            QToolTip::showText(event->globalPos(), element.toolTip, view, element.frame.translated(cell.topLeft()).toAlignedRect());
+            // The texts are the service's (a contact's name): shown as they stand, never as markup.
+            QToolTip::showText(event->globalPos(), plainTextToolTip(element.toolTip), view, element.frame.translated(cell.topLeft()).toAlignedRect());
             return true;
         }
     }

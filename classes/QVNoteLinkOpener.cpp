@@ -5,6 +5,7 @@
 #include "QVLocalizedString.h"
 #include "QVLog.h"
 #include "QVNoteLinks.h"
+#include "QVProjectPageParts.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -16,6 +17,11 @@
 bool QVNoteLinkDesktop::openUrl(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+bool QVNoteLinkDesktop::showWebPage(const QUrl &url)
+{
+    return QVProjectPageParts::current().showURLWindow(url);
 }
 
 bool QVNoteLinkDesktop::showInFileManager(const QString &path)
@@ -65,7 +71,7 @@ QVNoteLinkOpener::Outcome QVNoteLinkOpener::open(const QString &address, bool re
     // Every link of the notes is one of the task's attachments; those of a task someone sent are
     // that person's.
     QVLinkOpener::Origin origin;
-    origin.fromOtherPerson = received;
+    origin.source = received ? QVLinkOpener::Source::SentTask : QVLinkOpener::Source::User;
     origin.attachments = {address};
     return QVLinkOpener::open(url, origin, *m_desktop);
 }

@@ -14,6 +14,9 @@ public:
     virtual ~QVNoteLinkDesktop() = default;
     // Hands the address to the application registered for it; false when none took it.
     virtual bool openUrl(const QUrl &url);
+    // Shows the web address in the program's web-page window (the installed project page parts');
+    // false when it could not be shown, which the window has said itself.
+    virtual bool showWebPage(const QUrl &url);
     // Shows the file selected in the file manager (or opens its folder); false when that failed.
     virtual bool showInFileManager(const QString &path);
     // A yes/no question; true for yes.

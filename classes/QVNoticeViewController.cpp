@@ -111,7 +111,7 @@ QVLinkTextView *makeTextView(QWidget *parent, const QString &text, const KWTextA
     auto *view = new QVLinkTextView(parent);
     // Notices come from the service and other people: their links are asked about first.
     QVLinkOpener::Origin origin;
-    origin.fromOtherPerson = true;
+    origin.source = QVLinkOpener::Source::Notice;
     view->setLinkOrigin(origin);
     view->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     view->setGeometry(frame);

@@ -295,7 +295,8 @@ void QVProjectContentViewController::didUpdateItem(const QVObjectPtr &item)
 
 void QVProjectContentViewController::evernotesViewDidSelectNote(const MediaPtr &note)
 {
-    QVProjectPageParts::showLinkedNote(note);
+    // Projects are the user's own; nobody sends one.
+    QVProjectPageParts::showLinkedNote(note, QVLinkOpener::Origin());
 }
 
 void QVProjectContentViewController::evernotesViewDidSelectDeleteNote(const MediaPtr &note)

@@ -59,12 +59,12 @@ QVGoalHeaderView *QVProjectPageParts::makeGoalHeader(QWidget *parent)
     return new NullGoalHeader(parent);
 }
 
-void QVProjectPageParts::showURLWindow(const QUrl &url)
+bool QVProjectPageParts::showURLWindow(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
-bool QVProjectPageParts::showLinkedNote(const MediaPtr &note)
+bool QVProjectPageParts::showLinkedNote(const MediaPtr &note, const QVLinkOpener::Origin &origin)
 {
     if (!note)
         return false;
@@ -75,8 +75,7 @@ bool QVProjectPageParts::showLinkedNote(const MediaPtr &note)
                          .arg(scheme));
         return false;
     }
-    current().showURLWindow(url);
-    return true;
+    return QVLinkOpener::open(url, origin, QVLinkOpener::Viewer::WebWindow) == QVLinkOpener::Outcome::Opened;
 }
 
 void QVProjectPageParts::install(QVProjectPageParts *parts)

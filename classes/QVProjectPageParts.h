@@ -3,6 +3,7 @@
 #include "Goal.h"
 #include "Media.h"
 #include "Project.h"
+#include "QVLinkOpener.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -77,14 +78,16 @@ public:
     virtual QVProjectHeaderView *makeProjectHeader(QWidget *parent);
     virtual QVGoalHeaderView *makeGoalHeader(QWidget *parent);
     // The web-page window; the default hands the address to the desktop. Called only with http
-    // and https addresses.
-    virtual void showURLWindow(const QUrl &url);
+    // and https addresses (by the link opener, after any question). Whether it was shown.
+    virtual bool showURLWindow(const QUrl &url);
 
     // Not owned; nullptr puts the default back.
     static void install(QVProjectPageParts *parts);
     static QVProjectPageParts &current();
 
-    // Shows a linked note's address in the web-page window; an address that is not http or https
-    // (synced notes are outside input) is refused with a log line. Whether it was shown.
-    static bool showLinkedNote(const MediaPtr &note);
+    // Shows a linked note's address in the web-page window through the program's link opener
+    // (QVLinkOpener) with the origin of the text it belongs to: a note of a task someone sent is
+    // asked about first. An address that is not http or https (synced notes are outside input) is
+    // refused with a log line. Whether it was shown.
+    static bool showLinkedNote(const MediaPtr &note, const QVLinkOpener::Origin &origin);
 };

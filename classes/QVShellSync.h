@@ -15,6 +15,9 @@ struct QVShellSyncResult
     // subtasks, goals or notices (not contacts, guide tips or daily reviews).
     bool listsUpdated = false;
     QVNoReply noReply = QVNoReply::None;   // with status 0: why no reply came
+    // Contacts came: the program's list of contacts (the names of senders and assignees) is read
+    // again and the lists shown with it.
+    bool contactsUpdated = false;
 };
 
 // The shell's one road to the synchroniser: start a pass, ask whether one runs, and hear its

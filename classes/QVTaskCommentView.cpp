@@ -187,7 +187,7 @@ QVLinkTextView *QVTaskCommentView::makeCommentText(const QString &content, bool 
 {
     auto *text = new QVLinkTextView(this);
     QVLinkOpener::Origin origin;
-    origin.fromOtherPerson = fromOtherUser;
+    origin.source = fromOtherUser ? QVLinkOpener::Source::Comment : QVLinkOpener::Source::User;
     text->setLinkOrigin(origin);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     KWTextAttributes attributes = styled(KWFont::systemFontOfSize(14), 0x333333);

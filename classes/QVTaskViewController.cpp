@@ -54,7 +54,8 @@ QVTaskViewController::~QVTaskViewController()
 
 void QVTaskViewController::evernotesViewDidSelectNote(const MediaPtr &note)
 {
-    QVProjectPageParts::showLinkedNote(note);
+    // A note of a task someone sent is that person's: asked about first.
+    QVProjectPageParts::showLinkedNote(note, m_task ? QVLinkOpener::originOfTask(*m_task) : QVLinkOpener::Origin());
 }
 
 void QVTaskViewController::evernotesViewDidSelectDeleteNote(const MediaPtr &note)

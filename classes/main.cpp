@@ -84,6 +84,7 @@ int main(int argc, char **argv)
                    stderr);
         return 2;
     }
+    const bool webSandboxOff = QVPrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVA_VERSION));
@@ -165,6 +166,8 @@ int main(int argc, char **argv)
     static QVDesktopProjectPageParts projectPageParts;
     QVProjectPageParts::install(&projectPageParts);
     QVInstallWebWindows();
+    if (webSandboxOff)
+        QVLogWarning(QStringLiteral("Running as root: the web engine's sandbox is switched off for the web windows"));
     QVDailyPerformanceViewController::installStep();
     QVDailyReviewViewController::installStep();
     static QVDesktopSubtaskPopover subtaskPopover;

@@ -7,6 +7,16 @@
 
 #include <QPointer>
 
+#include <unistd.h>
+
+bool QVPrepareWebEngine()
+{
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return false;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return true;
+}
+
 void QVInstallWebWindows()
 {
     QVDesktopProjectPageParts::setURLWindowOpener(&QVWebviewController::showURLWindow);

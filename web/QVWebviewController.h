@@ -24,8 +24,11 @@ public:
     QWebEngineView *webView() const { return m_view; }
 
     // The program's one web-page window, made on first use and kept until the application quits:
-    // the address set, the window shown and brought to the front.
-    static void showURLWindow(const QUrl &url);
+    // the address set, the window shown and brought to the front. Only called through the link
+    // opener (QVLinkOpener), which asks about another person's link first. When the web engine
+    // cannot start (its helper program is missing) the user is told and false returned; a page
+    // whose renderer ends abnormally is told too, and the program goes on either way.
+    static bool showURLWindow(const QUrl &url);
     static QVWebviewController *shared();
 
 protected:

@@ -200,7 +200,8 @@ private Q_SLOTS:
     }
 
     // With nothing selected a refresh selects Today and refreshes no page; afterwards every page
-    // is refreshed, root first. A sync refreshes only when it changed what the lists show.
+    // is refreshed, root first. A sync refreshes only when it changed what the lists show (contacts
+    // included).
     void refreshReachesThePages()
     {
         MainWindowController controller;
@@ -221,6 +222,12 @@ private Q_SLOTS:
         g_events.clear();
         // Tags, boxes, comments ... changed: neither tasks nor projects, the lists all the same.
         controller.applicationDidSyncData(QVShellSyncResult{200, false, false, true});
+        QCOMPARE(g_events.size(), 2);
+        g_events.clear();
+        // Contacts alone: the rows name senders and assignees by them.
+        QVShellSyncResult contacts{200, false, false, false};
+        contacts.contactsUpdated = true;
+        controller.applicationDidSyncData(contacts);
         QCOMPARE(g_events.size(), 2);
 
         g_events.clear();

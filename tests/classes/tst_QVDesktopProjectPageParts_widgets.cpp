@@ -35,10 +35,13 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(bool, shown);
         QList<QUrl> opened;
-        QVDesktopProjectPageParts::setURLWindowOpener([&opened](const QUrl &url) { opened << url; });
+        QVDesktopProjectPageParts::setURLWindowOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
         const QuorvaTest::LogMark mark;
         QVDesktopProjectPageParts parts;
-        parts.showURLWindow(QUrl(address));
+        QCOMPARE(parts.showURLWindow(QUrl(address)), shown);
         QCOMPARE(opened.size(), shown ? 1 : 0);
         QCOMPARE(mark.newText().contains("refused an address that is not a web page"), !shown);
     }

@@ -3,6 +3,7 @@
 #include "QuorvaTest.h"
 
 #include "QVLinkOpener.h"
+#include "QVLocalizedString.h"
 #include "QVNoteLinkOpener.h"
 
 #include <QFile>
@@ -25,10 +26,17 @@ struct RecordingDesktop : QVNoteLinkDesktop
         calls.append("show " + path);
         return takes;
     }
+    bool showWebPage(const QUrl &url) override
+    {
+        calls.append("page " + url.toString(QUrl::FullyEncoded));
+        return takes;
+    }
     bool answer = true;
-    bool confirm(const QString &) override
+    QString asked;
+    bool confirm(const QString &question) override
     {
         calls.append("confirm");
+        asked = question;
         return answer;
     }
     void tell(const QString &) override { calls.append("tell"); }
@@ -125,7 +133,7 @@ private Q_SLOTS:
         const QString folder = m_dir.path();
         address.replace("$", folder);
         QVLinkOpener::Origin origin;
-        origin.fromOtherPerson = fromOtherPerson;
+        origin.source = fromOtherPerson ? QVLinkOpener::Source::SentTask : QVLinkOpener::Source::User;
         if (attachment)
             origin.attachments = {address};
         QCOMPARE(int(QVLinkOpener::open(QUrl(address), origin)), outcome);
@@ -140,9 +148,83 @@ private Q_SLOTS:
         desktop->answer = false;
         QVLinkOpener::installDesktop(desktop);
         QVLinkOpener::Origin origin;
-        origin.fromOtherPerson = true;
+        origin.source = QVLinkOpener::Source::Comment;
         QCOMPARE(QVLinkOpener::open(QUrl("https://example.org"), origin), QVLinkOpener::Outcome::Declined);
         QCOMPARE(desktop->calls, QStringList{"confirm"});
+    }
+
+    // The question names where the link came from and shows the address as it will be opened: a
+    // mail address without the fields left out, a file as the one shown.
+    void question_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("shown");
+        using S = QVLinkOpener::Source;
+        QTest::newRow("sent task") << int(S::SentTask) << "https://example.org/a?b=1" << "note_link_received_question"
+                                   << "https://example.org/a?b=1";
+        QTest::newRow("notice") << int(S::Notice) << "http://example.org/" << "notice_link_question" << "http://example.org/";
+        QTest::newRow("comment") << int(S::Comment) << "https://example.org/x" << "comment_link_question"
+                                 << "https://example.org/x";
+        QTest::newRow("mail fields filtered") << int(S::Notice) << "mailto:a@example.org?subject=Hi&attach=/etc/passwd&bcc=b@example.org"
+                                              << "notice_link_question" << "mailto:a@example.org?subject=Hi";
+        QTest::newRow("file on localhost") << int(S::Comment) << "file://localhost$/notes.txt" << "comment_link_question"
+                                           << "file://$/notes.txt";
+    }
+    void question()
+    {
+        QFETCH(int, source);
+        QFETCH(QString, address);
+        QFETCH(QString, where);
+        QFETCH(QString, shown);
+        QVERIFY(m_dir.isValid());
+        write("notes.txt");
+        address.replace("$", m_dir.path());
+        shown.replace("$", m_dir.path());
+        auto desktop = std::make_shared<RecordingDesktop>();
+        desktop->answer = false;
+        QVLinkOpener::installDesktop(desktop);
+        QVLinkOpener::Origin origin;
+        origin.source = QVLinkOpener::Source(source);
+        QCOMPARE(QVLinkOpener::open(QUrl(address, QUrl::StrictMode), origin), QVLinkOpener::Outcome::Declined);
+        QCOMPARE(desktop->asked, QVLocalizedString(where.toLatin1().constData()) + "\n\n" + shown);
+    }
+
+    // Linked notes open in the program's web-page window: web addresses only, another person's
+    // after the question.
+    void webWindow_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("fromOtherPerson");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("calls");
+        using O = QVLinkOpener::Outcome;
+        QTest::newRow("own") << "https://example.org/n" << false << false << int(O::Opened)
+                             << QStringList{"page https://example.org/n"};
+        QTest::newRow("another's, agreed") << "https://example.org/n" << true << true << int(O::Opened)
+                                           << QStringList{"confirm", "page https://example.org/n"};
+        QTest::newRow("another's, declined") << "https://example.org/n" << true << false << int(O::Declined)
+                                             << QStringList{"confirm"};
+        QTest::newRow("mail address refused") << "mailto:a@example.org" << true << true << int(O::Refused)
+                                              << QStringList{"tell"};
+        QTest::newRow("file refused") << "file:///etc/passwd" << false << true << int(O::Refused) << QStringList{"tell"};
+    }
+    void webWindow()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, fromOtherPerson);
+        QFETCH(bool, answer);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, calls);
+        auto desktop = std::make_shared<RecordingDesktop>();
+        desktop->answer = answer;
+        QVLinkOpener::installDesktop(desktop);
+        QVLinkOpener::Origin origin;
+        origin.source = fromOtherPerson ? QVLinkOpener::Source::SentTask : QVLinkOpener::Source::User;
+        QCOMPARE(int(QVLinkOpener::open(QUrl(address), origin, QVLinkOpener::Viewer::WebWindow)), outcome);
+        QCOMPARE(desktop->calls, calls);
     }
 
     // A mail link reaches the mail program with its to, cc, subject and body fields only.

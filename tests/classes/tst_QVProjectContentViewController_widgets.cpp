@@ -93,7 +93,11 @@ public:
         header = new SizedHeader(parent);
         return header;
     }
-    void showURLWindow(const QUrl &url) override { opened << url; }
+    bool showURLWindow(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
 };
 
 // The fixed source with goals too.

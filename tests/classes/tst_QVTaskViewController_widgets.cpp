@@ -27,6 +27,9 @@
 #include "QVDatabase.h"
 #include "QVGlobalData.h"
 #include "QVKeys.h"
+#include "QVLinkOpener.h"
+#include "QVLocalizedString.h"
+#include "QVNoteLinkOpener.h"
 #include "QVPropertyList.h"
 #include "QVSendToView.h"
 #include "QVTaskViewController.h"
@@ -100,7 +103,11 @@ class RecordingPageParts : public QVProjectPageParts
 {
 public:
     QList<QUrl> shown;
-    void showURLWindow(const QUrl &url) override { shown << url; }
+    bool showURLWindow(const QUrl &url) override
+    {
+        shown << url;
+        return true;
+    }
 };
 
 MediaPtr linkedNote(const QString &uuid, const QString &address)
@@ -595,6 +602,56 @@ private Q_SLOTS:
         QCOMPARE(stored->medias().size(), 1);
         QCOMPARE(stored->medias().first()->uuid(), QStringLiteral("local"));
         QTRY_COMPARE(detail->evernotesView()->evernoteViews().size(), 1);
+    }
+
+    // The linked note of a task someone sent is that person's: asked about first, naming the
+    // address, and shown only on Yes.
+    void receivedLinkedNoteAsksFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void receivedLinkedNoteAsksFirst()
+    {
+        QFETCH(bool, answer);
+        struct AskingDesktop : QVNoteLinkDesktop
+        {
+            bool answer = false;
+            QStringList asked;
+            bool confirm(const QString &question) override
+            {
+                asked << question;
+                return answer;
+            }
+        };
+        auto desktop = std::make_shared<AskingDesktop>();
+        desktop->answer = answer;
+        QVDesktopTaskCardParts cardParts;
+        RecordingPageParts pageParts;
+        QVTaskCardParts::install(&cardParts);
+        QVProjectPageParts::install(&pageParts);
+        QVLinkOpener::installDesktop(desktop);
+        const auto restore = qScopeGuard([] {
+            QVTaskCardParts::install(nullptr);
+            QVProjectPageParts::install(nullptr);
+            QVLinkOpener::installDesktop(nullptr);
+        });
+        const QString address = QStringLiteral("https://notes.example.org/theirs");
+        const TaskPtr task = ShellTest::storeTask("Read their notes", QVTaskAttributeNext, [&address](Task &t) {
+            t.setSender(QStringLiteral("eve"));
+            t.setSenderEmail(QStringLiteral("eve@example.org"));
+            t.setMedias({linkedNote(QStringLiteral("web"), address)});
+        });
+        Shown shown(task, box(QVBoxTypeNext));
+        auto *detail = dynamic_cast<QVTaskDetailView *>(shown.pane->taskView()->detailView());
+        QVERIFY(detail);
+        QCOMPARE(detail->evernotesView()->evernoteViews().size(), 1);
+        detail->evernotesView()->evernoteViews().first()->click();
+        QCOMPARE(desktop->asked.size(), 1);
+        QVERIFY(desktop->asked.first().startsWith(QVLocalizedString("note_link_received_question")));
+        QVERIFY(desktop->asked.first().endsWith(address));
+        QCOMPARE(pageParts.shown, answer ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
     }
 
     // A refresh (a sync that reloads the lists) keeps every edit under way: the card stays as it

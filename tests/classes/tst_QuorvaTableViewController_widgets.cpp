@@ -8,6 +8,7 @@
 
 #include "QVDBBox.h"
 #include "QVDBGoal.h"
+#include "QVDisplayText.h"
 #include "Context.h"
 #include "LegacyRepeater.h"
 #include "QVBizTask.h"
@@ -344,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(pictureOfSpot(), away);
     }
 
-    // The avatar of a sent task shows the sender's contact name as its tool tip.
+    // The avatar of a sent task shows the sender's contact name as its plain-text tool tip.
     void avatarToolTip()
     {
         QVERIFY(!DatabaseTest::openFreshDatabase().isEmpty());
@@ -373,7 +374,8 @@ private Q_SLOTS:
         QHelpEvent help(QEvent::ToolTip, at, table.viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(table.viewport(), &help);
         QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), QStringLiteral("Bob"));
+        // The name is the service's text: shown as it stands, never read as markup.
+        QCOMPARE(QToolTip::text(), plainTextToolTip(QStringLiteral("Bob")));
         QToolTip::hideText();
     }
 
