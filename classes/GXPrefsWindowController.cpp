@@ -1,5 +1,6 @@
 #include "GXPrefsWindowController.h"
 
+#include "KWViewController.h"
 #include "QVDropWindowManager.h"
 
 #include <QAction>
