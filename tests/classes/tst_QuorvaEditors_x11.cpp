@@ -461,7 +461,10 @@ private Q_SLOTS:
         }, kWindowMilliseconds));
         QV_EXPECT_ACTIVE(editor, kWindowMilliseconds);
         saveScreen(QStringLiteral("escape-%1-window%2.png").arg(kind, clickInside ? QStringLiteral("-clicked") : QString()));
-        QCOMPARE(frameExtents(editor), m_taskWindowFrame);
+        // Framed as the task window is: the same title bar (the frame's other edges follow the
+        // window's resizing hints).
+        QVERIFY(frameExtents(editor).value(2) > 0);
+        QCOMPARE(frameExtents(editor).value(2), m_taskWindowFrame.value(2));
         if (clickInside)
             QVERIFY(clickAt(editor, 4, 4));   // the window's own margin, around the form
         QVERIFY2(escapeCloses(editor), qPrintable(QStringLiteral("Escape left the %1 window open").arg(kind)));

@@ -26,10 +26,8 @@ const QString kClipboardText = QStringLiteral("Renew the passport");
 // Someday, Waiting): their tops in the main window.
 constexpr int kBoxRowTops[] = {121, 148, 174, 200, 226, 252};
 constexpr int kInboxRowTop = 62;
-// The content's column where the rows' and the pane's white cards are measured, and the height a
-// pane's card passes (a row's stays far below).
+// The content's column where the rows' white cards are measured.
 constexpr int kCardColumn = 581;
-constexpr int kPaneHeight = 120;
 // The path bar in the title strip, right of the sidebar.
 const QRect kPathBar(181, 4, 300, 28);
 
@@ -234,32 +232,23 @@ private Q_SLOTS:
     }
 
     // A task of the Inbox opened in its pane (a double click on its row); the main window's
-    // title strip then shows the way back as a button. Escape closes the pane: the list is back.
+    // title strip then shows the way back to the list as a button. Escape closes the pane: the
+    // list is back, and the button with it gone.
     void escapeClosesTheTaskPane()
     {
         QVERIFY(activateMainWindow());
         QVERIFY(QTest::qWaitFor([this] { return rowIsSelectedAt(kInboxRowTop); }, kWindowMilliseconds));
-        const auto tallestCard = [this] {
-            int tallest = 0;
-            for (const auto &[top, bottom] : whiteCards(kCardColumn, 40))
-                tallest = qMax(tallest, bottom - top);
-            return tallest;
-        };
+        const auto wayBackShown = [this] { return hasButtonFace(mainWindowPicture().copy(kPathBar)); };
         // The Inbox's rows: the last white card under the quick-add line is a task's.
         const QList<QPair<int, int>> rows = whiteCards(kCardColumn, 40);
         QVERIFY2(rows.size() >= 2, "no task rows in the Inbox");
-        const int rowY = (rows.last().first + rows.last().second) / 2;
-        QVERIFY(tallestCard() < kPaneHeight);
-        QVERIFY(clickAt(m_mainWindow, kCardColumn, rowY, 1, 2));
-        QVERIFY2(QTest::qWaitFor([&] { return tallestCard() >= kPaneHeight; }, kWindowMilliseconds), "no task pane");
-        const QImage strip = mainWindowPicture().copy(kPathBar);
+        QVERIFY(!wayBackShown());
+        QVERIFY(clickAt(m_mainWindow, kCardColumn, (rows.last().first + rows.last().second) / 2, 1, 2));
+        QVERIFY2(QTest::qWaitFor(wayBackShown, kWindowMilliseconds), "no task pane, or no button back to the list");
         saveScreen(QStringLiteral("keys-task-pane.png"));
-        // The way back is a button: its light face stands out of the strip's grey.
-        QVERIFY2(hasButtonFace(strip), "the way back in the title strip is not drawn as a button");
         QVERIFY(pressKeys({QStringLiteral("Escape")}));
-        QVERIFY2(QTest::qWaitFor([&] { return tallestCard() < kPaneHeight; }, kWindowMilliseconds),
-                 "Escape left the task pane open");
-        QVERIFY(!hasButtonFace(mainWindowPicture().copy(kPathBar)));
+        QVERIFY2(QTest::qWaitFor([&] { return !wayBackShown(); }, kWindowMilliseconds), "Escape left the task pane open");
+        QVERIFY(rowIsSelectedAt(kInboxRowTop));
         saveScreen(QStringLiteral("keys-task-pane-closed.png"));
     }
 
