@@ -1,5 +1,8 @@
 #include "GXPrefsWindowController.h"
 
+#include "KWViewController.h"
+#include "QVDropWindowManager.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -10,6 +13,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolBar>
 #include <QWidget>
 
@@ -82,6 +86,17 @@ void GXPrefsWindowController::makeWindow()
     window->installEventFilter(this);
     window->resize(1000, 1000);
     m_window = window;
+    // Escape and Ctrl+W close the window (a hot-key field that records takes every key first; a
+    // popup open over a pane takes Escape).
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto *shortcut = new QShortcut(keys, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        const bool escape = keys == QKeySequence(Qt::Key_Escape);
+        connect(shortcut, &QShortcut::activated, this, [this, escape] {
+            if (m_window && !(escape && QVDropWindowManager::sharedInstance().escapeClosesPopup()))
+                m_window->close();
+        });
+    }
 }
 
 void GXPrefsWindowController::addView(QWidget *view, const QString &label, const QString &imageName)

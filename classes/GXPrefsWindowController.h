@@ -18,7 +18,8 @@ class QWidget;
 // settings: a subclass adds its panes in setupToolbar().
 //
 // One instance per process, in a slot shared with subclasses (sharedInstance). Closing the window
-// only hides it; the next show reuses window and panes. Main thread only.
+// (its frame's button, Escape or Ctrl+W) only hides it; the next show reuses window and panes.
+// Main thread only.
 class GXPrefsWindowController : public QObject
 {
     Q_OBJECT

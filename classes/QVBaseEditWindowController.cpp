@@ -14,7 +14,6 @@
 #include "QVNotesTextView.h"
 #include "QVStringHelpers.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -148,8 +147,16 @@ void QVBaseEditWindowController::alignNotesWithTitle()
 
 void QVBaseEditWindowController::keyPressEvent(QKeyEvent *event)
 {
+    // Ctrl+W closes the window in front, as Cancel does.
+    if (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        cancel();
+        return;
+    }
+    // A popup dismissed earlier stays recorded until the next one replaces it (one hanging from
+    // the main window, the notices, for the rest of the run): only an open one takes the key.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()
-        && !QVDropWindowManager::sharedInstance().hasPopup() && !QApplication::activePopupWidget()) {
+        && !QVDropWindowManager::sharedInstance().escapeClosesPopup()) {
         event->accept();
         cancel();
         return;
@@ -249,10 +256,16 @@ void QVBaseEditWindowController::showEvent(QShowEvent *event)
 {
     // Opened while the program is active: above the others from the start. Told once the window
     // is mapped: a change of flags on the way to the screen would make the native window anew.
+    // It takes the keyboard too, wherever it was opened from: a menu or a popup that closes as the
+    // window comes hands the activation back to the window under it, which would keep the keys
+    // (and Escape) from the editor.
     if (!event->spontaneous()) {
         QMetaObject::invokeMethod(this, [this] {
-            if (isVisible())
-                setKeptAbove(QGuiApplication::applicationState() == Qt::ApplicationActive);
+            if (!isVisible())
+                return;
+            setKeptAbove(QGuiApplication::applicationState() == Qt::ApplicationActive);
+            raise();
+            activateWindow();
         }, Qt::QueuedConnection);
     }
     KXMoveableWindow::showEvent(event);

@@ -115,8 +115,8 @@ protected:
     // both.
     void alignNotesWithTitle();
     void resizeEvent(QResizeEvent *event) override;
-    // Escape that no control took cancels, as Cancel does, unless a popup of the window is open
-    // (the key's release closes that first).
+    // Escape that no control took cancels, as Cancel does, unless a popup is open (the key's
+    // release closes that first); so does Ctrl+W.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -37,8 +37,8 @@ QVGoalEditWindowController::QVGoalEditWindowController(QWidget *parent)
 {
     setObjectName(QStringLiteral("QVGoalEditWindowController"));
     setWindowTitle(QVLocalizedString(lskey_new_goal));
-    // Frameless over the main window's mask; the base paints its rounded, translucent background.
-    setWindowFlag(Qt::FramelessWindowHint, true);
+    // Framed by the window manager as the task and project windows are; the base paints its
+    // rounded, translucent background.
     setBackgroundColor(KWColorFromRGBA(0x2A2A2A, 0.96f), 10);
     layoutWindow();
     connect(descView(), &QTextEdit::textChanged, this, [this] { textDidChange(); });

@@ -5,7 +5,37 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
+
+namespace {
+// The items are the ways back to their pages: drawn as buttons (a light rounded face with a
+// border, a back chevron before the title) so that they read as something to click, not as the
+// title of the page on show.
+const char *const itemStyle =
+    "QToolButton { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #FFFFFF, stop: 1 #F1F2F4);"
+    " border: 1px solid #8F969D; border-radius: 4px; color: #333333; padding: 1px 8px 1px 5px; }"
+    "QToolButton:hover { background: #F4F6F8; }"
+    "QToolButton:pressed { background: #DCE0E4; }";
+
+QIcon backChevron()
+{
+    const qreal ratio = 2;
+    QPixmap image(QSize(7, 12) * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(KWColor::colorFromRGB(0x555B61), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath chevron;
+    chevron.moveTo(5.5, 1.5);
+    chevron.lineTo(1.5, 6);
+    chevron.lineTo(5.5, 10.5);
+    painter.drawPath(chevron);
+    return QIcon(image);
+}
+} // namespace
 
 QVPathBar::QVPathBar(QWidget *parent)
     : QWidget(parent)
@@ -53,8 +83,11 @@ void QVPathBar::addItem(const QString &title, KWViewController *page)
         arrow->show();
     }
     item.button = new QToolButton(this);
-    item.button->setAutoRaise(true);
     item.button->setText(title);
+    item.button->setIcon(backChevron());
+    item.button->setIconSize(QSize(7, 12));
+    item.button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    item.button->setStyleSheet(QLatin1String(itemStyle));
     item.button->setCursor(Qt::PointingHandCursor);
     item.page = page;
     m_layout->insertWidget(m_layout->count() - 1, item.button);

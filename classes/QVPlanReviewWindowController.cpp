@@ -13,6 +13,7 @@
 #include "QVChangeBroadcast.h"
 #include "QVDailyFigures.h"
 #include "QVDatabase.h"
+#include "QVDropWindowManager.h"
 #include "QVEditMessagePost.h"
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
@@ -28,6 +29,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -161,6 +163,11 @@ QVPlanReviewWindowController *QVPlanReviewWindowController::create(ContentType t
     auto *window = new QWidget(nullptr, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setObjectName(QStringLiteral("PlanWindow"));
+    // Named for what it shows: without a title the window system would give it the program's
+    // name, the main window's.
+    window->setWindowTitle(QVLocalizedString(type == ContentType::DailyPlan     ? lskey_daily_plan
+                                             : type == ContentType::DailyReview ? lskey_daily_review
+                                                                                : lskey_my_performance_on));
     auto *controller = new QVPlanReviewWindowController(type, window);
     controller->load(mainWindow);
     return controller;
@@ -736,6 +743,25 @@ void QVPlanReviewWindowController::setHotKeys(bool on)
     }
 }
 
+bool QVPlanReviewWindowController::closeKeyPressed(const QKeyEvent &key)
+{
+    if (key.isAutoRepeat())
+        return false;
+    if (key.key() == Qt::Key_W && key.modifiers() == Qt::ControlModifier) {
+        m_window->close();
+        return true;
+    }
+    if (key.key() != Qt::Key_Escape || key.modifiers() != Qt::NoModifier
+        || QVDropWindowManager::sharedInstance().escapeClosesPopup())
+        return false;
+    // A page opened from a step (a task pane) goes back to it first, as its Back does.
+    if (!QVPlanReviewSteps::stepOf(m_navigationController->topViewController()))
+        backButtonClicked();
+    else
+        m_window->close();
+    return true;
+}
+
 bool QVPlanReviewWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window) {
@@ -767,6 +793,10 @@ bool QVPlanReviewWindowController::eventFilter(QObject *watched, QEvent *event)
             // A click beside the time inputs ends the typing in a digit field.
             if (qobject_cast<QVNumberInputView *>(QApplication::focusWidget()))
                 QApplication::focusWidget()->clearFocus();
+            break;
+        case QEvent::KeyPress:
+            if (closeKeyPressed(*static_cast<QKeyEvent *>(event)))
+                return true;
             break;
         default:
             break;

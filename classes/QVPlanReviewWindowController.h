@@ -20,6 +20,7 @@ class KWImageButton;
 #include "KWMaskView.h"
 class KWView;
 class QLabel;
+class QKeyEvent;
 class QShortcut;
 class QVStyledLabel;
 
@@ -36,7 +37,8 @@ class QVStyledLabel;
 // the shell, or the program quitting), every page hears windowWillClose exactly once, so steps
 // save what waits (typed estimates, notes) even when the shell only hides the window.
 //
-// The review window steps through the review with Ctrl+Shift+Left and Right while it is the
+// Escape closes the window as its frame does (a page opened from a step goes back first), and so
+// does Ctrl+W. The review window steps through the review with Ctrl+Shift+Left and Right while it is the
 // active window: window shortcuts, so a text field that has the focus keeps these keys for word
 // selection; the time inputs are not text fields and let them through. While the performance page
 // is on top of a review window, the arrows and keys do nothing. Main thread only.
@@ -114,6 +116,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Escape that no control of the window took: back from a page opened from a step, else the
+    // window closes as through its frame; Ctrl+W closes it. False for any other key, and for
+    // Escape while a popup is open (its release closes that).
+    bool closeKeyPressed(const QKeyEvent &key);
 
 private:
     QVPlanReviewWindowController(ContentType type, QWidget *window);

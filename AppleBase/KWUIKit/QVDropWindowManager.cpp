@@ -181,6 +181,16 @@ QPoint QVDropWindowManager::childPopupOriginOnScreen(const QRect &target, const 
     return keptInside(frame, available);
 }
 
+bool QVDropWindowManager::isPopupOpen() const
+{
+    return m_popupWindow && m_popupWindow->isVisible();
+}
+
+bool QVDropWindowManager::escapeClosesPopup() const
+{
+    return isPopupOpen() || QApplication::activePopupWidget();
+}
+
 bool QVDropWindowManager::pressClosesPopup(const QPoint &globalPosition) const
 {
     if (!m_popupWindow || !m_popupWindow->isVisible())

@@ -87,8 +87,15 @@ public:
     void dismissPopupWindow();
     void dismissChildPopupWindow();
 
-    // Whether a top-level popup is recorded (also after it was dismissed).
+    // Whether a top-level popup is recorded (also after it was dismissed, until the next one
+    // replaces it or the window it hangs from goes).
     bool hasPopup() const { return !m_popupWindow.isNull(); }
+    // Whether a top-level popup is on the screen now.
+    bool isPopupOpen() const;
+    // Whether Escape belongs to a popup now rather than to the window under it: one of this
+    // manager's is open (the key's release closes it), or a menu or pop-up list of Qt's own.
+    // Windows that close on Escape ask this first.
+    bool escapeClosesPopup() const;
     KXMoveableWindow *popupWindow() const;
     KXMoveableWindow *childPopWindow() const;
     KWViewController *currentViewController() const { return m_currentViewController; }

@@ -215,7 +215,8 @@ private Q_SLOTS:
         QCOMPARE(editor->titleField()->text(), goal->title());
         QCOMPARE(editor->replicaGoal() == goal, !stored);
         QCOMPARE(editor->titleField()->placeholderText(), QVLocalizedString("new_goal"));
-        QVERIFY(editor->windowFlags() & Qt::FramelessWindowHint);
+        // Framed by the window manager, as the task and project windows are.
+        QVERIFY(!(editor->windowFlags() & Qt::FramelessWindowHint));
     }
 
     // Escape closes the window as Cancel does, from the title and from the description, and

@@ -3,7 +3,9 @@
 // project, a new context, tags, a start picked through the box picker, a deadline through the
 // date picker, a reminder through the reminder list), reopened from its list and changed; a task
 // sent to a contact (put into the account at the service before start); a project and a context
-// made with Add on their pages and a filter renamed through the sidebar's menu; then a sync and
+// made with Add on their pages and a filter renamed through the sidebar's menu; Escape and Ctrl+W
+// cancelling the task window after each of its pickers and after the notices popover, and the
+// project and goal windows taking the keyboard and closing with Escape; then a sync and
 // Quit, after which the service's copy and the store the program left hold all of it. A picture of
 // the screen is kept at each step (also in QUORVA_DESKTOP_PNG_DIR when set). Input goes through the X server as real clicks and keys (xdotool). Runs under an X
 // server with a window manager and a private keyring (tests/run-with-xvfb.sh --window-manager
@@ -85,6 +87,28 @@ class tst_QuorvaEditors : public QuorvaDesktopFixture
         QVERIFY(size.isValid());
         QVERIFY(clickAt(picker, size.width() - 6 - size.width() / 16, size.height() - 6 - 8));
     }
+
+    // The window manager's frame around a window (left, right, top, bottom), as it tells it;
+    // empty for a window it does not frame.
+    static QList<int> frameExtents(const QString &window)
+    {
+        const QString said = command(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+        const qsizetype equals = said.indexOf(QLatin1Char('='));
+        QList<int> extents;
+        if (equals < 0)
+            return extents;
+        for (const QString &part : said.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            extents << part.trimmed().toInt();
+        return extents;
+    }
+
+    // Escape in an edit window that has the keyboard closes it, saving nothing.
+    bool escapeCloses(const QString &editor)
+    {
+        return pressKeys({QStringLiteral("Escape")}) && waitUntilGone(editor);
+    }
+
+    QList<int> m_taskWindowFrame;   // the task edit window's frame, which the others share
 
     // A contact who accepted the account's invitation, at the service.
     void seedContact()
@@ -327,6 +351,126 @@ private Q_SLOTS:
         saveScreen(QStringLiteral("filter-renamed.png"));
         QVERIFY2(clickFromCornerUntilGone(filter, 62, 30), "the filter sheet stayed open");   // Save
         saveScreen(QStringLiteral("filter-saved.png"));
+    }
+
+    // A picker of the task edit window opened and closed, by Escape or by a click outside it on
+    // the window: the window has the keyboard again and Escape cancels it. Ctrl+W cancels it too.
+    void escapeCancelsTheTaskWindowAfterAPicker_data()
+    {
+        QTest::addColumn<QPoint>("picker");   // where its field is clicked; none for no picker
+        QTest::addColumn<bool>("showMore");   // the field is one of the rows Show More brings
+        QTest::addColumn<QString>("closedBy");
+        QTest::addColumn<QString>("keys");    // that close the window
+        const QPoint start(80, 124), deadline(330, 124), priority(100, 200), repeat(200, 240), reminders(200, 275);
+        const QString escape = QStringLiteral("Escape"), click = QStringLiteral("click outside");
+        QTest::newRow("start, Escape") << start << false << escape << escape;
+        QTest::newRow("start, click outside") << start << false << click << escape;
+        QTest::newRow("deadline, Escape") << deadline << false << escape << escape;
+        QTest::newRow("priority, Escape") << priority << false << escape << escape;
+        QTest::newRow("priority, click outside") << priority << false << click << escape;
+        QTest::newRow("repeat, Escape") << repeat << true << escape << escape;
+        QTest::newRow("repeat, click outside") << repeat << true << click << escape;
+        QTest::newRow("reminders, Escape") << reminders << true << escape << escape;
+        QTest::newRow("reminders, click outside") << reminders << true << click << escape;
+        QTest::newRow("no picker, Ctrl+W") << QPoint() << false << QString() << QStringLiteral("ctrl+w");
+    }
+
+    void escapeCancelsTheTaskWindowAfterAPicker()
+    {
+        QFETCH(QPoint, picker);
+        QFETCH(bool, showMore);
+        QFETCH(QString, closedBy);
+        QFETCH(QString, keys);
+        const QString step = QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(',')).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString editor = openFromBottomBar(SidebarRow::Next, false, QStringLiteral("New Task"));
+        QVERIFY2(!editor.isEmpty(), "no task edit window");
+        m_taskWindowFrame = frameExtents(editor);
+        if (showMore)
+            QVERIFY2(showAllTaskRows(editor), "Show More did not bring the repeat and reminder rows");
+        if (!picker.isNull()) {
+            const QString popup = clickForPopup(editor, picker.x(), picker.y(), QStringLiteral("escape-%1-open.png").arg(step));
+            QVERIFY2(!popup.isEmpty(), "no picker");
+            if (closedBy == QLatin1String("Escape"))
+                QVERIFY(pressKeys({QStringLiteral("Escape")}));
+            else
+                QVERIFY(clickAt(editor, 20, 20));   // the title's row, left of the field: above every picker
+            QVERIFY2(waitUntilGone(popup), "the picker stayed");
+            QV_EXPECT_ACTIVE(editor, kWindowMilliseconds);
+        }
+        saveScreen(QStringLiteral("escape-%1-before.png").arg(step));
+        QVERIFY(pressKeys({keys}));
+        QVERIFY2(waitUntilGone(editor), qPrintable(QStringLiteral("%1 left the task window open").arg(keys)));
+        QV_EXPECT_ACTIVE(m_mainWindow, kWindowMilliseconds);
+    }
+
+    // The bell's notices popover opened and closed with Escape: the edit windows opened later
+    // still close with Escape.
+    void escapeCancelsTheTaskWindowAfterTheNotices()
+    {
+        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow}));
+        QV_EXPECT_ACTIVE(m_mainWindow, kWindowMilliseconds);
+        const QString notices = clickForPopup(m_mainWindow, mainWindowSize().width() - 97, 17, QStringLiteral("escape-notices-open.png"));
+        QVERIFY2(!notices.isEmpty(), "the bell opened no notices");
+        QVERIFY(pressKeys({QStringLiteral("Escape")}));
+        QVERIFY2(waitUntilGone(notices), "Escape left the notices open");
+        for (int time = 0; time < 2; ++time) {
+            const QString editor = openFromBottomBar(SidebarRow::Next, false, QStringLiteral("New Task"));
+            QVERIFY2(!editor.isEmpty(), "no task edit window");
+            QVERIFY2(escapeCloses(editor), "Escape left the task window open after the notices");
+        }
+    }
+
+    // The project window (Edit in a project's menu in the sidebar) and the goal window (New Goal in
+    // the Quorva menu) take the keyboard as they open, have the task window's frame, and close with
+    // Escape, also after a click inside them.
+    void projectAndGoalWindowsTakeTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("clickInside");
+        for (const char *kind : {"project", "goal"}) {
+            QTest::addRow("%s", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, a click inside", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+
+    void projectAndGoalWindowsTakeTheKeyboard()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, clickInside);
+        QVERIFY(!m_taskWindowFrame.isEmpty());
+        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow}));
+        QV_EXPECT_ACTIVE(m_mainWindow, kWindowMilliseconds);
+        const QSet<QString> before = programWindows();
+        if (kind == QLatin1String("project")) {
+            QVERIFY(setFold(SidebarRow::Projects, true));
+            const QString menu = clickForPopup(m_mainWindow, 80, rowTop(SidebarRow::FirstChildOfProjects) + 13,
+                                               QStringLiteral("escape-project-menu.png"), 3);
+            QVERIFY2(!menu.isEmpty(), "no menu for the project");
+            QVERIFY(clickAt(menu, 40, 14));   // Edit, its first entry
+        } else {
+            // The Quorva menu's New Goal, seventh from its bottom.
+            QVERIFY(clickAt(m_mainWindow, 28, 18));
+            QVERIFY(pressKeys(QStringList(7, QStringLiteral("Up")) + QStringList{QStringLiteral("Return")}));
+        }
+        QString editor;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (const QString &window : programWindows())
+                if (!before.contains(window) && window != m_mainWindow && windowSize(window).width() > 300)
+                    editor = window;
+            return !editor.isEmpty();
+        }, kWindowMilliseconds));
+        QV_EXPECT_ACTIVE(editor, kWindowMilliseconds);
+        saveScreen(QStringLiteral("escape-%1-window%2.png").arg(kind, clickInside ? QStringLiteral("-clicked") : QString()));
+        // Framed as the task window is: the same title bar (the frame's other edges follow the
+        // window's resizing hints).
+        QVERIFY(frameExtents(editor).value(2) > 0);
+        QCOMPARE(frameExtents(editor).value(2), m_taskWindowFrame.value(2));
+        if (clickInside)
+            QVERIFY(clickAt(editor, 4, 4));   // the window's own margin, around the form
+        QVERIFY2(escapeCloses(editor), qPrintable(QStringLiteral("Escape left the %1 window open").arg(kind)));
+        QV_EXPECT_ACTIVE(m_mainWindow, kWindowMilliseconds);
+        if (kind == QLatin1String("project"))
+            QVERIFY(setFold(SidebarRow::Projects, false));
     }
 
     void syncAndQuitKeepEverything()

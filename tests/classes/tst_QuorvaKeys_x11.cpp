@@ -26,6 +26,24 @@ const QString kClipboardText = QStringLiteral("Renew the passport");
 // Someday, Waiting): their tops in the main window.
 constexpr int kBoxRowTops[] = {121, 148, 174, 200, 226, 252};
 constexpr int kInboxRowTop = 62;
+// The content's column where the rows' white cards are measured.
+constexpr int kCardColumn = 581;
+// The path bar in the title strip, right of the sidebar.
+const QRect kPathBar(181, 4, 300, 28);
+
+// Whether a button is drawn in the strip: a column of the path bar where a face lighter than the
+// strip's grey (and than any text) runs down more than half the band.
+bool hasButtonFace(const QImage &strip)
+{
+    for (int x = 0; x < strip.width(); ++x) {
+        int face = 0;
+        for (int y = 0; y < strip.height(); ++y)
+            face += qGray(strip.pixel(x, y)) >= 235;
+        if (face * 2 > strip.height())
+            return true;
+    }
+    return false;
+}
 
 QString textOf(const nlohmann::json &body, const char *key)
 {
@@ -211,6 +229,64 @@ private Q_SLOTS:
         QVERIFY(pressKeys({keys}));
         QVERIFY2(QTest::qWaitFor([&] { return rowIsSelectedAt(rowTop); }, kWindowMilliseconds), qPrintable(keys));
         saveScreen(QStringLiteral("keys-%1.png").arg(keys));
+    }
+
+    // A task of the Inbox opened in its pane (a double click on its row); the main window's
+    // title strip then shows the way back to the list as a button. Escape closes the pane: the
+    // list is back, and the button with it gone.
+    void escapeClosesTheTaskPane()
+    {
+        QVERIFY(activateMainWindow());
+        QVERIFY(QTest::qWaitFor([this] { return rowIsSelectedAt(kInboxRowTop); }, kWindowMilliseconds));
+        const auto wayBackShown = [this] { return hasButtonFace(mainWindowPicture().copy(kPathBar)); };
+        // The Inbox's rows: the last white card under the quick-add line is a task's.
+        const QList<QPair<int, int>> rows = whiteCards(kCardColumn, 40);
+        QVERIFY2(rows.size() >= 2, "no task rows in the Inbox");
+        QVERIFY(!wayBackShown());
+        QVERIFY(clickAt(m_mainWindow, kCardColumn, (rows.last().first + rows.last().second) / 2, 1, 2));
+        QVERIFY2(QTest::qWaitFor(wayBackShown, kWindowMilliseconds), "no task pane, or no button back to the list");
+        saveScreen(QStringLiteral("keys-task-pane.png"));
+        QVERIFY(pressKeys({QStringLiteral("Escape")}));
+        QVERIFY2(QTest::qWaitFor([&] { return !wayBackShown(); }, kWindowMilliseconds), "Escape left the task pane open");
+        QVERIFY(rowIsSelectedAt(kInboxRowTop));
+        saveScreen(QStringLiteral("keys-task-pane-closed.png"));
+    }
+
+    // Preferences (Ctrl+,) and the Performance window (the Quorva menu) each close with Escape and
+    // with Ctrl+W, which leaves the main window up; the Performance window is named for it.
+    void closeKeysCloseTheSecondaryWindows_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("keys");
+        for (const char *window : {"preferences", "performance"})
+            for (const char *keys : {"Escape", "ctrl+w"})
+                QTest::addRow("%s %s", window, keys) << QString::fromLatin1(window) << QString::fromLatin1(keys);
+    }
+
+    void closeKeysCloseTheSecondaryWindows()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, keys);
+        QVERIFY(activateMainWindow());
+        QString opened;
+        if (window == QLatin1String("preferences")) {
+            const QSet<QString> before = programWindows();
+            QVERIFY(pressKeys({QStringLiteral("ctrl+comma")}));
+            opened = newWindowSince(before);
+        } else {
+            // The Quorva menu's Performance, ninth from its bottom.
+            QVERIFY(clickAt(m_mainWindow, 28, 18));
+            QVERIFY(pressKeys(QStringList(9, QStringLiteral("Up")) + QStringList{QStringLiteral("Return")}));
+            opened = waitForWindow(QStringLiteral("Performance"));
+        }
+        QVERIFY2(!opened.isEmpty(), qPrintable(window));
+        QV_EXPECT_ACTIVE(opened, kWindowMilliseconds);
+        saveScreen(QStringLiteral("keys-%1-open.png").arg(window));
+        QVERIFY(pressKeys({keys}));
+        QVERIFY2(waitUntilGone(opened), qPrintable(QStringLiteral("%1 stayed after %2").arg(window, keys)));
+        QCOMPARE(visibleWindow(QStringLiteral("Quorva")), m_mainWindow);
+        QV_EXPECT_ACTIVE(m_mainWindow, kWindowMilliseconds);
+        saveScreen(QStringLiteral("keys-%1-closed-%2.png").arg(window, keys));
     }
 
     // Ctrl+W puts the main window away with the program still running; the main window's hot key
