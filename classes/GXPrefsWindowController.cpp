@@ -238,8 +238,13 @@ QRect GXPrefsWindowController::frameForView(QWidget *view) const
 {
     const QRect current = m_window->geometry();
     const int barHeight = m_toolbar->sizeHint().height();
-    // Never narrower than the tool bar, whose items would otherwise go behind its extension button.
-    const int width = qMax(view->width(), m_toolbar->sizeHint().width());
+    // One width for every pane, the widest pane's, so that the window (and its tool bar) does not
+    // jump sideways from pane to pane; never narrower than the tool bar, whose items would
+    // otherwise go behind its extension button. Narrower panes sit in the middle.
+    int width = qMax(view->width(), m_toolbar->sizeHint().width());
+    for (const QWidget *pane : m_toolbarViews)
+        if (pane)
+            width = qMax(width, pane->width());
     return QRect(current.x(), current.y(), width, view->height() + barHeight);
 }
 
@@ -249,7 +254,9 @@ void GXPrefsWindowController::refresh()
         return;
     m_viewAnimation->stop();
     m_viewAnimation->clear();
-    addWindowResize(frameForView(m_shownView), transitionMilliseconds);
+    const QRect frame = frameForView(m_shownView);
+    m_shownView->move((frame.width() - m_shownView->width()) / 2, 0);
+    addWindowResize(frame, transitionMilliseconds);
     m_viewAnimation->start();
 }
 

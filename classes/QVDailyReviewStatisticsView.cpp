@@ -26,6 +26,8 @@ constexpr float kInnerRadius = 70;
 constexpr float kGridWidth = 424;
 constexpr float kBarBottom = 1018;
 constexpr float kAxisBottom = 1019;
+constexpr float kAxisTop = 653;
+constexpr float kTimeTitleTop = 570;
 
 QColor shareColour(Share share)
 {
@@ -67,13 +69,6 @@ void drawText(QPainter &painter, const KWTextAttributes &attributes, const QStri
     attributes.draw(painter, QRectF(origin, attributes.size(text)), text);
 }
 
-void drawCentredText(QPainter &painter, const KWTextAttributes &attributes, const QString &text,
-                     const QPointF &centre)
-{
-    const QSizeF size = attributes.size(text);
-    drawText(painter, attributes, text, {centre.x() - size.width() / 2, centre.y() - size.height() / 2});
-}
-
 QRectF circleRect(const QPointF &centre, float radius)
 {
     return {centre.x() - radius, centre.y() - radius, 2.0 * radius, 2.0 * radius};
@@ -97,9 +92,6 @@ void drawSegment(QPainter &painter, const QPointF &centre, const RingPiece &piec
     // A white edge 4 points wider on each side leaves a gap between neighbouring segments.
     painter.strokePath(bandPath(centre, kOuterRadius + 4, kInnerRadius - 4, piece.startAngle, piece.endAngle),
                        QPen(Qt::white, 8));
-    const float middle = (piece.startAngle + piece.endAngle) / 2;
-    drawCentredText(painter, ringLabelStyle(), piece.label,
-                    pointOnCircle(centre, (kOuterRadius + kInnerRadius) / 2, middle));
 }
 
 void drawFullRing(QPainter &painter, const QPointF &centre, const RingPiece &piece)
@@ -109,8 +101,24 @@ void drawFullRing(QPainter &painter, const QPointF &centre, const RingPiece &pie
     path.addEllipse(circleRect(centre, kInnerRadius));
     path.setFillRule(Qt::OddEvenFill);
     painter.fillPath(path, shareColour(piece.share));
-    drawCentredText(painter, ringLabelStyle(), piece.label,
-                    pointOnCircle(centre, (kOuterRadius + kInnerRadius) / 2, -90));
+}
+
+// The ring's texts go on after every segment and its white edges, so that no edge of a later
+// segment cuts through a text. A text on the ring is white; one outside it (beside a segment too
+// thin to hold it) takes its segment's colour.
+void drawRingLabels(QPainter &painter, const QPointF &centre, const QList<RingPiece> &pieces)
+{
+    const KWTextAttributes onRing = ringLabelStyle();
+    QList<QSizeF> sizes;
+    for (const RingPiece &piece : pieces)
+        sizes.append(onRing.size(shareText(piece)));
+    const QList<RingLabelPlace> places = ringLabelPlaces(pieces, centre, kOuterRadius, kInnerRadius, sizes);
+    for (qsizetype i = 0; i < pieces.size() && i < places.size(); ++i) {
+        KWTextAttributes attributes = onRing;
+        if (!places[i].inside)
+            attributes.foregroundColor = shareColour(pieces[i].share);
+        attributes.draw(painter, places[i].rect, shareText(pieces[i]));
+    }
 }
 
 // A legend entry: a dot in the colour and its label beside it.
@@ -244,12 +252,14 @@ void QVDailyReviewStatisticsView::drawTaskStatistics(QPainter &painter) const
     drawTip(painter, QVLocalizedString(lskey_deferred), {tipX, 242}, shareColour(Share::Deferred));
 
     const QPointF centre(width() / 2.0, kRingCentreY);
-    for (const RingPiece &piece : ringPieces(m_completedCount, m_uncompletedCount, m_deferredCount)) {
+    const QList<RingPiece> pieces = ringPieces(m_completedCount, m_uncompletedCount, m_deferredCount);
+    for (const RingPiece &piece : pieces) {
         if (piece.fullRing)
             drawFullRing(painter, centre, piece);
         else
             drawSegment(painter, centre, piece);
     }
+    drawRingLabels(painter, centre, pieces);
 }
 
 void QVDailyReviewStatisticsView::drawSeparatorLine(QPainter &painter) const
@@ -261,6 +271,13 @@ void QVDailyReviewStatisticsView::drawSeparatorLine(QPainter &painter) const
 void QVDailyReviewStatisticsView::drawTimeStatistics(QPainter &painter) const
 {
     const float x0 = (float(width()) - kGridWidth) / 2 - 6;
+    // The section's title, placed below the separator as the task section's is below the title
+    // band, and the scale's unit over the hour axis.
+    const QString title = QVLocalizedString(lskey_time_statistics);
+    drawText(painter, sectionStyle(), title, {(width() - sectionStyle().size(title).width()) / 2, kTimeTitleTop});
+    const QString unit = QVLocalizedString("time_statistics_hours");
+    const QSizeF unitSize = labelStyle().size(unit);
+    drawText(painter, labelStyle(), unit, {x0 - unitSize.width() / 2, kAxisTop - 12 - unitSize.height()});
     const QColor grid = KWColor::colorFromRGB(0xE5E5E5);
     painter.setPen(QPen(grid, 1));
     for (int i = 0; i < 6; ++i)
@@ -271,7 +288,7 @@ void QVDailyReviewStatisticsView::drawTimeStatistics(QPainter &painter) const
     QPen axis(KWColor::colorFromRGB(0x999999), 2);
     axis.setJoinStyle(Qt::MiterJoin);
     painter.setPen(axis);
-    painter.drawPolyline(QPolygonF{QPointF(x0, 653), QPointF(x0, kAxisBottom), QPointF(x0 + kGridWidth, kAxisBottom)});
+    painter.drawPolyline(QPolygonF{QPointF(x0, kAxisTop), QPointF(x0, kAxisBottom), QPointF(x0 + kGridWidth, kAxisBottom)});
     for (int i = 0; i <= 6; ++i) {
         const QString text = scaleLabel(m_maxTime, i);
         const QSizeF size = labelStyle().size(text);

@@ -3,6 +3,7 @@
 #include "DailyReview.h"
 #include "TaskReviewInfo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace QVDailyStatistics {
@@ -28,6 +29,58 @@ QString percentLabel(float percent)
     if (fractionalPart(percent) >= 0.0999f)
         return QString::asprintf("%0.1f", double(percent));
     return QString::asprintf("%0.0f", double(percent));
+}
+
+QString shareText(const RingPiece &piece)
+{
+    return piece.label + QLatin1Char('%');
+}
+
+QList<RingLabelPlace> ringLabelPlaces(const QList<RingPiece> &pieces, const QPointF &centre, float outerRadius,
+                                      float innerRadius, const QList<QSizeF> &textSizes)
+{
+    // Each segment loses 4 points to the white edge on either side of it.
+    constexpr double edge = 4;
+    constexpr double margin = 2;
+    const double middleRadius = (double(outerRadius) + double(innerRadius)) / 2;
+    QList<RingLabelPlace> places;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const RingPiece &piece = pieces[i];
+        const QSizeF size = textSizes.value(i);
+        const double middle = piece.fullRing ? -90.0 : (double(piece.startAngle) + double(piece.endAngle)) / 2;
+        const double radians = middle * M_PI / 180.0;
+        const double c = std::cos(radians);
+        const double s = std::sin(radians);
+        // The text's extent across the band (along the radius) and along it (the tangent).
+        const double across = size.width() * std::abs(c) + size.height() * std::abs(s);
+        const double along = size.width() * std::abs(s) + size.height() * std::abs(c);
+        const double span = piece.fullRing ? 360.0 : double(piece.endAngle - piece.startAngle);
+        const double room = span >= 180 ? middleRadius * 2 : 2 * middleRadius * std::sin(span * M_PI / 360.0);
+        const bool inside = across + 2 * margin <= double(outerRadius - innerRadius) - 2 * edge
+                            && along + 2 * margin <= room - 2 * edge;
+        QRectF rect(QPointF(), size);
+        if (inside) {
+            rect.moveCenter(pointOnCircle(centre, float(middleRadius), float(middle)));
+        } else {
+            // The centre of a w x h box lies min(w/2|cos|, h/2|sin|) from its edge in that direction.
+            const double toEdge = std::min(std::abs(c) > 1e-6 ? size.width() / 2 / std::abs(c) : 1e9,
+                                           std::abs(s) > 1e-6 ? size.height() / 2 / std::abs(s) : 1e9);
+            double radius = double(outerRadius) + 6 + toEdge;
+            rect.moveCenter(pointOnCircle(centre, float(radius), float(middle)));
+            const auto overlaps = [&places](const QRectF &candidate) {
+                for (const RingLabelPlace &placed : std::as_const(places))
+                    if (!placed.inside && placed.rect.intersects(candidate))
+                        return true;
+                return false;
+            };
+            for (int step = 0; step < 200 && overlaps(rect); ++step) {
+                radius += 2;
+                rect.moveCenter(pointOnCircle(centre, float(radius), float(middle)));
+            }
+        }
+        places.append({rect, inside});
+    }
+    return places;
 }
 
 QList<RingPiece> ringPieces(qint64 completed, qint64 uncompleted, qint64 deferred)

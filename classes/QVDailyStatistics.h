@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QtGlobal>
 
@@ -39,6 +41,22 @@ QList<RingPiece> ringPieces(qint64 completed, qint64 uncompleted, qint64 deferre
 // A percentage as written on the ring: one decimal when its fractional part is at least 0.0999,
 // none otherwise.
 QString percentLabel(float percent);
+// What the ring shows for a piece: its label with the percent sign ("98.8%"), so the figure reads
+// as a share.
+QString shareText(const RingPiece &piece);
+
+// Where the ring's texts stand, for the ring's centre and radii and each piece's text size (in
+// the order of `pieces`). A text stands at its piece's middle angle and middle radius when it fits
+// there between the white edges that part the segments; a text that does not (a thin segment)
+// stands just outside the ring at the same angle, pushed further out past the texts placed before
+// it. `inside` says which.
+struct RingLabelPlace
+{
+    QRectF rect;
+    bool inside = true;
+};
+QList<RingLabelPlace> ringLabelPlaces(const QList<RingPiece> &pieces, const QPointF &centre, float outerRadius,
+                                      float innerRadius, const QList<QSizeF> &textSizes);
 
 // The top of the hour scale: the larger of the day's estimated and spent minutes (every snapshot,
 // trashed and open ones too) in whole hours rounded up, raised to a multiple of 12, at least 12.

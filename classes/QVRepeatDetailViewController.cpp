@@ -5,6 +5,7 @@
 #include "QVLocalizedString.h"
 #include "QVLocalizedStrings.h"
 #include "QVRepeatModeViewController.h"
+#include "QVSettings.h"
 #include "QVUtils.h"
 
 #include <QCheckBox>
@@ -177,13 +178,13 @@ void QVRepeatDetailViewController::buildView()
     m_dateButton->setGeometry(88, 0, 62, RowHeight);
     m_weekOrdinalCheckbox = new QCheckBox(m_monthlyRow);
     m_weekOrdinalCheckbox->setObjectName(QStringLiteral("weekOrdinalCheckbox"));
-    m_weekOrdinalCheckbox->setGeometry(170, 0, 22, RowHeight);
+    m_weekOrdinalCheckbox->setGeometry(162, 0, 22, RowHeight);
     m_weekOrdinalButton = new QComboBox(m_monthlyRow);
     m_weekOrdinalButton->setObjectName(QStringLiteral("weekOrdinalButton"));
-    m_weekOrdinalButton->setGeometry(194, 0, 110, RowHeight);
+    m_weekOrdinalButton->setGeometry(186, 0, 110, RowHeight);
     m_weekdayPopUp = new QComboBox(m_monthlyRow);
     m_weekdayPopUp->setObjectName(QStringLiteral("weekdayButton"));
-    m_weekdayPopUp->setGeometry(308, 0, 98, RowHeight);
+    m_weekdayPopUp->setGeometry(300, 0, 76, RowHeight);
     connect(m_dateCheckbox, &QCheckBox::clicked, this, &QVRepeatDetailViewController::dateCheckboxClicked);
     connect(m_weekOrdinalCheckbox, &QCheckBox::clicked, this, &QVRepeatDetailViewController::weekOridinalCheckboxClicked);
     connect(m_dateButton, &QComboBox::activated, this, &QVRepeatDetailViewController::monthDaySelect);
@@ -198,7 +199,6 @@ void QVRepeatDetailViewController::buildView()
     m_untilDatePicker = new QDateEdit(m_bottomRow);
     m_untilDatePicker->setObjectName(QStringLiteral("untilDatePicker"));
     m_untilDatePicker->setCalendarPopup(false);
-    m_untilDatePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_untilDatePicker->setGeometry(72, 0, 120, RowHeight);
     m_saveButton = new QPushButton(QVLocalizedString("save"), m_bottomRow);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
@@ -285,6 +285,9 @@ void QVRepeatDetailViewController::initRepeatUI()
     setUnit(0);
     setPickersHidden(true, true);
     m_untilCheckBox->setChecked(false);
+    // The end date is written as the task window writes its dates, in the account's format. Its
+    // three forms hold only year, month and day letters, which Qt's patterns read the same way.
+    m_untilDatePicker->setDisplayFormat(QVSettings::getDateFormatYearMonthDay());
     const QVDate reference = referenceDate();
     m_untilDatePicker->setMinimumDate(QDate(int(reference.year()), int(reference.month()), int(reference.day())));
     const QVDate now = today();

@@ -37,7 +37,7 @@ public:
 
     static constexpr int ShortHeight = 80;
     static constexpr int TallHeight = 114;
-    static constexpr int ViewWidth = 430;
+    static constexpr int ViewWidth = 400;
 
     explicit QVRepeatDetailViewController(QObject *parent = nullptr);
     ~QVRepeatDetailViewController() override;

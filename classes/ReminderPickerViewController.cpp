@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -154,10 +155,22 @@ ReminderPickerViewController::ReminderPickerViewController(QObject *parent)
         else
             showMenu();
     });
+    m_emptyNote = new QLabel(QVLocalizedString("no_reminders"), root);
+    m_emptyNote->setObjectName(QStringLiteral("emptyNote"));
+    m_emptyNote->setAlignment(Qt::AlignCenter);
+    m_emptyNote->setFixedHeight(RowHeight);
+    QFont noteFont = m_emptyNote->font();
+    noteFont.setPixelSize(13);
+    m_emptyNote->setFont(noteFont);
+    QPalette notePalette = m_emptyNote->palette();
+    notePalette.setColor(QPalette::WindowText, KWColorFromRGB(0x808080));
+    m_emptyNote->setPalette(notePalette);
+    m_emptyNote->hide();
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 4, 0, 6);
     layout->setSpacing(6);
     layout->addWidget(m_tableView);
+    layout->addWidget(m_emptyNote);
     layout->addWidget(m_addButton, 0, Qt::AlignHCenter);
     root->resize(240, root->sizeHint().height());
     root->installEventFilter(this);
@@ -176,8 +189,22 @@ void ReminderPickerViewController::prepareReminderView()
         return task && task->hasRepeater();
     }();
     m_addButton->setVisible(!repeats);
-    m_tableView->setFixedHeight(repeats ? ListHeightWithoutAddButton : ListHeightWithAddButton);
-    view()->resize(view()->width(), view()->layout()->sizeHint().height());
+    fitToRows();
+}
+
+void ReminderPickerViewController::fitToRows()
+{
+    const int limit = m_addButton->isHidden() ? ListHeightWithoutAddButton : ListHeightWithAddButton;
+    const int rows = numberOfRows();
+    m_tableView->setFixedHeight(qMin(rows * RowHeight, limit));
+    m_tableView->setVisible(rows > 0);
+    m_emptyNote->setVisible(rows == 0);
+    QWidget *root = view();
+    root->layout()->activate();
+    root->resize(root->width(), root->layout()->sizeHint().height());
+    // An open popup takes the new height (and is kept on the screen by its window).
+    if (QWidget *window = root->window(); window != root && window->isVisible())
+        window->resize(root->size());
 }
 
 void ReminderPickerViewController::initBinding()
@@ -239,6 +266,7 @@ void ReminderPickerViewController::reloadData()
     }
     if (m_selectedRow >= numberOfRows())
         m_selectedRow = -1;
+    fitToRows();
 }
 
 void ReminderPickerViewController::selectRow(int row)

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+class QLabel;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
@@ -63,6 +64,7 @@ class ReminderPickerViewController : public KWViewController,
 public:
     static constexpr int MaxReminders = 5;
     static constexpr int RowHeight = 30;
+    // The list is as tall as its rows, up to these heights (with and without the add button).
     static constexpr int ListHeightWithAddButton = 240;
     static constexpr int ListHeightWithoutAddButton = 270;
 
@@ -106,6 +108,8 @@ public:
     bool hasChangedReminder() const { return m_hasChangedReminder; }
     QPushButton *addButton() const { return m_addButton; }
     QTableView *tableView() const { return m_tableView; }
+    // Shown instead of the list while it has no rows.
+    QLabel *emptyNote() const { return m_emptyNote; }
     QVDateTimePickerViewController *addDatePicker() const { return m_addPicker; }
 
     // ---- Steps ----
@@ -127,12 +131,16 @@ protected:
 private:
     void prepareReminderView();
     void reloadData();
+    // The list as tall as its rows (the note instead of an empty list), the view as tall as both
+    // and the popup showing it as large as the view.
+    void fitToRows();
     bool isFull() const;
     void alertLimit();
 
     bool m_hasChangedReminder = false;
     QPushButton *m_addButton = nullptr;
     QTableView *m_tableView = nullptr;
+    QLabel *m_emptyNote = nullptr;
     QStandardItemModel *m_model = nullptr;
     QPointer<QVDateTimePickerViewController> m_addPicker;
     QVDate m_date;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -19,13 +20,47 @@ namespace {
 // with the first), the view goes back to its controller first, hidden and without a parent.
 // Controllers keep their views, and pointers to the controls inside them, for the next showing.
 // A popup that grows is kept inside the available area of its screen.
+// The thin grey edge of a popup, drawn over its content: a white popup over a white window
+// would otherwise have no visible bounds (there is no shadow without a compositor).
+class PopupEdge final : public QWidget
+{
+public:
+    explicit PopupEdge(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("popupEdge"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    qreal radius = 3;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(KWColor::blackColorWithAlpha(0.22f), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+};
+
 class PopupWindow final : public KXMoveableWindow
 {
 public:
     PopupWindow(QWidget *parent, QWidget *content)
         : KXMoveableWindow(parent, Qt::Tool | Qt::FramelessWindowHint)
         , m_content(content)
+        , m_edge(new PopupEdge(this))
     {
+    }
+    // Keeps the edge above the content shown since.
+    void raiseEdge()
+    {
+        m_edge->radius = qMax<qreal>(cornerRadius(), 3);
+        m_edge->setGeometry(rect());
+        m_edge->raise();
+        m_edge->show();
     }
     ~PopupWindow() override
     {
@@ -39,6 +74,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         KXMoveableWindow::resizeEvent(event);
+        m_edge->setGeometry(rect());
         if (isVisible()) {
             const QRect frame(pos(), size());
             const QPoint inside = QVDropWindowManager::keptInside(frame, QVDropWindowManager::availableAreaAt(frame.center()));
@@ -49,6 +85,7 @@ protected:
 
 private:
     QPointer<QWidget> m_content;
+    PopupEdge *m_edge;
 };
 
 } // namespace
@@ -160,24 +197,49 @@ QPoint QVDropWindowManager::keptInside(const QRect &frame, const QRect &availabl
     return QPoint(qMax(x, available.x()), qMax(y, available.y()));
 }
 
+namespace {
+
+bool coversAny(const QRect &frame, const QList<QRect> &areas)
+{
+    for (const QRect &area : areas)
+        if (frame.intersects(area))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QPoint QVDropWindowManager::popupOriginOnScreen(const QRect &target, const QSize &size, qint32 position,
-                                                const QRect &available)
+                                                const QRect &available, const QList<QRect> &keepClear)
 {
     QRect frame(popupOrigin(target, size.width(), position), size);
+    QRect above = frame;
+    above.moveBottom(target.top() - 1);
+    const bool roomAbove = !available.isValid() || above.top() >= available.top();
     // No room below the target: above it, when there is room there.
-    if (available.isValid() && frame.bottom() > available.bottom() && target.top() - size.height() >= available.top())
-        frame.moveBottom(target.top() - 1);
+    if (available.isValid() && frame.bottom() > available.bottom() && roomAbove)
+        frame = above;
+    // Covering a button of the owner below: above, when that covers none.
+    else if (roomAbove && coversAny(frame, keepClear) && !coversAny(above, keepClear))
+        frame = above;
     return keptInside(frame, available);
 }
 
 QPoint QVDropWindowManager::childPopupOriginOnScreen(const QRect &target, const QRect &parentPopup, const QSize &size,
-                                                     const QRect &available)
+                                                     const QRect &available, const QList<QRect> &keepClear)
 {
     QRect frame(childPopupOrigin(target), size);
     // No room right of the popup: left of it, when there is room there.
     if (available.isValid() && frame.right() > available.right()
         && parentPopup.left() - ChildGap - size.width() >= available.left())
         frame.moveLeft(parentPopup.left() - ChildGap - size.width());
+    // Covering a button of the owner: up until the buttons it covered are below it.
+    int bottom = frame.bottom();
+    for (const QRect &area : keepClear)
+        if (frame.intersects(area))
+            bottom = qMin(bottom, area.top() - 1 - ChildGap / 2);
+    if (bottom < frame.bottom() && (!available.isValid() || bottom - frame.height() + 1 >= available.top()))
+        frame.moveBottom(bottom);
     return keptInside(frame, available);
 }
 
@@ -189,6 +251,19 @@ bool QVDropWindowManager::isPopupOpen() const
 bool QVDropWindowManager::escapeClosesPopup() const
 {
     return isPopupOpen() || QApplication::activePopupWidget();
+}
+
+QList<QRect> QVDropWindowManager::buttonsToKeepClear(const QWidget *window)
+{
+    QList<QRect> areas;
+    if (!window)
+        return areas;
+    for (const QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (button->window() != window || !button->isVisible() || button->isFlat())
+            continue;
+        areas.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+    }
+    return areas;
 }
 
 bool QVDropWindowManager::pressClosesPopup(const QPoint &globalPosition) const
@@ -250,6 +325,7 @@ KXMoveableWindow *QVDropWindowManager::makeWindow(QWidget *view, QWidget *parent
     view->setParent(window);
     view->move(0, 0);
     view->show();
+    window->raiseEdge();
     return window;
 }
 
@@ -292,7 +368,8 @@ KXMoveableWindow *QVDropWindowManager::popupViewController(KWViewController *vc,
             m_monitor.remove();
     });
     const QRect targetRect(target->mapToGlobal(QPoint(0, 0)), target->size());
-    window->move(popupOriginOnScreen(targetRect, window->size(), position, availableAreaAt(targetRect.center())));
+    window->move(popupOriginOnScreen(targetRect, window->size(), position, availableAreaAt(targetRect.center()),
+                                     buttonsToKeepClear(target->window())));
     window->show();
     window->raise();
     window->activateWindow();
@@ -316,7 +393,9 @@ KXMoveableWindow *QVDropWindowManager::popupChildViewController(KWViewController
     m_childPopWindow = window;
     const QRect targetRect(target->mapToGlobal(QPoint(0, 0)), target->size());
     window->move(childPopupOriginOnScreen(targetRect, m_popupWindow->frameGeometry(), window->size(),
-                                          availableAreaAt(targetRect.center())));
+                                          availableAreaAt(targetRect.center()),
+                                          buttonsToKeepClear(m_popupWindow->parentWidget() ? m_popupWindow->parentWidget()->window()
+                                                                                           : nullptr)));
     window->show();
     window->raise();
     window->activateWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -112,9 +113,17 @@ public:
     // fits there; a second-level popup that would pass the right edge goes to the left of its
     // first-level popup at `parentPopup` when it fits there; whatever still sticks out is pushed
     // in.
-    static QPoint popupOriginOnScreen(const QRect &target, const QSize &size, qint32 position, const QRect &available);
+    // `keepClear` are the owner window's buttons (screen coordinates), which a popup leaves
+    // uncovered where it can: one that would cover a button below its target goes above it when
+    // it covers none there; a second-level popup moves up until its bottom is above them.
+    static QPoint popupOriginOnScreen(const QRect &target, const QSize &size, qint32 position, const QRect &available,
+                                      const QList<QRect> &keepClear = {});
     static QPoint childPopupOriginOnScreen(const QRect &target, const QRect &parentPopup, const QSize &size,
-                                           const QRect &available);
+                                           const QRect &available, const QList<QRect> &keepClear = {});
+    // The buttons of `window` that a popup over it keeps clear of, in screen coordinates: its
+    // visible push buttons with a bezel (Save, Cancel and their kind; flat icon buttons are not
+    // counted), not those of the popups hanging from it.
+    static QList<QRect> buttonsToKeepClear(const QWidget *window);
     // `frame` moved inside `available`, its top left corner winning when it is larger.
     static QPoint keptInside(const QRect &frame, const QRect &available);
     // The available area (without panels and docks) of the screen at a global position, else of

@@ -25,6 +25,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QDrag>
 #include <QLabel>
@@ -234,6 +235,25 @@ inline QSize windowSize(const QString &window)
     return size;
 }
 
+// A window's place and size on the screen, as the X server has it (its frame left out).
+inline QRect windowGeometry(const QString &window)
+{
+    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    QRect geometry;
+    for (const QString &line : shell.split(QLatin1Char('\n'))) {
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (line.startsWith(QLatin1String("X=")))
+            geometry.moveLeft(value);
+        else if (line.startsWith(QLatin1String("Y=")))
+            geometry.moveTop(value);
+        else if (line.startsWith(QLatin1String("WIDTH=")))
+            geometry.setWidth(value);
+        else if (line.startsWith(QLatin1String("HEIGHT=")))
+            geometry.setHeight(value);
+    }
+    return geometry;
+}
+
 inline bool clickAt(const QString &window, int x, int y, int button = 1, int repeat = 1)
 {
     return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
@@ -255,6 +275,46 @@ inline bool pressKeys(const QStringList &keys)
 inline QImage windowPicture(const QString &window)
 {
     return QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
+}
+
+// The tool bar's items: the middle of each, from the pictures drawn in its band, left to right.
+inline QList<int> toolbarItemCentres(const QString &window)
+{
+    const QImage picture = windowPicture(window);
+    const QColor background = picture.pixelColor(picture.width() - 2, 2);
+    QList<int> centres;
+    int start = -1;
+    for (int x = 0; x <= picture.width(); ++x) {
+        bool drawn = false;
+        for (int y = 4; x < picture.width() && y < 36 && !drawn; ++y) {
+            const QColor colour = picture.pixelColor(x, y);
+            drawn = qAbs(colour.red() - background.red()) + qAbs(colour.green() - background.green())
+                        + qAbs(colour.blue() - background.blue()) > 90;
+        }
+        if (drawn && start < 0)
+            start = x;
+        if (!drawn && start >= 0) {
+            centres.append((start + x - 1) / 2);
+            start = -1;
+        }
+    }
+    return centres;
+}
+
+// True once the window's picture has stayed the same for longer than a transition (0.4 s).
+inline bool pictureStill(const QString &window)
+{
+    QImage last;
+    QElapsedTimer unchanged;
+    return QTest::qWaitFor([&] {
+        const QImage now = windowPicture(window);
+        if (!unchanged.isValid() || now != last) {
+            last = now;
+            unchanged.start();
+            return false;
+        }
+        return unchanged.elapsed() >= 400;
+    }, kWindowMilliseconds);
 }
 
 // Whether anything as dark as text is drawn in the rectangle of the window; a higher `darkerThan`
@@ -903,6 +963,30 @@ protected:
         } catch (const std::exception &) {
             return {};
         }
+    }
+
+    // The title bar menu's Performance (ninth from the bottom), with a picture of the menu when
+    // `menuPicture` names one: the performance window, empty when it did not come.
+    QString openPerformanceFromMenu(const QString &menuPicture = QString())
+    {
+        const QSet<QString> before = DesktopWindows::programWindows();
+        if (!DesktopWindows::clickAt(m_mainWindow, 28, 18)
+            || !QTest::qWaitFor([&] { return DesktopWindows::programWindows().size() > before.size(); },
+                                DesktopWindows::kWindowMilliseconds)
+            || !DesktopWindows::pressKeys(QStringList(9, QStringLiteral("Up"))))
+            return {};
+        if (!menuPicture.isEmpty())
+            saveScreen(menuPicture);
+        if (!DesktopWindows::pressKeys({QStringLiteral("Return")}))
+            return {};
+        QString performance;
+        (void)QTest::qWaitFor([&] {
+            for (const QString &window : DesktopWindows::programWindows())
+                if (!before.contains(window) && window != m_mainWindow && DesktopWindows::windowSize(window).width() > 400)
+                    performance = window;
+            return !performance.isEmpty();
+        }, DesktopWindows::kWindowMilliseconds);
+        return performance;
     }
 
     // Waits for a window of the program that was not among `before`; its id.

@@ -36,6 +36,21 @@ std::shared_ptr<DailyReview> sampleReview()
     return review;
 }
 
+// The picture 600 wide on a page, for the counts and the sample record.
+struct StatisticsPage
+{
+    QWidget page;
+    QVDailyReviewStatisticsView view{QRect(20, 40, 600, 1110), &page};
+    StatisticsPage(qint64 completed, qint64 uncompleted, qint64 deferred)
+    {
+        page.resize(640, 1200);
+        view.setCompletedCount(completed);
+        view.setUncompletedCount(uncompleted);
+        view.setDeferredCount(deferred);
+        view.setPerformance(sampleReview());
+    }
+};
+
 // Every pixel of the region has the colour.
 bool regionIs(const QImage &image, const QRect &region, const QColor &colour)
 {
@@ -57,6 +72,7 @@ private Q_SLOTS:
     void buttonOrder();
     void shareHandsOnThePicture();
     void pictureLacksShareButton();
+    void textsAreWhole();
     void oneSharingPanelAtATime();
 };
 
@@ -129,16 +145,11 @@ void tst_QVDailyReviewStatisticsView::shareHandsOnThePicture()
 
 void tst_QVDailyReviewStatisticsView::pictureLacksShareButton()
 {
-    QWidget page;
-    page.resize(640, 1200);
-    QVDailyReviewStatisticsView view(QRect(20, 40, 600, 1110), &page);
-    view.setCompletedCount(3);
-    view.setUncompletedCount(2);
-    view.setDeferredCount(1);
-    view.setPerformance(sampleReview());
+    StatisticsPage shown(3, 2, 1);
+    QVDailyReviewStatisticsView &view = shown.view;
     QCOMPARE(view.maxTime(), 12.0f);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    shown.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.page));
 
     const QRect button = view.shareButton()->geometry();
     QCOMPARE(button, QRect(600 - 56, 18, 32, 32));
@@ -158,6 +169,40 @@ void tst_QVDailyReviewStatisticsView::pictureLacksShareButton()
     // The button keeps its distance to the right edge.
     view.resize(500, 1110);
     QCOMPARE(view.shareButton()->x(), 500 - 56);
+}
+
+// Whether the region holds a pixel close to the colour.
+bool regionHas(const QImage &image, const QRect &region, const QColor &colour)
+{
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - colour.red()) < 24 && qAbs(pixel.green() - colour.green()) < 24
+                && qAbs(pixel.blue() - colour.blue()) < 24)
+                return true;
+        }
+    return false;
+}
+
+// One task of 81 done: its thin green segment's share stands above the ring in green, whole; the
+// time section has its title and the hour axis its unit in the band under the separator.
+void tst_QVDailyReviewStatisticsView::textsAreWhole()
+{
+    StatisticsPage shown(1, 80, 0);
+    QVDailyReviewStatisticsView &view = shown.view;
+    shown.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.page));
+    const QImage picture = view.grab().toImage();
+    const QColor green(0x00, 0x97, 0x1C);
+    // Above the ring's top (320 - 150), where nothing else is drawn.
+    QVERIFY(regionHas(picture, QRect(250, 125, 100, 40), green));
+    const QColor sectionInk(0x50, 0x50, 0x50);
+    const QColor labelInk(0x80, 0x80, 0x80);
+    QVERIFY(!regionHas(picture, QRect(10, 120, 580, 40), sectionInk));
+    QVERIFY(regionHas(picture, QRect(200, 565, 200, 30), sectionInk));
+    const int axis = (600 - 424) / 2 - 6;
+    QVERIFY(regionHas(picture, QRect(axis - 30, 605, 60, 40), labelInk));
+    QVERIFY(ShellTest::grabToPng(&view, QStringLiteral("daily-statistics-thin-share")));
 }
 
 void tst_QVDailyReviewStatisticsView::oneSharingPanelAtATime()

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace QVDailyStatistics;
 
 Q_DECLARE_METATYPE(QVDailyStatistics::RingPiece)
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void ring();
     void labelsNeverSumPast100_data();
     void labelsNeverSumPast100();
+    void labelPlaces_data();
+    void labelPlaces();
     void hourScale_data();
     void hourScale();
     void scaleFromRecord();
@@ -125,6 +129,52 @@ void tst_QVDailyStatistics::labelsNeverSumPast100()
     }
     QVERIFY(qAbs(end - 270) < 0.01f);
     QVERIFY2(sum <= 100.0f, qPrintable(QString::number(sum)));
+}
+
+// The texts as the view writes them (bold 16: about 9 wide a character, 19 high), on a ring of
+// radii 150 and 70: a text stays on its segment only where it fits between the segment's white
+// edges; one outside stands clear of the ring and of the other texts outside.
+void tst_QVDailyStatistics::labelPlaces_data()
+{
+    QTest::addColumn<QList<qint64>>("counts");
+    QTest::addColumn<QList<bool>>("inside");
+    QTest::newRow("1 80 0: the thin share outside") << QList<qint64>{1, 80, 0} << QList<bool>{false, true};
+    QTest::newRow("1 1 1: all on the ring") << QList<qint64>{1, 1, 1} << QList<bool>{true, true, true};
+    QTest::newRow("empty day: the full ring") << QList<qint64>{0, 0, 0} << QList<bool>{true};
+    QTest::newRow("1 98 1: two thin shares either side of the top") << QList<qint64>{1, 98, 1}
+                                                                   << QList<bool>{false, true, false};
+    QTest::newRow("20 1 0: thin share left of the top") << QList<qint64>{20, 1, 0} << QList<bool>{true, false};
+}
+
+void tst_QVDailyStatistics::labelPlaces()
+{
+    QFETCH(QList<qint64>, counts);
+    QFETCH(QList<bool>, inside);
+    const QPointF centre(300, 320);
+    const QList<RingPiece> pieces = ringPieces(counts[0], counts[1], counts[2]);
+    QList<QSizeF> sizes;
+    for (const RingPiece &piece : pieces) {
+        QVERIFY(shareText(piece).endsWith(QLatin1Char('%')));
+        sizes.append(QSizeF(9.0 * shareText(piece).size(), 19));
+    }
+    const QList<RingLabelPlace> places = ringLabelPlaces(pieces, centre, 150, 70, sizes);
+    QCOMPARE(places.size(), pieces.size());
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        QCOMPARE(places[i].inside, inside[i]);
+        QCOMPARE(places[i].rect.size(), sizes[i]);
+        // Every corner of an outside text lies beyond the ring; an inside one within its band.
+        const QRectF r = places[i].rect;
+        for (const QPointF &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+            const double distance = std::hypot(corner.x() - centre.x(), corner.y() - centre.y());
+            if (inside[i])
+                QVERIFY2(distance > 70 && distance < 150, qPrintable(QString::number(distance)));
+            else
+                QVERIFY2(distance > 150, qPrintable(QString::number(distance)));
+        }
+        for (qsizetype j = 0; j < i; ++j)
+            if (!places[i].inside && !places[j].inside)
+                QVERIFY(!places[i].rect.intersects(places[j].rect));
+    }
 }
 
 void tst_QVDailyStatistics::hourScale_data()

@@ -3,6 +3,7 @@
 // monthly choices, the until box, an undated task, and stored values no menu offers).
 
 #include "QVRepeatDetailViewController.h"
+#include "QVSettings.h"
 #include "QVRepeatModeViewController.h"
 
 #include "KXMoveableWindow.h"
@@ -458,6 +459,8 @@ private Q_SLOTS:
         // Nothing stored: the start is shown, and nothing earlier can be chosen.
         QCOMPARE(picker->date(), QDate(2026, 1, 10));
         QCOMPARE(picker->minimumDate(), QDate(2026, 1, 10));
+        // Written as the task window's date controls write their days.
+        QCOMPARE(picker->text(), local(2026, 1, 10).stringWithFormat(QVSettings::getDateFormatYearMonthDay()));
         picker->setDate(QDate(2026, 2, 1));
         QVERIFY(editor.rule()->endsOn().isNull());
         QTest::mouseClick(editor.detail()->untilCheckBox(), Qt::LeftButton);

@@ -162,9 +162,14 @@ private Q_SLOTS:
         QTest::mouseClick(target, Qt::LeftButton);
         QVERIFY(popupShown());
         QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
-        // The popup hangs under its field, left edges level.
+        // The popup hangs under its field, left edges level, or above it where under it would
+        // cover Cancel and Save; it covers neither.
         QCOMPARE(manager.popupWindow()->x(), target->mapToGlobal(QPoint(0, 0)).x());
-        QVERIFY(manager.popupWindow()->y() >= target->mapToGlobal(QPoint(0, target->height())).y());
+        const QRect popup = manager.popupWindow()->frameGeometry();
+        QVERIFY(popup.top() >= target->mapToGlobal(QPoint(0, target->height())).y()
+                || popup.bottom() < target->mapToGlobal(QPoint(0, 0)).y());
+        for (const QPushButton *button : {editor->cancelBtn(), editor->saveBtn()})
+            QVERIFY2(!popup.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())), qPrintable(field));
         QVERIFY(ShellTest::grabToPng(editor, QStringLiteral("task-edit-picker-") + field));
         QVERIFY(ShellTest::grabToPng(manager.popupWindow(), QStringLiteral("task-edit-popup-") + field));
     }

@@ -322,21 +322,8 @@ private Q_SLOTS:
         QV_EXPECT_ACTIVE(m_mainWindow, 20000);
 
         // The Quorva menu's Performance (ninth from the bottom) shows today's record.
-        const QSet<QString> before = programWindows();
-        QVERIFY(clickAt(m_mainWindow, 28, 18));
-        QTRY_VERIFY(programWindows().size() > before.size());
-        QVERIFY(pressKeys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
-                           QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
-                           QStringLiteral("Up")}));
-        saveScreen(QStringLiteral("menu-performance.png"));
-        QVERIFY(pressKeys({QStringLiteral("Return")}));
-        QString performance;
-        QVERIFY(QTest::qWaitFor([&] {
-            for (const QString &window : programWindows())
-                if (!before.contains(window) && window != m_mainWindow && windowSize(window).width() > 400)
-                    performance = window;
-            return !performance.isEmpty();
-        }, kWindowMilliseconds));
+        const QString performance = openPerformanceFromMenu(QStringLiteral("menu-performance.png"));
+        QVERIFY(!performance.isEmpty());
         QV_EXPECT_ACTIVE(performance, 20000);
         QTRY_VERIFY(hasInk(performance, QRect(w - 150, kTitleBar + 10, 140, 30)));
         saveScreen(QStringLiteral("performance-today.png"));

@@ -68,29 +68,6 @@ QVariantMap storedHotKeys()
     return defaults.value(QStringLiteral("QuorvaHotKey")).toMap();
 }
 
-// The tool bar's items: the middle of each, from the pictures drawn in its band, left to right.
-QList<int> toolbarItemCentres(const QString &window)
-{
-    const QImage picture = windowPicture(window);
-    const QColor background = picture.pixelColor(picture.width() - 2, 2);
-    QList<int> centres;
-    int start = -1;
-    for (int x = 0; x <= picture.width(); ++x) {
-        bool drawn = false;
-        for (int y = 4; x < picture.width() && y < 36 && !drawn; ++y) {
-            const QColor colour = picture.pixelColor(x, y);
-            drawn = qAbs(colour.red() - background.red()) + qAbs(colour.green() - background.green())
-                        + qAbs(colour.blue() - background.blue()) > 90;
-        }
-        if (drawn && start < 0)
-            start = x;
-        if (!drawn && start >= 0) {
-            centres.append((start + x - 1) / 2);
-            start = -1;
-        }
-    }
-    return centres;
-}
 } // namespace
 
 class tst_QuorvaPreferences : public QuorvaDesktopFixture
@@ -141,22 +118,6 @@ class tst_QuorvaPreferences : public QuorvaDesktopFixture
         // The title changes first; the panes then cross-fade while the window resizes, and at the
         // end the window takes the focus back, which would undo a click made before then.
         QVERIFY2(pictureStill(m_preferences), "the pane kept changing");
-    }
-
-    // True once the window's picture has stayed the same for longer than a pane's transition.
-    static bool pictureStill(const QString &window)
-    {
-        QImage last;
-        QElapsedTimer unchanged;
-        return QTest::qWaitFor([&] {
-            const QImage now = windowPicture(window);
-            if (!unchanged.isValid() || now != last) {
-                last = now;
-                unchanged.start();
-                return false;
-            }
-            return unchanged.elapsed() >= 400;
-        }, kWindowMilliseconds);
     }
 
     QImage preferencesPicture() const

@@ -32,24 +32,6 @@ bool clickAt(const QString &window, int x, int y)
                         QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
-QRect windowGeometry(const QString &window)
-{
-    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    QRect rect;
-    for (const QString &line : shell.split(QLatin1Char('\n'))) {
-        const QString value = line.section(QLatin1Char('='), 1);
-        if (line.startsWith(QLatin1String("X=")))
-            rect.moveLeft(value.toInt());
-        else if (line.startsWith(QLatin1String("Y=")))
-            rect.moveTop(value.toInt());
-        else if (line.startsWith(QLatin1String("WIDTH=")))
-            rect.setWidth(value.toInt());
-        else if (line.startsWith(QLatin1String("HEIGHT=")))
-            rect.setHeight(value.toInt());
-    }
-    return rect;
-}
-
 // The icons trayer holds: the windows below its panel (the sockets it embeds icons in and the
 // icons' windows) that have an icon's size.
 QStringList trayIcons()
@@ -227,7 +209,7 @@ private Q_SLOTS:
             QFAIL("no icon in the tray");
         }
         const QString icon = icons.first();
-        const QRect iconRect = windowGeometry(icon);
+        const QRect iconRect = DesktopWindows::windowGeometry(icon);
         QVERIFY2(iconRect.width() > 0, qPrintable(icon));
         saveScreen(QStringLiteral("tray-icon.png"));
         QVERIFY(clickAt(icon, iconRect.width() / 2, iconRect.height() / 2));
@@ -235,7 +217,7 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&popup] { return !(popup = visibleWindow(QStringLiteral("Quorva Today"))).isEmpty(); },
                                  kWindowMilliseconds),
                  "no Today popup");
-        const QRect popupRect = windowGeometry(popup);
+        const QRect popupRect = DesktopWindows::windowGeometry(popup);
         // Under the icon, at the screen's top right.
         QVERIFY2(popupRect.top() >= iconRect.bottom() - 1 && popupRect.left() < iconRect.center().x()
                      && popupRect.right() > iconRect.center().x(),
@@ -256,9 +238,9 @@ private Q_SLOTS:
                  "the completed task did not reach the service");
         QVERIFY(!serviceTaskCompleted(m_remindedId));
         // The popup stays open and shrinks by the row it no longer lists.
-        QVERIFY2(QTest::qWaitFor([&] { return windowGeometry(popup).height() == popupRect.height() - kRowPitch; },
+        QVERIFY2(QTest::qWaitFor([&] { return DesktopWindows::windowGeometry(popup).height() == popupRect.height() - kRowPitch; },
                                  kWindowMilliseconds),
-                 qPrintable(QString::number(windowGeometry(popup).height())));
+                 qPrintable(QString::number(DesktopWindows::windowGeometry(popup).height())));
         saveScreen(QStringLiteral("tray-popup-ticked.png"));
     }
 
@@ -280,7 +262,7 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return !notificationsTitled(newNotice).isEmpty(); }, kStartMilliseconds),
                  qPrintable(m_output));
         QCOMPARE(notificationsTitled(newNotice).first().body, QStringLiteral("1 new notice"));
-        const int width = windowGeometry(m_mainWindow).width();
+        const int width = DesktopWindows::windowGeometry(m_mainWindow).width();
         QVERIFY2(QTest::qWaitFor([&] { return DesktopWindows::hasRed(mainWindowPicture(), QRect(width - 115, 0, 60, 36)); }, 10000),
                  "no badge on the bell");
         saveScreen(QStringLiteral("notice-badge.png"));

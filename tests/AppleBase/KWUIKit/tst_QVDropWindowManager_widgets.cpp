@@ -263,6 +263,11 @@ private Q_SLOTS:
         QTest::newRow("right edge: pushed left") << QRect(1200, 200, 60, 24) << QSize(160, 100) << qint32(0) << QPoint(1120, 224);
         QTest::newRow("left edge: pushed right") << QRect(10, 200, 60, 24) << QSize(160, 100) << qint32(1) << QPoint(0, 224);
         QTest::newRow("taller than the area: top kept") << QRect(400, 500, 100, 24) << QSize(160, 1200) << qint32(0) << QPoint(400, 24);
+        // The owner's Cancel and Save at (400, 600) and (500, 600), 90 × 26.
+        QTest::newRow("over the owner's buttons: above") << QRect(300, 450, 200, 24) << QSize(240, 200) << qint32(0) << QPoint(300, 250);
+        QTest::newRow("beside the owner's buttons: under") << QRect(40, 450, 200, 24) << QSize(240, 200) << qint32(0) << QPoint(40, 474);
+        QTest::newRow("over the buttons either way: under") << QRect(300, 605, 80, 10) << QSize(240, 200) << qint32(0) << QPoint(300, 615);
+        QTest::newRow("over the buttons, no room above: under") << QRect(300, 100, 200, 24) << QSize(240, 520) << qint32(0) << QPoint(300, 124);
     }
     void keptOnTheScreen()
     {
@@ -271,7 +276,8 @@ private Q_SLOTS:
         QFETCH(qint32, position);
         QFETCH(QPoint, origin);
         const QRect available(0, 24, 1280, 1000);
-        QCOMPARE(QVDropWindowManager::popupOriginOnScreen(target, size, position, available), origin);
+        const QList<QRect> buttons{QRect(400, 600, 90, 26), QRect(500, 600, 90, 26)};
+        QCOMPARE(QVDropWindowManager::popupOriginOnScreen(target, size, position, available, buttons), origin);
         // Without an area nothing moves.
         QCOMPARE(QVDropWindowManager::popupOriginOnScreen(target, size, position, QRect()),
                  QVDropWindowManager::popupOrigin(target, size.width(), position));
@@ -287,6 +293,10 @@ private Q_SLOTS:
         QTest::newRow("bottom edge: pushed up") << QRect(100, 900, 200, 26) << QRect(90, 700, 220, 240) << QSize(250, 260) << QPoint(310, 764);
         QTest::newRow("right edge: left of the first level") << QRect(1000, 300, 200, 26) << QRect(990, 290, 220, 300) << QSize(250, 260) << QPoint(730, 300);
         QTest::newRow("no room on either side: pushed in") << QRect(100, 300, 1000, 26) << QRect(90, 290, 1100, 300) << QSize(250, 260) << QPoint(1030, 300);
+        // The owner's Cancel and Save at (400, 600) and (500, 600), 90 × 26.
+        QTest::newRow("over the owner's buttons: raised above them") << QRect(100, 500, 150, 100) << QRect(100, 500, 150, 100) << QSize(400, 114) << QPoint(260, 481);
+        QTest::newRow("clear of the owner's buttons: level") << QRect(100, 400, 150, 100) << QRect(100, 400, 150, 100) << QSize(400, 114) << QPoint(260, 400);
+        QTest::newRow("no room to rise: level, kept on screen") << QRect(100, 30, 150, 100) << QRect(100, 30, 150, 100) << QSize(400, 114) << QPoint(260, 30);
     }
     void secondLevelKeptOnTheScreen()
     {
@@ -294,7 +304,8 @@ private Q_SLOTS:
         QFETCH(QRect, parent);
         QFETCH(QSize, size);
         QFETCH(QPoint, origin);
-        QCOMPARE(QVDropWindowManager::childPopupOriginOnScreen(target, parent, size, QRect(0, 24, 1280, 1000)), origin);
+        const QList<QRect> buttons{QRect(400, 600, 90, 26), QRect(500, 600, 90, 26), QRect(400, 120, 90, 26)};
+        QCOMPARE(QVDropWindowManager::childPopupOriginOnScreen(target, parent, size, QRect(0, 24, 1280, 1000), buttons), origin);
     }
 
     void dismissedPopupIgnoresLaterEvents()
