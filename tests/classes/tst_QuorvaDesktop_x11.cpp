@@ -12,6 +12,7 @@
 #include "DesktopTestFixture.h"
 
 #include <QClipboard>
+#include <QScopeGuard>
 
 namespace {
 // The processes of this build's program on this test's display (tests running side by side have
