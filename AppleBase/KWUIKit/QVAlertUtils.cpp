@@ -2,6 +2,7 @@
 
 #include "KWAlertView.h"
 #include "QVErrorCode.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVLog.h"
 #include "QVStringFormat.h"
@@ -187,7 +188,7 @@ qint64 QVAlertUtils::modalAlertConfirmTrashTasksUnderProject(const QString &proj
 {
     return askModal({QVAlertTagTrashProjectTasks, LS("confirm_trash_tasks_under_project"), {"OK"},
                      {QVAlertAnswerTrashAll}, true, std::nullopt,
-                     removalTitle("alert_title_trash_named_formatter", projectName)});
+                     removalTitle(lskey_alert_title_trash_named_formatter, projectName)});
 }
 
 qint64 QVAlertUtils::modalAlertDeleteContextWithTasks(const std::shared_ptr<Context> &context)
@@ -199,7 +200,7 @@ qint64 QVAlertUtils::modalAlertDeleteContextWithTasks(const std::shared_ptr<Cont
 qint64 QVAlertUtils::modalAlertDeleteContextWithTasks(const QString &contextName)
 {
     return askModal({QVAlertTagDeleteContextWithTasks, LS("delete_context_with_task"), {"OK"}, {QVAlertAnswerOK},
-                     true, QVAlertAnswerCancel, removalTitle("alert_title_delete_named_formatter", contextName)});
+                     true, QVAlertAnswerCancel, removalTitle(lskey_alert_title_delete_named_formatter, contextName)});
 }
 
 qint64 QVAlertUtils::modalAlertNotAllTasksOrProjectsFinishedWhenCompleteGoal(const std::shared_ptr<Goal> &goal)
@@ -220,7 +221,7 @@ qint64 QVAlertUtils::modalAlertNotAllTasksOrProjectsFinishedWhenTrashGoal(const 
 {
     return askModal({QVAlertTagTrashGoalWithUnfinishedItems, LS("alert_msg_trash_goal"), {"OK"},
                      {QVAlertAnswerTrashAll}, true, std::nullopt,
-                     removalTitle("alert_title_trash_named_formatter", goalName)});
+                     removalTitle(lskey_alert_title_trash_named_formatter, goalName)});
 }
 
 qint64 QVAlertUtils::modalAlertSameNameGoal(const std::shared_ptr<Goal> &goal)
