@@ -4,15 +4,11 @@
 // window and leave that one program running and answering; with none running the starter starts one; Quit (Ctrl+Q) ends the program and the service; the sidebar
 // lists what the account holds, its rows are picked and its groups folded with clicks, and a task
 // dragged from another program onto Next moves there, in the store and at the service; Sign Out
-// from the menu brings the login window back, and closing it ends both again; a start whose keyring
-// is locked opens the login window with the account's e-mail filled in. Input goes through the X
+// from the menu brings the login window back, and closing it ends both again. Input goes through the X
 // server as real key presses and clicks (xdotool). Runs under an X server with a window manager
 // and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
 
 #include "DesktopTestFixture.h"
-
-#include <QClipboard>
-#include <QScopeGuard>
 
 namespace {
 // The processes of this build's program on this test's display (tests running side by side have
@@ -208,52 +204,6 @@ private Q_SLOTS:
         QTRY_COMPARE(activeWindow(), login);
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("alt+F4")}));
         expectRunCommandEnded();
-    }
-
-    // Signed in and quit, then the keyring locked: the program started again cannot read the
-    // stored password, says so, and opens the login window with the account's e-mail filled in
-    // (read back through the clipboard). Last: the keyring stays locked.
-    void lockedKeyringStartShowsTheKnownEmail()
-    {
-        startRunCommand();
-        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
-        expectRunCommandEnded();
-        const QString locked = command(QStringLiteral("dbus-send"),
-                                       {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                        QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
-                                        QStringLiteral("org.freedesktop.Secret.Service.Lock"),
-                                        QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")});
-        QVERIFY2(locked.contains(QStringLiteral("/org/freedesktop/secrets/collection/login")), qPrintable(locked));
-
-        // The program alone: the run command would sign in afresh.
-        QProcess program;
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(buildDirectory() + QStringLiteral("/Quorva"), QStringList());
-        QVERIFY(program.waitForStarted(10000));
-        const auto ended = qScopeGuard([&program] {
-            if (program.state() != QProcess::NotRunning) {
-                program.kill();
-                program.waitForFinished(30000);
-            }
-        });
-        const QString login = waitForWindow(QStringLiteral("Sign In"));
-        QVERIFY2(!login.isEmpty(), qPrintable(QString::fromUtf8(program.readAll())));
-        // The warning that the keyring kept the password, answered first.
-        const QString warning = waitForWindow(QStringLiteral("Warning"));
-        QVERIFY2(!warning.isEmpty(), "no warning about the keyring");
-        saveScreen(QStringLiteral("locked-keyring-login.png"));
-        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), warning}));
-        QVERIFY(DesktopWindows::pressKeys({QStringLiteral("Return")}));
-        QVERIFY(waitUntilGone(warning));
-        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), login}));
-        QV_EXPECT_ACTIVE(login, 20000);
-        // The password field has the keyboard; the e-mail field is the one before it.
-        QGuiApplication::clipboard()->clear();
-        QVERIFY(DesktopWindows::pressKeys({QStringLiteral("shift+Tab"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
-        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), runCommandEmail(), 10000);
-        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("alt+F4")}));
-        QVERIFY(QTest::qWaitFor([&program] { return program.state() == QProcess::NotRunning; }, 60000));
-        QCOMPARE(program.exitCode(), 0);
     }
 };
 

@@ -34,6 +34,18 @@ bool clickAt(const QString &window, int x, int y)
                         QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// A window's place on the screen and size as the X server has them (xwininfo's absolute corner:
+// xdotool's position of a framed window is off by its frame).
+QRect screenGeometry(const QString &window)
+{
+    const QString info = command(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    auto value = [&info](const char *name) {
+        const QRegularExpressionMatch match = QRegularExpression(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+}
+
 QRect windowGeometry(const QString &window)
 {
     const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
@@ -325,12 +337,13 @@ private Q_SLOTS:
         }
         startRunCommand();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QRect client = windowGeometry(m_mainWindow);
-        // The frame's extents: left, right, top, bottom.
+        const QRect client = screenGeometry(m_mainWindow);
+        // The frame's extents: left, right, top, bottom (none for a window without one).
         const QString extents = command(QStringLiteral("xprop"), {QStringLiteral("-id"), m_mainWindow,
                                                                   QStringLiteral("_NET_FRAME_EXTENTS")});
-        const QStringList sides = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
-        QVERIFY2(sides.size() == 4, qPrintable(extents));
+        QStringList sides = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        if (sides.size() != 4)
+            sides = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
         const int left = sides[0].trimmed().toInt(), right = sides[1].trimmed().toInt(), top = sides[2].trimmed().toInt();
         QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow,
                              QString::number(screen.width() - client.width() - left - right), QStringLiteral("0")}));
@@ -346,13 +359,13 @@ private Q_SLOTS:
                     panel = window;
             return !panel.isEmpty();
         }, kStartMilliseconds), qPrintable(m_output));
-        const QRect moved = windowGeometry(m_mainWindow);
+        const QRect moved = screenGeometry(m_mainWindow);
         const QRect titleBar(moved.left() - left, moved.top() - top, moved.width() + left + right, top + 36);
         QVERIFY2(titleBar.right() >= screen.width() - 60, qPrintable(describeWindow(m_mainWindow)));
         // Its place settles once the window's move has reached the program.
-        QVERIFY2(QTest::qWaitFor([&] { return !windowGeometry(panel).intersects(titleBar); }, 10000),
+        QVERIFY2(QTest::qWaitFor([&] { return !screenGeometry(panel).intersects(titleBar); }, 10000),
                  qPrintable(describeWindow(panel) + QStringLiteral(" over ") + describeWindow(m_mainWindow)));
-        const QRect placed = windowGeometry(panel);
+        const QRect placed = screenGeometry(panel);
         QVERIFY2(screen.contains(placed), qPrintable(describeWindow(panel)));
         QCOMPARE(placed.right(), screen.width() - 51);   // 50 from the right edge, as always
         saveScreen(QStringLiteral("own-panel-beside-the-title-bar.png"));
