@@ -220,18 +220,29 @@ void AppDelegate::applicationDidFinishLaunching()
         showMainWindow();
         QTimer::singleShot(m_firstSyncDelay, this, &AppDelegate::syncDataAfterOpenApp);
     } else {
-        presentLoginWindow(QVV2LocalDataMigrate::upgradingUserEmail());
+        // An account whose stored password could not be read is known: the user signs in to it
+        // again, its e-mail filled in.
+        QString email = QVV2LocalDataMigrate::upgradingUserEmail();
+        if (email.isEmpty() && passwordIsUnreadable())
+            email = QVUserAccount::currentAccount().email();
+        presentLoginWindow(email);
         tellUnreadablePassword();
     }
 }
 
+bool AppDelegate::passwordIsUnreadable()
+{
+    const QVKeychain::Error error = QVUserAccount::passwordReadError();
+    return !QVUserAccount::currentAccount().email().isEmpty() && error != QVKeychain::Error::NoError
+           && error != QVKeychain::Error::NotFound;
+}
+
 void AppDelegate::tellUnreadablePassword()
 {
-    const QString email = QVUserAccount::currentAccount().email();
-    const QVKeychain::Error error = QVUserAccount::passwordReadError();
-    if (email.isEmpty() || error == QVKeychain::Error::NoError || error == QVKeychain::Error::NotFound)
+    if (!passwordIsUnreadable())
         return;
-    const bool noStore = error == QVKeychain::Error::Unavailable;
+    const QString email = QVUserAccount::currentAccount().email();
+    const bool noStore = QVUserAccount::passwordReadError() == QVKeychain::Error::Unavailable;
     QVLogWarning(noStore ? QStringLiteral("The password of %1 cannot be read: no keyring (Secret Service) runs on this "
                                           "session's D-Bus. Log in to a desktop session that runs one, then sign in again.")
                                .arg(email)

@@ -146,6 +146,9 @@ private:
     // The login window stands because the keyring would not give the stored password back:
     // says so in a warning line and an alert.
     void tellUnreadablePassword();
+    // Whether a known account is signed out only because the keyring would not give its
+    // password back (locked, refused or missing; not merely no password stored).
+    static bool passwordIsUnreadable();
     void didAppendOperation();
 
     QVShellSync &m_sync;

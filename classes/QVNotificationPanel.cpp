@@ -5,6 +5,8 @@
 #include "KWImage.h"
 #include "QVDisplayText.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -13,6 +15,9 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -102,6 +107,7 @@ QVNotificationPanelManager::QVNotificationPanelManager(const QRect &screen, QObj
 QVNotificationPanelManager::~QVNotificationPanelManager()
 {
     removeAll();
+    followWindows(false);
 }
 
 QRect QVNotificationPanelManager::toScreen(const QRect &upFrame) const
@@ -126,34 +132,124 @@ QVNotificationPanel *QVNotificationPanelManager::createAndShowNotificationWithTi
     auto *panel = new QVNotificationPanel(title, message, toScreen(newPanelUpFrame()));
     panel->setPanelDelegate(this);
     m_windowItems.append(panel);
+    layoutPanels();
     panel->show();
     panel->raise();
+    followWindows(true);
     return panel;
 }
 
 void QVNotificationPanelManager::moveDownExistWindow()
 {
     m_windowItems.removeAll(nullptr);
-    if (m_windowItems.isEmpty())
-        return;
     if (m_windowItems.size() >= MaxPanels) {
         QPointer<QVNotificationPanel> oldest = m_windowItems.takeFirst();
         if (oldest)
             oldest->close();
     }
-    // Down on screen: the design's y minus the step.
-    for (const QPointer<QVNotificationPanel> &panel : std::as_const(m_windowItems)) {
-        if (panel)
-            panel->move(panel->x(), panel->y() + Step);
-    }
+    // The others go down a slot each when the new panel takes the top (layoutPanels).
+    layoutPanels();
 }
 
 void QVNotificationPanelManager::moveUpWindowUnderIndex(qsizetype index)
 {
-    for (qsizetype i = index - 1; i >= 0; --i) {
-        if (QVNotificationPanel *panel = m_windowItems[i].data())
-            panel->move(panel->x(), panel->y() - Step);
+    // The panels older than the one at `index` go up a slot each once it has left the list.
+    if (index >= 0 && index < m_windowItems.size())
+        m_windowItems.removeAt(index);
+    layoutPanels();
+}
+
+void QVNotificationPanelManager::layoutPanels()
+{
+    m_windowItems.removeAll(nullptr);
+    const qsizetype count = m_windowItems.size();
+    if (count == 0)
+        return;
+    const QRect place = toScreen(newPanelUpFrame());
+    const int down = clearanceBelow(windowTitleBars(), count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype slot = count - 1 - i;   // the newest (last) at the top
+        m_windowItems[i]->move(place.left(), place.top() + down + int(slot) * Step);
     }
+}
+
+int QVNotificationPanelManager::clearanceBelow(const QList<QRect> &titleBars, qsizetype count) const
+{
+    if (count <= 0)
+        return 0;
+    const QRect place = toScreen(newPanelUpFrame());
+    const int height = QVNotificationPanel::Height + int(count - 1) * Step;
+    // The stack's lowest place: its bottom on the screen's bottom edge.
+    const int lowest = std::max(0, m_screen.bottom() + 1 - height - place.top());
+    int down = 0;
+    // Each round moves the stack below every title bar it covers; one more round than there are
+    // title bars settles it.
+    for (qsizetype round = 0; round <= titleBars.size(); ++round) {
+        const QRect stack(place.left(), place.top() + down, QVNotificationPanel::Width, height);
+        int below = down;
+        for (const QRect &bar : titleBars) {
+            if (bar.intersects(stack))
+                below = std::max(below, bar.bottom() + 1 + Gap - place.top());
+        }
+        if (below == down)
+            return down;
+        if (below >= lowest)
+            return lowest;
+        down = below;
+    }
+    return down;
+}
+
+QList<QRect> QVNotificationPanelManager::windowTitleBars()
+{
+    QList<QRect> bars;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->isMinimized() || qobject_cast<QVNotificationPanel *>(window))
+            continue;
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+            continue;
+        const QRect frame = window->frameGeometry();
+        const QRect client = window->geometry();
+        const QRect bar(frame.left(), frame.top(), frame.width(), client.top() - frame.top() + TitleStripHeight);
+        bars.append(bar.intersected(frame));
+    }
+    return bars;
+}
+
+void QVNotificationPanelManager::followWindows(bool follow)
+{
+    if (follow == m_following || !qApp)
+        return;
+    m_following = follow;
+    if (follow)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool QVNotificationPanelManager::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+        break;
+    default:
+        return false;
+    }
+    const auto *window = qobject_cast<QWidget *>(watched);
+    if (!window || !window->isWindow() || qobject_cast<const QVNotificationPanel *>(window) || m_layoutPending)
+        return false;
+    // Once the window's change has settled (its frame too), in one pass for a burst of changes.
+    m_layoutPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_layoutPending = false;
+        layoutPanels();
+    });
+    return false;
 }
 
 void QVNotificationPanelManager::didClickNotificationWindow(QVNotificationPanel *panel)
@@ -163,13 +259,15 @@ void QVNotificationPanelManager::didClickNotificationWindow(QVNotificationPanel 
         return;
     panel->setPanelDelegate(nullptr);
     moveUpWindowUnderIndex(index);
-    m_windowItems.removeAt(index);
     auto *slide = new QPropertyAnimation(panel, "pos", panel);
     slide->setDuration(SlideMilliseconds);
     slide->setEndValue(QPoint(m_screen.x() + m_screen.width(), panel->y()));
     connect(slide, &QPropertyAnimation::finished, this, [this, target = QPointer<QVNotificationPanel>(panel)] {
         if (target)
             target->close();
+        m_windowItems.removeAll(nullptr);
+        if (m_windowItems.isEmpty())
+            followWindows(false);
         Q_EMIT panelClosed();
     });
     slide->start(QAbstractAnimation::DeleteWhenStopped);
@@ -182,4 +280,5 @@ void QVNotificationPanelManager::removeAll()
             panel->close();
     }
     m_windowItems.clear();
+    followWindows(false);
 }

@@ -32,6 +32,9 @@
 namespace {
 
 constexpr double headerHeight = 47;
+// The first header has no section above it to keep apart from: its text band alone, so that the
+// list does not open on a blank band.
+constexpr double firstHeaderHeight = 24;
 constexpr double rowHeight = 36;
 
 QString describe(const QVObjectPtr &item)
@@ -304,9 +307,9 @@ std::optional<qint64> QuorvaTableViewController::tableViewNumberOfRowsInSection(
     return m_tableData->showOnlyOneInGroup(key) ? qMin<qint64>(1, count) : count;
 }
 
-std::optional<double> QuorvaTableViewController::tableViewHeightForHeaderInSection(QVTableView *, qint64)
+std::optional<double> QuorvaTableViewController::tableViewHeightForHeaderInSection(QVTableView *, qint64 section)
 {
-    return headerHeight;
+    return section == 0 ? firstHeaderHeight : headerHeight;
 }
 
 std::optional<double> QuorvaTableViewController::tableViewHeightForRowAtIndexPath(QVTableView *, const QVIndexPath &path)

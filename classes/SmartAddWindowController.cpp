@@ -40,7 +40,7 @@
 
 namespace {
 // The window's layout, in pixels: the field row at the top, the help panel right under it when
-// shown, the result line under both.
+// shown, the result line under both while it shows a result.
 constexpr int windowWidth = 760;
 constexpr int topMargin = 14;
 constexpr int sideMargin = 14;
@@ -48,7 +48,8 @@ constexpr int bottomMargin = 10;
 constexpr int rowGap = 6;
 constexpr int fieldHeight = 30;
 constexpr int labelRowHeight = 20;
-constexpr int collapsedHeight = topMargin + fieldHeight + rowGap + labelRowHeight + bottomMargin;
+constexpr int collapsedHeight = topMargin + fieldHeight + bottomMargin;
+static_assert(SmartAddWindowController::resultLineHeight == rowGap + labelRowHeight);
 
 // A help table: one line a row, every text whole (the columns take the width of their longest
 // text, the window widens if need be), no selection, no scrolling.
@@ -201,6 +202,8 @@ void SmartAddWindowController::buildWindow()
     labelLayout->addWidget(m_saveInfoLabel);
     m_saveInfoLabel->setParent(labelRow);
     column->addWidget(labelRow);
+    labelRow->hide();
+    m_resultLine = labelRow;
     column->addStretch(1);
 
     // Wider than usual where the help texts need it.
@@ -517,6 +520,7 @@ void SmartAddWindowController::showSaveInfoLabel()
         m_saveInfoLabel->setText(m_saveInfo);
         m_saveInfoLabel->show();
     }
+    setResultLineShown(true);
     // A pending hide is kept: the first one ends the display.
     runLater(labelHideMilliseconds, [this] { hideSaveInfoLabel(); });
 }
@@ -527,6 +531,20 @@ void SmartAddWindowController::hideSaveInfoLabel()
         m_saveInfoLabel->hide();
         m_saveInfoLabel->setText(QString());
     }
+    setResultLineShown(false);
+}
+
+void SmartAddWindowController::setResultLineShown(bool shown)
+{
+    if (!m_window || !m_resultLine || m_resultLine->isHidden() != shown)
+        return;
+    const QRect frame = m_window->geometry();
+    const int height = frame.height() + (shown ? resultLineHeight : -resultLineHeight);
+    m_resultLine->setVisible(shown);
+    m_window->setFixedSize(frame.width(), height);
+    m_window->setGeometry(frame.x(), frame.y(), frame.width(), height);
+    if (shown)
+        QVSmartAddPlacement::liftAboveBottomEdge(m_window);
 }
 
 void SmartAddWindowController::closeWindow()

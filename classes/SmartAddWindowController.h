@@ -36,6 +36,9 @@ public:
     static constexpr int labelHideMilliseconds = 1200;
     static constexpr int closeDelayMilliseconds = 300;
     static constexpr int helpPanelHeight = 185;
+    // The result line under the field, there only while it shows a result: the window grows by
+    // it downwards and gives it back when the result goes.
+    static constexpr int resultLineHeight = 26;
     static constexpr int titleLengthLimit = 254;      // a longer title is cut, the whole kept as notes
     static constexpr int cutTitleLength = 50;
     static constexpr int tagTitleLimit = 30;
@@ -101,11 +104,14 @@ private:
     void selectRow(int row);
     bool doCompletionKey(int key);
     void runLater(int milliseconds, std::function<void()> call);
+    // Shows or takes away the result line, the window's top edge kept.
+    void setResultLineShown(bool shown);
     QString projectIdForName(const QString &name, const std::shared_ptr<Task> &task, bool *conflict);
 
     QPointer<QWidget> m_window;
     QLineEdit *m_inputTextField = nullptr;
     QLabel *m_saveInfoLabel = nullptr;
+    QWidget *m_resultLine = nullptr;
     QPushButton *m_helpButton = nullptr;
     QTableWidget *m_shortCutsTable = nullptr;
     QTableWidget *m_dateFormatsTable = nullptr;

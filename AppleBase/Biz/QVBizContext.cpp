@@ -83,7 +83,7 @@ bool QVBizContext::preCheckOfDelete(const ContextPtr &context)
         return false;
     if (db->dbTask().countOfTaskInContext(context->uuid()) == 0)
         return true;
-    return QVAlertPresenter::installed().ask(QVAlertTagDeleteContextWithTasks, 0) == QVAlertAnswerOK;
+    return QVAlertPresenter::installed().ask(QVAlertTagDeleteContextWithTasks, 0, context->title()) == QVAlertAnswerOK;
 }
 
 bool QVBizContext::deleteWithCheck(const ContextPtr &context, QVItemEditDelegate *observer)

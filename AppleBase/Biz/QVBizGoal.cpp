@@ -138,7 +138,7 @@ QVBizGoal::PreCheck QVBizGoal::preCheckOfTrash(const GoalPtr &goal, QVItemEditDe
         return PreCheckRefused;
     if (countOfUnCompletedItemsInGoal(goal->uuid()) == 0)
         return PreCheckGoOn;
-    if (QVAlertPresenter::installed().ask(QVAlertTagTrashGoalWithUnfinishedItems, 0) != QVAlertAnswerTrashAll)
+    if (QVAlertPresenter::installed().ask(QVAlertTagTrashGoalWithUnfinishedItems, 0, goal->title()) != QVAlertAnswerTrashAll)
         return PreCheckDeclined;
     trashAllTasksAndProjectsUnderGoal(goal, observer);
     return PreCheckGoOn;

@@ -409,7 +409,7 @@ bool QVBizProject::trashWithCheck(const ProjectPtr &project, QVItemEditDelegate 
     if (!QVRuleCheck(project && db, "project"))
         return false;
     const QList<TaskPtr> tasks = db->dbTask().findUncompletedWithoutTrashed(project->uuid());
-    if (!tasks.isEmpty() && QVAlertPresenter::installed().ask(QVAlertTagTrashProjectTasks, 0) != QVAlertAnswerTrashAll)
+    if (!tasks.isEmpty() && QVAlertPresenter::installed().ask(QVAlertTagTrashProjectTasks, 0, project->title()) != QVAlertAnswerTrashAll)
         return false;
     for (const TaskPtr &task : tasks)
         QVBizTaskState::sharedInstance().trash(task);

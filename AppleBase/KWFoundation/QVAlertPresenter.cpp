@@ -24,9 +24,10 @@ void QVAlertPresenter::install(QVAlertPresenter *presenter)
     installedPresenter() = presenter;
 }
 
-qint64 QVAlertPresenter::ask(qint64 tag, qint64 count)
+qint64 QVAlertPresenter::ask(qint64 tag, qint64 count, const QString &name)
 {
     Q_UNUSED(count);
+    Q_UNUSED(name);
     QVLogWarning(QStringLiteral("No alert presenter, question %1 taken as cancelled").arg(tag));
     return QVAlertAnswerCancel;
 }

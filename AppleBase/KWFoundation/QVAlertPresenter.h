@@ -48,8 +48,9 @@ public:
     // QVAlertTagProjectWithUnfinishedTasks with `count` open tasks, QVAlertTagTrashProjectTasks,
     // QVAlertTagDeleteContextWithTasks, QVAlertTagGoalNameExists,
     // QVAlertTagTrashGoalWithUnfinishedItems, QVAlertTagCompleteGoalWithUnfinishedItems); answers
-    // a QVAlertAnswer code once the user has answered.
-    virtual qint64 ask(qint64 tag, qint64 count);
+    // a QVAlertAnswer code once the user has answered. `name` is the name of what the question is
+    // about (the project, context or goal a delete would remove), shown in the question.
+    virtual qint64 ask(qint64 tag, qint64 count, const QString &name = QString());
     // A message with an OK button; returns at once.
     virtual void tell(const QString &message);
     // A suggestion shown without waiting (QVAlertTagActivateProject, QVAlertTagAllGoalItemsDone);

@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace {
+constexpr int kMessageMinimumWidth = 360;
+} // namespace
+
 KWAlertView::KWAlertView() = default;
 
 KWAlertView::KWAlertView(const QString &title, const QString &message, KWAlertViewDelegate *delegate,
@@ -120,9 +124,14 @@ QMessageBox *KWAlertView::messageBox() const
 
 QMessageBox *KWAlertView::createMessageBox(QList<QAbstractButton *> &buttons) const
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), m_title,
-                                QMessageBox::NoButton);
+    // The window is titled with the question, so that the window list and the title bar say
+    // what is asked (a question about a named item names it there too).
+    auto *box = new QMessageBox(QMessageBox::Warning, m_title.isEmpty() ? QCoreApplication::applicationName() : m_title,
+                                m_title, QMessageBox::NoButton);
     box->setInformativeText(m_message);
+    // The message wraps at a reading width instead of at the few words the box would give it.
+    if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setMinimumWidth(kMessageMinimumWidth);
     // Titles and messages carry names and the service's texts: never read as markup (the box would
     // even open a link in its message by itself).
     box->setTextFormat(Qt::PlainText);

@@ -2,6 +2,7 @@
 
 #include "KWAlertView.h"
 #include "QVErrorCode.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVLog.h"
 #include "QVStringFormat.h"
@@ -33,7 +34,7 @@ QString LS(const char *key)
     return QVLocalizedString(key);
 }
 
-// One modal question: its tag, message, buttons and the code of each button.
+// One modal question: its tag, message, buttons, the code of each button and its title.
 struct ModalQuestion
 {
     qint64 tag = 0;
@@ -42,7 +43,15 @@ struct ModalQuestion
     QList<qint64> otherAnswers;               // their codes, in order
     bool hasCancel = false;
     std::optional<qint64> cancelAnswer;       // the cancel button's code, where one is listed
+    QString title = LS("warning");
 };
+
+// The title of a question about removing something by its name: the name in the formatter of
+// `key`; "warning" when there is no name.
+QString removalTitle(const char *key, const QString &name)
+{
+    return isEmptyString(name) ? LS("warning") : QVStringWithFormat(LS(key), {name});
+}
 
 qint64 answerForIndex(qint64 index, const KWAlertView &alert, const ModalQuestion &question)
 {
@@ -66,7 +75,7 @@ qint64 askModal(const ModalQuestion &question)
     QStringList others;
     for (const char *key : question.otherKeys)
         others.append(LS(key));
-    alert->initWithTitle(LS("warning"), question.message, nullptr,
+    alert->initWithTitle(question.title, question.message, nullptr,
                          question.hasCancel ? LS("cancel") : QString(), others);
     alert->setTag(question.tag);
     const qint64 index = alert->showModal();
@@ -172,15 +181,26 @@ qint64 QVAlertUtils::modalAlertWhenDeactivateProject(const std::shared_ptr<Proje
 qint64 QVAlertUtils::modalAlertConfirmTrashTasksUnderProject(const std::shared_ptr<Project> &project)
 {
     Q_UNUSED(project);
+    return modalAlertConfirmTrashTasksUnderProject(QString());
+}
+
+qint64 QVAlertUtils::modalAlertConfirmTrashTasksUnderProject(const QString &projectName)
+{
     return askModal({QVAlertTagTrashProjectTasks, LS("confirm_trash_tasks_under_project"), {"OK"},
-                     {QVAlertAnswerTrashAll}, true, std::nullopt});
+                     {QVAlertAnswerTrashAll}, true, std::nullopt,
+                     removalTitle(lskey_alert_title_trash_named_formatter, projectName)});
 }
 
 qint64 QVAlertUtils::modalAlertDeleteContextWithTasks(const std::shared_ptr<Context> &context)
 {
     Q_UNUSED(context);
+    return modalAlertDeleteContextWithTasks(QString());
+}
+
+qint64 QVAlertUtils::modalAlertDeleteContextWithTasks(const QString &contextName)
+{
     return askModal({QVAlertTagDeleteContextWithTasks, LS("delete_context_with_task"), {"OK"}, {QVAlertAnswerOK},
-                     true, QVAlertAnswerCancel});
+                     true, QVAlertAnswerCancel, removalTitle(lskey_alert_title_delete_named_formatter, contextName)});
 }
 
 qint64 QVAlertUtils::modalAlertNotAllTasksOrProjectsFinishedWhenCompleteGoal(const std::shared_ptr<Goal> &goal)
@@ -194,8 +214,14 @@ qint64 QVAlertUtils::modalAlertNotAllTasksOrProjectsFinishedWhenCompleteGoal(con
 qint64 QVAlertUtils::modalAlertNotAllTasksOrProjectsFinishedWhenTrashGoal(const std::shared_ptr<Goal> &goal)
 {
     Q_UNUSED(goal);
+    return modalAlertNotAllTasksOrProjectsFinishedWhenTrashGoal(QString());
+}
+
+qint64 QVAlertUtils::modalAlertNotAllTasksOrProjectsFinishedWhenTrashGoal(const QString &goalName)
+{
     return askModal({QVAlertTagTrashGoalWithUnfinishedItems, LS("alert_msg_trash_goal"), {"OK"},
-                     {QVAlertAnswerTrashAll}, true, std::nullopt});
+                     {QVAlertAnswerTrashAll}, true, std::nullopt,
+                     removalTitle(lskey_alert_title_trash_named_formatter, goalName)});
 }
 
 qint64 QVAlertUtils::modalAlertSameNameGoal(const std::shared_ptr<Goal> &goal)

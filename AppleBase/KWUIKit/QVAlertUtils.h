@@ -67,14 +67,20 @@ public:
     static qint64 modalAlertOpenTheExistingProject(const std::shared_ptr<Project> &project);
     // Tag 3: "OK" 0, "nomore_prompt" 101, "cancel" 1.
     static qint64 modalAlertWhenDeactivateProject(const std::shared_ptr<Project> &project);
-    // Tag 11: "OK" 103, "cancel" 1.
+    // Tag 11: "OK" 103, "cancel" 1. Given the project's name, the title names it
+    // ("alert_title_trash_named_formatter").
     static qint64 modalAlertConfirmTrashTasksUnderProject(const std::shared_ptr<Project> &project);
-    // Tag 18: "OK" 0, "cancel" 1.
+    static qint64 modalAlertConfirmTrashTasksUnderProject(const QString &projectName);
+    // Tag 18: "OK" 0, "cancel" 1. Given the context's name, the title names it
+    // ("alert_title_delete_named_formatter").
     static qint64 modalAlertDeleteContextWithTasks(const std::shared_ptr<Context> &context);
+    static qint64 modalAlertDeleteContextWithTasks(const QString &contextName);
     // Tag 29: "mark_as_completed" 102, "mark_as_deleted" 103, "cancel" 1.
     static qint64 modalAlertNotAllTasksOrProjectsFinishedWhenCompleteGoal(const std::shared_ptr<Goal> &goal);
-    // Tag 28: "OK" 103, "cancel" 1.
+    // Tag 28: "OK" 103, "cancel" 1. Given the goal's name, the title names it
+    // ("alert_title_trash_named_formatter").
     static qint64 modalAlertNotAllTasksOrProjectsFinishedWhenTrashGoal(const std::shared_ptr<Goal> &goal);
+    static qint64 modalAlertNotAllTasksOrProjectsFinishedWhenTrashGoal(const QString &goalName);
     // Tag 27: "open_the_existing" 104, "modify_the_new" 1.
     static qint64 modalAlertSameNameGoal(const std::shared_ptr<Goal> &goal);
 

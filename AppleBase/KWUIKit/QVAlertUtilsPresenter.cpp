@@ -38,7 +38,7 @@ private:
 
 } // namespace
 
-qint64 QVAlertUtilsPresenter::ask(qint64 tag, qint64 count)
+qint64 QVAlertUtilsPresenter::ask(qint64 tag, qint64 count, const QString &name)
 {
     switch (tag) {
     case QVAlertTagDeactivateProject:
@@ -48,13 +48,13 @@ qint64 QVAlertUtilsPresenter::ask(qint64 tag, qint64 count)
     case QVAlertTagProjectWithUnfinishedTasks:
         return QVAlertUtils::modalAlertNotAllTasksFinished(nullptr, count);
     case QVAlertTagTrashProjectTasks:
-        return QVAlertUtils::modalAlertConfirmTrashTasksUnderProject(nullptr);
+        return QVAlertUtils::modalAlertConfirmTrashTasksUnderProject(name);
     case QVAlertTagDeleteContextWithTasks:
-        return QVAlertUtils::modalAlertDeleteContextWithTasks(nullptr);
+        return QVAlertUtils::modalAlertDeleteContextWithTasks(name);
     case QVAlertTagGoalNameExists:
         return QVAlertUtils::modalAlertSameNameGoal(nullptr);
     case QVAlertTagTrashGoalWithUnfinishedItems:
-        return QVAlertUtils::modalAlertNotAllTasksOrProjectsFinishedWhenTrashGoal(nullptr);
+        return QVAlertUtils::modalAlertNotAllTasksOrProjectsFinishedWhenTrashGoal(name);
     case QVAlertTagCompleteGoalWithUnfinishedItems:
         return QVAlertUtils::modalAlertNotAllTasksOrProjectsFinishedWhenCompleteGoal(nullptr);
     default:

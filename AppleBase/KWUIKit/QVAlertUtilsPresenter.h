@@ -7,7 +7,7 @@
 class QVAlertUtilsPresenter final : public QVAlertPresenter
 {
 public:
-    qint64 ask(qint64 tag, qint64 count) override;
+    qint64 ask(qint64 tag, qint64 count, const QString &name = QString()) override;
     void tell(const QString &message) override;
     void suggest(qint64 tag, std::function<void()> accepted) override;
 };

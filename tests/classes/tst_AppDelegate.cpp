@@ -182,8 +182,8 @@ private Q_SLOTS:
                                    << QStringLiteral("unsafe last login user id");
     }
 
-    // A user signed in before whose password the keyring will not give back: the login window,
-    // and the reason said in the window and on the terminal.
+    // A user signed in before whose password the keyring will not give back: the login window with
+    // the account's e-mail, and the reason said in the window and on the terminal.
     void launchWithAnUnreadablePassword_data()
     {
         QTest::addColumn<bool>("noStore");
@@ -213,7 +213,8 @@ private Q_SLOTS:
         }
         QuorvaTest::LogMark mark;
         m_app->applicationDidFinishLaunching();
-        QCOMPARE(m_windows->windowCalls(), QStringList{QStringLiteral("login ")});
+        // The account is known: its e-mail is filled in for the new sign-in.
+        QCOMPARE(m_windows->windowCalls(), QStringList{QStringLiteral("login user1@example.org")});
         QCOMPARE(m_windows->alerts, QStringList{QVLocalizedString(alert)});
         QVERIFY2(mark.newText().contains(logged), qPrintable(mark.newText()));
         QVERIFY(!m_app->isSignedIn());

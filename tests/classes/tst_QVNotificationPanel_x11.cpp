@@ -9,7 +9,8 @@
 #include <QWindow>
 
 // The program's own notification panels on a real X server with a 1280 x 1024 screen (no window
-// manager): where the stack puts them, and what a click does to the others.
+// manager): where the stack puts them, what a click does to the others, and how the stack keeps
+// clear of the title bars of the program's windows.
 class TestQVNotificationPanel : public QObject
 {
     Q_OBJECT
@@ -115,6 +116,60 @@ private Q_SLOTS:
         QCOMPARE(TestQVNotificationPanel::titles(manager), titles);
         QVERIFY(closed.wait(2000));
         QTRY_VERIFY(!target);   // closed and deleted
+    }
+
+    void keepClearOfTitleBars_data()
+    {
+        QTest::addColumn<QRect>("window");     // a window of the program, shown before the panels
+        QTest::addColumn<int>("newestTop");    // where the top panel of three goes
+        // No WM here: the window's title bar is the 36-pixel strip at the top of its own area.
+        QTest::newRow("left of the stack: the design's place") << QRect(0, 0, 800, 500) << 35;
+        QTest::newRow("at the top right: below its strip") << QRect(700, 0, 580, 500) << 41;
+        QTest::newRow("lower down: below its strip") << QRect(900, 150, 380, 400) << 191;
+        QTest::newRow("under the stack: the design's place") << QRect(900, 400, 380, 300) << 35;
+    }
+
+    // The stack moves down below the title strip of a window it would cover, and comes back up
+    // when the window goes.
+    void keepClearOfTitleBars()
+    {
+        QFETCH(QRect, window);
+        QFETCH(int, newestTop);
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Other window"));
+        other.setGeometry(window);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVNotificationPanelManager manager;
+        showPanels(manager, 3);
+        QTRY_COMPARE(TestQVNotificationPanel::tops(manager), (QList<int>{newestTop + 140, newestTop + 70, newestTop}));
+        const QRect strip(other.frameGeometry().topLeft(), QSize(other.frameGeometry().width(), 36));
+        for (QVNotificationPanel *panel : manager.panels())
+            QVERIFY(!panel->frameGeometry().intersects(strip));
+        if (QTest::currentDataTag() == QByteArray("at the top right: below its strip")) {
+            QString folder = qEnvironmentVariable("QUORVA_SHELL_PNG_DIR");
+            if (folder.isEmpty())
+                folder = QuorvaTest::homeDirectory();
+            QDir().mkpath(folder);
+            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0, 680, 0, 600, 420).save(
+                QDir(folder).filePath("notification-panels-beside-a-window.png")));
+        }
+        // The window moves away: the stack follows back to its place.
+        other.hide();
+        QTRY_COMPARE(TestQVNotificationPanel::tops(manager), (QList<int>{175, 105, 35}));
+        // Shown again while the panels are up: they step aside once more.
+        other.show();
+        QTRY_COMPARE(TestQVNotificationPanel::tops(manager), (QList<int>{newestTop + 140, newestTop + 70, newestTop}));
+    }
+
+    // A title bar low on the screen takes the stack no further than the screen's bottom edge.
+    void stackStopsAtTheScreensBottom()
+    {
+        const QVNotificationPanelManager manager;
+        const QList<QRect> bars = {QRect(0, 30, 1280, 970)};
+        QCOMPARE(manager.clearanceBelow(bars, 5), 1024 - 35 - (65 + 4 * 70));
+        QCOMPARE(manager.clearanceBelow(bars, 1), 1024 - 35 - 65);
+        QCOMPARE(manager.clearanceBelow({}, 5), 0);
     }
 
     // Empty lines stay empty; a long message is cut at the tail.

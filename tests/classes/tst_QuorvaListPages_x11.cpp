@@ -38,6 +38,12 @@ constexpr int kInputY = kContentTop + 48 + 28;
 // From a project's or goal's header to the middle of the page's input line.
 constexpr int kInputBelowHeader = 59;
 
+// The list sits 10 below the page's top; its first section's header is the 24-high band of the
+// header's text (later headers keep 23 more above it, apart from the section before).
+constexpr int kListTop = kContentTop + 10;
+constexpr int kFirstHeaderBand = 24;
+constexpr int kHeaderTextX = kContentLeft + 10 + 17;
+
 // A sidebar group's rows when open: each child 27 high under the group's 26-high row.
 constexpr int kGroupRow = 26;
 constexpr int kChildRow = 27;
@@ -195,6 +201,18 @@ class tst_QuorvaListPages : public QuorvaDesktopFixture
         return shown != QColor(247, 248, 249) && shown != QColor(255, 255, 255);
     }
 
+    // The page opens on its first section: the header's text right under the list's top and the
+    // first card right under the header, no blank band above them.
+    void expectFirstSectionAtTheTop(const char *page)
+    {
+        const QList<QPair<int, int>> shown = cards();
+        QVERIFY2(!shown.isEmpty(), page);
+        QVERIFY2(shown.first().first <= kListTop + kFirstHeaderBand + 4,
+                 qPrintable(QStringLiteral("%1: the first card starts at %2").arg(QLatin1String(page)).arg(shown.first().first)));
+        QVERIFY2(DesktopWindows::hasInk(m_mainWindow, QRect(kHeaderTextX, kListTop, 200, kFirstHeaderBand), DesktopWindows::kGreyInk),
+                 page);
+    }
+
     // The first component of the path bar in the top strip (the list the page was opened from).
     bool clickPathBarFirst() { return click(kPathBarX, 18); }
 
@@ -259,6 +277,7 @@ private Q_SLOTS:
         QVERIFY(pick(SidebarRow::Projects));
         QVERIFY2(QTest::qWaitFor([this] { return cardCount() == 1; }, kWaitMilliseconds), qPrintable(QString::number(cardCount())));
         saveScreen(QStringLiteral("pages-4-projects.png"));
+        expectFirstSectionAtTheTop("Projects");
         const QImage before = mainWindowPicture();
         QVERIFY(openFirstRow());
         QVERIFY2(QTest::qWaitFor([this, &before] { return mainWindowPicture() != before && cardCount() >= 2; }, kWaitMilliseconds),
@@ -331,6 +350,8 @@ private Q_SLOTS:
         // On a box page the field narrows the page's own list instead.
         QVERIFY(pick(SidebarRow::Next));
         QVERIFY(QTest::qWaitFor([this] { return cardCount() >= 4; }, kWaitMilliseconds));
+        saveScreen(QStringLiteral("pages-12-next.png"));
+        expectFirstSectionAtTheTop("Next");
         // The field may still be closing after the page changed: the magnifier is clicked until
         // the field stands open (a click on the open field only puts the cursor there).
         QVERIFY(QTest::qWaitFor([this] {
@@ -340,6 +361,38 @@ private Q_SLOTS:
         QVERIFY(xdotoolDoes({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), kSearchWord}));
         QVERIFY2(QTest::qWaitFor([this] { return cardCount() == 1; }, kWaitMilliseconds), qPrintable(QString::number(cardCount())));
         saveScreen(QStringLiteral("pages-13-next-searched.png"));
+    }
+
+    // Delete on the project's sidebar row, the project having an open task, asks first: the
+    // question names the project, lies on the screen and is wide enough for its text; Escape
+    // cancels it and nothing is trashed (the sync below finds the project's task still in it).
+    void deleteQuestionNamesTheProject()
+    {
+        const int projectsTop = rowTop(SidebarRow::Projects);
+        QVERIFY(unfold(projectsTop));
+        const QString menu = clickForPopup(m_mainWindow, 100, projectsTop + kGroupRow + kChildRow / 2,
+                                           QStringLiteral("pages-14-project-row-menu.png"), 3);
+        QVERIFY2(!menu.isEmpty(), "the project's row opened no menu");
+        // Edit, Deactivate, and Delete below the separator.
+        const QSet<QString> before = DesktopWindows::programWindows();
+        const QString down = QStringLiteral("Down");
+        QVERIFY(DesktopWindows::pressKeys({down, down, down, QStringLiteral("Return")}));
+        const QString question = newWindowSince(before);
+        QVERIFY2(!question.isEmpty(), "Delete asked nothing");
+        const QString asked = xdotool({QStringLiteral("getwindowname"), question});
+        QVERIFY2(asked.contains(QStringLiteral("\u201cGarden\u201d")), qPrintable(asked));
+        const QSize size = DesktopWindows::windowSize(question);
+        QVERIFY2(size.width() >= 400, qPrintable(describeWindow(question)));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), question});
+        const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("X=(-?\\d+)\\s+Y=(-?\\d+)")).match(shell);
+        QVERIFY2(at.hasMatch(), qPrintable(shell));
+        QVERIFY2(screen.contains(QRect(QPoint(at.captured(1).toInt(), at.captured(2).toInt()), size)),
+                 qPrintable(describeWindow(question)));
+        saveScreen(QStringLiteral("pages-15-delete-question.png"));
+        QV_EXPECT_ACTIVE(question, kWaitMilliseconds);
+        QVERIFY(DesktopWindows::pressKeys({QStringLiteral("Escape")}));
+        QVERIFY(waitUntilGone(question));
     }
 
     // A sync takes the typed tasks with their owners to the service; Quit leaves them in the store.

@@ -5,6 +5,8 @@
 // icon (trayer, an XEmbed tray) opens the Today popup, where a click on a task's check box
 // completes it; a notice the service gives the account is counted on the title bar's bell after a
 // sync and announced. The store the program left and the service's copy hold the completed task.
+// Without the notification service, a new notice comes in the program's own panel at the top right
+// of the screen, clear of the title bar and buttons of the main window standing there.
 // A picture of the screen is kept at each step (also in QUORVA_DESKTOP_PNG_DIR when set). Runs
 // under an X server with a window manager and a tray, in a private keyring and session bus
 // (tests/run-with-xvfb.sh --window-manager --tray tests/run-with-keyring.sh).
@@ -30,6 +32,18 @@ bool clickAt(const QString &window, int x, int y)
 {
     return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
                         QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// A window's place on the screen and size as the X server has them (xwininfo's absolute corner:
+// xdotool's position of a framed window is off by its frame).
+QRect screenGeometry(const QString &window)
+{
+    const QString info = command(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    auto value = [&info](const char *name) {
+        const QRegularExpressionMatch match = QRegularExpression(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
 }
 
 // The icons trayer holds: the windows below its panel (the sockets it embeds icons in and the
@@ -288,6 +302,57 @@ private Q_SLOTS:
         QVERIFY(reminded->completed().isNull());
         QCOMPARE(reminded->reminders().size(), 1);
         QCOMPARE(reminded->reminders().first()->time().toDateTime(), m_reminderTime);
+    }
+
+    // No notification service: a new notice after a sync comes in the program's own panel. The
+    // main window stands at the screen's top right, where the panels go: the panel keeps clear of
+    // its title bar (the window manager's frame with its buttons and the window's own strip).
+    void ownPanelKeepsClearOfTheTitleBar()
+    {
+        m_notifications.stop();
+        const QString panelNotice = QStringLiteral("Office closed on Friday");
+        {
+            SyncServiceStore store;
+            const std::optional<SyncServiceStore::Account> account = serviceAccount(store);
+            QVERIFY(account);
+            QVERIFY(!store.addNotice(account->uuid, panelNotice, QStringLiteral("All day.")).isEmpty());
+        }
+        startRunCommand();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect client = screenGeometry(m_mainWindow);
+        // The frame's extents: left, right, top, bottom (none for a window without one).
+        const QString extents = command(QStringLiteral("xprop"), {QStringLiteral("-id"), m_mainWindow,
+                                                                  QStringLiteral("_NET_FRAME_EXTENTS")});
+        QStringList sides = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        if (sides.size() != 4)
+            sides = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+        const int left = sides[0].trimmed().toInt(), right = sides[1].trimmed().toInt(), top = sides[2].trimmed().toInt();
+        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow,
+                             QString::number(screen.width() - client.width() - left - right), QStringLiteral("0")}));
+        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow}));
+        QV_EXPECT_ACTIVE(m_mainWindow, 20000);
+        // The start's download or this sync brings the notice.
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+r")}));
+        // The panel: the window of the program that is 300 by 65.
+        QString panel;
+        QVERIFY2(QTest::qWaitFor([&] {
+            for (const QString &window : DesktopWindows::programWindows())
+                if (DesktopWindows::windowSize(window) == QSize(300, 65))
+                    panel = window;
+            return !panel.isEmpty();
+        }, kStartMilliseconds), qPrintable(m_output));
+        const QRect moved = screenGeometry(m_mainWindow);
+        const QRect titleBar(moved.left() - left, moved.top() - top, moved.width() + left + right, top + 36);
+        QVERIFY2(titleBar.right() >= screen.width() - 60, qPrintable(describeWindow(m_mainWindow)));
+        // Its place settles once the window's move has reached the program.
+        QVERIFY2(QTest::qWaitFor([&] { return !screenGeometry(panel).intersects(titleBar); }, 10000),
+                 qPrintable(describeWindow(panel) + QStringLiteral(" over ") + describeWindow(m_mainWindow)));
+        const QRect placed = screenGeometry(panel);
+        QVERIFY2(screen.contains(placed), qPrintable(describeWindow(panel)));
+        QCOMPARE(placed.right(), screen.width() - 51);   // 50 from the right edge, as always
+        saveScreen(QStringLiteral("own-panel-beside-the-title-bar.png"));
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+        expectRunCommandEnded();
     }
 };
 

@@ -1,6 +1,7 @@
 // The quick-add window on a real X server: opened by the menu command it takes the keyboard, a
-// typed line and Return store a task and keep the window, the help panel grows it downwards with
-// its top edge fixed, Shift+Return closes it. Grabbed to PNG files for a look.
+// typed line and Return store a task and keep the window, its result line there only while it shows
+// a result, the help panel grows it downwards with its top edge fixed, Shift+Return closes it.
+// Grabbed to PNG files for a look.
 
 #include "ShellTestFixture.h"
 
@@ -48,6 +49,11 @@ private Q_SLOTS:
         QWidget *window = controller->window();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTRY_COMPARE(QApplication::focusWidget(), controller->inputTextField());
+        // Nothing under the field but the margin until a result shows.
+        const QLineEdit *field = controller->inputTextField();
+        const int underField = window->height() - field->mapTo(window, QPoint(0, field->height())).y();
+        QVERIFY2(underField <= 14, qPrintable(QString::number(underField)));
+        const QRect empty = window->frameGeometry();
 
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fix the sink #Home"));
         // The first Return completes the project offered (and closes the list), the second adds.
@@ -61,7 +67,12 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Fix the sink|Home")});
         QVERIFY(window->isVisible());
         QVERIFY(controller->saveInfoLabel()->isVisible());
+        // The result line grows the window downwards while it shows, and goes with the result.
+        QTRY_COMPARE(window->frameGeometry(), empty.adjusted(0, 0, 0, SmartAddWindowController::resultLineHeight));
         QVERIFY(grabToPng(window, QStringLiteral("quick-add-x11")));
+        QTRY_VERIFY(!controller->saveInfoLabel()->isVisible());
+        QTRY_COMPARE(window->frameGeometry(), empty);
+        QVERIFY(grabToPng(window, QStringLiteral("quick-add-empty-x11")));
 
         const QRect closed = window->frameGeometry();
         controller->helpButton()->click();

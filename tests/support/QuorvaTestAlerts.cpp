@@ -27,8 +27,9 @@ RecordingAlertPresenter::~RecordingAlertPresenter()
     QVAlertPresenter::install(nullptr);
 }
 
-qint64 RecordingAlertPresenter::ask(qint64 tag, qint64 count)
+qint64 RecordingAlertPresenter::ask(qint64 tag, qint64 count, const QString &name)
 {
+    m_askedNames << (name.isNull() ? QStringLiteral("") : name);
     m_shown << (count ? QStringLiteral("ask %1 %2").arg(tag).arg(count) : QStringLiteral("ask %1").arg(tag));
     return m_answers.isEmpty() ? qint64(QVAlertAnswerCancel) : m_answers.takeFirst();
 }

@@ -22,19 +22,22 @@ public:
     RecordingAlertPresenter(const RecordingAlertPresenter &) = delete;
     RecordingAlertPresenter &operator=(const RecordingAlertPresenter &) = delete;
 
-    qint64 ask(qint64 tag, qint64 count) override;
+    qint64 ask(qint64 tag, qint64 count, const QString &name = QString()) override;
     void tell(const QString &message) override;
     void suggest(qint64 tag, std::function<void()> accepted) override;
 
     // What was shown, in order: "ask <tag>" ("ask <tag> <count>" when a count was given),
     // "tell <message>", "suggest <tag>".
     QStringList shown() const { return m_shown; }
+    // The name each question was about, in the order asked ("" when it named nothing).
+    QStringList askedNames() const { return m_askedNames; }
     // Takes the suggestion with that index (in the order made); false when there is none.
     bool acceptSuggestion(qsizetype index);
 
 private:
     QList<qint64> m_answers;
     QStringList m_shown;
+    QStringList m_askedNames;
     QList<std::function<void()>> m_suggestions;
 };
 

@@ -105,6 +105,8 @@ private Q_SLOTS:
         RecordingObserver observer;
         QCOMPARE(QVBizContext::sharedInstance().deleteWithCheck(context, &observer), result);
         QCOMPARE(alerts.shown(), shown);
+        // The question names the context.
+        QCOMPARE(alerts.askedNames(), shown.isEmpty() ? QStringList() : QStringList{QStringLiteral("Home")});
         QCOMPARE(operations(m_path), ops);
         QCOMPARE(observer.edits, edits);
         QCOMPARE(usesOfContext(), uses);

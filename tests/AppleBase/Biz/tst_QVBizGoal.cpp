@@ -162,6 +162,9 @@ private Q_SLOTS:
                                                : goals.trashWithCheck(goal, &observer);
         QCOMPARE(done, answer != QVAlertAnswerCancel);
         QCOMPARE(alerts.shown(), QStringList{action == "complete" ? "ask 29" : "ask 28"});
+        // The question before a trash names the goal.
+        if (action != "complete")
+            QCOMPARE(alerts.askedNames(), QStringList{goal->title()});
         QCOMPARE(operations(m_path), ops);
         QCOMPARE(observer.edits, edits);
         QCOMPARE(itemRows(), rows);

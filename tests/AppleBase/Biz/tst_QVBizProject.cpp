@@ -335,6 +335,9 @@ private Q_SLOTS:
         RecordingObserver observer;
         QCOMPARE(act(action, project, &observer), result);
         QCOMPARE(alerts.shown(), shown);
+        // The question before a trash names the project.
+        if (shown.contains(QStringLiteral("ask 11")))
+            QCOMPARE(alerts.askedNames(), QStringList{project->title()});
         QCOMPARE(operations(m_path), ops);
         QCOMPARE(observer.edits, edits);
         if (!result) {

@@ -178,6 +178,7 @@ private Q_SLOTS:
             {"topbar_daily_plan_n_minutes_arranged_formatter", "@"},
             {"processing_n_N_formatter", "@@"}, {"reviewing_tasks_n_N_formatter", "@@"},
             {"email_title_for_error_report_format", "@"},
+            {"alert_title_trash_named_formatter", "@"}, {"alert_title_delete_named_formatter", "@"},
         };
         for (const auto &[key, kinds] : rows)
             QTest::newRow(key) << QString::fromLatin1(key) << QString::fromLatin1(kinds);

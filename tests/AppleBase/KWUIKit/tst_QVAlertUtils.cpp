@@ -216,6 +216,39 @@ private Q_SLOTS:
         QCOMPARE(shown.cancelIndex, cancelIndex);
     }
 
+    // A question about removing a named project, context or goal says its name in the title; the
+    // message and the answers stay those of the unnamed question.
+    void removalQuestionsNameWhatTheyRemove_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<qint64>("tag");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("messageKey");
+        QTest::newRow("project") << 0 << qint64(11) << QStringLiteral("Move \u201cGarden\u201d to the Trash?")
+                                 << "confirm_trash_tasks_under_project";
+        QTest::newRow("context") << 1 << qint64(18) << QStringLiteral("Delete \u201cGarden\u201d?") << "delete_context_with_task";
+        QTest::newRow("goal") << 2 << qint64(28) << QStringLiteral("Move \u201cGarden\u201d to the Trash?") << "alert_msg_trash_goal";
+    }
+    void removalQuestionsNameWhatTheyRemove()
+    {
+        QFETCH(int, which);
+        QFETCH(qint64, tag);
+        QFETCH(QString, title);
+        QFETCH(QString, messageKey);
+        const QString name = QStringLiteral("Garden");
+        const std::function<qint64()> ask[] = {
+            [&] { return QVAlertUtils::modalAlertConfirmTrashTasksUnderProject(name); },
+            [&] { return QVAlertUtils::modalAlertDeleteContextWithTasks(name); },
+            [&] { return QVAlertUtils::modalAlertNotAllTasksOrProjectsFinishedWhenTrashGoal(name); },
+        };
+        s_clickTitle = QVLocalizedString("cancel");
+        QCOMPARE(ask[which](), qint64(QVAlertAnswerCancel));
+        QCOMPARE(s_presented.size(), 1);
+        QCOMPARE(onlyAlert().tag, tag);
+        QCOMPARE(onlyAlert().title, title);
+        QCOMPARE(onlyAlert().message, QVLocalizedString(messageKey));
+    }
+
     void unfinishedTasksMessageCarriesTheNumber()
     {
         QVLocalizedStringSetLanguage(QStringLiteral("qq"));

@@ -9,6 +9,7 @@ namespace {
 
 QString s_click;          // the localization key of the button the user clicks; null closes the alert
 QList<qint64> s_tags;     // the tags of the alerts shown
+QStringList s_titles;     // and their titles
 
 // Answers alerts without a window by clicking the button with the chosen title.
 class ClickingAlertView : public KWAlertView
@@ -17,6 +18,7 @@ protected:
     qint64 runModal() override
     {
         s_tags << tag();
+        s_titles << title();
         return clicked();
     }
 
@@ -49,7 +51,11 @@ class TestQVAlertUtilsPresenter : public QObject
 private Q_SLOTS:
     void initTestCase() { QVAlertUtils::setAlertViewClass<ClickingAlertView>(); }
     void cleanupTestCase() { QVAlertUtils::setAlertViewClass(nullptr); }
-    void init() { s_tags.clear(); }
+    void init()
+    {
+        s_tags.clear();
+        s_titles.clear();
+    }
 
     void ask_data()
     {
@@ -85,6 +91,24 @@ private Q_SLOTS:
         QVAlertUtilsPresenter presenter;
         QCOMPARE(presenter.ask(tag, 2), answer);
         QCOMPARE(s_tags, QList<qint64>{tag});
+    }
+
+    // The name given with a removal question reaches the alert's title.
+    void removalQuestionsCarryTheName_data()
+    {
+        QTest::addColumn<qint64>("tag");
+        QTest::newRow("project") << qint64(QVAlertTagTrashProjectTasks);
+        QTest::newRow("context") << qint64(QVAlertTagDeleteContextWithTasks);
+        QTest::newRow("goal") << qint64(QVAlertTagTrashGoalWithUnfinishedItems);
+    }
+    void removalQuestionsCarryTheName()
+    {
+        QFETCH(qint64, tag);
+        s_click = QStringLiteral("cancel");
+        QVAlertUtilsPresenter presenter;
+        presenter.ask(tag, 0, QStringLiteral("Garden"));
+        QCOMPARE(s_titles.size(), 1);
+        QVERIFY2(s_titles.first().contains(QStringLiteral("\u201cGarden\u201d")), qPrintable(s_titles.first()));
     }
 
     void unknownQuestionIsCancelled()

@@ -226,10 +226,16 @@ private Q_SLOTS:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString dataHome = m_dir.filePath(QStringLiteral("data-home"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        // The private session's keyring keeps its socket here, inside the test's folder.
+        const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.insert(QStringLiteral("QUORVA_PROGRAM"), standIn);
         environment.remove(QStringLiteral("QUORVA_SYNC_SERVICE"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // A session bus is named, so the command does not start a private one.
+        // A session bus is named that does not answer: the command gives the stand-in a private
+        // session with a keyring of its own.
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
         QProcess command;
         command.setProcessEnvironment(environment);
