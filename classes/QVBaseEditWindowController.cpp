@@ -62,18 +62,16 @@ QVBaseEditWindowController::QVBaseEditWindowController(QWidget *parent)
 
 void QVBaseEditWindowController::placeButtons(QWidget *panel)
 {
-    const QString buttonStyle = QStringLiteral(
-        "QPushButton { background: #454545; border: 1px solid #555555; border-radius: 4px; color: rgba(255,255,255,204); }"
-        "QPushButton:pressed { background: #3A3A3A; }"
-        "QPushButton:disabled { color: rgba(255,255,255,77); background: #3A3A3A; }");
+    // Drawn as the task window draws its own, on the white form; only the keys of the form take
+    // the focus.
     for (QPushButton *button : {m_cancelBtn, m_saveBtn}) {
         button->setParent(panel);
-        button->setStyleSheet(buttonStyle);
         button->setFocusPolicy(Qt::NoFocus);
         button->show();
     }
-    m_cancelBtn->setGeometry(panel->width() - 2 * 84, 0, 80, panel->height());
-    m_saveBtn->setGeometry(panel->width() - 80, 0, 80, panel->height());
+    const int y = (panel->height() - ButtonHeight) / 2;
+    m_cancelBtn->setGeometry(panel->width() - 2 * (ButtonWidth + ButtonGap), y, ButtonWidth, ButtonHeight);
+    m_saveBtn->setGeometry(panel->width() - ButtonWidth - ButtonGap, y, ButtonWidth, ButtonHeight);
 }
 
 // ---- Geometry ----

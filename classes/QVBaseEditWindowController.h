@@ -79,9 +79,13 @@ public:
     // Enables Save exactly while the trimmed title is not empty.
     void controlTextDidChange();
     void setBtnTitle(QPushButton *button, const QString &title);
-    // Moves Cancel and Save into the panel under the form, at its right end and styled for the
-    // dark window.
+    // Moves Cancel and Save into the button panel at the foot of the white form, at its right end
+    // and in the task window's size and spacing (the panel is ButtonPanelHeight tall there).
     void placeButtons(QWidget *panel);
+    static constexpr int ButtonPanelHeight = 50;
+    static constexpr int ButtonWidth = 90;
+    static constexpr int ButtonHeight = 26;
+    static constexpr int ButtonGap = 10;
 
     KWView *bgView() const { return m_bgView; }
     QPushButton *cancelBtn() const { return m_cancelBtn; }

@@ -20,15 +20,15 @@
 #include <QPushButton>
 
 namespace {
-// Frames inside the white form, top to bottom (y down).
-constexpr int Margin = 10;
-constexpr int FormWidth = QVGoalEditWindowController::WindowWidth - 2 * Margin;
+// Frames inside the white form, which fills the window as the task window's does, top to
+// bottom (y down).
+constexpr int NotesSideInset = 10;
+constexpr int FormWidth = QVGoalEditWindowController::WindowWidth;
 constexpr int TitlePanelHeight = 44;
 constexpr int NotesInset = 6;
 constexpr int NotePanelHeight = QVGoalEditWindowController::NotesRestHeight + 2 * NotesInset;
-constexpr int FormHeight = TitlePanelHeight + NotePanelHeight;
-constexpr int ButtonPanelGap = 8;
-constexpr int ButtonPanelHeight = 28;
+constexpr int ButtonPanelY = TitlePanelHeight + NotePanelHeight;
+constexpr int FormHeight = ButtonPanelY + QVGoalEditWindowController::ButtonPanelHeight;
 constexpr int FieldHeight = 24;
 } // namespace
 
@@ -49,7 +49,7 @@ QVGoalEditWindowController::QVGoalEditWindowController(QWidget *parent)
 void QVGoalEditWindowController::layoutWindow()
 {
     KWView *form = bgView();
-    form->setGeometry(Margin, Margin, FormWidth, FormHeight);
+    form->setGeometry(0, 0, FormWidth, FormHeight);
 
     m_titlePanel = new QWidget(form);
     m_titlePanel->setObjectName(QStringLiteral("titlePanel"));
@@ -71,17 +71,17 @@ void QVGoalEditWindowController::layoutWindow()
     descView()->setParent(m_notePanel);
     descView()->setFrameShape(QFrame::NoFrame);
     descView()->setFont(KWFont::systemFontOfSize(12));
-    descView()->setGeometry(Margin, NotesInset, FormWidth - 2 * Margin, NotesRestHeight);
+    descView()->setGeometry(NotesSideInset, NotesInset, FormWidth - 2 * NotesSideInset, NotesRestHeight);
     descView()->setPlaceholderText(QVLocalizedString(lskey_description));
     alignNotesWithTitle();
 
-    // The buttons under the form, on the dark window.
-    m_btnPanel = new QWidget(this);
+    // The buttons at the foot of the form.
+    m_btnPanel = new QWidget(form);
     m_btnPanel->setObjectName(QStringLiteral("btnPanel"));
-    m_btnPanel->setGeometry(Margin, Margin + FormHeight + ButtonPanelGap, FormWidth, ButtonPanelHeight);
+    m_btnPanel->setGeometry(0, ButtonPanelY, FormWidth, ButtonPanelHeight);
     placeButtons(m_btnPanel);
 
-    resize(WindowWidth, Margin + FormHeight + ButtonPanelGap + ButtonPanelHeight + Margin);
+    resize(WindowWidth, FormHeight);
     setTabOrder(titleField(), descView());
 }
 

@@ -30,17 +30,17 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-// Frames of the bands inside the white form, top to bottom (y down).
-constexpr int Margin = 10;
-constexpr int FormWidth = QVProjectEditWindowController::WindowWidth - 2 * Margin;
+// Frames of the bands inside the white form, which fills the window as the task window's does,
+// top to bottom (y down).
+constexpr int NotesSideInset = 10;
+constexpr int FormWidth = QVProjectEditWindowController::WindowWidth;
 constexpr int TitlePanelHeight = 44;
 constexpr int NotesInset = 6;
 constexpr int NotePanelHeight = QVProjectEditWindowController::NotesRestHeight + 2 * NotesInset;
 constexpr int TimePanelHeight = 64;
 constexpr int AttributePanelHeight = 36;
-constexpr int FormHeight = TitlePanelHeight + NotePanelHeight + TimePanelHeight + AttributePanelHeight;
-constexpr int ButtonPanelGap = 8;
-constexpr int ButtonPanelHeight = 28;
+constexpr int ButtonPanelY = TitlePanelHeight + NotePanelHeight + TimePanelHeight + AttributePanelHeight;
+constexpr int FormHeight = ButtonPanelY + QVProjectEditWindowController::ButtonPanelHeight;
 constexpr int FieldX = 36;
 constexpr int FieldHeight = 24;
 constexpr int InlineDateWidth = 112;
@@ -175,7 +175,7 @@ QVProjectEditWindowController::~QVProjectEditWindowController()
 void QVProjectEditWindowController::layoutWindow()
 {
     KWView *form = bgView();
-    form->setGeometry(Margin, Margin, FormWidth, FormHeight);
+    form->setGeometry(0, 0, FormWidth, FormHeight);
 
     // Title band.
     m_titlePanel = new QWidget(form);
@@ -191,7 +191,7 @@ void QVProjectEditWindowController::layoutWindow()
     m_notePanel->setGeometry(0, TitlePanelHeight, FormWidth, NotePanelHeight);
     descView()->setParent(m_notePanel);
     descView()->setFrameShape(QFrame::NoFrame);
-    descView()->setGeometry(Margin, NotesInset, FormWidth - 2 * Margin, NotesRestHeight);
+    descView()->setGeometry(NotesSideInset, NotesInset, FormWidth - 2 * NotesSideInset, NotesRestHeight);
     descView()->setPlaceholderText(QVLocalizedString(lskey_description));
 
     // Dates band: start row, deadline row.
@@ -246,12 +246,13 @@ void QVProjectEditWindowController::layoutWindow()
         line->setObjectName(QStringLiteral("dashLine"));
     }
 
-    // Buttons under the form, on the dark window.
-    m_btnPanel = new QWidget(this);
-    m_btnPanel->setGeometry(Margin, Margin + FormHeight + ButtonPanelGap, FormWidth, ButtonPanelHeight);
+    // Buttons at the foot of the form.
+    m_btnPanel = new QWidget(form);
+    m_btnPanel->setObjectName(QStringLiteral("btnPanel"));
+    m_btnPanel->setGeometry(0, ButtonPanelY, FormWidth, ButtonPanelHeight);
     placeButtons(m_btnPanel);
 
-    resize(WindowWidth, Margin + FormHeight + ButtonPanelGap + ButtonPanelHeight + Margin);
+    resize(WindowWidth, FormHeight);
 
     setTabOrder(titleField(), descView());
     setTabOrder(descView(), m_starttimeField);

@@ -7,9 +7,12 @@
 
 #include "KWMaskView.h"
 #include "QVBaseEditWindowController.h"
+#include "QVGoalEditWindowController.h"
 #include "QVLocalizedString.h"
 #include "QVNoteLinks.h"
 #include "QVNotesTextView.h"
+#include "QVProjectEditWindowController.h"
+#include "QVTaskEditWindowController.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,6 +62,29 @@ Rows rowsOf(const QList<TaskLocalAttachmentPtr> &attachments)
                             attachment->platform()};
     }
     return rows;
+}
+
+// The first point along the picture's four edges, away from the rounded corners, that is not
+// white; none when the white form runs out to every edge.
+std::optional<QPoint> firstNonWhiteEdgePoint(const QImage &picture)
+{
+    constexpr int corner = 8;
+    const int right = picture.width() - 1;
+    const int bottom = picture.height() - 1;
+    const QRgb white = qRgb(255, 255, 255);
+    for (int x = corner; x <= right - corner; ++x) {
+        for (const int y : {0, bottom}) {
+            if ((picture.pixel(x, y) | 0xFF000000) != white)
+                return QPoint(x, y);
+        }
+    }
+    for (int y = corner; y <= bottom - corner; ++y) {
+        for (const int x : {0, right}) {
+            if ((picture.pixel(x, y) | 0xFF000000) != white)
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
 }
 
 QStringList row(int type, const QString &title, const QString &address)
@@ -458,6 +484,46 @@ private Q_SLOTS:
             QVBaseEditWindowController::moveWindow(&window, diff);
             QCOMPARE(window.geometry(), expected);
         }
+    }
+
+    // The task, project and goal windows wear one frame: the white form reaches the window's
+    // edges, Cancel and Save included, and no dark margin shows around it.
+    void formReachesTheWindowEdges_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("task") << QStringLiteral("task");
+        QTest::newRow("project") << QStringLiteral("project");
+        QTest::newRow("goal") << QStringLiteral("goal");
+    }
+    void formReachesTheWindowEdges()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<QVBaseEditWindowController> editor;
+        if (kind == QLatin1String("task")) {
+            auto task = std::make_unique<QVTaskEditWindowController>();
+            task->setTask(std::make_shared<Task>());
+            editor = std::move(task);
+        } else if (kind == QLatin1String("project")) {
+            auto project = std::make_unique<QVProjectEditWindowController>();
+            project->setProject(std::make_shared<Project>());
+            editor = std::move(project);
+        } else {
+            auto goal = std::make_unique<QVGoalEditWindowController>();
+            goal->setGoal(std::make_shared<Goal>());
+            editor = std::move(goal);
+        }
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QCOMPARE(editor->bgView()->geometry(), editor->rect());
+        QVERIFY(editor->bgView()->isAncestorOf(editor->saveBtn()));
+        QVERIFY(editor->bgView()->isAncestorOf(editor->cancelBtn()));
+        QImage picture = editor->grab().toImage();
+        picture.setDevicePixelRatio(1);
+        const std::optional<QPoint> dark = firstNonWhiteEdgePoint(picture);
+        QVERIFY2(!dark, qPrintable(dark ? QStringLiteral("%1,%2 is %3").arg(dark->x()).arg(dark->y())
+                                                  .arg(QColor(picture.pixel(*dark)).name())
+                                        : QString()));
+        QVERIFY(ShellTest::grabToPng(editor.get(), QStringLiteral("edit-window-frame-") + kind));
     }
 
     // A picture of notes with links, for a look.
