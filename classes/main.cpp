@@ -59,6 +59,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -78,6 +79,9 @@ bool hasDisplay(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // Started by a desktop's launcher, the program may find its terminal output a pipe whose reader
+    // has gone (the starter and the opener exit before it): a write there must fail, not end it.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!hasDisplay(argc, argv)) {
         std::fputs("Quorva is a desktop program and found no display (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                    "Start it inside a desktop session.\n",
