@@ -275,7 +275,7 @@ void QVDailyReviewStatisticsView::drawTimeStatistics(QPainter &painter) const
     // band, and the scale's unit over the hour axis.
     const QString title = QVLocalizedString(lskey_time_statistics);
     drawText(painter, sectionStyle(), title, {(width() - sectionStyle().size(title).width()) / 2, kTimeTitleTop});
-    const QString unit = QVLocalizedString("time_statistics_hours");
+    const QString unit = QVLocalizedString(lskey_time_statistics_hours);
     const QSizeF unitSize = labelStyle().size(unit);
     drawText(painter, labelStyle(), unit, {x0 - unitSize.width() / 2, kAxisTop - 12 - unitSize.height()});
     const QColor grid = KWColor::colorFromRGB(0xE5E5E5);

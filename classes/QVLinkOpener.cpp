@@ -89,9 +89,9 @@ QString question(const QUrl &opened, Source source)
 {
     const char *where = lskey_note_link_received_question;
     if (source == Source::Notice)
-        where = "notice_link_question";
+        where = lskey_notice_link_question;
     else if (source == Source::Comment)
-        where = "comment_link_question";
+        where = lskey_comment_link_question;
     return QVLocalizedString(where) + QStringLiteral("\n\n") + opened.toString(QUrl::FullyEncoded);
 }
 

@@ -5,6 +5,7 @@
 #include "QVAlertUtils.h"
 #include "QVDateTimePickerViewController.h"
 #include "QVDropWindowManager.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVPickerList.h"
 #include "QVSettings.h"
@@ -155,7 +156,7 @@ ReminderPickerViewController::ReminderPickerViewController(QObject *parent)
         else
             showMenu();
     });
-    m_emptyNote = new QLabel(QVLocalizedString("no_reminders"), root);
+    m_emptyNote = new QLabel(QVLocalizedString(lskey_no_reminders), root);
     m_emptyNote->setObjectName(QStringLiteral("emptyNote"));
     m_emptyNote->setAlignment(Qt::AlignCenter);
     m_emptyNote->setFixedHeight(RowHeight);

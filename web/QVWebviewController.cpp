@@ -1,6 +1,7 @@
 #include "QVWebviewController.h"
 
 #include "QVAlertUtils.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVLog.h"
 #include "QVWebTrust.h"
@@ -45,7 +46,7 @@ void tellFailure(const QString &reason)
 {
     QVLogError(QStringLiteral("The web-page window failed: %1").arg(reason));
     // From the event loop: the engine's signal may come in the middle of its own work.
-    QMetaObject::invokeMethod(qApp, [] { QVAlertUtils::alertWithMessage(QVLocalizedString("web_window_failed_msg")); },
+    QMetaObject::invokeMethod(qApp, [] { QVAlertUtils::alertWithMessage(QVLocalizedString(lskey_web_window_failed_msg)); },
                               Qt::QueuedConnection);
 }
 
