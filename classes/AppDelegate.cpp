@@ -220,10 +220,11 @@ void AppDelegate::applicationDidFinishLaunching()
         showMainWindow();
         QTimer::singleShot(m_firstSyncDelay, this, &AppDelegate::syncDataAfterOpenApp);
     } else {
-        // An account whose stored password could not be read is known: the user signs in to it
-        // again, its e-mail filled in.
+        // An account still named at a start without its password is known (signing out forgets
+        // it): its password could not be read, or a locked keyring answered that it has none. The
+        // user signs in to it again, its e-mail filled in.
         QString email = QVV2LocalDataMigrate::upgradingUserEmail();
-        if (email.isEmpty() && passwordIsUnreadable())
+        if (email.isEmpty())
             email = QVUserAccount::currentAccount().email();
         presentLoginWindow(email);
         tellUnreadablePassword();

@@ -174,8 +174,10 @@ private Q_SLOTS:
         QTest::newRow("no stored user") << QString() << false << false << QStringList{QStringLiteral("login ")} << QString();
         QTest::newRow("signed in") << QStringLiteral("user1") << true << false << QStringList{QStringLiteral("main")}
                                    << QString();
-        QTest::newRow("signed out before") << QStringLiteral("user1") << false << false
-                                           << QStringList{QStringLiteral("login ")} << QString();
+        // Signing out forgets the user; a user still named without a password in the keyring is
+        // one whose keyring (a locked one answers so) would not give it back: the e-mail is kept.
+        QTest::newRow("password not in the keyring") << QStringLiteral("user1") << false << false
+                                                     << QStringList{QStringLiteral("login user1@example.org")} << QString();
         QTest::newRow("folder cannot be made") << QStringLiteral("user1") << true << true << QStringList{}
                                                << QStringLiteral("QVLogProcessError(bRetCode)");
         QTest::newRow("unsafe id") << QStringLiteral("../user1") << true << false << QStringList{QStringLiteral("login ")}
