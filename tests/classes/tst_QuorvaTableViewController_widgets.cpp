@@ -221,7 +221,7 @@ private Q_SLOTS:
         Fixture f;
         QCOMPARE(rowTexts(f.table()), (QStringList{"[" + f.notSet() + "]", "loose", "[Alpha]", "a1", "[Beta]", "b1", "b2"}));
         QVERIFY(f.heightTold());
-        QCOMPARE(f.page.heights.last(), (std::pair<double, double>(0, 3 * 49.0 + 4 * 38.0)));
+        QCOMPARE(f.page.heights.last(), (std::pair<double, double>(0, 26.0 + 2 * 49.0 + 4 * 38.0)));
         QCOMPARE(f.page.calls.last(), QStringLiteral("filled"));
         // The painters' roles: a task row with its list's options and corners.
         const QModelIndex b2Row = f.table().model()->index(6, 0);
@@ -673,10 +673,10 @@ private Q_SLOTS:
         f.table().toggleSectionFold(2);
         QCOMPARE(rowTexts(f.table()).mid(4), QStringList{"[Beta+ 2]"});
         QVERIFY(f.heightTold());
-        QCOMPARE(f.page.heights.last().second, 3 * 49.0 + 2 * 38.0);
+        QCOMPARE(f.page.heights.last().second, 26.0 + 2 * 49.0 + 2 * 38.0);
         f.table().toggleSectionFold(2);
         QVERIFY(f.inStep());
-        QCOMPARE(f.page.heights.last().second, 3 * 49.0 + 4 * 38.0);
+        QCOMPARE(f.page.heights.last().second, 26.0 + 2 * 49.0 + 4 * 38.0);
     }
 
     // The page and the table are held without owning them: once gone, the list tells nobody and

@@ -58,6 +58,8 @@ private Q_SLOTS:
         // The dictionary reader looks up context and goal names in the user's database.
         const QString path = DatabaseTest::openFreshDatabase();
         QVERIFY(!path.isEmpty());
+        // Opened first: opening a store folds copies of a row, and G2's two rows are the point here.
+        QVERIFY(SQLiteManager::sharedInstance().db());
         DatabaseTest::execPlain(path, QStringLiteral("insert into zcontext (ZUUID, ZNAME) values ('C1', 'Office');"
                                                      "insert into zgoal (ZUUID, ZTITLE) values ('G1', 'Health');"
                                                      "insert into zgoal (ZUUID, ZTITLE) values ('G2', 'Twice');"
