@@ -11,6 +11,21 @@ bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" "$dir" Debug sanitize
 
 cd "$root/$dir"
+
+# Whether every test that failed in the last run passed all its cases and failed only because
+# the leak checker itself crashed at exit ("Tracer caught signal"), a fault of the sanitizer's
+# runtime on a loaded machine: no failed case, no leak report.
+only_leak_checker_crashed() {
+  [ -f Testing/Temporary/LastTest.log ] || return 1
+  awk '
+    /^[0-9]+\/[0-9]+ Testing: / { name = $3; crash = 0; fault = 0 }
+    /LeakSanitizer has encountered a fatal error/ { crash = 1 }
+    /^FAIL! |detected memory leaks|ERROR: AddressSanitizer|runtime error:/ { fault = 1 }
+    /^Test Failed\./ { failed++; if (crash && !fault) crashed++ }
+    END { exit !(failed > 0 && crashed == failed) }
+  ' Testing/Temporary/LastTest.log
+}
+
 status=0
 passed=0
 failed=0
@@ -32,12 +47,14 @@ for label in unit widgets dbus x11; do
   # to hang once in many runs, before any test code.
   if ctest -L "^${label}\$" --output-on-failure --repeat after-timeout:2 -j"$jobs"; then
     passed=$((passed + count))
-  elif [ "$label" = x11 ] && [ -f Testing/Temporary/LastTestsFailed.log ] \
+  elif [ -f Testing/Temporary/LastTestsFailed.log ] \
+      && { [ "$label" = x11 ] || only_leak_checker_crashed; } \
       && again=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | paste -sd' ') \
       && ctest -L "^${label}\$" --rerun-failed --output-on-failure -j"$jobs"; then
-    # A test driving real windows through the window manager that failed once and passed on its
-    # own run is named here (and in the summary), never counted as failed.
-    echo "label x11: passed when run again: $again"
+    # A test driving real windows through the window manager that failed once, or any test whose
+    # only fault was the leak checker's own crash, and that passed on its own run is named here
+    # (and in the summary), never counted as failed.
+    echo "label $label: passed when run again: $again"
     rerun_names+=("$again")
     passed=$((passed + count))
   else

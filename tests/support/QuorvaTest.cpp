@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QTime>
 
 #include <unicode/locid.h>
@@ -155,6 +158,45 @@ QStringList activatableBusServices()
     services.removeAll(QStringLiteral("org.freedesktop.DBus"));
     services.sort();
     return services;
+}
+
+namespace {
+// The names (as the kernel keeps them, 15 bytes at most) of this process's threads other than the
+// calling one that Qt ends with the application or the test run: pooled threads, the test
+// watchdog, and threads made for one function.
+QStringList endingQtThreads()
+{
+    const QString self = QString::number(gettid());
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task == self)
+            continue;
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;   // gone meanwhile
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        if (name == QLatin1String("Thread (pooled)") || name == QLatin1String("QtTest Watchdog")
+            || name.startsWith(QLatin1String("QThreadCreateTh")))
+            names << name;
+    }
+    return names;
+}
+} // namespace
+
+void awaitEndingThreads()
+{
+    // The global pool goes with the application object; should it outlive it, its threads end here.
+    if (QThreadPool *pool = QThreadPool::globalInstance())
+        pool->waitForDone();
+    QDeadlineTimer deadline(5000);
+    QStringList left = endingQtThreads();
+    while (!left.isEmpty() && !deadline.hasExpired()) {
+        QThread::yieldCurrentThread();
+        left = endingQtThreads();
+    }
+    if (!left.isEmpty())
+        qWarning("threads still running at the end of the test: %s", qPrintable(left.join(QStringLiteral(", "))));
 }
 
 

@@ -28,6 +28,12 @@ double localSeconds(int year, int month, int day, int hour = 0, int minute = 0, 
 // The services the session bus would start when a call names them (its own name left out). A
 // test's private bus (tests/session-bus.conf) has none: what answers on it, the test started.
 QStringList activatableBusServices();
+// Waits (at most 5 s) until the threads Qt ended with the application object and the test run (its
+// thread pools' threads, the test watchdog, threads started for one job) have left the process.
+// Qt's threads are detached: waiting for one returns when its function has returned, while the
+// thread itself is still unwinding. The leak check at exit stops and reads every thread, and a
+// thread half gone at that moment can end the check itself with a fatal error.
+void awaitEndingThreads();
 
 } // namespace QuorvaTest
 
@@ -35,7 +41,12 @@ QStringList activatableBusServices();
     int main(int argc, char **argv)                                                                 \
     {                                                                                               \
         QuorvaTest::setUpProcess();                                                                 \
-        QApplication app(argc, argv);                                                               \
-        TestClass test;                                                                             \
-        return QTest::qExec(&test, argc, argv);                                                     \
+        int status = 0;                                                                             \
+        {                                                                                           \
+            QApplication app(argc, argv);                                                           \
+            TestClass test;                                                                         \
+            status = QTest::qExec(&test, argc, argv);                                               \
+        }                                                                                           \
+        QuorvaTest::awaitEndingThreads();                                                           \
+        return status;                                                                              \
     }

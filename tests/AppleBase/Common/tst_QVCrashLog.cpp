@@ -200,9 +200,14 @@ int main(int argc, char **argv)
     if (const QByteArray how = qgetenv(kChildVariable); !how.isEmpty())
         return crashChild(how, argc, argv);
     QuorvaTest::setUpProcess();
-    QApplication app(argc, argv);
-    TestQVCrashLog test;
-    return QTest::qExec(&test, argc, argv);
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        TestQVCrashLog test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    QuorvaTest::awaitEndingThreads();
+    return status;
 }
 
 #include "tst_QVCrashLog.moc"
