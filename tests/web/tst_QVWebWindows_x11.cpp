@@ -170,14 +170,23 @@ private Q_SLOTS:
             view = window->webView();
         }
         view->page()->setHtml(QStringLiteral("<html><head><title>links</title></head><body style=\"margin:0\">"
-                                             "<a href=\"quorvatest://run\" style=\"display:block;height:100px\">desktop</a>"
-                                             "<a href=\"%1\" style=\"display:block;height:100px\">web</a></body></html>")
+                                             "<div onclick=\"document.title='ready'\" style=\"height:60px\">probe</div>"
+                                             "<a href=\"quorvatest://run\" style=\"display:block;height:60px\">desktop</a>"
+                                             "<a href=\"%1\" style=\"display:block;height:60px\">web</a></body></html>")
                                   .arg(address("/web/after")),
                               QUrl(address("/web/base")));
         QTRY_VERIFY_WITH_TIMEOUT(view->title() == QStringLiteral("links"), 20000);
         QWidget *input = view->focusProxy();
         QVERIFY(input);
-        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(20, 50));
+        // The title comes with the document, before the page takes clicks: the probe is clicked
+        // until it answers, so the two clicks below reach the page, in their order.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(20, 30));
+                return QTest::qWaitFor([&] { return view->title() == QStringLiteral("ready"); }, 500);
+            },
+            20000));
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(20, 90));
         QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(20, 150));
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Local page after"), 20000);
         QCOMPARE(recorder.handled, QStringList());
