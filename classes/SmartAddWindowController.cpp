@@ -8,6 +8,7 @@
 #include "QVBizProject.h"
 #include "QVBizTag.h"
 #include "QVBizTask.h"
+#include "QVChangeBroadcast.h"
 #include "QVDatabase.h"
 #include "QVEnums.h"
 #include "QVGlobalData.h"
@@ -412,6 +413,8 @@ QString SmartAddWindowController::projectIdForName(const QString &name, const Ta
         QVLogError(QStringLiteral("Quick add could not store the new project; the task gets none"));
         return QString();
     }
+    // The sidebar and the open windows list the projects they read: they hear of the new one.
+    QVChangeBroadcast::shared().itemChangedInWindowController(project, nullptr);
     return project->uuid();
 }
 
@@ -487,6 +490,7 @@ TaskPtr SmartAddWindowController::getTaskFromInput(const QString &text)
             if (QVBizContext::sharedInstance().saveContext(context)) {
                 task->setContextId(context->uuid());
                 task->setContextTitle(data.contextName);
+                QVChangeBroadcast::shared().itemChangedInWindowController(context, nullptr);
             }
         }
     }

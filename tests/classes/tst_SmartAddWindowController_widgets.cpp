@@ -6,6 +6,8 @@
 #include "ShellTestFakes.h"
 #include "ShellTestFixture.h"
 
+#include "QVChangeBroadcast.h"
+#include "QVItemUpdateDelegate.h"
 #include "QVLocalizedString.h"
 #include "QVMenuActions.h"
 #include "QVStringHelpers.h"
@@ -13,15 +15,31 @@
 #include "QVLengthLimits.h"
 #include "QVQuickAddLimit.h"
 
+#include "Project.h"
 #include "Task.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 using namespace ShellTest;
+
+namespace {
+// The main window as the broadcast knows it: what it hears of.
+class WindowRecorder : public QObject, public QVItemUpdateDelegate
+{
+public:
+    QStringList heard;
+    void didUpdateItem(const QVObjectPtr &item) override
+    {
+        if (const auto project = std::dynamic_pointer_cast<Project>(item))
+            heard << QStringLiteral("project ") + project->title();
+    }
+};
+} // namespace
 
 class TestSmartAddWindowController : public QObject
 {
@@ -151,11 +169,26 @@ private Q_SLOTS:
         QFETCH(bool, startIsDeadline);
         QFETCH(int, projectsNamed);
 
+        const auto liveNamed = [this](const QString &name) {
+            return count(QStringLiteral("select count(*) from zproject where zname = '%1' and zarchived is null "
+                                        "and ztrashed is null and zcompleted is null")
+                             .arg(name));
+        };
+        QStringList made;
+        if (!project.isEmpty() && liveNamed(project) == 0)
+            made << QStringLiteral("project ") + project;
+        WindowRecorder mainWindow;
+        QVChangeBroadcast::shared().setWindowController(QVChangeBroadcast::MainWindow, &mainWindow);
+        const auto unset = qScopeGuard(
+            [] { QVChangeBroadcast::shared().setWindowController(QVChangeBroadcast::MainWindow, nullptr); });
+
         DelayedCalls delayed;
         auto controller = makeController(&delayed);
         controller->inputTextField()->setText(line);
         QVERIFY(controller->addNewTaskWithString(line));
         QCOMPARE(m_added.size(), 1);
+        // A project the line made is announced to the windows (the sidebar lists it), once.
+        QCOMPARE(mainWindow.heard, made);
         const TaskPtr task = m_added.first();
         QCOMPARE(qint32(task->attribute()), attribute);
         QCOMPARE(controller->saveInfoLabel()->text(), label);
