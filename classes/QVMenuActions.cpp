@@ -17,7 +17,6 @@
 #include "QVServiceWebAddress.h"
 #include "QVSmartAddPlacement.h"
 #include "QVStringHelpers.h"
-#include "QVTaskViewController.h"
 #include "QVTitleBarControls.h"
 #include "PreferenceController.h"
 #include "QVXcbWindow.h"
@@ -299,8 +298,6 @@ bool QVMenuActions::windowDoShortcut(QVWindowShortcutTarget &target, const Windo
     case 4:
         if (target.isFullScreen())
             target.leaveFullScreen();
-        else
-            target.closeTaskPane();
         return true;
     case 5: target.sync(); return true;
     case 6: target.showSearchField(); return true;
@@ -333,14 +330,6 @@ public:
     {
         if (window())
             window()->showNormal();
-    }
-    bool closeTaskPane() override
-    {
-        auto *pane = m_controller ? dynamic_cast<QVTaskViewController *>(m_controller->topViewController()) : nullptr;
-        if (!pane)
-            return false;
-        pane->toolbarDidClickBackButton(nullptr);
-        return true;
     }
     void sync() override { QVMenuActions::shared().sync(); }
     void showSearchField() override

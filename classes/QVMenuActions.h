@@ -22,8 +22,6 @@ public:
     virtual void selectSidebarRow(int row) = 0;
     virtual void closeWindow() = 0;
     virtual void leaveFullScreen() = 0;
-    // Closes the task pane on top of the window's pages (as its way back does); false when none is.
-    virtual bool closeTaskPane() = 0;
     virtual void sync() = 0;
     virtual void showSearchField() = 0;
 };
@@ -93,7 +91,6 @@ public:
 
     // ---- The main window's own keys, by Qt key (layout-aware), once no control took them ----
     // type 1 Ctrl+1..7 (number = the digit), 3 Ctrl+W, 4 Escape, 5 Ctrl+R, 6 Ctrl+F; 0 none.
-    // Escape leaves full screen; outside it, it closes a task pane on top of the pages.
     struct WindowShortcut
     {
         int type = 0;

@@ -7,12 +7,8 @@
 #include "QVUserAccount.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QListWidget>
+#include <QMenu>
 #include <QPainter>
-#include <QScreen>
-#include <QScrollBar>
 
 namespace {
 
@@ -83,23 +79,12 @@ QVPlanReviewSettingsView::QVPlanReviewSettingsView(QWidget *parent) : KWFlippedV
             connect(button, &QAbstractButton::clicked, this, [this, row, day] { openMenu(row, day); });
             m_buttons[row].append(button);
         }
-        auto *list = new QListWidget(this);
-        list->setWindowFlags(Qt::Popup);
-        list->setObjectName(row == DailyPlan ? QStringLiteral("planTimes") : QStringLiteral("reviewTimes"));
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-        list->setUniformItemSizes(true);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setMouseTracking(true);
-        list->installEventFilter(this);
-        connect(list, &QListWidget::itemClicked, this, [this, row, list](QListWidgetItem *item) {
-            const int index = list->row(item);
-            list->close();
-            pick(row, m_menuDay[row], index);
+        m_menus[row] = new QMenu(this);
+        // One scrolling column, however low the screen.
+        m_menus[row]->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
+        connect(m_menus[row], &QMenu::triggered, this, [this, row](QAction *item) {
+            pick(row, m_menuDay[row], int(m_menus[row]->actions().indexOf(item)));
         });
-        // The item under the pointer is the current one, as in a menu.
-        connect(list, &QListWidget::itemEntered, list, [list](QListWidgetItem *item) { list->setCurrentItem(item); });
-        m_lists[row] = list;
     }
     refresh();
     sizeToFit();
@@ -182,13 +167,10 @@ void QVPlanReviewSettingsView::resetDayTitles()
 void QVPlanReviewSettingsView::fillMenus()
 {
     const QStringList titles = QVHalfHourTimes::displayTitles();
-    for (QListWidget *list : m_lists) {
-        list->clear();
-        for (const QString &title : titles) {
-            auto *item = new QListWidgetItem(title, list);
-            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            item->setSizeHint(QSize(0, timeRowHeight));
-        }
+    for (QMenu *menu : m_menus) {
+        menu->clear();
+        for (const QString &title : titles)
+            menu->addAction(title);
     }
 }
 
@@ -211,71 +193,24 @@ void QVPlanReviewSettingsView::placeLabels()
 
 void QVPlanReviewSettingsView::openMenu(Row row, int day)
 {
-    QListWidget *list = m_lists[row];
+    QMenu *menu = m_menus[row];
     QAbstractButton *button = m_buttons[row].value(day);
     if (!button)
         return;
     m_menuDay[row] = day;
-    int current = -1;
+    QAction *current = nullptr;
     const QString title = button->text();
-    for (int i = 0; i < list->count(); ++i) {
-        QListWidgetItem *item = list->item(i);
-        // Only the current time is marked (bold).
-        const bool on = !title.isEmpty() && current < 0 && item->text() == title;
-        QFont font = list->font();
-        font.setBold(on);
-        item->setFont(font);
+    for (QAction *item : menu->actions()) {
+        // Only the current time carries a mark.
+        const bool on = !title.isEmpty() && !current && item->text() == title;
+        item->setCheckable(on);
+        item->setChecked(on);
         if (on)
-            current = i;
+            current = item;
     }
-    const QPoint at = button->mapToGlobal(QPoint(0, 0));
-    QScreen *screen = QGuiApplication::screenAt(at + QPoint(button->width() / 2, button->height() / 2));
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    const int frame = 2 * list->frameWidth();
-    int rows = qMin(int(list->count()), int(visibleTimes));
-    if (area.isValid())
-        rows = qMax(1, qMin(rows, (area.height() - frame) / timeRowHeight));
-    const QSize size(qMax(button->width(), list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() + frame + 8),
-                     rows * timeRowHeight + frame);
-    // The current time over the button, about the middle of the list when the list can scroll so.
-    const int shown = current < 0 ? 0 : qMin(current, rows / 2);
-    QRect geometry(QPoint(at.x(), at.y() + (button->height() - timeRowHeight) / 2 - shown * timeRowHeight - frame / 2), size);
-    if (area.isValid()) {
-        geometry.moveBottom(qMin(geometry.bottom(), area.bottom()));
-        geometry.moveTop(qMax(geometry.top(), area.top()));
-        geometry.moveRight(qMin(geometry.right(), area.right()));
-    }
-    list->setGeometry(geometry);
-    // Scrolled so that the item at the button's height is the current time.
-    const int overButton = qBound(0, (at.y() + button->height() / 2 - geometry.top() - frame / 2) / timeRowHeight, rows - 1);
-    const int first = qBound(0, (current < 0 ? 0 : current) - overButton, int(list->count()) - rows);
-    list->show();
-    list->scrollToItem(list->item(first), QAbstractItemView::PositionAtTop);
-    list->setCurrentRow(current);
-    list->setFocus();
-}
-
-bool QVPlanReviewSettingsView::eventFilter(QObject *watched, QEvent *event)
-{
-    // Return takes the current time and Escape closes the list, as in a menu.
-    for (const Row row : {DailyPlan, DailyReview}) {
-        QListWidget *list = m_lists[row];
-        if (watched != list || event->type() != QEvent::KeyPress)
-            continue;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Escape) {
-            list->close();
-            return true;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const int index = list->currentRow();
-            list->close();
-            if (index >= 0)
-                pick(row, m_menuDay[row], index);
-            return true;
-        }
-    }
-    return KWFlippedView::eventFilter(watched, event);
+    menu->popup(button->mapToGlobal(QPoint(0, 0)), current);
+    if (current)
+        menu->setActiveAction(current);
 }
 
 void QVPlanReviewSettingsView::pick(Row row, int day, int item)

@@ -9,15 +9,14 @@
 #include <functional>
 
 class QAbstractButton;
-class QListWidget;
+class QAction;
+class QMenu;
 class QVStyledLabel;
 
 // The week's grid of the plan and review preferences: a header row of weekdays (Monday first), a
-// daily plan row and a daily review row of time buttons. A button pops up its row's list of the
-// 48 half hours at the button, scrolled so that the item of the button's time lies over it;
-// choosing an item becomes that day's time. The list shows at most `visibleTimes` rows (fewer
-// on a low screen) and scrolls: a list of every half hour would be as tall as the screen. Times
-// show in the account's display format, the lists hold "HH:mm".
+// daily plan row and a daily review row of time buttons. A button pops up its row's menu of the
+// 48 half hours at the button, opened at the item of the button's time; choosing an item
+// becomes that day's time. Times show in the account's display format, the lists hold "HH:mm".
 //
 // The grid remembers which days the user picked (choosing the time already shown counts too). A
 // re-read of the account (refresh) keeps those picks over the stored times, and a save applies
@@ -35,8 +34,6 @@ public:
     static constexpr int widthWithWeekends = 689;
     static constexpr int widthWithoutWeekends = 527;
     static constexpr int gridHeight = 103;
-    static constexpr int visibleTimes = 12;
-    static constexpr int timeRowHeight = 22;
 
     explicit QVPlanReviewSettingsView(QWidget *parent = nullptr);
 
@@ -68,16 +65,14 @@ public:
     bool hasPicks(Row row) const { return m_picked[row].any(); }
 
     QAbstractButton *timeButton(Row row, int day) const { return m_buttons[row].value(day); }
-    // The row's list of times: a pop-up window of its own.
-    QListWidget *timesList(Row row) const { return m_lists[row]; }
+    QMenu *timesMenu(Row row) const { return m_menus[row]; }
     // 0 is the corner's "day", 1-7 Monday to Sunday.
     QVStyledLabel *dayTitle(int index) const { return m_dayTitles.value(index); }
     // 0 is the corner's "event", 1 the plan row's title, 2 the review row's.
     QVStyledLabel *eventTitle(int index) const { return m_eventTitles.value(index); }
 
-    // A button's click: the row's list, its item of the button's time current and marked (none
-    // for a time off the half-hour grid), popped up with that item over the button and kept on
-    // the button's screen.
+    // A button's click: the row's menu, its item of the button's time on (none for a time off the
+    // half-hour grid), popped up at the button with that item under the pointer.
     void openMenu(Row row, int day);
     // An item chosen for a day: the day's time becomes the item's and counts as picked.
     void pick(Row row, int day, int item);
@@ -87,7 +82,6 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setRowEnabled(Row row, bool on);
@@ -101,7 +95,7 @@ private:
     std::array<QStringList, 2> m_times;
     std::array<std::bitset<dayCount>, 2> m_picked;
     std::array<QList<QAbstractButton *>, 2> m_buttons;
-    std::array<QListWidget *, 2> m_lists{};
+    std::array<QMenu *, 2> m_menus{};
     std::array<int, 2> m_menuDay{};
     QList<QVStyledLabel *> m_dayTitles;
     QList<QVStyledLabel *> m_eventTitles;

@@ -1,13 +1,13 @@
 #include "QVPreferenceGuideThemesViewController.h"
 
 #include "KWColor.h"
+#include "KWImage.h"
 #include "QVLocalizedString.h"
 #include "QVMacAttributesHelper.h"
 #include "QVPreferenceLayout.h"
 #include "QVStyledLabel.h"
 
 #include <QEvent>
-#include <QIcon>
 #include <QLabel>
 
 namespace {
@@ -26,11 +26,7 @@ QVPreferenceGuideThemesViewController::QVPreferenceGuideThemesViewController()
 
     m_guideImageView = new QLabel(pane);
     m_guideImageView->setObjectName(QStringLiteral("guideImageView"));
-    // The pane's own picture (its tool bar item's) beside the heading: the Inbox tip's faint arrow
-    // pointed at nothing here.
-    m_guideImageView->setPixmap(QIcon(QStringLiteral(":/images/icon-preferences-tab-trigger.svg"))
-                                    .pixmap(QSize(24, 24), pane->devicePixelRatioF()));
-    m_guideImageView->setAlignment(Qt::AlignCenter);
+    m_guideImageView->setPixmap(KWImage::imageNamed(QStringLiteral("icon-inbox-centertip-guide"), pane->devicePixelRatioF()));
     m_guideImageView->setGeometry(30, 20, 27, 24);
 
     m_guideTitle = new QVStyledLabel(pane);

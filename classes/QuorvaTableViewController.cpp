@@ -32,9 +32,6 @@
 namespace {
 
 constexpr double headerHeight = 47;
-// The first header has no section above it to keep apart from: its text band alone, so that the
-// list does not open on a blank band.
-constexpr double firstHeaderHeight = 24;
 constexpr double rowHeight = 36;
 
 QString describe(const QVObjectPtr &item)
@@ -307,9 +304,9 @@ std::optional<qint64> QuorvaTableViewController::tableViewNumberOfRowsInSection(
     return m_tableData->showOnlyOneInGroup(key) ? qMin<qint64>(1, count) : count;
 }
 
-std::optional<double> QuorvaTableViewController::tableViewHeightForHeaderInSection(QVTableView *, qint64 section)
+std::optional<double> QuorvaTableViewController::tableViewHeightForHeaderInSection(QVTableView *, qint64)
 {
-    return section == 0 ? firstHeaderHeight : headerHeight;
+    return headerHeight;
 }
 
 std::optional<double> QuorvaTableViewController::tableViewHeightForRowAtIndexPath(QVTableView *, const QVIndexPath &path)

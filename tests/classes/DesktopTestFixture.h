@@ -345,7 +345,7 @@ inline bool hasRed(const QImage &picture, const QRect &area)
 
 // Where the program draws (its main window at the screen's top left): the content panel right of
 // the 180-pixel sidebar and below the 36-pixel title strip; a box page's list 10 in from the
-// panel's left and below its top, rows 38 apart below the first section's 26-pixel header; the Inbox page's
+// panel's left and below its top, rows 38 apart below a 49-pixel section header; the Inbox page's
 // quick-add line at its top (`using namespace DesktopLayout;`).
 namespace DesktopLayout {
 constexpr int kContentLeft = 181;

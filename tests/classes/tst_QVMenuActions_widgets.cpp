@@ -21,19 +21,12 @@ class RecordingShortcutTarget : public QVWindowShortcutTarget
 public:
     int boxes = 0;
     bool fullScreen = false;
-    bool pane = false;
     QStringList done;
     int visibleBoxCount() const override { return boxes; }
     bool isFullScreen() const override { return fullScreen; }
     void selectSidebarRow(int row) override { done << QStringLiteral("row %1").arg(row); }
     void closeWindow() override { done << QStringLiteral("close"); }
     void leaveFullScreen() override { done << QStringLiteral("leave full screen"); }
-    bool closeTaskPane() override
-    {
-        if (pane)
-            done << QStringLiteral("close pane");
-        return pane;
-    }
     void sync() override { done << QStringLiteral("sync"); }
     void showSearchField() override { done << QStringLiteral("search"); }
 };
@@ -120,29 +113,6 @@ private Q_SLOTS:
         target.boxes = boxes;
         target.fullScreen = fullScreen;
         QCOMPARE(QVMenuActions::windowDoShortcut(target, shortcut), consumed);
-        QCOMPARE(target.done.join(QLatin1Char(',')), action);
-    }
-
-    // Escape leaves full screen first; outside it, it closes a task pane on top of the pages, and
-    // with none it is consumed all the same.
-    void escapeClosesTheTaskPane_data()
-    {
-        QTest::addColumn<bool>("fullScreen");
-        QTest::addColumn<bool>("pane");
-        QTest::addColumn<QString>("action");
-        QTest::newRow("a pane on top") << false << true << "close pane";
-        QTest::newRow("full screen over a pane") << true << true << "leave full screen";
-        QTest::newRow("no pane") << false << false << "";
-    }
-    void escapeClosesTheTaskPane()
-    {
-        QFETCH(bool, fullScreen);
-        QFETCH(bool, pane);
-        QFETCH(QString, action);
-        RecordingShortcutTarget target;
-        target.fullScreen = fullScreen;
-        target.pane = pane;
-        QVERIFY(QVMenuActions::windowDoShortcut(target, QVMenuActions::windowShortcutForKey(Qt::Key_Escape, Qt::NoModifier)));
         QCOMPARE(target.done.join(QLatin1Char(',')), action);
     }
 

@@ -16,7 +16,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QListWidget>
+#include <QMenu>
 
 namespace {
 
@@ -38,14 +38,14 @@ QStringList buttonTitles(const QVPlanReviewSettingsView *grid, Row row)
     return titles;
 }
 
-// The list's marked (bold) item (-1 for none).
-int markedItem(const QListWidget *list)
+// The menu item that is on (-1 for none).
+int checkedItem(const QMenu *menu)
 {
-    int marked = -1;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->font().bold())
-            marked = marked < 0 ? i : -2;
-    return marked;
+    const QList<QAction *> items = menu->actions();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked())
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -219,19 +219,15 @@ private Q_SLOTS:
         QAbstractButton *thursday = grid->timeButton(Row::DailyPlan, 3);
         QCOMPARE(thursday->text(), title);
 
-        QListWidget *list = grid->timesList(Row::DailyPlan);
+        QMenu *menu = grid->timesMenu(Row::DailyPlan);
         QTest::mouseClick(thursday, Qt::LeftButton);
-        QTRY_VERIFY(list->isVisible());
-        QCOMPARE(list->count(), 48);
-        QCOMPARE(markedItem(list), item);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), 48);
+        QCOMPARE(checkedItem(menu), item);
         if (item >= 0)
-            QCOMPARE(list->currentRow(), item);
-        // As tall as its visible rows, not as the screen.
-        QCOMPARE(list->height(), QVPlanReviewSettingsView::visibleTimes * QVPlanReviewSettingsView::timeRowHeight
-                                     + 2 * list->frameWidth());
-        list->scrollToItem(list->item(19));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(19)).center());
-        QTRY_VERIFY(!list->isVisible());
+            QCOMPARE(menu->activeAction(), menu->actions().at(item));
+        menu->actions().at(19)->trigger();
+        menu->close();
 
         QCOMPARE(thursday->text(), picked);
         QVERIFY(grid->waitingForSaving());
@@ -382,9 +378,7 @@ private Q_SLOTS:
         auto *pane = dynamic_cast<QVPreferencePlanReviewViewController *>(preferences->paneOfViewType(PreferenceController::PlanReview));
         QVERIFY(pane);
         QCOMPARE(preferences->shownView(), pane->view());
-        // The widest pane's width (General's), the 587 of this pane in its middle.
-        QCOMPARE(pane->view()->width(), 587);
-        QCOMPARE(preferences->window()->width(), 600);
+        QCOMPARE(preferences->window()->width(), 587);
         preferences->window()->close();
 
         QVUserAccount &account = QVUserAccount::currentAccount();

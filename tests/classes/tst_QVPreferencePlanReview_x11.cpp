@@ -14,9 +14,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
-#include <QListWidget>
-#include <QScreen>
-#include <QScrollBar>
+#include <QMenu>
 #include <QParallelAnimationGroup>
 #include <QToolBar>
 
@@ -61,9 +59,7 @@ private:
         QTRY_COMPARE(m_preferences->viewAnimation()->state(), QAbstractAnimation::Stopped);
         QCOMPARE(m_preferences->shownView(), m_pane->view());
         QCOMPARE(m_preferences->window()->windowTitle(), label);
-        // As wide as the widest pane, this one in its middle.
-        QTRY_COMPARE(m_pane->view()->x(), (m_preferences->window()->width() - m_pane->view()->width()) / 2);
-        QVERIFY(m_preferences->window()->width() >= m_pane->view()->width());
+        QTRY_COMPARE(m_preferences->window()->width(), m_pane->view()->width());
     }
 
 private Q_SLOTS:
@@ -79,8 +75,6 @@ private Q_SLOTS:
         useAccount(true, true, false);
         openPane();
         QCOMPARE(m_pane->view()->width(), 587);
-        // The General pane's width, which the window kept.
-        QCOMPARE(m_preferences->window()->width(), 600);
         QVERIFY(ShellTest::grabToPng(m_preferences->window(), QStringLiteral("preferences-plan-review")));
 
         const int top = m_preferences->window()->geometry().top();
@@ -100,26 +94,21 @@ private Q_SLOTS:
         QAbstractButton *friday = grid->timeButton(Row::DailyPlan, 4);
         QCOMPARE(friday->text(), QStringLiteral("09:00 AM"));
         QTest::mouseClick(friday, Qt::LeftButton);
-        QListWidget *list = grid->timesList(Row::DailyPlan);
-        QTRY_VERIFY(list->isVisible());
-        QCOMPARE(list->currentRow(), 18);
-        QVERIFY(list->item(18)->font().bold());
-        // A few rows, scrolling, on the screen: not a column as tall as the screen.
-        const QRect screen = friday->screen()->availableGeometry();
-        QVERIFY2(screen.contains(list->geometry()), qPrintable(QStringLiteral("list at %1,%2 %3x%4")
-                     .arg(list->x()).arg(list->y()).arg(list->width()).arg(list->height())));
-        QVERIFY(list->height() <= QVPlanReviewSettingsView::visibleTimes * QVPlanReviewSettingsView::timeRowHeight + 2 * list->frameWidth());
-        QVERIFY(list->verticalScrollBar()->isVisible());
-        // The current time lies over the button that opened the list.
-        const QRect item(list->viewport()->mapToGlobal(list->visualItemRect(list->item(18)).topLeft()),
-                         list->visualItemRect(list->item(18)).size());
-        QVERIFY2(qAbs(item.center().y() - friday->mapToGlobal(friday->rect().center()).y()) <= item.height(),
+        QMenu *menu = grid->timesMenu(Row::DailyPlan);
+        QTRY_VERIFY(menu->isVisible());
+        QAction *current = menu->actions().at(18);
+        QVERIFY(current->isChecked());
+        // One column, however low the screen.
+        for (QAction *action : menu->actions())
+            QCOMPARE(menu->actionGeometry(action).left(), menu->actionGeometry(current).left());
+        // The current time lies over the button that opened the menu.
+        const QRect item = menu->actionGeometry(current).translated(menu->geometry().topLeft());
+        QVERIFY2(qAbs(item.top() - friday->mapToGlobal(QPoint(0, 0)).y()) <= item.height(),
                  qPrintable(QStringLiteral("item at %1, button at %2").arg(item.top()).arg(friday->mapToGlobal(QPoint(0, 0)).y())));
-        QVERIFY(ShellTest::grabToPng(list, QStringLiteral("preferences-plan-review-menu")));
+        QVERIFY(ShellTest::grabToPng(menu, QStringLiteral("preferences-plan-review-menu")));
 
-        list->scrollToItem(list->item(21));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(21)).center());
-        QTRY_VERIFY(!list->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(21)).center());
+        QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(friday->text(), QStringLiteral("10:30 AM"));
         m_preferences->window()->close();
         QCOMPARE(QVUserAccount::currentAccount().dailyPlanningTimes()->at(4), QStringLiteral("10:30"));

@@ -241,10 +241,10 @@ private Q_SLOTS:
     // are saved.
     void reopenedTaskTakesChanges()
     {
-        QVERIFY(clickAt(m_mainWindow, 400, 90));
+        QVERIFY(clickAt(m_mainWindow, 400, 113));
         saveScreen(QStringLiteral("task-row-selected.png"));
         // The row and a point of the page below it as they are drawn without the editor and its mask.
-        const QRect row(300, 77, 300, 26);
+        const QRect row(300, 100, 300, 26);
         const QImage rowBefore = mainWindowPicture().copy(row);
         const QRgb page = mainWindowPicture().pixel(600, 480);
         QVERIFY(pressKeys({QStringLiteral("Return")}));

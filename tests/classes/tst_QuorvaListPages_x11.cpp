@@ -38,10 +38,11 @@ constexpr int kInputY = kContentTop + 48 + 28;
 // From a project's or goal's header to the middle of the page's input line.
 constexpr int kInputBelowHeader = 59;
 
-// The list sits 10 below the page's top; its first section's header is the 24-high band of the
-// header's text (later headers keep 23 more above it, apart from the section before).
+// The list sits 10 below the page's top; every section's header, the first one included, is 47
+// high with its text in the 24-high band at its bottom.
 constexpr int kListTop = kContentTop + 10;
-constexpr int kFirstHeaderBand = 24;
+constexpr int kHeaderHeight = 47;
+constexpr int kHeaderBand = 24;
 constexpr int kHeaderTextX = kContentLeft + 10 + 17;
 
 // A sidebar group's rows when open: each child 27 high under the group's 26-high row.
@@ -201,16 +202,17 @@ class tst_QuorvaListPages : public QuorvaDesktopFixture
         return shown != QColor(247, 248, 249) && shown != QColor(255, 255, 255);
     }
 
-    // The page opens on its first section: the header's text right under the list's top and the
-    // first card right under the header, no blank band above them.
+    // The page opens on its first section: a header as high as the others, its text in the band
+    // at its bottom, and the first card right under it.
     void expectFirstSectionAtTheTop(const char *page)
     {
         const QList<QPair<int, int>> shown = cards();
         QVERIFY2(!shown.isEmpty(), page);
-        QVERIFY2(shown.first().first <= kListTop + kFirstHeaderBand + 4,
-                 qPrintable(QStringLiteral("%1: the first card starts at %2").arg(QLatin1String(page)).arg(shown.first().first)));
-        QVERIFY2(DesktopWindows::hasInk(m_mainWindow, QRect(kHeaderTextX, kListTop, 200, kFirstHeaderBand), DesktopWindows::kGreyInk),
-                 page);
+        const int firstRow = kListTop + kHeaderHeight + 2;
+        QVERIFY2(qAbs(shown.first().first - firstRow) <= 4,
+                 qPrintable(QStringLiteral("%1: the first card starts at %2, not %3").arg(QLatin1String(page)).arg(shown.first().first).arg(firstRow)));
+        const QRect band(kHeaderTextX, kListTop + kHeaderHeight - kHeaderBand, 200, kHeaderBand);
+        QVERIFY2(DesktopWindows::hasInk(m_mainWindow, band, DesktopWindows::kGreyInk), page);
     }
 
     // The first component of the path bar in the top strip (the list the page was opened from).

@@ -216,13 +216,31 @@ private Q_SLOTS:
     void init() { QVDate::setFixedNow(QVDate::dateInitWithYear(2024, 5, 15, 10, 0)); }
     void cleanup() { QVDate::setFixedNow(QVDate()); }
 
+    // One grouped section of two tasks: a 47-high header and two 36-high rows, 2 apart: 125.
+    void oneSectionOfTwoTasksTotals125()
+    {
+        FixedSource source;
+        Page page;
+        QuorvaTableViewController controller(&source);
+        source.boxes[QVBoxTypeNext] = {task("b1", "Beta", 1), task("b2", "Beta", 2)};
+        controller.setDelegate(&page);
+        controller.view()->resize(400, 0);
+        controller.loadDataForObject(box(QVBoxTypeNext));
+        QCOMPARE(rowTexts(*controller.tableView()), (QStringList{"[Beta]", "b1", "b2"}));
+        QCOMPARE(controller.tableView()->totalHeightForAllItems(), 125.0);
+        QCOMPARE(page.heights.last().second, 125.0);
+    }
+
     void loadsSectionsAndRows()
     {
         Fixture f;
         QCOMPARE(rowTexts(f.table()), (QStringList{"[" + f.notSet() + "]", "loose", "[Alpha]", "a1", "[Beta]", "b1", "b2"}));
         QVERIFY(f.heightTold());
-        QCOMPARE(f.page.heights.last(), (std::pair<double, double>(0, 26.0 + 2 * 49.0 + 4 * 38.0)));
+        QCOMPARE(f.page.heights.last(), (std::pair<double, double>(0, 3 * 49.0 + 4 * 38.0)));
         QCOMPARE(f.page.calls.last(), QStringLiteral("filled"));
+        // Every header is 47 high, the first one included.
+        for (qint64 section = 0; section < 3; ++section)
+            QCOMPARE(f.controller.tableViewHeightForHeaderInSection(&f.table(), section), std::optional(47.0));
         // The painters' roles: a task row with its list's options and corners.
         const QModelIndex b2Row = f.table().model()->index(6, 0);
         QCOMPARE(QVListRowKind(b2Row.data(QVListRoles::ItemKindRole).toInt()), QVListRowKind::Task);
@@ -673,10 +691,10 @@ private Q_SLOTS:
         f.table().toggleSectionFold(2);
         QCOMPARE(rowTexts(f.table()).mid(4), QStringList{"[Beta+ 2]"});
         QVERIFY(f.heightTold());
-        QCOMPARE(f.page.heights.last().second, 26.0 + 2 * 49.0 + 2 * 38.0);
+        QCOMPARE(f.page.heights.last().second, 3 * 49.0 + 2 * 38.0);
         f.table().toggleSectionFold(2);
         QVERIFY(f.inStep());
-        QCOMPARE(f.page.heights.last().second, 26.0 + 2 * 49.0 + 4 * 38.0);
+        QCOMPARE(f.page.heights.last().second, 3 * 49.0 + 4 * 38.0);
     }
 
     // The page and the table are held without owning them: once gone, the list tells nobody and

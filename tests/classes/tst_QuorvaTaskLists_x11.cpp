@@ -26,12 +26,11 @@ constexpr int kWaitMilliseconds = 30000;
 // Where the list pages draw (the main window's own pixels): the content panel starts right of the
 // 180-pixel sidebar and its 1-pixel line, below the 36-pixel title strip; the page's list sits 10
 // in from its left and, on the box pages, 10 below its top. Rows are their height plus 2 apart:
-// the first section's header 24 (its text band alone), a later one 47, an item 36; a row's cell
-// begins 1 right of the list and 1 below the row.
+// a header 47, an item 36; a row's cell begins 1 right of the list and 1 below the row.
 constexpr int kContentLeft = 181;
 constexpr int kContentTop = 36;
 constexpr int kListLeft = kContentLeft + 10;
-constexpr int kFirstHeaderRow = 26;
+constexpr int kHeaderRow = 49;
 constexpr int kItemRow = 38;
 constexpr int kStripX = kListLeft + 1 + 3;        // the priority strip, 1 to 6 in the cell
 constexpr int kCheckBoxX = kListLeft + 1 + 16 + 9;   // the check box, 18 wide from 16 in the cell
@@ -40,7 +39,7 @@ constexpr int kTitleX = kListLeft + 300;
 // The top of item row `row` (from 0) of a box page's list that starts with one section header.
 int groupedItemTop(int row)
 {
-    return kContentTop + 10 + kFirstHeaderRow + row * kItemRow;
+    return kContentTop + 10 + kHeaderRow + row * kItemRow;
 }
 
 struct Seeded {
