@@ -156,7 +156,8 @@ ReminderPickerViewController::ReminderPickerViewController(QObject *parent)
         else
             showMenu();
     });
-    m_emptyNote = new QLabel(QVLocalizedString(lskey_no_reminders), root);
+    // A list without rows says so in its first row's place.
+    m_emptyNote = new QLabel(QVLocalizedString(lskey_no_reminders), m_tableView->viewport());
     m_emptyNote->setObjectName(QStringLiteral("emptyNote"));
     m_emptyNote->setAlignment(Qt::AlignCenter);
     m_emptyNote->setFixedHeight(RowHeight);
@@ -166,12 +167,15 @@ ReminderPickerViewController::ReminderPickerViewController(QObject *parent)
     QPalette notePalette = m_emptyNote->palette();
     notePalette.setColor(QPalette::WindowText, KWColorFromRGB(0x808080));
     m_emptyNote->setPalette(notePalette);
+    m_emptyNote->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_emptyNote->hide();
+    auto *noteLayout = new QVBoxLayout(m_tableView->viewport());
+    noteLayout->setContentsMargins(0, 0, 0, 0);
+    noteLayout->addWidget(m_emptyNote, 0, Qt::AlignTop);
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 4, 0, 6);
     layout->setSpacing(6);
     layout->addWidget(m_tableView);
-    layout->addWidget(m_emptyNote);
     layout->addWidget(m_addButton, 0, Qt::AlignHCenter);
     root->resize(240, root->sizeHint().height());
     root->installEventFilter(this);
@@ -190,22 +194,8 @@ void ReminderPickerViewController::prepareReminderView()
         return task && task->hasRepeater();
     }();
     m_addButton->setVisible(!repeats);
-    fitToRows();
-}
-
-void ReminderPickerViewController::fitToRows()
-{
-    const int limit = m_addButton->isHidden() ? ListHeightWithoutAddButton : ListHeightWithAddButton;
-    const int rows = numberOfRows();
-    m_tableView->setFixedHeight(qMin(rows * RowHeight, limit));
-    m_tableView->setVisible(rows > 0);
-    m_emptyNote->setVisible(rows == 0);
-    QWidget *root = view();
-    root->layout()->activate();
-    root->resize(root->width(), root->layout()->sizeHint().height());
-    // An open popup takes the new height (and is kept on the screen by its window).
-    if (QWidget *window = root->window(); window != root && window->isVisible())
-        window->resize(root->size());
+    m_tableView->setFixedHeight(repeats ? ListHeightWithoutAddButton : ListHeightWithAddButton);
+    view()->resize(view()->width(), view()->layout()->sizeHint().height());
 }
 
 void ReminderPickerViewController::initBinding()
@@ -267,7 +257,7 @@ void ReminderPickerViewController::reloadData()
     }
     if (m_selectedRow >= numberOfRows())
         m_selectedRow = -1;
-    fitToRows();
+    m_emptyNote->setVisible(numberOfRows() == 0);
 }
 
 void ReminderPickerViewController::selectRow(int row)

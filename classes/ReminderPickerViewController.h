@@ -64,7 +64,6 @@ class ReminderPickerViewController : public KWViewController,
 public:
     static constexpr int MaxReminders = 5;
     static constexpr int RowHeight = 30;
-    // The list is as tall as its rows, up to these heights (with and without the add button).
     static constexpr int ListHeightWithAddButton = 240;
     static constexpr int ListHeightWithoutAddButton = 270;
 
@@ -108,7 +107,7 @@ public:
     bool hasChangedReminder() const { return m_hasChangedReminder; }
     QPushButton *addButton() const { return m_addButton; }
     QTableView *tableView() const { return m_tableView; }
-    // Shown instead of the list while it has no rows.
+    // Shown inside the list while it has no rows.
     QLabel *emptyNote() const { return m_emptyNote; }
     QVDateTimePickerViewController *addDatePicker() const { return m_addPicker; }
 
@@ -131,9 +130,6 @@ protected:
 private:
     void prepareReminderView();
     void reloadData();
-    // The list as tall as its rows (the note instead of an empty list), the view as tall as both
-    // and the popup showing it as large as the view.
-    void fitToRows();
     bool isFull() const;
     void alertLimit();
 

@@ -220,20 +220,20 @@ private Q_SLOTS:
         QCOMPARE(table->model()->rowCount(), int(picker.showRelReminders().size()));
     }
 
-    // The list is as tall as its rows up to 270 (repeating task, no add button) or 240; with no
-    // row it gives way to a one-line note, so the popup is no empty box.
-    void listFitsItsRows_data()
+    // The list is 270 high for a repeating task (no add button) and 240 otherwise, whatever it
+    // holds; with no row, the note stands inside it.
+    void listHeights_data()
     {
         QTest::addColumn<bool>("repeats");
         QTest::addColumn<int>("startMinutes");   // from now; -1 for no start
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("listHeight");
-        QTest::newRow("repeating: all nine offsets, 270") << true << 3 * 24 * 60 << 9 << 270;
-        QTest::newRow("three days ahead: nine offsets, 240") << false << 3 * 24 * 60 << 9 << 240;
-        QTest::newRow("in 45 minutes: four offsets") << false << 45 << 4 << 4 * 30;
-        QTest::newRow("no start: the note") << false << -1 << 0 << 0;
+        QTest::newRow("repeating: all nine offsets") << true << 3 * 24 * 60 << 9 << 270;
+        QTest::newRow("three days ahead: nine offsets") << false << 3 * 24 * 60 << 9 << 240;
+        QTest::newRow("in 45 minutes: four offsets") << false << 45 << 4 << 240;
+        QTest::newRow("no start: the note") << false << -1 << 0 << 240;
     }
-    void listFitsItsRows()
+    void listHeights()
     {
         QFETCH(bool, repeats);
         QFETCH(int, startMinutes);
@@ -247,23 +247,24 @@ private Q_SLOTS:
         picker.view()->show();
         QCOMPARE(picker.addButton()->isVisible(), !repeats);
         QCOMPARE(picker.numberOfRows(), rows);
-        QCOMPARE(picker.tableView()->isVisible(), rows > 0);
-        QCOMPARE(picker.emptyNote()->isVisible(), rows == 0);
-        if (rows > 0)
-            QCOMPARE(picker.tableView()->height(), listHeight);
+        QVERIFY(picker.tableView()->isVisible());
+        QCOMPARE(picker.tableView()->height(), listHeight);
         QVERIFY(picker.absReminders().isEmpty());
-        // The view holds the list (or the note) and the button, and no more.
-        const QWidget *shown = rows > 0 ? static_cast<QWidget *>(picker.tableView()) : picker.emptyNote();
-        const int bottom = repeats ? shown->geometry().bottom() : picker.addButton()->geometry().bottom();
+        QCOMPARE(picker.emptyNote()->isVisible(), rows == 0);
+        if (rows == 0)
+            QVERIFY(picker.tableView()->viewport()->rect().contains(picker.emptyNote()->geometry()));
+        // The view holds the list and the button, and no more.
+        const int bottom = repeats ? picker.tableView()->geometry().bottom() : picker.addButton()->geometry().bottom();
         QVERIFY2(picker.view()->height() - bottom <= 12, qPrintable(QString::number(picker.view()->height() - bottom)));
 
-        // An added date is a row more: the popup grows by it.
+        // An added date is a row more in the same list; the note goes.
         if (!repeats) {
             const int before = picker.view()->height();
             picker.addReminder(QVDate::now().addSomeMinites(24 * 60));
             QCOMPARE(picker.numberOfRows(), rows + 1);
-            QVERIFY(picker.tableView()->isVisible());
-            QCOMPARE(picker.view()->height() > before, rows > 0 && rows < 8);
+            QVERIFY(!picker.emptyNote()->isVisible());
+            QCOMPARE(picker.tableView()->height(), listHeight);
+            QCOMPARE(picker.view()->height(), before);
         }
     }
 
