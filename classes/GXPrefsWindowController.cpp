@@ -238,13 +238,9 @@ QRect GXPrefsWindowController::frameForView(QWidget *view) const
 {
     const QRect current = m_window->geometry();
     const int barHeight = m_toolbar->sizeHint().height();
-    // One width for every pane, the widest pane's, so that the window (and its tool bar) does not
-    // jump sideways from pane to pane; never narrower than the tool bar, whose items would
-    // otherwise go behind its extension button. Narrower panes sit in the middle.
-    int width = qMax(view->width(), m_toolbar->sizeHint().width());
-    for (const QWidget *pane : m_toolbarViews)
-        if (pane)
-            width = qMax(width, pane->width());
+    // The pane's width, never narrower than the tool bar, whose items would otherwise go behind its
+    // extension button.
+    const int width = qMax(view->width(), m_toolbar->sizeHint().width());
     return QRect(current.x(), current.y(), width, view->height() + barHeight);
 }
 

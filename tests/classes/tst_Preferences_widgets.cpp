@@ -196,9 +196,8 @@ private Q_SLOTS:
     }
 
     // A label with an ampersand is shown whole on its item and in the title (not taken for a
-    // mnemonic); every pane shows in a window as wide as the widest pane (or the tool bar), so the
-    // window keeps its width from pane to pane, and a narrower pane sits in its middle.
-    void labelsShownWholeOneWidthForEveryPane()
+    // mnemonic); a pane narrower than the tool bar sits in the middle of the window.
+    void labelsShownWholeNarrowPaneCentred()
     {
         struct Frame : GXPrefsWindowController
         {
@@ -207,7 +206,7 @@ private Q_SLOTS:
             void setupToolbar() override
             {
                 narrow.resize(120, 200);
-                wide.resize(700, 100);
+                wide.resize(2000, 100);
                 addView(&narrow, QStringLiteral("Plan & Review"), QString());
                 addView(&wide, QStringLiteral("Wide"), QString());
             }
@@ -215,17 +214,14 @@ private Q_SLOTS:
         frame.showWindow();
         QCOMPARE(frame.window()->windowTitle(), QStringLiteral("Plan & Review"));
         QCOMPARE(frame.toolbarItem(QStringLiteral("Plan & Review"))->iconText(), QStringLiteral("Plan & Review"));
-        QVERIFY(frame.toolbar()->sizeHint().width() < 700);
-        QCOMPARE(frame.window()->width(), 700);
-        QCOMPARE(frame.narrow.x(), (700 - 120) / 2);
+        const int width = frame.window()->width();
+        QCOMPARE(width, frame.toolbar()->sizeHint().width());
+        QVERIFY(width > 120);
+        QCOMPARE(frame.narrow.x(), (width - 120) / 2);
         buttonOf(frame, QStringLiteral("Wide"))->click();
         QTRY_COMPARE(frame.viewAnimation()->state(), QAbstractAnimation::Stopped);
         QCOMPARE(frame.wide.x(), 0);
-        QCOMPARE(frame.window()->width(), 700);
-        buttonOf(frame, QStringLiteral("Plan & Review"))->click();
-        QTRY_COMPARE(frame.viewAnimation()->state(), QAbstractAnimation::Stopped);
-        QCOMPARE(frame.window()->width(), 700);
-        QCOMPARE(frame.narrow.x(), (700 - 120) / 2);
+        QCOMPARE(frame.window()->width(), 2000);
     }
 
     void shownPanesItemDoesNothing()

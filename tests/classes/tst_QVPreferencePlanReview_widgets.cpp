@@ -237,6 +237,38 @@ private Q_SLOTS:
         QCOMPARE(QVUserAccount::currentAccount().dailyPlanningTimes(), std::optional(week));
     }
 
+    // Every day's button of a row opens the row's menu: the 48 half hours from 00:00, the day's own
+    // time on and active, no other item on.
+    void everyDayOpensTheHalfHours_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("plan") << int(Row::DailyPlan);
+        QTest::newRow("review") << int(Row::DailyReview);
+    }
+    void everyDayOpensTheHalfHours()
+    {
+        QFETCH(int, row);
+        useWeek(true, true, true);
+        const QStringList &week = row == Row::DailyPlan ? planWeek : reviewWeek;
+        auto pane = makePane();
+        QVPlanReviewSettingsView *grid = pane->settingsView();
+        QMenu *menu = grid->timesMenu(Row(row));
+        for (int day = 0; day < QVPlanReviewSettingsView::dayCount; ++day) {
+            QTest::mouseClick(grid->timeButton(Row(row), day), Qt::LeftButton);
+            QTRY_VERIFY(menu->isVisible());
+            const QList<QAction *> items = menu->actions();
+            QCOMPARE(items.size(), 48);
+            for (int k = 0; k < items.size(); ++k)
+                QCOMPARE(items[k]->text(), QStringLiteral("%1:%2").arg(k / 2, 2, 10, QLatin1Char('0')).arg(30 * (k % 2), 2, 10, QLatin1Char('0')));
+            const int current = week[day].left(2).toInt() * 2 + week[day].mid(3).toInt() / 30;
+            QCOMPARE(checkedItem(menu), current);
+            QCOMPARE(std::count_if(items.begin(), items.end(), [](const QAction *item) { return item->isChecked(); }), 1);
+            QCOMPARE(menu->activeAction(), items.at(current));
+            menu->close();
+            QTRY_VERIFY(!menu->isVisible());
+        }
+    }
+
     void gridWithAndWithoutWeekends_data()
     {
         QTest::addColumn<bool>("weekends");

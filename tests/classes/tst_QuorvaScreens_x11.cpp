@@ -1,6 +1,7 @@
 // The program on a desktop, screen by screen: the Account pane shows the local account's task
-// mailbox; the preferences window, the task window's reminder list and repeat editor and the
-// performance window fit the screen and keep clear of their owners' buttons.
+// mailbox; the preferences window fits each pane, and its time menus, the task window's reminder
+// list and repeat editor and the performance window lie on the screen, clear of their owners'
+// buttons.
 
 #include "DesktopTestFixture.h"
 
@@ -42,8 +43,8 @@ private Q_SLOTS:
         QVERIFY2(link, "no Add to Contacts link");
     }
 
-    // Every pane of the preferences window in one width, on the screen; the plan and review time
-    // list a few rows tall; the Collection Triggers heading with its picture.
+    // The preferences window re-fitted to every pane, its width too, on the screen; the plan and
+    // review time menu on the screen.
     void preferencesFit()
     {
         if (m_run.state() != QProcess::Running)
@@ -56,23 +57,21 @@ private Q_SLOTS:
         QList<int> items;
         QVERIFY(QTest::qWaitFor([&] { return (items = toolbarItemCentres(preferences)).size() == 7; }, kWindowMilliseconds));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const int width = windowGeometry(preferences).width();
         const QStringList titles{QStringLiteral("General"), QStringLiteral("Account"), QStringLiteral("Plan & Review"),
                                  QStringLiteral("Collection Triggers"), QStringLiteral("Shortcuts"), QStringLiteral("Sync"),
                                  QStringLiteral("About")};
         for (int i = 0; i < 7; ++i) {
             QVERIFY(clickAt(preferences, items[i], 20));
             QTRY_COMPARE(xdotool({QStringLiteral("getwindowname"), preferences}), titles[i]);
-            // The same width throughout (the frame only grows or shrinks downwards), on the screen.
+            // On the screen, as wide as the pane: General's 600, the plan and review pane's 587
+            // (weekdays only).
             QVERIFY2(pictureStill(preferences), "the pane kept changing");
-            QCOMPARE(windowGeometry(preferences).width(), width);
             QVERIFY2(screen.contains(windowGeometry(preferences)), qPrintable(describeWindow(preferences)));
+            if (i == 0 || i == 2)
+                QCOMPARE(windowGeometry(preferences).width(), i == 0 ? 600 : 587);
             saveScreen(QStringLiteral("fit-preferences-%1.png").arg(i));
-            if (i == 3) {
-                // The heading's picture: something darker than a faint grey left of the title.
-                QVERIFY(hasInk(preferences, QRect((width - 600) / 2 + 30, 65 + 20, 27, 24), 150));
-            }
             if (i == 2) {
+                const int width = windowGeometry(preferences).width();
                 // The grid's header row (#E6E6E6) gives its top; Monday's plan time lies under it.
                 const QImage picture = windowPicture(preferences);
                 const int gridLeft = (width - 587) / 2 + 30;
@@ -81,22 +80,20 @@ private Q_SLOTS:
                     if (qGray(picture.pixel(gridLeft + 300, y)) == 0xE6)
                         gridTop = y;
                 QVERIFY(gridTop > 0);
-                const QString list = clickForPopup(preferences, gridLeft + 122 + 40, gridTop + 35 + 16,
-                                                   QStringLiteral("fit-preferences-time-list.png"));
-                QVERIFY2(!list.isEmpty(), "no time list");
-                const QRect listFrame = windowGeometry(list);
-                QVERIFY2(screen.contains(listFrame), qPrintable(describeWindow(list)));
-                QVERIFY2(listFrame.height() < 320, qPrintable(describeWindow(list)));
+                const QString menu = clickForPopup(preferences, gridLeft + 122 + 40, gridTop + 35 + 16,
+                                                   QStringLiteral("fit-preferences-time-menu.png"));
+                QVERIFY2(!menu.isEmpty(), "no time menu");
+                QVERIFY2(screen.contains(windowGeometry(menu)), qPrintable(describeWindow(menu)));
                 QVERIFY(pressKeys({QStringLiteral("Escape")}));
-                QVERIFY(waitUntilGone(list));
+                QVERIFY(waitUntilGone(menu));
             }
         }
         QVERIFY(pressKeys({QStringLiteral("alt+F4")}));
         QVERIFY(waitUntilGone(preferences));
     }
 
-    // The task window's reminder list (no start: no offered time) and repeat editor open on the
-    // screen, inside the main window, clear of Cancel and Save.
+    // The task window's reminder list (no start: no offered time, a note in the list) and repeat
+    // editor open on the screen, inside the main window, clear of Cancel and Save.
     void taskWindowPopupsFit()
     {
         if (m_run.state() != QProcess::Running)
@@ -122,9 +119,9 @@ private Q_SLOTS:
         const QString reminders = clickForPopup(editor, 200, 275, QStringLiteral("fit-reminders.png"));
         QVERIFY2(!reminders.isEmpty(), "no reminder list");
         clear(reminders);
-        // No reminder to list: a note and the add button, no tall empty box.
-        QVERIFY2(windowGeometry(reminders).height() < 120, qPrintable(describeWindow(reminders)));
-        QVERIFY(hasInk(reminders, QRect(QPoint(4, 4), windowGeometry(reminders).size() - QSize(8, 8)), 160));
+        // The list 240 high whatever it holds; with no reminder, the note in its first row's place.
+        QVERIFY2(windowGeometry(reminders).height() > 240, qPrintable(describeWindow(reminders)));
+        QVERIFY(hasInk(reminders, QRect(20, 6, windowGeometry(reminders).width() - 40, 28), 160));
         QVERIFY(clickAt(editor, 300, 20));   // the title: a press outside closes the list
         QVERIFY(waitUntilGone(reminders));
 
