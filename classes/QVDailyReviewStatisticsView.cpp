@@ -111,13 +111,13 @@ void drawRingLabels(QPainter &painter, const QPointF &centre, const QList<RingPi
     const KWTextAttributes onRing = ringLabelStyle();
     QList<QSizeF> sizes;
     for (const RingPiece &piece : pieces)
-        sizes.append(onRing.size(shareText(piece)));
+        sizes.append(onRing.size(piece.label));
     const QList<RingLabelPlace> places = ringLabelPlaces(pieces, centre, kOuterRadius, kInnerRadius, sizes);
     for (qsizetype i = 0; i < pieces.size() && i < places.size(); ++i) {
         KWTextAttributes attributes = onRing;
         if (!places[i].inside)
             attributes.foregroundColor = shareColour(pieces[i].share);
-        attributes.draw(painter, places[i].rect, shareText(pieces[i]));
+        attributes.draw(painter, places[i].rect, pieces[i].label);
     }
 }
 

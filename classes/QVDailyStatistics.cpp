@@ -31,11 +31,6 @@ QString percentLabel(float percent)
     return QString::asprintf("%0.0f", double(percent));
 }
 
-QString shareText(const RingPiece &piece)
-{
-    return piece.label + QLatin1Char('%');
-}
-
 QList<RingLabelPlace> ringLabelPlaces(const QList<RingPiece> &pieces, const QPointF &centre, float outerRadius,
                                       float innerRadius, const QList<QSizeF> &textSizes)
 {

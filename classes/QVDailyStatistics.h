@@ -41,9 +41,6 @@ QList<RingPiece> ringPieces(qint64 completed, qint64 uncompleted, qint64 deferre
 // A percentage as written on the ring: one decimal when its fractional part is at least 0.0999,
 // none otherwise.
 QString percentLabel(float percent);
-// What the ring shows for a piece: its label with the percent sign ("98.8%"), so the figure reads
-// as a share.
-QString shareText(const RingPiece &piece);
 
 // Where the ring's texts stand, for the ring's centre and radii and each piece's text size (in
 // the order of `pieces`). A text stands at its piece's middle angle and middle radius when it fits

@@ -154,8 +154,7 @@ void tst_QVDailyStatistics::labelPlaces()
     const QList<RingPiece> pieces = ringPieces(counts[0], counts[1], counts[2]);
     QList<QSizeF> sizes;
     for (const RingPiece &piece : pieces) {
-        QVERIFY(shareText(piece).endsWith(QLatin1Char('%')));
-        sizes.append(QSizeF(9.0 * shareText(piece).size(), 19));
+        sizes.append(QSizeF(9.0 * piece.label.size(), 19));
     }
     const QList<RingLabelPlace> places = ringLabelPlaces(pieces, centre, 150, 70, sizes);
     QCOMPARE(places.size(), pieces.size());
