@@ -232,9 +232,9 @@ private Q_SLOTS:
     }
 
     // A task of the Inbox opened in its pane (a double click on its row); the main window's
-    // title strip then shows the way back to the list as a button. Escape closes the pane: the
-    // list is back, and the button with it gone.
-    void escapeClosesTheTaskPane()
+    // title strip then shows the way back to the list as a button. Escape outside full screen is
+    // taken and does nothing: the pane stays until Ctrl+1 picks the Inbox again.
+    void escapeLeavesTheTaskPane()
     {
         QVERIFY(activateMainWindow());
         QVERIFY(QTest::qWaitFor([this] { return rowIsSelectedAt(kInboxRowTop); }, kWindowMilliseconds));
@@ -247,7 +247,10 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor(wayBackShown, kWindowMilliseconds), "no task pane, or no button back to the list");
         saveScreen(QStringLiteral("keys-task-pane.png"));
         QVERIFY(pressKeys({QStringLiteral("Escape")}));
-        QVERIFY2(QTest::qWaitFor([&] { return !wayBackShown(); }, kWindowMilliseconds), "Escape left the task pane open");
+        QVERIFY2(pictureStill(m_mainWindow), "the window kept changing");
+        QVERIFY2(wayBackShown(), "Escape closed the task pane");
+        QVERIFY(pressKeys({QStringLiteral("ctrl+1")}));
+        QVERIFY2(QTest::qWaitFor([&] { return !wayBackShown(); }, kWindowMilliseconds), "Ctrl+1 left the task pane open");
         QVERIFY(rowIsSelectedAt(kInboxRowTop));
         saveScreen(QStringLiteral("keys-task-pane-closed.png"));
     }
