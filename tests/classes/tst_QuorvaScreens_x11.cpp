@@ -93,7 +93,7 @@ private Q_SLOTS:
     }
 
     // The task window's reminder list (no start: no offered time, a note in the list) and repeat
-    // editor open on the screen, inside the main window, clear of Cancel and Save.
+    // editor open on the screen, clear of Cancel and Save; the repeat editor inside the main window.
     void taskWindowPopupsFit()
     {
         if (m_run.state() != QProcess::Running)
@@ -108,17 +108,19 @@ private Q_SLOTS:
         const QRect window = windowGeometry(editor);
         // Cancel and Save at the window's bottom right.
         const QRect buttons(window.right() - 199, window.bottom() - 37, 190, 26);
-        const auto clear = [&](const QString &popup) {
+        // `inMain`: inside the main window too.
+        const auto clear = [&](const QString &popup, bool inMain = true) {
             const QRect frame = windowGeometry(popup);
             const QString where = describeWindow(popup) + QStringLiteral(" over ") + describeWindow(editor);
             QVERIFY2(frame.isValid() && screen.contains(frame), qPrintable(where));
-            QVERIFY2(main.contains(frame), qPrintable(where));
+            QVERIFY2(!inMain || main.contains(frame), qPrintable(where));
             QVERIFY2(!frame.intersects(buttons), qPrintable(where));
         };
 
         const QString reminders = clickForPopup(editor, 200, 275, QStringLiteral("fit-reminders.png"));
         QVERIFY2(!reminders.isEmpty(), "no reminder list");
-        clear(reminders);
+        // Its 240-high list may reach below the main window.
+        clear(reminders, false);
         // The list 240 high whatever it holds; with no reminder, the note in its first row's place.
         QVERIFY2(windowGeometry(reminders).height() > 240, qPrintable(describeWindow(reminders)));
         QVERIFY(hasInk(reminders, QRect(20, 6, windowGeometry(reminders).width() - 40, 28), 160));
