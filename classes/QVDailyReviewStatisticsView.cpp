@@ -272,12 +272,9 @@ void QVDailyReviewStatisticsView::drawTimeStatistics(QPainter &painter) const
 {
     const float x0 = (float(width()) - kGridWidth) / 2 - 6;
     // The section's title, placed below the separator as the task section's is below the title
-    // band, and the scale's unit over the hour axis.
+    // band.
     const QString title = QVLocalizedString(lskey_time_statistics);
     drawText(painter, sectionStyle(), title, {(width() - sectionStyle().size(title).width()) / 2, kTimeTitleTop});
-    const QString unit = QVLocalizedString(lskey_time_statistics_hours);
-    const QSizeF unitSize = labelStyle().size(unit);
-    drawText(painter, labelStyle(), unit, {x0 - unitSize.width() / 2, kAxisTop - 12 - unitSize.height()});
     const QColor grid = KWColor::colorFromRGB(0xE5E5E5);
     painter.setPen(QPen(grid, 1));
     for (int i = 0; i < 6; ++i)

@@ -614,7 +614,6 @@ inline constexpr char lskey_note_link_received_question[] = "note_link_received_
 inline constexpr char lskey_notice_link_question[] = "notice_link_question";
 inline constexpr char lskey_comment_link_question[] = "comment_link_question";
 inline constexpr char lskey_no_reminders[] = "no_reminders";
-inline constexpr char lskey_time_statistics_hours[] = "time_statistics_hours";
 inline constexpr char lskey_web_window_failed_msg[] = "web_window_failed_msg";
 inline constexpr char lskey_note_link_no_application_msg[] = "note_link_no_application_msg";
 inline constexpr char lskey_text_link_refused_msg[] = "text_link_refused_msg";

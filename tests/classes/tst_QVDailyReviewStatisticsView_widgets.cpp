@@ -185,7 +185,7 @@ bool regionHas(const QImage &image, const QRect &region, const QColor &colour)
 }
 
 // One task of 81 done: its thin green segment's share stands above the ring in green, whole; the
-// time section has its title and the hour axis its unit in the band under the separator.
+// time section has its title in the band under the separator.
 void tst_QVDailyReviewStatisticsView::textsAreWhole()
 {
     StatisticsPage shown(1, 80, 0);
@@ -197,11 +197,8 @@ void tst_QVDailyReviewStatisticsView::textsAreWhole()
     // Above the ring's top (320 - 150), where nothing else is drawn.
     QVERIFY(regionHas(picture, QRect(250, 125, 100, 40), green));
     const QColor sectionInk(0x50, 0x50, 0x50);
-    const QColor labelInk(0x80, 0x80, 0x80);
     QVERIFY(!regionHas(picture, QRect(10, 120, 580, 40), sectionInk));
     QVERIFY(regionHas(picture, QRect(200, 565, 200, 30), sectionInk));
-    const int axis = (600 - 424) / 2 - 6;
-    QVERIFY(regionHas(picture, QRect(axis - 30, 605, 60, 40), labelInk));
     QVERIFY(ShellTest::grabToPng(&view, QStringLiteral("daily-statistics-thin-share")));
 }
 
