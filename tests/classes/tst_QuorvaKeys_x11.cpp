@@ -31,18 +31,18 @@ constexpr int kCardColumn = 581;
 // The path bar in the title strip, right of the sidebar.
 const QRect kPathBar(181, 4, 300, 28);
 
-// Whether a button is drawn in the strip: a column of the path bar where a face lighter than the
-// strip's grey (and than any text) runs down more than half the band.
-bool hasButtonFace(const QImage &strip)
+// The first column of a button drawn in the strip: a column of the path bar where a face lighter
+// than the strip's grey (and than any text) runs down more than half the band; -1 for none.
+int buttonFaceColumn(const QImage &strip)
 {
     for (int x = 0; x < strip.width(); ++x) {
         int face = 0;
         for (int y = 0; y < strip.height(); ++y)
             face += qGray(strip.pixel(x, y)) >= 235;
         if (face * 2 > strip.height())
-            return true;
+            return x;
     }
-    return false;
+    return -1;
 }
 
 QString textOf(const nlohmann::json &body, const char *key)
@@ -233,12 +233,13 @@ private Q_SLOTS:
 
     // A task of the Inbox opened in its pane (a double click on its row); the main window's
     // title strip then shows the way back to the list as a button. Escape outside full screen is
-    // taken and does nothing: the pane stays until Ctrl+1 picks the Inbox again.
+    // taken and does nothing: the pane stays until its way back is clicked.
     void escapeLeavesTheTaskPane()
     {
         QVERIFY(activateMainWindow());
         QVERIFY(QTest::qWaitFor([this] { return rowIsSelectedAt(kInboxRowTop); }, kWindowMilliseconds));
-        const auto wayBackShown = [this] { return hasButtonFace(mainWindowPicture().copy(kPathBar)); };
+        const auto wayBack = [this] { return buttonFaceColumn(mainWindowPicture().copy(kPathBar)); };
+        const auto wayBackShown = [&wayBack] { return wayBack() >= 0; };
         // The Inbox's rows: the last white card under the quick-add line is a task's.
         const QList<QPair<int, int>> rows = whiteCards(kCardColumn, 40);
         QVERIFY2(rows.size() >= 2, "no task rows in the Inbox");
@@ -249,8 +250,8 @@ private Q_SLOTS:
         QVERIFY(pressKeys({QStringLiteral("Escape")}));
         QVERIFY2(pictureStill(m_mainWindow), "the window kept changing");
         QVERIFY2(wayBackShown(), "Escape closed the task pane");
-        QVERIFY(pressKeys({QStringLiteral("ctrl+1")}));
-        QVERIFY2(QTest::qWaitFor([&] { return !wayBackShown(); }, kWindowMilliseconds), "Ctrl+1 left the task pane open");
+        QVERIFY(clickAt(m_mainWindow, kPathBar.x() + wayBack() + 20, kPathBar.center().y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !wayBackShown(); }, kWindowMilliseconds), "the way back left the task pane open");
         QVERIFY(rowIsSelectedAt(kInboxRowTop));
         saveScreen(QStringLiteral("keys-task-pane-closed.png"));
     }
