@@ -192,8 +192,14 @@ QVTableView::QVTableView(QWidget *parent)
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(false);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { updateRowHeights(first, last); });
+    // The view delegate answers a row's height by its index path, and rows that come or go give
+    // every later row another path (a header becomes the first section's, a row another
+    // section's): the rows from the change to the end are measured again, so that a list lays
+    // itself out anew whenever a section comes or goes, whatever brought it. Heights kept from
+    // the rows' former paths would leave a band above a section and cut the last row short.
+    const auto measureFrom = [this](const QModelIndex &, int first, int) { updateRowHeights(first, m_model->rowCount() - 1); };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, measureFrom);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, measureFrom);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateRowHeights(0, m_model->rowCount() - 1); });
     connect(m_model, &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex &, int first, int, const QModelIndex &, int row) {

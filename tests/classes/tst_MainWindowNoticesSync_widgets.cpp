@@ -1,11 +1,17 @@
 // Notices from the local sync service reach the main window's title bar: a sync that brings them
 // announces them once and counts them on the badge; opening the popover reads them, and the next
-// sync hands the reads to the service. An invitation answered in the list stays answered.
+// sync hands the reads to the service. An invitation answered in the list stays answered. A sync
+// that brings a new context leaves the user on the page shown.
 
 #include "../AppleBase/Database/DatabaseTestFixture.h"
 #include "../AppleBase/DataController/LocalServiceFixture.h"
 
+#include "Box.h"
+#include "Context.h"
+#include "LeftMenuViewController.h"
 #include "MainWindowController.h"
+#include "QVOutlineView.h"
+#include "QVGlobalData.h"
 #include "QVDBNotice.h"
 #include "QVDesktopContentFactory.h"
 #include "QVNoticeViewController.h"
@@ -44,6 +50,17 @@ class TestMainWindowNoticesSync : public QObject
         if (!QTest::qWaitFor([&delivered] { return delivered.has_value(); }, 60000))
             return std::nullopt;
         return delivered;
+    }
+
+    // A context made by another computer of the account, as the service holds it.
+    void addContextAtService(const QString &title)
+    {
+        Context context;
+        context.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        context.setTitle(title);
+        context.setCreated(QVDate::now());
+        context.setUpdated(QVDate::now());
+        m_service.store().addObjects(m_accountId, QStringLiteral("contexts"), {context.toDictionary()});
     }
 
 private Q_SLOTS:
@@ -104,6 +121,61 @@ private Q_SLOTS:
         bar->refreshNotice();
         QVERIFY(!bar->noticeBadge());
         QCOMPARE(announced.count(), 1);
+    }
+
+    // A sync that brings a context made on another computer leaves the user on the page shown:
+    // the engine's pass (which reads the boxes again), the sidebar's rebuild with the Contexts
+    // group open and the pages' refresh keep the Inbox the user clicked.
+    void aSyncBringingAContextKeepsThePage()
+    {
+        QVDesktopContentFactory factory;
+        QVWindowContentFactory::install(&factory);
+        {
+            std::vector<nlohmann::json> boxes;
+            for (const QVBoxType type : {QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeNext}) {
+                Box box;
+                box.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+                box.setType(type);
+                box.setCreated(QVDate::now());
+                box.setUpdated(QVDate::now());
+                nlohmann::json body = box.toDictionary();
+                body["type"] = boxTypeEnumToStr(type).toStdString();
+                boxes.push_back(body);
+            }
+            m_service.store().addObjects(m_accountId, QStringLiteral("boxes"), boxes);
+            addContextAtService(QStringLiteral("Office"));
+            std::optional<QVShellSyncResult> result = syncOnce();
+            QVERIFY(result);
+            MainWindowController controller;
+            controller.mainWindow()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(controller.mainWindow()));
+            controller.leftMenuCtr()->refresh();
+            const BoxPtr inbox = QVGlobalData::sharedInstance().boxWithType(QVBoxTypeInbox);
+            QVERIFY(inbox);
+            // The user opens the Contexts group and clicks the Inbox row.
+            QVOutlineView *tree = controller.leftMenuCtr()->outlineView();
+            for (int row = 0; row < tree->model()->rowCount(); ++row)
+                tree->expand(tree->model()->index(row, 0));
+            const QModelIndex inboxRow = tree->model()->index(1, 0);
+            tree->scrollTo(inboxRow);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(inboxRow).center());
+            tree->setFocus();
+            QVERIFY(controller.topViewController()->inherits("QVInboxContentViewController"));
+            // Another computer of the account makes a context; this one syncs.
+            addContextAtService(QStringLiteral("Garage"));
+            result = syncOnce();
+            QVERIFY(result);
+            QCOMPARE(result->statusCode, 200);
+            QVERIFY(result->listsUpdated);
+            controller.applicationDidSyncData(*result);
+            QCoreApplication::processEvents();
+            QVERIFY2(controller.topViewController()->inherits("QVInboxContentViewController"),
+                     controller.topViewController()->metaObject()->className());
+            const QVObjectPtr selected = controller.currentSelectedItem();
+            QVERIFY(selected && selected->isBox());
+            QCOMPARE(qint32(static_cast<const Box &>(*selected).type()), qint32(QVBoxTypeInbox));
+        }
+        QVWindowContentFactory::install(nullptr);
     }
 
     // An invitation from the service, accepted in the popover's list: the next sync hands the

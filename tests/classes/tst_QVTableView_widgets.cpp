@@ -58,6 +58,8 @@ public:
     QVTableData &model;
     QStringList calls;
     bool foldKeyTaken = false;
+    // The first section's header may be another height than the later ones'.
+    double firstHeaderHeight = 47;
     // The rows' texts. Qt's model tester reads the rows around a change when the table announces
     // it, and the list model has changed by then (the table hears of a change after it): without
     // texts it checks the table's structure alone.
@@ -76,7 +78,10 @@ public:
             return model.countOfFilteredItems();
         return model.isGroupOpen(key(section)) ? model.numberOfItemInGroup(section) : 0;
     }
-    std::optional<double> tableViewHeightForHeaderInSection(QVTableView *, qint64) override { return 47; }
+    std::optional<double> tableViewHeightForHeaderInSection(QVTableView *, qint64 section) override
+    {
+        return section == 0 ? firstHeaderHeight : 47;
+    }
     std::optional<double> tableViewHeightForRowAtIndexPath(QVTableView *, const QVIndexPath &) override { return 36; }
     bool tableViewShouldSelectRowAtIndexPath(QVTableView *, const QVIndexPath &) override { return true; }
     QVariant tableViewDataForRowAtIndexPath(QVTableView *, const QVIndexPath &p, int role) override
@@ -679,6 +684,51 @@ private Q_SLOTS:
         QCOMPARE(f.view->totalHeightForAllItems(), 3 * 49.0 + 5 * 38.0);
         QCOMPARE(reset.count(), 1);
         QCOMPARE(f.view->sections().counts(), (QList<qint64>{1, 1, 3}));
+    }
+
+    // Rows that come or go give the later rows other places, and each row is as high as its new
+    // place asks (here a first section's header shorter than the others): no row keeps the height
+    // of the path it had, so no band is left above a section and the rows fill the list's height.
+    void rowHeightsFollowTheirPlace_data()
+    {
+        QTest::addColumn<bool>("insert");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("project");
+        QTest::newRow("the first section goes") << false << "loose" << QString();
+        QTest::newRow("a section comes first") << true << "g1" << "Gamma";
+        QTest::newRow("a later section goes") << false << "a1" << QString();
+        QTest::newRow("a row comes into the first section") << true << "loose2" << QString();
+        QTest::newRow("a row goes from a later section") << false << "b1" << QString();
+    }
+
+    void rowHeightsFollowTheirPlace()
+    {
+        QFETCH(bool, insert);
+        QFETCH(QString, title);
+        QFETCH(QString, project);
+        ListFixture f;
+        f.controller.firstHeaderHeight = 24;
+        f.view->reloadData();
+        if (insert) {
+            f.controller.insert(*f.view, nextTask(title, project, 9));
+        } else {
+            const auto found = std::find_if(f.source.next.cbegin(), f.source.next.cend(), [&title](const QVObjectPtr &item) {
+                return static_cast<const Task &>(*item).title() == title;
+            });
+            QVERIFY(found != f.source.next.cend());
+            f.controller.remove(*f.view, *found);
+        }
+        const QVTableSections &sections = f.view->sections();
+        QCOMPARE(sections.counts(), expectedCounts(f.controller));
+        int drawn = 0;
+        for (qint64 row = 0; row < sections.rowCount(); ++row) {
+            const QVIndexPath path = *sections.pathOfRow(row);
+            QCOMPARE(f.view->rowHeight(int(row)), f.view->rowHeightOfIndexPath(path) + 2);
+            QCOMPARE(f.view->rectOfRowAtIndexPath(path).top(), drawn);
+            drawn += f.view->rowHeight(int(row));
+        }
+        QCOMPARE(double(drawn), f.view->totalHeightForAllItems());
+        QCOMPARE(f.view->rowHeight(0), 26);
     }
 
     // Only the rows in the page's view are painted; each cell gets its row less the spacing.

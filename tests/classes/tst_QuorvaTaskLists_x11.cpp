@@ -6,7 +6,9 @@
 // right-click on a row opens the action menu, which Escape closes. After a sync (Ctrl+R) the
 // service holds every change; after Quit (Ctrl+Q) so does the store the program left, and a second
 // computer of the account (a fresh store in this process, synced by the engine's own synchroniser
-// against the service restarted on its own data) sees the same lists. Input goes through the X
+// against the service restarted on its own data) sees the same lists. Last, with two projects
+// more, Next is grouped in three sections, the first holding one task: Delete on that task takes
+// its section away, and the list is drawn as its heights lay out the rest. Input goes through the X
 // server as real key presses, clicks and drags (xdotool). Runs under an X server with a window
 // manager and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
 
@@ -17,6 +19,8 @@
 #include "QVPropertyList.h"
 #include "QVSyncOperationUploader.h"
 #include "QVSynchronizer.h"
+#include "QVTableView.h"
+#include "QuorvaTableViewController.h"
 
 #include <QSignalSpy>
 
@@ -30,6 +34,7 @@ constexpr int kWaitMilliseconds = 30000;
 constexpr int kContentLeft = 181;
 constexpr int kContentTop = 36;
 constexpr int kListLeft = kContentLeft + 10;
+constexpr int kListTop = kContentTop + 10;
 constexpr int kHeaderRow = 49;
 constexpr int kItemRow = 38;
 constexpr int kStripX = kListLeft + 1 + 3;        // the priority strip, 1 to 6 in the cell
@@ -39,7 +44,30 @@ constexpr int kTitleX = kListLeft + 300;
 // The top of item row `row` (from 0) of a box page's list that starts with one section header.
 int groupedItemTop(int row)
 {
-    return kContentTop + 10 + kHeaderRow + row * kItemRow;
+    return kListTop + kHeaderRow + row * kItemRow;
+}
+
+// The cards of a box page's grouped list whose sections hold `counts` rows, where the list's own
+// heights lay them out: each section's header as high as the task lists make the header of that
+// section, each row as high as they make a task's row, each card its row less the spacing between
+// rows.
+QList<QRect> laidOutCards(const QList<qint64> &counts)
+{
+    QuorvaTableViewController list;
+    const QRect probe(0, 0, 100, 100);
+    const int spacing = probe.height() - QVTableView::cellRect(probe).height();
+    QList<QRect> cards;
+    int top = kListTop;
+    for (qint64 section = 0; section < counts.size(); ++section) {
+        top += qRound(list.tableViewHeightForHeaderInSection(nullptr, section).value_or(0)) + spacing;
+        for (qint64 row = 0; row < counts.at(section); ++row) {
+            const int height =
+                qRound(list.tableViewHeightForRowAtIndexPath(nullptr, QVIndexPath(section, row)).value_or(0)) + spacing;
+            cards << QVTableView::cellRect(QRect(kListLeft, top, 400, height));
+            top += height;
+        }
+    }
+    return cards;
 }
 
 struct Seeded {
@@ -249,6 +277,48 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
         return xdotoolDoes({QStringLiteral("mouseup"), QStringLiteral("1")}) && gapShown;
     }
 
+    // Whether the list shows its cards as `cards` lays them out, down the column through the
+    // titles: each card white from just below its top to just above its bottom (its border and
+    // rounded corners aside), so at full height; no card between the list's top and the first
+    // card (a band left above the first section); none right below the last. What differs goes
+    // to `differences`.
+    bool drawnAsLaidOut(const QList<QRect> &cards, QString *differences) const
+    {
+        constexpr int kBorder = 2;
+        const QImage picture = mainWindowPicture();
+        const int x = kTitleX + 100;
+        const auto white = [&picture, x](int y) {
+            const QColor colour = picture.pixelColor(x, y);
+            return colour.red() >= 249 && colour.green() >= 249 && colour.blue() >= 248;
+        };
+        QStringList found;
+        for (qsizetype card = 0; card < cards.size(); ++card) {
+            QList<int> grey;
+            for (int y = cards.at(card).top() + kBorder; y <= cards.at(card).bottom() - kBorder; ++y)
+                if (!white(y))
+                    grey << y;
+            if (!grey.isEmpty())
+                found << QStringLiteral("card %1 (%2 to %3) not drawn at y %4 to %5")
+                             .arg(card).arg(cards.at(card).top()).arg(cards.at(card).bottom())
+                             .arg(grey.first()).arg(grey.last());
+        }
+        const auto cardIn = [&white](int from, int to) {
+            for (int y = from; y <= to; ++y)
+                if (white(y))
+                    return y;
+            return -1;
+        };
+        if (!cards.isEmpty()) {
+            if (const int y = cardIn(kListTop, cards.first().top() - kBorder); y >= 0)
+                found << QStringLiteral("a card at y %1, above the first one").arg(y);
+            if (const int y = cardIn(cards.last().bottom() + kBorder, cards.last().bottom() + 60); y >= 0)
+                found << QStringLiteral("a card at y %1, below the last one").arg(y);
+        }
+        if (differences)
+            *differences = found.join(QLatin1String("; "));
+        return found.isEmpty();
+    }
+
     // A click on the sidebar's row; true once it shows as selected.
     bool pick(SidebarRow row)
     {
@@ -388,6 +458,77 @@ private Q_SLOTS:
         QVERIFY(synced);
         QCOMPARE(done.first().first().toLongLong(), 200);
         expectChangedLists(seen);
+    }
+
+    // Next is grouped by project: its first section (Garden) holds one task, the later ones
+    // (Kitchen, and the tasks of no project) more. Delete on that task takes its section away, and
+    // the list is drawn again as its heights lay out the sections left: no band above the first
+    // section, every row at full height, the last one too.
+    void deletingTheFirstSectionsOnlyTaskLaysTheListOutAgain()
+    {
+        QVERIFY2(!m_seeded.next[0].isEmpty() && m_run.state() == QProcess::NotRunning,
+                 "runs after the tests above, on the account they left");
+        std::vector<nlohmann::json> projects, tasks;
+        const auto project = [&projects](const QString &title, qint64 position) {
+            Project made;
+            stampNew(made);
+            made.setTitle(title);
+            made.setStatus(QVProjectStatusActive);
+            made.setPosition(position);
+            projects.push_back(made.toDictionary());
+            return made.uuid();
+        };
+        const auto task = [&tasks](const QString &title, const QString &projectId, qint64 position) {
+            Task made;
+            stampNew(made);
+            made.setTitle(title);
+            made.setAttribute(QVTaskAttributeNext);
+            made.setProjectId(projectId);
+            made.setPosition(position);
+            tasks.push_back(made.toDictionary());
+            return made.uuid();
+        };
+        const QString garden = project(QStringLiteral("Garden"), 1000);
+        const QString kitchen = project(QStringLiteral("Kitchen"), 2000);
+        const QString sow = task(QStringLiteral("Sow the seeds"), garden, 1000);
+        task(QStringLiteral("Fix the tap"), kitchen, 2000);
+        task(QStringLiteral("Paint the shelf"), kitchen, 3000);
+        QVERIFY(addServiceObjects(QStringLiteral("projects"), projects));
+        QVERIFY(addServiceObjects(QStringLiteral("tasks"), tasks));
+
+        startRunCommand();
+        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow, QStringLiteral("0"),
+                             QStringLiteral("0")}));
+        QVERIFY(pick(SidebarRow::Next));
+        // Garden's task, Kitchen's two and the three of no project.
+        const QList<QRect> before = laidOutCards({1, 2, 3});
+        QString differences;
+        QVERIFY2(QTest::qWaitFor([&] { return drawnAsLaidOut(before, &differences); }, kStartMilliseconds),
+                 qPrintable(differences));
+        saveScreen(QStringLiteral("lists-11-next-sections.png"));
+
+        QVERIFY(click(kTitleX, before.first().center().y()));
+        const QImage selected = mainWindowPicture();
+        const QSet<QString> windows = DesktopWindows::programWindows();
+        QVERIFY(DesktopWindows::pressKeys({QStringLiteral("Delete")}));
+        // A question, should one come, is answered with its default button.
+        if (const QString question = windowAfter(windows, 1500); !question.isEmpty())
+            QVERIFY(DesktopWindows::pressKeys({QStringLiteral("Return")}) && waitUntilGone(question));
+        // The pointer away from the rows, then the list as it stays.
+        QVERIFY(pointerTo(kContentLeft + 700, 640));
+        QVERIFY2(QTest::qWaitFor([&] { return mainWindowPicture() != selected; }, kWaitMilliseconds), "Delete changed nothing");
+        QVERIFY(DesktopWindows::pictureStill(m_mainWindow));
+        saveScreen(QStringLiteral("lists-12-next-first-section-gone.png"));
+        QVERIFY2(drawnAsLaidOut(laidOutCards({2, 3}), &differences), qPrintable(differences));
+
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+        expectRunCommandEnded();
+        bool trashed = false;
+        QVERIFY(withProgramStore([&trashed, &sow] {
+            const TaskPtr stored = QVDatabase::current()->dbTask().findById(sow, QString());
+            trashed = stored && stored->trashed().isValid();
+        }));
+        QVERIFY(trashed);
     }
 };
 
