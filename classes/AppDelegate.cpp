@@ -243,8 +243,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::tellUnusableStore(const QVStoreFileCheck &damage)
 {
-    const char *key = damage.state == QVStoreFileState::Foreign ? "alert_msg_store_foreign_formatter"
-                                                                : "alert_msg_store_damaged_formatter";
+    const char *key = damage.state == QVStoreFileState::Foreign ? lskey_alert_msg_store_foreign_formatter
+                                                                : lskey_alert_msg_store_damaged_formatter;
     m_windows.alertWithMessage(QVStringWithFormat(QVLocalizedString(key), {QDir::toNativeSeparators(damage.path)}));
 }
 

@@ -495,7 +495,7 @@ void LoginWindowController::handleLoginExceptionWithErrorCode(int code)
     else if (code == QVAuthentication::NoKeychain)
         key = lskey_error_message_keychain_missing;
     else if (code == QVAuthentication::StoreUnusable)
-        key = "error_message_store_unusable";   // the alert names the file and what to do
+        key = lskey_error_message_store_unusable;   // the alert names the file and what to do
     updateSignInInfo(QVLocalizedString(key), true);
     // What the user can do about the keyring does not fit the message line.
     if (code == QVAuthentication::KeychainRefused || code == QVAuthentication::NoKeychain)
