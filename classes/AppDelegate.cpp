@@ -16,6 +16,7 @@
 #include "KWAlertView.h"
 #include "KWViewController.h"
 #include "Project.h"
+#include "QVAuthentication.h"
 #include "QVBizProject.h"
 #include "QVDatabase.h"
 #include "QVEditMessagePost.h"
@@ -210,7 +211,16 @@ void AppDelegate::applicationDidFinishLaunching()
         userId.clear();
     }
     if (!userId.isEmpty()) {
-        const bool bRetCode = setWorkingDirectory(userId);
+        QVStoreFileCheck damage;
+        const bool bRetCode = setWorkingDirectory(userId, nullptr, &damage);
+        if (damage.state != QVStoreFileState::Usable) {
+            // Nothing reads or syncs that store: the user learns which file and what to do, and
+            // may sign in to another account meanwhile (or close the window to quit).
+            QVUserAccount::currentAccount().load();
+            presentLoginWindow(QVUserAccount::currentAccount().email());
+            tellUnusableStore(damage);
+            return;
+        }
         if (!QVLogProcessError(bRetCode))
             return;
         QVUserAccount::currentAccount().load();
@@ -229,6 +239,13 @@ void AppDelegate::applicationDidFinishLaunching()
         presentLoginWindow(email);
         tellUnreadablePassword();
     }
+}
+
+void AppDelegate::tellUnusableStore(const QVStoreFileCheck &damage)
+{
+    const char *key = damage.state == QVStoreFileState::Foreign ? lskey_alert_msg_store_foreign_formatter
+                                                                : lskey_alert_msg_store_damaged_formatter;
+    m_windows.alertWithMessage(QVStringWithFormat(QVLocalizedString(key), {QDir::toNativeSeparators(damage.path)}));
 }
 
 bool AppDelegate::passwordIsUnreadable()
@@ -254,10 +271,12 @@ void AppDelegate::tellUnreadablePassword()
     m_windows.alertWithMessage(QVLocalizedString(noStore ? lskey_alert_msg_keychain_missing : lskey_alert_msg_keychain_locked));
 }
 
-bool AppDelegate::setWorkingDirectory(const QString &userId, bool *created)
+bool AppDelegate::setWorkingDirectory(const QString &userId, bool *created, QVStoreFileCheck *damage)
 {
     if (created)
         *created = false;
+    if (damage)
+        *damage = {};
     const bool safe = QVUserAccount::isSafeUserId(userId);
     if (!QVLogProcessError(safe))
         return false;
@@ -265,18 +284,41 @@ bool AppDelegate::setWorkingDirectory(const QString &userId, bool *created)
     bool bRetCode = QVStandardPaths::makePrivateDirectory(folder);
     if (bRetCode)
         bRetCode = QDir::setCurrent(folder);
+    QVStoreFileCheck found;
+    bool fresh = false;
     if (bRetCode) {
-        const bool fresh = !QFileInfo::exists(QDir(folder).filePath(kDatabaseFileName));
-        bRetCode = InitDB();
-        if (!bRetCode)
+        fresh = !QFileInfo::exists(QDir(folder).filePath(kDatabaseFileName));
+        bRetCode = InitDB(&found);
+        if (!bRetCode && found.state == QVStoreFileState::Usable)
             QVLogAssert(QStringLiteral("Failed"));
-        else if (created)
+        else if (bRetCode && created)
             *created = fresh;
     }
     QVPropertyList::sharedInstanceReset();
+    if (bRetCode && fresh)
+        forgetFetchedSequenceNumbers();
+    if (found.state != QVStoreFileState::Usable) {
+        if (damage)
+            *damage = found;
+        return false;   // InitDB's line says which file and why
+    }
     if (!QVLogProcessError(bRetCode))
         return false;
     return true;
+}
+
+void AppDelegate::forgetFetchedSequenceNumbers()
+{
+    // A store made anew holds nothing the sync information counts as fetched (its file was moved
+    // away, or never there): from sequence number 0 the next sync fetches it all. The region stays.
+    const std::shared_ptr<QVPropertyList> syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
+    if (!syncInfo || !syncInfo->holdsDictionary())
+        return;
+    if (!syncInfo->objectForKey(QVKeyLocalMaxUSN).isValid() && !syncInfo->objectForKey(QVKeyLocalMaxNoticeUSN).isValid())
+        return;
+    syncInfo->removeObjectForKey(QVKeyLocalMaxUSN);
+    syncInfo->removeObjectForKey(QVKeyLocalMaxNoticeUSN);
+    syncInfo->synchronize();
 }
 
 void AppDelegate::initApp()
@@ -368,7 +410,14 @@ void AppDelegate::onLoginSuccess(SignInDone done)
         return answer(false, 200);
     }
     bool created = false;
-    bool bRetCode = setWorkingDirectory(userId, &created);
+    QVStoreFileCheck damage;
+    bool bRetCode = setWorkingDirectory(userId, &created, &damage);
+    if (damage.state != QVStoreFileState::Usable) {
+        // Nothing is downloaded into that file or sent from it; it stays as it is.
+        wipeFailedSignIn(false);
+        tellUnusableStore(damage);
+        return answer(false, QVAuthentication::StoreUnusable);
+    }
     if (!QVLogProcessError(bRetCode)) {
         wipeFailedSignIn(false);
         return answer(false, 200);

@@ -3,6 +3,7 @@
 #include "KWAlertViewDelegate.h"
 #include "QVAppDelegateInterface.h"
 #include "QVShellSync.h"
+#include "QVStoreFileCheck.h"
 
 #include <QList>
 #include <QObject>
@@ -38,14 +39,19 @@ public:
 
     // ---- Start-up and the user's folder ----
     // Opens the last user's folder and shows the main window (signed in) or the login window.
-    // Neither appears when the stored user's folder or store cannot be opened.
+    // Neither appears when the stored user's folder cannot be opened; a store that is damaged or
+    // another program's file brings the login window (the user is still remembered) and a message
+    // that names the file and what to do.
     void applicationDidFinishLaunching();
     // Sets the three global hot keys up from the user defaults ("QuorvaHotKey"); runs at launch
     // before the signed-in user is looked up.
     void registerHotKey();
     // Makes <data folder>/<user id> (an unsafe id is refused) the current directory and opens its
-    // store. `created` tells whether the store file was made by this call.
-    bool setWorkingDirectory(const QString &userId, bool *created = nullptr);
+    // store. `created` tells whether the store file was made by this call; the sync information
+    // of the folder then belongs to a store that is gone and is emptied, so that the next sync
+    // fetches everything. `damage` tells why an existing store was not used (InitDB said it in
+    // the log), its state Usable for any other outcome.
+    bool setWorkingDirectory(const QString &userId, bool *created = nullptr, QVStoreFileCheck *damage = nullptr);
     void initApp();
     void showMainWindow();
     void presentLoginWindow(const QString &email);
@@ -146,6 +152,10 @@ private:
     // The login window stands because the keyring would not give the stored password back:
     // says so in a warning line and an alert.
     void tellUnreadablePassword();
+    // The store named in `damage` is not used: the message names it and says what to do.
+    void tellUnusableStore(const QVStoreFileCheck &damage);
+    // The sequence numbers the sync information counts as fetched, removed for a new store.
+    static void forgetFetchedSequenceNumbers();
     // Whether a known account is signed out only because the keyring would not give its
     // password back (locked, refused or missing; not merely no password stored).
     static bool passwordIsUnreadable();

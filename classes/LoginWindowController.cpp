@@ -472,7 +472,7 @@ void LoginWindowController::didFinishHandOver(bool ok, int status)
         Q_EMIT attemptFinished(false, 426, m_email);
         return;
     }
-    handleLoginExceptionWithErrorCode(500);
+    handleLoginExceptionWithErrorCode(status == QVAuthentication::StoreUnusable ? status : 500);
 }
 
 void LoginWindowController::handleLoginExceptionWithErrorCode(int code)
@@ -494,6 +494,8 @@ void LoginWindowController::handleLoginExceptionWithErrorCode(int code)
         key = lskey_error_message_keychain_locked;
     else if (code == QVAuthentication::NoKeychain)
         key = lskey_error_message_keychain_missing;
+    else if (code == QVAuthentication::StoreUnusable)
+        key = lskey_error_message_store_unusable;   // the alert names the file and what to do
     updateSignInInfo(QVLocalizedString(key), true);
     // What the user can do about the keyring does not fit the message line.
     if (code == QVAuthentication::KeychainRefused || code == QVAuthentication::NoKeychain)

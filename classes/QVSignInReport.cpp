@@ -23,6 +23,9 @@ QString reasonText(int code)
     case QVAuthentication::NoKeychain:
         return QStringLiteral("no keyring (Secret Service) runs on this session's D-Bus to keep the password; "
                               "log in to a desktop session that runs one and sign in again");
+    case QVAuthentication::StoreUnusable:
+        return QStringLiteral("the account's data file is damaged or another program's database and was left as it "
+                              "is (the log names it); move it away and sign in again");
     default: return QStringLiteral("the service answered with status %1").arg(code);
     }
 }

@@ -15,6 +15,9 @@ public:
     // sign-in, as every later request would go without it.
     static constexpr int KeychainRefused = -1;      // the keyring refused (locked, no default collection)
     static constexpr int NoKeychain = -2;           // no secret store on the session bus
+    // The hand-over's own: the account's store file is damaged or another program's database,
+    // which is left as it is and not used (the shell names it in a message).
+    static constexpr int StoreUnusable = -3;
 
     // Checks the user name and password against the service. On 200 with an account (its "uuid"
     // and "email"), fills the current account from the reply, stores the password in the keychain

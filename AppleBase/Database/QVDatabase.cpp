@@ -6,6 +6,7 @@
 #include "QVDBTag.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
+#include "QVStoreFileCheck.h"
 #include "SQLiteManager.h"
 
 #include <QDir>
@@ -128,8 +129,25 @@ QVDatabaseDelegate *QVDatabase::delegate()
     return s_delegate.load();
 }
 
-bool InitDB()
+bool InitDB(QVStoreFileCheck *damage)
 {
+    if (damage)
+        *damage = {};
+    const QString path = QDir::current().filePath(kDatabaseFileName);
+    if (QFileInfo::exists(path)) {
+        const QVStoreFileCheck check = QVCheckStoreFile(path);
+        if (check.state != QVStoreFileState::Usable) {
+            QVLogError(QStringLiteral("The store %1 is %2 (%3): it is left as it is and not used")
+                           .arg(path,
+                                check.state == QVStoreFileState::Foreign ? QStringLiteral("not a Quorva store")
+                                                                         : QStringLiteral("damaged"),
+                                check.reason));
+            QVDatabase::replaceCurrent(nullptr);
+            if (damage)
+                *damage = check;
+            return false;
+        }
+    }
     std::shared_ptr<QVDatabase> database = QVDatabase::create();
     const bool opened = database != nullptr;
     QVDatabase::replaceCurrent(std::move(database));   // the previous database is released here, outside the lock
@@ -139,6 +157,11 @@ bool InitDB()
     if (QVDatabaseDelegate *delegate = QVDatabase::delegate())
         delegate->databaseDidOpen();
     return true;
+}
+
+bool InitDB()
+{
+    return InitDB(nullptr);
 }
 
 bool QVDatabase::initDBFile()

@@ -113,7 +113,7 @@ private:
     QVDBEntityLookups m_entityLookups{*this};
 };
 
-// Makes a new QVDatabase for the current directory and makes it the current one, releasing the
-// previous one; false, with no current database, after a "g_Database != nil" process error. Once a
-// database is open it tells the delegate (databaseDidOpen).
+// Makes a new QVDatabase for the current directory the current one, releasing the previous one;
+// false, with no current database, after a "g_Database != nil" process error or when the file there
+// is damaged or another program's (InitDB(QVStoreFileCheck *)). Once open: tells the delegate.
 bool InitDB();

@@ -1,25 +1,33 @@
 // The login window: the sign-in button rule, the two heights with the top edge kept, the message
 // for each final status after the region fallback, the hand-over's failures, and a sign-in against
-// the local sync service from the region that does not hold the account.
+// the local sync service from the region that does not hold the account, and a store that is
+// damaged or another program's file: named in a message, left untouched and never synced.
 
 #include "LoginWindowController.h"
 #include "QVSignInReport.h"
 #include "AppDelegate.h"
+#include "QVDesktopWindows.h"
 #include "ShellTestFakes.h"
 #include "ShellTestFixture.h"
 
 #include "../AppleBase/DataController/LocalServiceFixture.h"
 
 #include "QuorvaTest.h"
+#include "QuorvaTestLog.h"
 
 #include "QVAuthentication.h"
 #include "QVDatabase.h"
 #include "QVKeychainUnavailable.h"
 #include "QVKeys.h"
+#include "QVLog.h"
 #include "QVLocalizedString.h"
 #include "QVPropertyList.h"
 #include "QVServerRegion.h"
+#include "QVStringFormat.h"
+#include "QVUserAccount.h"
 #include "SQLiteManager.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -29,6 +37,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTextStream>
 #include <QtTest>
@@ -43,6 +53,30 @@ public:
         fail(Error::AccessDenied, QStringLiteral("the collection is locked"), errorText);
         return {};
     }
+};
+
+// The requests the local service answered, as "<method> <path> <status>", from its threads.
+class AnsweredRequests
+{
+public:
+    explicit AnsweredRequests(LocalServiceTest::LocalService &service) : m_service(service)
+    {
+        m_service.service().setAnswerObserver([this](const QByteArray &method, const QString &path, int answer) {
+            QMutexLocker locker(&m_lock);
+            m_answered << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(method), path, QString::number(answer));
+        });
+    }
+    ~AnsweredRequests() { m_service.service().setAnswerObserver({}); }
+    QStringList list()
+    {
+        QMutexLocker locker(&m_lock);
+        return m_answered;
+    }
+
+private:
+    LocalServiceTest::LocalService &m_service;
+    QMutex m_lock;
+    QStringList m_answered;
 };
 
 const QString kInternational = QStringLiteral("international_server");
@@ -126,6 +160,63 @@ class tst_LoginWindowController : public QObject
         QStringList shown;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+                shown << box->informativeText();
+                box->close();
+            }
+        }
+        return shown;
+    }
+
+    // As when the program ends: the store closed, the account forgotten in memory; the sign-in
+    // (last user, password, the folder's files) stays for the next start.
+    static void endProgram()
+    {
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+        QVPropertyList::sharedInstanceReset();
+        QVUserAccount::resetCurrentAccount();
+        QDir::setCurrent(QuorvaTest::homeDirectory());
+    }
+
+    // Puts in place of the store at `path` what `damage` names.
+    static void damageStore(const QString &path, const QString &damage)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray store = file.readAll();
+        file.close();
+        QVERIFY(store.size() > 8192);
+        QVERIFY(QFile::remove(path));
+        if (damage == QLatin1String("foreign")) {
+            SQLite::Database other(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            other.exec("create table notes (id integer primary key, body text not null)");
+            other.exec("insert into notes (body) values ('a note of another program')");
+            return;
+        }
+        QByteArray bytes = store.left(store.size() / 2);
+        if (damage == QLatin1String("random")) {
+            bytes.resize(store.size());
+            QRandomGenerator random(20261216);
+            for (char &byte : bytes)
+                byte = char(random.bounded(256));
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The visible alerts, as the user sees them (pictures kept for a look), then closed.
+    static QStringList closeAlertsTaking(const QString &picture)
+    {
+        QStringList shown;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+                ShellTest::grabToPng(box, picture);
                 shown << box->informativeText();
                 box->close();
             }
@@ -490,12 +581,7 @@ private Q_SLOTS:
             QVKeychain::setInstance(std::make_unique<UnreadableKeychain>());
         else
             QVKeychain::setInstance(std::make_unique<QVKeychainUnavailable>(QStringLiteral("no Secret Service")));
-        QMutex answeredLock;
-        QStringList answered;
-        service.service().setAnswerObserver([&](const QByteArray &method, const QString &path, int answer) {
-            QMutexLocker locker(&answeredLock);
-            answered << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(method), path, QString::number(answer));
-        });
+        AnsweredRequests answered(service);
         ShellTest::FakeShellSync sync;
         ShellTest::RecordingWindows windows;
         AppDelegate app(sync, windows);
@@ -514,18 +600,128 @@ private Q_SLOTS:
         QVERIFY2(!printed.contains(QStringLiteral("status")), qPrintable(printed));
         QCOMPARE(printed.trimmed(), QVSignInReport::failureText(LocalServiceTest::email, status));
         // Nothing was asked of the service but the sign-in, and nothing will be.
-        {
-            QMutexLocker locker(&answeredLock);
-            QCOMPARE(answered, QStringList{QStringLiteral("GET /api/4/users/login 200")});
-        }
+        QCOMPARE(answered.list(), QStringList{QStringLiteral("GET /api/4/users/login 200")});
         QVERIFY(sync.calls.isEmpty());
         QVERIFY(!app.isSignedIn());
         QVERIFY(!windows.mainOpen);
         QVERIFY(QVHttpClient::sharedInstance()->authorization().isEmpty());
         QVERIFY(!m_window->isAuthenticating());
         QVERIFY(m_window->loginButton()->isEnabled());
-        service.service().setAnswerObserver({});
         QVKeychain::setInstance(nullptr);
+    }
+
+    // A store cut off half-way, overwritten with random bytes, or another program's database, met
+    // at a start or at a sign-in: a message names the file and what to do, the file stays as it
+    // was with nothing beside it, nothing is fetched from the service or sent, and the log has one
+    // line. At a start the login window stands behind it with the account's e-mail; moving the
+    // file away as the message says brings a fresh store that fetches everything at the next start.
+    void unusableStoreIsNamedLeftAloneAndNotSynced_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<QString>("message");
+        for (const bool atStart : {true, false}) {
+            const char *when = atStart ? "at a start" : "at a sign-in";
+            QTest::addRow("cut off half-way, %s", when) << "truncated" << atStart << "alert_msg_store_damaged_formatter";
+            QTest::addRow("random bytes, %s", when) << "random" << atStart << "alert_msg_store_damaged_formatter";
+            QTest::addRow("another program's database, %s", when) << "foreign" << atStart
+                                                                 << "alert_msg_store_foreign_formatter";
+        }
+    }
+    void unusableStoreIsNamedLeftAloneAndNotSynced()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, atStart);
+        QFETCH(QString, message);
+        LocalServiceTest::LocalService service;
+        QVERIFY(service.start());
+        LocalServiceTest::resetClientState();
+        closeAlerts();   // any left by earlier tests
+        QuorvaTest::restartLog();
+
+        // The account signed in once on this computer, and has synced.
+        QString folder;
+        {
+            ShellTest::FakeShellSync sync;
+            QVDesktopWindows windows;
+            AppDelegate app(sync, windows);
+            signInThrough(app);
+            QCOMPARE(signIn(LocalServiceTest::email, LocalServiceTest::password).value(0).toBool(), true);
+            sync.finish(200);
+            folder = QDir::currentPath();
+            const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
+            syncInfo->setUnsignedInteger(50, QVKeyLocalMaxUSN);
+            QVERIFY(syncInfo->synchronize());
+        }
+        endProgram();
+        const QString path = QDir(folder).filePath(QStringLiteral("Quorva.sqlite"));
+        damageStore(path, damage);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray before = contentOf(path);
+        const QuorvaTest::LogMark mark;
+        AnsweredRequests answered(service);
+
+        {
+            ShellTest::FakeShellSync sync;
+            QVDesktopWindows windows;
+            AppDelegate app(sync, windows);
+            app.setFirstSyncDelay(0);
+            const QString picture = QStringLiteral("unusable-store-%1-%2").arg(damage, atStart ? QStringLiteral("start") : QStringLiteral("sign-in"));
+            if (atStart) {
+                app.applicationDidFinishLaunching();
+                QVERIFY(windows.isLoginWindowVisible());
+                QCOMPARE(windows.loginWindowController()->accountTextField()->text(), LocalServiceTest::email);
+                ShellTest::grabToPng(windows.loginWindowController(), picture + QStringLiteral("-login"));
+            } else {
+                signInThrough(app);
+                const QList<QVariant> result = signIn(LocalServiceTest::email, LocalServiceTest::password);
+                QCOMPARE(result.value(0).toBool(), false);
+                QCOMPARE(result.value(1).toInt(), QVAuthentication::StoreUnusable);
+                QCOMPARE(m_window->syncInfoTextField()->text(), QVLocalizedString("error_message_store_unusable"));
+                ShellTest::grabToPng(m_window.get(), picture + QStringLiteral("-login"));
+            }
+            const QString expected = QVStringWithFormat(QVLocalizedString(message), {path});
+            QVERIFY(expected.contains(path));
+            QCOMPARE(closeAlertsTaking(picture), QStringList{expected});
+            QCoreApplication::processEvents();   // a first sync would be due at once
+            QVERIFY(!app.isSignedIn());
+            QVERIFY(!QVDatabase::current());
+            QVERIFY2(sync.calls.isEmpty(), qPrintable(sync.calls.join(QLatin1Char(' '))));
+        }
+        QCOMPARE(answered.list(), atStart ? QStringList{} : QStringList{QStringLiteral("GET /api/4/users/login 200")});
+        QCOMPARE(contentOf(path), before);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("Quorva.sqlite*")}, QDir::Files),
+                 QStringList{QStringLiteral("Quorva.sqlite")});
+        const QStringList logged = mark.newLines();
+        const QStringList problems = logged.filter(QRegularExpression(QStringLiteral("ERROR|Assert|QVLogProcessError")));
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(path), qPrintable(problems.first()));
+        QCOMPARE(logged.filter(path).size(), 1);
+
+        if (atStart) {
+            // Moved away as the message says: the next start makes a fresh store, which fetches
+            // everything from the service (the sync starts from sequence number 0).
+            endProgram();
+            QVERIFY(QFile::rename(path, path + QStringLiteral(".damaged")));
+            ShellTest::FakeShellSync sync;
+            QVDesktopWindows windows;
+            AppDelegate app(sync, windows);
+            app.setFirstSyncDelay(0);
+            app.applicationDidFinishLaunching();
+            QVERIFY(app.isSignedIn());
+            QTRY_COMPARE(sync.calls, QStringList{QStringLiteral("start")});
+            QCOMPARE(QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo)->unsignedIntegerForKey(QVKeyLocalMaxUSN),
+                     quint64(0));
+            QCOMPARE(QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo)->stringForKey(QVKeyServerSelected),
+                     kInternational);   // the region is kept
+            QCOMPARE(contentOf(path + QStringLiteral(".damaged")), before);
+            sync.finish(200);
+        }
+        endProgram();
+        QVUserAccount::clearLastLoginUser();
+        QVERIFY(QDir(folder).removeRecursively());
+        UnInitQuorvaLog();
     }
 
     void localServiceFromTheOtherRegion()

@@ -675,8 +675,8 @@ private Q_SLOTS:
         QVERIFY(SQLiteManager::executeUpdate(*db, QStringLiteral("PRAGMA foreign_keys = OFF")));
     }
 
-    // A file that is not a database: every operation answers its failure value, logs a process
-    // error and stores a report under its category.
+    // A file that is not a database (damaged after the opening looked at it): every operation
+    // answers its failure value, logs a process error and stores a report under its category.
     void notADatabase()
     {
         const QString folder = newFolderPath();
@@ -687,7 +687,8 @@ private Q_SLOTS:
             file.write(QByteArray(8192, 'x'));
         }
         QDir::setCurrent(folder);
-        QVERIFY(InitDB());
+        QVDatabase::replaceCurrent(QVDatabase::create());
+        QVERIFY(QVDatabase::current());
         QVReportLogSetStore(&recordingStore);
         restartLog();
 

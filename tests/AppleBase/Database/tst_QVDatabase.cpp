@@ -1,6 +1,7 @@
 #include "DatabaseTestFixture.h"
 #include "QuorvaTestFiles.h"
 #include "QVNotificationCenter.h"
+#include "QVStoreFileCheck.h"
 #include "QVUserAccount.h"
 
 #include <QElapsedTimer>
@@ -180,6 +181,105 @@ private Q_SLOTS:
         QVERIFY(QVDatabase::initDBFileInDirectory(other));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("not a database"));
+    }
+
+    // What InitDB makes of a file found in the user folder. Only what shows damage or another
+    // program's database keeps it from use; that file stays as it was, with nothing beside it,
+    // and one log line names it. A store whose last write was cut off is the store's own.
+    void existingFileIsLookedAtFirst_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("reason");
+        const int unreadable = int(QVStoreFileState::Unreadable);
+        const int foreign = int(QVStoreFileState::Foreign);
+        QTest::newRow("empty file") << "empty" << unreadable << "the file is empty";
+        QTest::newRow("a page overwritten") << "page overwritten" << unreadable << "Page 3: btreeInitPage()";
+        QTest::newRow("a database without tables") << "no tables" << foreign << "ZTASK, ZPROJECT, ZBOX";
+        QTest::newRow("another program's, write-ahead log") << "write-ahead" << foreign << "ZTASK, ZPROJECT, ZBOX";
+        QTest::newRow("a write cut off, its journal left") << "hot journal" << int(QVStoreFileState::Usable) << "";
+    }
+    void existingFileIsLookedAtFirst()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, state);
+        QFETCH(QString, reason);
+        const QString folder = newFolderPath();
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Quorva.sqlite");
+        QStringList beside{QStringLiteral("Quorva.sqlite")};
+        const auto copyTemplate = [&path] {
+            QFile::copy(QStringLiteral(":/database/Quorva.sqlite"), path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        };
+        if (file == QLatin1String("empty")) {
+            QFile empty(path);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        } else if (file == QLatin1String("page overwritten")) {
+            copyTemplate();
+            QFile store(path);
+            QVERIFY(store.open(QIODevice::ReadWrite));
+            QVERIFY(store.seek(2 * 4096));   // the third page, a table's
+            store.write(QByteArray(4096, '\xff'));
+        } else if (file == QLatin1String("no tables")) {
+            SQLite::Database(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+                .exec("pragma user_version = 7");
+        } else if (file == QLatin1String("write-ahead")) {
+            SQLite::Database other(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            other.exec("pragma journal_mode = wal");
+            other.exec("create table notes (body text)");
+        } else {
+            // The store and its journal as a process killed inside a transaction left them.
+            const QString killed = newFolderPath();
+            QVERIFY(QDir().mkpath(killed));
+            const QString source = killed + QStringLiteral("/Quorva.sqlite");
+            QFile::copy(QStringLiteral(":/database/Quorva.sqlite"), source);
+            QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner);
+            SQLite::Database writer(QFile::encodeName(source).toStdString(), SQLite::OPEN_READWRITE);
+            writer.exec("pragma cache_size = 1");   // changed pages go to the file inside the transaction
+            writer.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+                        "insert into ZBOX (ZUUID) select printf('%0200d', i) from n");
+            writer.exec("begin");
+            writer.exec("update ZBOX set ZUUID = 'x' || ZUUID");
+            QVERIFY(QFile::copy(source, path));
+            QVERIFY(QFile::copy(source + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+            writer.exec("rollback");
+            beside.prepend(QStringLiteral("Quorva.sqlite-journal"));
+        }
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        const QVStoreFileCheck check = QVCheckStoreFile(path);
+        QCOMPARE(int(check.state), state);
+        QVERIFY2(check.reason.contains(reason), qPrintable(check.reason));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before);
+        original.close();
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name | QDir::Reversed), beside);
+
+        QDir::setCurrent(folder);
+        QVStoreFileCheck damage;
+        damage.state = QVStoreFileState::Foreign;   // InitDB answers every field
+        const bool opened = InitDB(&damage);
+        if (state == int(QVStoreFileState::Usable)) {
+            QVERIFY(opened);
+            QCOMPARE(int(damage.state), state);
+            // The store's own connection rolls the cut-off write back.
+            QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from ZBOX where ZUUID like 'x%'")), 0);
+            return;
+        }
+        QVERIFY(!opened);
+        QVERIFY(!QVDatabase::current());
+        QCOMPARE(int(damage.state), state);
+        QCOMPARE(damage.path, path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), beside);
+        const QStringList logged = logLines();
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.first().contains(QStringLiteral("[ERROR]")) && logged.first().contains(path), qPrintable(logged.first()));
     }
 
     void failedCopyLeavesNoFile_data()
@@ -393,7 +493,11 @@ private Q_SLOTS:
             file.write(QByteArray(8192, 'x'));
         }
         QDir::setCurrent(folder);
-        QVERIFY(InitDB());
+        if (obstacle == QLatin1String("garbage"))
+            QVDatabase::replaceCurrent(QVDatabase::create());   // damaged after InitDB looked at it
+        else
+            QVERIFY(InitDB());
+        QVERIFY(QVDatabase::current());
         SQLite::Database *db = SQLiteManager::sharedInstance().db();
         QVERIFY(db);
 
