@@ -231,6 +231,9 @@ public:
                 m_idle.start();
             limitReading();
         });
+        // Answers are encrypted as they are written: what waits for the peer is encrypted.
+        if (auto *tls = qobject_cast<QSslSocket *>(socket))
+            connect(tls, &QSslSocket::encryptedBytesWritten, this, &RequestGate::limitReading);
         m_idle.start();
     }
 
@@ -374,8 +377,9 @@ private:
     {
         if (m_closing && m_socket->state() == QAbstractSocket::UnconnectedState)
             return;
-        const bool limited = m_held || m_socket->bytesToWrite() > kWriteBacklogBytes
-            || m_socket->bytesAvailable() - m_bodyLeft > kHeldReadBytes;
+        const auto *tls = qobject_cast<QSslSocket *>(m_socket);
+        const qint64 waiting = m_socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+        const bool limited = m_held || waiting > kWriteBacklogBytes || m_socket->bytesAvailable() - m_bodyLeft > kHeldReadBytes;
         m_socket->setReadBufferSize(limited ? kHeldReadBytes : 0);
     }
 
