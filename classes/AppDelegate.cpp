@@ -40,6 +40,7 @@
 #include "SQLiteManager.h"
 #include "Task.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QHostAddress>
 #include <QUrl>
@@ -104,6 +105,8 @@ AppDelegate::AppDelegate(QVShellSync &sync, QVShellWindows &windows, QObject *pa
     });
     m_syncTimer.setInterval(kSyncCheckMilliseconds);
     connect(&m_syncTimer, &QTimer::timeout, this, &AppDelegate::checkConventionalSync);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &AppDelegate::checkConventionalSync);
     m_sync.setResultHandler([this](const QVShellSyncResult &result) { handleSyncResult(result); });
     m_sync.setCalendarReplyHandler(
         [this](qint64 statusCode, const QString &replyText) { gCalPullRequestDidRespond(statusCode, replyText); });
@@ -497,6 +500,7 @@ void AppDelegate::logoutUser(bool keepEmail)
     if (m_sync.isRunning())
         m_sync.requestStop();
     stopConventionalSyncTimer();
+    m_unreachable = false;
     m_reminders->stop();
     m_reminders->cancelAllNotifications();
     m_delivery->removeAll();
@@ -602,6 +606,7 @@ void AppDelegate::startConventionalSyncTimer()
 void AppDelegate::stopConventionalSyncTimer()
 {
     m_syncTimer.stop();
+    m_retryTimer.stop();
 }
 
 void AppDelegate::checkConventionalSync()
@@ -618,6 +623,10 @@ void AppDelegate::handleSyncResult(const QVShellSyncResult &result)
         return;
     }
     m_windows.stopSpin();
+    // While the service cannot be reached, one line says so when it goes and one when it answers
+    // again, not one per pass.
+    if (result.statusCode != 0 && std::exchange(m_unreachable, false))
+        QVLogInfo(QStringLiteral("The sync service at %1 answers again").arg(QVServerRegion::serverAddress()));
     // The rows name senders and assignees from the contacts read at sign-in: read again when the
     // pass brought contacts, before the lists are shown again.
     if (result.contactsUpdated)
@@ -655,13 +664,29 @@ void AppDelegate::handleSyncResult(const QVShellSyncResult &result)
         m_windows.applicationDidSyncData(result);
         QVLogError(QStringLiteral("Sync Failed:%1").arg(result.statusCode));
         break;
+    case 429:
+    case 503:
+        if (result.retryAfterSeconds > 0) {
+            // Refused for a limit, for a while the service named: the pass comes again then.
+            const QDateTime again = QDateTime::currentDateTime().addSecs(result.retryAfterSeconds);
+            m_retryTimer.start(result.retryAfterSeconds * 1000);
+            const QString message = refusalMessage(result.statusCode, again);
+            if (userSync)
+                m_windows.alertWithMessage(message);
+            m_windows.applicationDidSyncData(result);
+            QVLogWarning(QStringLiteral("Sync refused:%1, again in %2 s").arg(result.statusCode).arg(result.retryAfterSeconds));
+            break;
+        }
+        [[fallthrough]];
     default: {
-        // Worked out for every failure: a local service that is not running is logged as such.
         const QString message = result.statusCode == 0 ? noReplyMessage(result.noReply) : QVLocalizedString("sync_failed");
         if (userSync)
             m_windows.alertWithMessage(message);
         m_windows.applicationDidSyncData(result);
-        QVLogError(QStringLiteral("Sync Failed:%1").arg(result.statusCode));
+        if (result.statusCode != 0)
+            QVLogError(QStringLiteral("Sync Failed:%1").arg(result.statusCode));
+        else if (!std::exchange(m_unreachable, true))
+            QVLogWarning(unreachableLine(result.noReply));
         break;
     }
     }
@@ -671,18 +696,39 @@ void AppDelegate::handleSyncResult(const QVShellSyncResult &result)
         m_windows.alertWithMessage(zoneMessage);
 }
 
+namespace {
+// Whether a refused connection is a local service that is not running (an address kept from an
+// earlier run) rather than a network failure: the API host is a loopback one.
+bool isLocalService(const QString &address)
+{
+    const QString host = QUrl(QStringLiteral("https://") + address).host();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+} // namespace
+
+QString AppDelegate::unreachableLine(QVNoReply reason)
+{
+    const QString address = QVServerRegion::serverAddress();
+    if (reason == QVNoReply::ConnectionRefused && isLocalService(address))
+        return QStringLiteral("No local sync service answers at %1").arg(address);
+    return QStringLiteral("Sync Failed:0, no reply from %1 (%2)").arg(address).arg(int(reason));
+}
+
+QString AppDelegate::refusalMessage(int status, const QDateTime &again)
+{
+    const QString at = again.toString(QStringLiteral("HH:mm:ss"));
+    return QVStringWithFormat(QVLocalizedString(status == 429 ? "sync_refused_too_many_attempts_formatter"
+                                                              : "sync_refused_busy_formatter"),
+                              {at});
+}
+
 QString AppDelegate::noReplyMessage(QVNoReply reason)
 {
     switch (reason) {
     case QVNoReply::ConnectionRefused: {
-        // A refused connection to a loopback host is a local service that is not running (an
-        // address kept from an earlier run), not a network failure.
         const QString address = QVServerRegion::serverAddress();
-        const QString host = QUrl(QStringLiteral("https://") + address).host();
-        if (host == QLatin1String("localhost") || QHostAddress(host).isLoopback()) {
-            QVLogWarning(QStringLiteral("No local sync service answers at %1").arg(address));
+        if (isLocalService(address))
             return QVStringWithFormat(QVLocalizedString("sync_failed_local_service_not_running_formatter"), {address});
-        }
         return QVLocalizedString("sync_failed_connection_refused");
     }
     case QVNoReply::CertificateRefused:

@@ -14,6 +14,7 @@
 
 class Project;
 class Task;
+class QDateTime;
 class QVShellWindows;
 class QVRemindersManager;
 class QVReminderDelivery;
@@ -98,6 +99,15 @@ public:
     // that is not running when the API host is a loopback one), refused certificate, or another
     // network failure.
     static QString noReplyMessage(QVNoReply reason);
+    // The log line of the first pass that got no reply (later ones write none until a reply
+    // comes, which writes one line).
+    static QString unreachableLine(QVNoReply reason);
+    // The alert text of a pass refused for a limit (429: too many sign-in attempts, 503: busy)
+    // that is tried again at `again`.
+    static QString refusalMessage(int status, const QDateTime &again);
+    // The pass after a refusal for a limit, at the time the service named; none: none waits.
+    bool isRetryScheduled() const { return m_retryTimer.isActive(); }
+    int retryInterval() const { return m_retryTimer.interval(); }
     void try2NoticeActiveProjects();
     // The calendar menu command: asks the service to pull the linked calendar (and says so), or
     // says that no calendar is linked.
@@ -164,6 +174,8 @@ private:
     QVShellSync &m_sync;
     QVShellWindows &m_windows;
     QTimer m_syncTimer;
+    QTimer m_retryTimer;   // the pass after a refusal for a limit
+    bool m_unreachable = false;   // the last pass got no reply (logged once)
     int m_firstSyncDelay = 1000;
     bool m_userSync = false;
     bool m_syncAfterAppendQueued = false;   // a sync start queued by a stored edit

@@ -488,6 +488,8 @@ void LoginWindowController::handleLoginExceptionWithErrorCode(int code)
         key = "error_message_network_error_try_later";
     else if (code == 401 || code == QVAuthentication::RefusedE1001)
         key = "error_message_401";
+    else if (code == 429)
+        key = lskey_error_message_too_many_sign_ins;
     else if (code >= 500 && code <= 599)
         key = "load_data_failed";
     else if (code == QVAuthentication::KeychainRefused)

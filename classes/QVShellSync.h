@@ -18,6 +18,8 @@ struct QVShellSyncResult
     // Contacts came: the program's list of contacts (the names of senders and assignees) is read
     // again and the lists shown with it.
     bool contactsUpdated = false;
+    // A refusal for a limit (429, 503): the seconds the service asked to wait; 0 when it named none.
+    int retryAfterSeconds = 0;
 };
 
 // The shell's one road to the synchroniser: start a pass, ask whether one runs, and hear its

@@ -25,7 +25,8 @@ QVSynchronizerShellSync::QVSynchronizerShellSync(QVSynchronizer &engine, QObject
 QVShellSyncResult QVSynchronizerShellSync::shellResult(const QVSyncResult &result)
 {
     return QVShellSyncResult{int(result.statusCode), result.tasksUpdated, result.projectsUpdated,
-                             result.hasUpdateFromSync(), result.noReply, result.contactsUpdated};
+                             result.hasUpdateFromSync(), result.noReply, result.contactsUpdated,
+                             result.retryAfterSeconds};
 }
 
 void QVSynchronizerShellSync::requestCalendarPull()

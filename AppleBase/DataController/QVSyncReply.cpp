@@ -279,7 +279,13 @@ QVSyncReplyOutcome QVSyncReply::handleFailure(const QVOperation &op, int status,
             return outcome;
         return notResolved(op, status, code);
     }
-    QVLogError(QStringLiteral("op:%1, status:%2, response:%3").arg(op.description(), QString::number(status), replyText));
+    // A conflict is the service's answer to what another device did meanwhile, repaired here (a
+    // namesake folded, a sequence number taken): noted, not an error; one that is not repaired is
+    // logged as an exception below.
+    if (status == 409)
+        QVLogInfo(QStringLiteral("op:%1, conflict:%2").arg(op.description(), code));
+    else
+        QVLogError(QStringLiteral("op:%1, status:%2, response:%3").arg(op.description(), QString::number(status), replyText));
 
     if (status == 409) {
         if (code == QLatin1String("E906")) {

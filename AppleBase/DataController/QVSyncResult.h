@@ -31,6 +31,9 @@ public:
     qint64 statusCode = 200;
     // With status 0: why the last request got no answer.
     QVNoReply noReply = QVNoReply::None;
+    // With a refusal for a limit (429, 503): the seconds the service asked to wait ("Retry-After"),
+    // 0 when it named none.
+    int retryAfterSeconds = 0;
     quint64 maxUsn = 0;
     bool tasksUpdated = false;
     bool projectsUpdated = false;

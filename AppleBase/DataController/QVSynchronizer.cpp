@@ -30,6 +30,17 @@ std::atomic<qint64> gLastSyncID{0};
 constexpr std::array kPageLists{"boxes",  "filters",  "contacts", "goals",  "subtasks",      "contexts", "projects",
                                 "tags",   "tasks",    "comments", "guides", "daily_reviews", "notices"};
 
+// The seconds a refusal for a limit asks the client to wait ("Retry-After" in seconds, at most an
+// hour); 0 for any other reply.
+int retryAfterOf(const QVHttpRequestOperation &request)
+{
+    if (request.statusCode() != 429 && request.statusCode() != 503)
+        return 0;
+    bool ok = false;
+    const int seconds = request.responseHeader("Retry-After").trimmed().toInt(&ok);
+    return ok && seconds > 0 ? std::min(seconds, 3600) : 0;
+}
+
 std::shared_ptr<QVPropertyList> syncInfo()
 {
     return QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
@@ -259,7 +270,9 @@ void QVSynchronizer::finishSynchronize()
     setForceStopSyncFlag(false);
     QVGlobalData::sharedInstance().reloadData();
     gLastSyncID.store(gCurrentSyncID.load());
-    QVLogInfo(QStringLiteral("sync done: %1").arg(m_result.description()));
+    // A pass that got no reply leaves the telling to the shell, which says it once.
+    if (m_result.statusCode != 0)
+        QVLogInfo(QStringLiteral("sync done: %1").arg(m_result.description()));
     QVEditMessagePost::postSyncDone(m_result);
     Q_EMIT syncDone(m_result.statusCode);
 }
@@ -288,6 +301,7 @@ void QVSynchronizer::handleReply(const QVHttpRequestOperationPtr &request)
     const bool blocking = request->isBlocking();
     m_result.statusCode = request->statusCode();
     m_result.noReply = request->noReply();
+    m_result.retryAfterSeconds = retryAfterOf(*request);
     if (QVDatabase::current() != m_passStore.lock()) {
         QVLogWarning(QStringLiteral("The store changed during the pass: the reply of %1 is not applied")
                          .arg(operation.description()));
@@ -298,9 +312,12 @@ void QVSynchronizer::handleReply(const QVHttpRequestOperationPtr &request)
 
     if (operation.opType() == OpTypePull) {
         if (request->statusCode() != 200) {
-            QVLogError(QStringLiteral("pull answered %1 (%2): the pass ends")
-                           .arg(request->statusCode())
-                           .arg(request->failed() ? request->errorString() : QVReplyExcerpt(request->responseData())));
+            // A pass without a reply is the shell's to report (once while the service stays
+            // unreachable).
+            if (request->statusCode() != 0)
+                QVLogError(QStringLiteral("pull answered %1 (%2): the pass ends")
+                               .arg(request->statusCode())
+                               .arg(request->failed() ? request->errorString() : QVReplyExcerpt(request->responseData())));
             if (!blocking)
                 finishSynchronize();
             return;

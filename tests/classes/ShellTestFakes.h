@@ -38,10 +38,12 @@ public:
             Qt::QueuedConnection);
     }
     // Ends the running pass: not running first, then the result.
-    void finish(int status, bool tasksUpdated = false, bool projectsUpdated = false, QVNoReply noReply = QVNoReply::None)
+    void finish(int status, bool tasksUpdated = false, bool projectsUpdated = false, QVNoReply noReply = QVNoReply::None,
+                int retryAfterSeconds = 0)
     {
         running = false;
-        deliver(QVShellSyncResult{status, tasksUpdated, projectsUpdated, tasksUpdated || projectsUpdated, noReply});
+        deliver(QVShellSyncResult{status, tasksUpdated, projectsUpdated, tasksUpdated || projectsUpdated, noReply, false,
+                                  retryAfterSeconds});
     }
     qsizetype starts() const { return calls.count(QStringLiteral("start")); }
     void requestCalendarPull() override { calls << QStringLiteral("calendar"); }

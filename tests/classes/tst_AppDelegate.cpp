@@ -38,6 +38,8 @@
 #include "Task.h"
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -122,6 +124,17 @@ class tst_AppDelegate : public QObject
     std::unique_ptr<AppDelegate> m_app;
 
     // A user signed in through the hand-over, main window shown, no pass running.
+    // Signs user1 in and starts a pass, by the user or in the background, the timer stopped.
+    void startPass(bool userStarted)
+    {
+        signIn(QStringLiteral("user1"));
+        m_app->stopConventionalSyncTimer();
+        if (userStarted)
+            m_app->sync();
+        else
+            m_app->syncData();
+    }
+
     void signIn(const QString &userId)
     {
         acceptAccount(userId);
@@ -682,6 +695,93 @@ private Q_SLOTS:
         QCOMPARE(m_windows->alerts, QStringList{alert});
     }
 
+    // A pass refused for a limit with a time to wait says so, and when it tries again, and the
+    // next pass starts then; without a time it is a failure like another.
+    void refusedSyncSaysWhenItTriesAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("retryAfter");
+        QTest::addColumn<bool>("userStarted");
+        QTest::newRow("429, user") << 429 << 1 << true;
+        QTest::newRow("429, background") << 429 << 1 << false;
+        QTest::newRow("503, user") << 503 << 1 << true;
+        QTest::newRow("429 without a time") << 429 << 0 << true;
+    }
+    void refusedSyncSaysWhenItTriesAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(int, retryAfter);
+        QFETCH(bool, userStarted);
+        startPass(userStarted);
+        const QDateTime before = QDateTime::currentDateTime();
+        m_sync->finish(status, false, false, QVNoReply::None, retryAfter);
+        const QDateTime after = QDateTime::currentDateTime();
+        if (retryAfter == 0) {
+            QCOMPARE(m_windows->alerts, QStringList{QVLocalizedString("sync_failed")});
+            QVERIFY(!m_app->isRetryScheduled());
+            return;
+        }
+        if (userStarted) {
+            QCOMPARE(m_windows->alerts.size(), 1);
+            const QString alert = m_windows->alerts.first();
+            QVERIFY2(alert == AppDelegate::refusalMessage(status, before.addSecs(retryAfter))
+                         || alert == AppDelegate::refusalMessage(status, after.addSecs(retryAfter)),
+                     qPrintable(alert));
+        } else {
+            QVERIFY(m_windows->alerts.isEmpty());
+        }
+        QVERIFY(m_app->isRetryScheduled());
+        QCOMPARE(m_app->retryInterval(), retryAfter * 1000);
+        QTRY_COMPARE(m_sync->starts(), 2);
+    }
+
+    // Each refusal names its reason and the time of the next try.
+    void refusalMessageNamesTheTime_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("429") << 429 << QStringLiteral("sync_refused_too_many_attempts_formatter");
+        QTest::newRow("503") << 503 << QStringLiteral("sync_refused_busy_formatter");
+    }
+    void refusalMessageNamesTheTime()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, key);
+        const QDateTime again(QDate(2026, 3, 4), QTime(14, 5, 9));
+        QCOMPARE(AppDelegate::refusalMessage(status, again),
+                 QVLocalizedString(key.toLatin1().constData()).replace(QStringLiteral("%@"), QStringLiteral("14:05:09")));
+    }
+
+    // While the service cannot be reached, passes log one line when it goes and one when it
+    // answers again, however many passes run meanwhile.
+    void unreachableServiceIsLoggedOnceEachWay()
+    {
+        QVUserDefaults &defaults = QVUserDefaults::standardUserDefaults();
+        const QVariant kept = defaults.objectForKey(QVKeyAPIHostInternational);
+        defaults.setObject(QStringLiteral("localhost:4431"), QVKeyAPIHostInternational);
+        const auto restore = qScopeGuard([&] {
+            if (kept.isValid())
+                defaults.setObject(kept, QVKeyAPIHostInternational);
+            else
+                defaults.removeObjectForKey(QVKeyAPIHostInternational);
+        });
+        signIn(QStringLiteral("user1"));
+        m_app->stopConventionalSyncTimer();
+        QuorvaTest::LogMark mark;
+        for (int pass = 0; pass < 4; ++pass) {
+            m_app->syncData();
+            m_sync->finish(0, false, false, QVNoReply::ConnectionRefused);
+        }
+        m_app->syncData();
+        m_sync->finish(200);
+        m_app->syncData();
+        m_sync->finish(200);
+        const QStringList lines = mark.newLines();
+        QCOMPARE(lines.filter(QStringLiteral("No local sync service answers at localhost:4431")).size(), 1);
+        QCOMPARE(lines.filter(QStringLiteral("Sync Failed")).size(), 0);
+        QCOMPARE(lines.filter(QStringLiteral("answers again")).size(), 1);
+    }
+
     void syncOutcome_data()
     {
         QTest::addColumn<int>("status");
@@ -705,12 +805,7 @@ private Q_SLOTS:
         QFETCH(QString, alert);
         QFETCH(bool, signedOut);
         QFETCH(QString, logged);
-        signIn(QStringLiteral("user1"));
-        m_app->stopConventionalSyncTimer();
-        if (userStarted)
-            m_app->sync();
-        else
-            m_app->syncData();
+        startPass(userStarted);
         QCOMPARE(m_windows->spinning, userStarted);
         QuorvaTest::LogMark mark;
         m_sync->finish(status);

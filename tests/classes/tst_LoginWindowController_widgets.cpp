@@ -337,6 +337,8 @@ private Q_SLOTS:
                                   << QStringLiteral("error_message_network_error_try_later") << kInternational << 1;
         QTest::newRow("401") << kInternational << QList<int>{401} << QList<int>{} << false
                              << QStringLiteral("error_message_401") << kInternational << 1;
+        QTest::newRow("429") << kInternational << QList<int>{429} << QList<int>{} << false
+                             << QStringLiteral("error_message_too_many_sign_ins") << kInternational << 1;
         QTest::newRow("503") << kInternational << QList<int>{503} << QList<int>{} << false
                              << QStringLiteral("load_data_failed") << kInternational << 1;
         QTest::newRow("418") << kChina << QList<int>{} << QList<int>{418} << false << QStringLiteral("error") << kChina << 1;

@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtEndian>
 #include <QUtf8StringView>
 
 #include <sys/stat.h>
@@ -43,8 +44,11 @@ const QStringList kNamedKinds = {QStringLiteral("tags"), QStringLiteral("context
 constexpr int kMaxJsonDepth = 64;
 // Longest request head (request line and header fields) read before it is refused.
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
-// What a connection may have read while its password is checked.
+// What a connection may have read while it is held (a password check or an answer under way),
+// and at most of requests not yet taken by the server, or while answers wait for the peer.
 constexpr qint64 kHeldReadBytes = 64 * 1024;
+// Answer bytes waiting for the peer to read them beyond which the connection is not read.
+constexpr qint64 kWriteBacklogBytes = 256 * 1024;
 
 struct TooDeep {
 };
@@ -79,6 +83,22 @@ SyncService::Reply error(int status, const char *code, const nlohmann::json &dat
     if (!data.is_null())
         body["data"] = data;
     return json(status, body);
+}
+
+// Refused for the wrong passwords of the user that asks, until `seconds` have passed.
+SyncService::Reply tooManyFailures(int seconds)
+{
+    SyncService::Reply reply = error(429, "E429");
+    reply.retryAfterSeconds = seconds;
+    return reply;
+}
+
+// Too many password checks of the user that asks wait already.
+SyncService::Reply busy()
+{
+    SyncService::Reply reply = error(503, "E503");
+    reply.retryAfterSeconds = 1;
+    return reply;
 }
 
 QString textField(const nlohmann::json &object, const char *key)
@@ -140,12 +160,58 @@ QByteArray headerOf(const QHttpServerRequest &request, const QByteArray &name)
     return QByteArray();
 }
 
-// The request head of a connection, read as its bytes arrive: before the HTTP server's parser reads
-// them (our readyRead slot is connected before the server's), every head is looked at; a request
-// with a body that is too large, whose credentials are wrong or whose length is not given is
-// answered and the connection closed, so that its body is never buffered. Credentials that are
+// The head of an answer the gate writes itself, after which the connection closes.
+QByteArray closingHead(const SyncService::Reply &reply)
+{
+    static const QHash<int, QByteArray> reasons = {{400, "Bad Request"}, {401, "Unauthorized"},
+                                                   {411, "Length Required"}, {413, "Content Too Large"},
+                                                   {429, "Too Many Requests"}, {503, "Service Unavailable"},
+                                                   {431, "Request Header Fields Too Large"}};
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasons.value(reply.status, "Error")
+        + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size());
+    if (reply.retryAfterSeconds > 0)
+        head += "\r\nRetry-After: " + QByteArray::number(reply.retryAfterSeconds);
+    return head + "\r\nConnection: close\r\n\r\n";
+}
+
+// Who a connection comes from, and its place in the service's count of them: a child of the
+// socket from the moment it is accepted, so that the count goes down with the socket however it
+// goes (its signals may be blocked by then).
+class ConnectionSlot : public QObject
+{
+public:
+    ConnectionSlot(QTcpSocket *socket, SyncService *service, SyncService::PeerId peer)
+        : QObject(socket), m_service(service), m_peer(peer)
+    {
+    }
+    ~ConnectionSlot() override { m_service->connectionClosed(m_peer); }
+    SyncService::PeerId peer() const { return m_peer; }
+    static SyncService::PeerId peerOf(const QObject *socket)
+    {
+        for (const QObject *child : socket->children()) {
+            if (const auto *slot = dynamic_cast<const ConnectionSlot *>(child))
+                return slot->m_peer;
+        }
+        return SyncService::unknownPeer;
+    }
+
+private:
+    SyncService *m_service;
+    SyncService::PeerId m_peer;
+};
+
+// The request heads of a connection, read as their bytes arrive: before the HTTP server's parser
+// reads them (our readyRead slot is connected before the server's), every head is looked at; a
+// request with a body that is too large, whose credentials are wrong or whose length is not given
+// is answered and the connection closed, so that its body is never buffered. Credentials that are
 // not remembered are checked on the service's pool meanwhile the connection is held (hold()).
-// Bodies of admitted requests are only counted, to find the next head.
+// Bodies of admitted requests are only counted, to find the next head. Each byte is looked at
+// once: the server takes one request per readyRead and leaves the rest unread, so a second slot,
+// connected after the server's, notes how much of what is left the gate has seen.
+//
+// The server is handed one request at a time: while the answer of one is under way (a password
+// check) the connection is held, and while requests the server has not taken, or answers the peer
+// has not read, pile up, no more is read from the peer.
 class RequestGate : public QObject
 {
 public:
@@ -163,8 +229,36 @@ public:
         connect(socket, &QIODevice::bytesWritten, this, [this] {
             if (!m_closing)
                 m_idle.start();
+            limitReading();
         });
+        // Answers are encrypted as they are written: what waits for the peer is encrypted.
+        if (auto *tls = qobject_cast<QSslSocket *>(socket))
+            connect(tls, &QSslSocket::encryptedBytesWritten, this, &RequestGate::limitReading);
         m_idle.start();
+    }
+
+    static RequestGate *of(QObject *socket)
+    {
+        for (QObject *child : socket->children()) {
+            if (auto *gate = dynamic_cast<RequestGate *>(child))
+                return gate;
+        }
+        return nullptr;
+    }
+
+    // Connected once the HTTP server has connected its own readyRead slot.
+    void followServer()
+    {
+        connect(m_socket, &QIODevice::readyRead, this, &RequestGate::afterServer);
+    }
+
+    // The server took a request; its answer is written (answered()) now or later.
+    void taken() { ++m_unanswered; }
+    void answered()
+    {
+        if (m_unanswered > 0)
+            --m_unanswered;
+        release();
     }
 
 private:
@@ -173,6 +267,7 @@ private:
     {
         if (m_closing) {
             m_socket->abort();
+            release();
             return;
         }
         m_closing = true;
@@ -180,6 +275,8 @@ private:
         m_socket->disconnectFromHost();
         if (m_socket->state() != QAbstractSocket::UnconnectedState)
             m_idle.start();
+        else
+            release();
     }
 
     // A byte that belongs to no body starts a request (empty lines before its request line
@@ -199,10 +296,17 @@ private:
 
     void inspect()
     {
+        const qint64 available = m_socket->bytesAvailable();
+        if (available <= m_examined) {
+            // Nothing new: the server asking itself for the next request it holds.
+            m_examined = available;
+            return;
+        }
         if (!m_closing)
             m_idle.start();
-        const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
-        qsizetype at = 0;
+        const QByteArray fresh = m_socket->peek(available);
+        qsizetype at = qsizetype(m_examined);
+        m_examined = fresh.size();
         while (at < fresh.size()) {
             if (m_bodyLeft > 0) {
                 const qint64 take = std::min<qint64>(m_bodyLeft, fresh.size() - at);
@@ -220,16 +324,28 @@ private:
                 if (at == fresh.size())
                     break;
             }
-            const qsizetype before = m_head.size();
-            m_head.append(fresh.constData() + at, fresh.size() - at);
-            const qsizetype end = m_head.indexOf("\r\n\r\n", std::max<qsizetype>(0, before - 3));
-            if (end < 0 || end + 4 > kMaxHeadBytes) {
-                if (m_head.size() > kMaxHeadBytes)
-                    return refuse(error(431, "E431"));
+            // The end of the head is looked for in the new bytes only (with the last three of
+            // what came of it before).
+            qsizetype headEnd = -1;   // in `fresh`, just past the empty line
+            if (!m_head.isEmpty()) {
+                const qsizetype kept = std::min<qsizetype>(3, m_head.size());
+                const qsizetype found = (m_head.right(kept) + fresh.mid(at, 3)).indexOf("\r\n\r\n");
+                if (found >= 0)
+                    headEnd = at + found + 4 - kept;
+            }
+            if (headEnd < 0) {
+                const qsizetype found = fresh.indexOf("\r\n\r\n", at);
+                if (found >= 0)
+                    headEnd = found + 4;
+            }
+            if (m_head.size() + (headEnd < 0 ? fresh.size() : headEnd) - at > kMaxHeadBytes)
+                return refuse(error(431, "E431"));
+            if (headEnd < 0) {
+                m_head.append(fresh.constData() + at, fresh.size() - at);
                 break;
             }
-            at += end + 4 - before;
-            m_head.truncate(end + 4);
+            m_head.append(fresh.constData() + at, headEnd - at);
+            at = headEnd;
             const std::optional<SyncService::Reply> refusal = admit(fresh.size() - at);
             m_head.clear();
             if (refusal)
@@ -243,6 +359,28 @@ private:
             m_checks.clear();
         if (!m_checks.isEmpty())
             hold();
+    }
+
+    // After the server's slot: what is left unread has been looked at; a request the server took
+    // whose answer is not written yet holds the connection.
+    void afterServer()
+    {
+        m_examined = m_socket->bytesAvailable();
+        if (m_unanswered > 0)
+            hold();
+        limitReading();
+    }
+
+    // Reading from the peer stops (no more than kHeldReadBytes kept) while the connection is held,
+    // while requests the server has not taken pile up, or while answers wait for the peer.
+    void limitReading()
+    {
+        if (m_closing && m_socket->state() == QAbstractSocket::UnconnectedState)
+            return;
+        const auto *tls = qobject_cast<QSslSocket *>(m_socket);
+        const qint64 waiting = m_socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+        const bool limited = m_held || waiting > kWriteBacklogBytes || m_socket->bytesAvailable() - m_bodyLeft > kHeldReadBytes;
+        m_socket->setReadBufferSize(limited ? kHeldReadBytes : 0);
     }
 
     // Reads the head's body length and credentials: the refusal, or none when the body may follow.
@@ -278,7 +416,8 @@ private:
             SyncService::Reply refusal;
             const QPointer<RequestGate> self(this);
             const quint64 check = ++m_lastCheck;
-            switch (m_service->admitLater(authorization, bodyLength, arrived >= bodyLength, refusal,
+            switch (m_service->admitLater(ConnectionSlot::peerOf(m_socket), authorization, bodyLength,
+                                          arrived >= bodyLength, refusal,
                                           [self, check](const std::optional<SyncService::Reply> &verdict) {
                                               if (self)
                                                   self->checked(check, verdict);
@@ -296,10 +435,9 @@ private:
         return std::nullopt;
     }
 
-    // While a password is checked, the connection is held: the HTTP server hears nothing more of
-    // it (it has the head and what came with it) and no more than a little of the body is read
-    // from the peer. Signals go from the next read on; the server's handler of this one still
-    // runs.
+    // While a password check or an answer is under way, the connection is held: the HTTP server
+    // hears nothing more of it (it has what it took) and no more than a little is read from the
+    // peer. Signals go from the next read on; the server's handler of this one still runs.
     void hold()
     {
         if (m_held)
@@ -314,28 +452,40 @@ private:
         }
     }
 
+    // Lets a held connection go once nothing holds it any more (or it has closed): the server
+    // hears of a close it missed, or of what came meanwhile.
+    void release()
+    {
+        const bool closed = m_socket->state() == QAbstractSocket::UnconnectedState;
+        if (!m_held || (!closed && (!m_checks.isEmpty() || m_unanswered > 0)))
+            return;
+        m_held = false;
+        m_socket->blockSignals(false);
+        if (m_inRequest && m_requestLeft > 0 && !m_closing)
+            m_request.start(m_requestLeft);
+        m_requestLeft = 0;
+        if (closed) {
+            Q_EMIT m_socket->disconnected();   // the server's clean-up, missed while held
+            return;
+        }
+        limitReading();
+        if (m_socket->bytesAvailable() > 0)
+            Q_EMIT m_socket->readyRead();
+    }
+
     // The check's verdict: a refusal answers and closes; once every check has admitted, the
     // connection goes on with what came meanwhile.
     void checked(quint64 check, const std::optional<SyncService::Reply> &refusal)
     {
         if (!m_checks.remove(check))
             return;
-        if (refusal || m_checks.isEmpty()) {
+        if (refusal) {
             m_held = false;
             m_socket->blockSignals(false);
             m_socket->setReadBufferSize(0);
-            if (m_inRequest && m_requestLeft > 0 && !m_closing)
-                m_request.start(m_requestLeft);
-            m_requestLeft = 0;
-        }
-        if (refusal)
             return refuse(*refusal);
-        if (!m_checks.isEmpty())
-            return;
-        if (m_socket->state() == QAbstractSocket::UnconnectedState)
-            Q_EMIT m_socket->disconnected();   // the server's clean-up, missed while held
-        else if (m_socket->bytesAvailable() > 0)
-            Q_EMIT m_socket->readyRead();
+        }
+        release();
     }
 
     void refuse(const SyncService::Reply &reply)
@@ -346,13 +496,9 @@ private:
         if (m_socket->isTransactionStarted())
             m_socket->commitTransaction();
         m_socket->skip(m_socket->bytesAvailable());
-        static const QHash<int, QByteArray> reasons = {{400, "Bad Request"}, {401, "Unauthorized"},
-                                                       {411, "Length Required"}, {413, "Content Too Large"},
-                                                       {429, "Too Many Requests"}, {503, "Service Unavailable"},
-                                                       {431, "Request Header Fields Too Large"}};
-        m_socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasons.value(reply.status, "Error")
-                        + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: "
-                        + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body);
+        m_examined = 0;
+        m_closing = true;
+        m_socket->write(closingHead(reply) + reply.body);
         m_socket->disconnectFromHost();
     }
 
@@ -360,6 +506,8 @@ private:
     SyncService *m_service;
     QByteArray m_head;
     qint64 m_bodyLeft = 0;
+    qint64 m_examined = 0;      // bytes at the front of what is unread that were looked at
+    int m_unanswered = 0;       // requests the server took whose answer is not written
     QTimer m_idle;
     QTimer m_request;           // the deadline of the request under way
     bool m_inRequest = false;
@@ -395,6 +543,16 @@ public:
             delete socket;
             return;
         }
+        // Every connection counts against its user's share from here on (handshake included);
+        // one beyond is closed at once.
+        const SyncService::PeerId peer = m_service->lookUpPeer(socket->peerAddress(), socket->peerPort(),
+                                                               socket->localAddress(), socket->localPort());
+        if (!m_service->connectionOpened(peer)) {
+            socket->abort();
+            delete socket;
+            return;
+        }
+        new ConnectionSlot(socket, m_service, peer);
         m_service->handshakeBegun();
         auto *deadline = new QTimer(socket);
         deadline->setSingleShot(true);
@@ -424,12 +582,22 @@ public:
     {
         QTcpSocket *socket = QSslServer::nextPendingConnection();
         if (socket)
-            new RequestGate(socket, m_service);
+            m_new.append(new RequestGate(socket, m_service));
         return socket;
+    }
+
+    // Called once the HTTP server has taken the pending connections (and connected to them).
+    void serverTookConnections()
+    {
+        for (const QPointer<RequestGate> &gate : std::exchange(m_new, {})) {
+            if (gate)
+                gate->followServer();
+        }
     }
 
 private:
     SyncService *m_service;
+    QList<QPointer<RequestGate>> m_new;   // gates whose server has not connected yet
 };
 
 // One region's listener.
@@ -465,29 +633,36 @@ protected:
         const QString path = request.url().path();
         const QHttpServerRequest *asked = &request;
         const QPointer<QTcpSocket> connection(socket);
-        m_service->answerLater(m_region, method, request.url(), headerOf(request, "Authorization"),
-                               headerOf(request, "Content-Type"), request.body(),
-                               [this, asked, connection, method, path](const SyncService::Reply &reply) {
+        const QPointer<RequestGate> gate(RequestGate::of(socket));
+        if (gate)
+            gate->taken();
+        m_service->answerLater(ConnectionSlot::peerOf(socket), m_region, method, request.url(),
+                               headerOf(request, "Authorization"), headerOf(request, "Content-Type"), request.body(),
+                               [this, asked, connection, gate, method, path](const SyncService::Reply &reply) {
                                    if (!connection || connection->state() != QAbstractSocket::ConnectedState)
                                        return;
                                    if (const SyncService::AnswerObserver &observer = m_service->answerObserver())
                                        observer(method, path, reply.status);
-                                   makeResponder(*asked, connection.data())
-                                       .write(reply.body, reply.contentType.constData(),
-                                              QHttpServerResponder::StatusCode(reply.status));
+                                   writeReply(*asked, connection.data(), reply);
+                                   if (gate)
+                                       gate->answered();
                                });
         return true;
     }
 
+    // The reply with its "Retry-After" and, when not empty, a "Location" header.
     void writeReply(const QHttpServerRequest &request, QTcpSocket *socket, const SyncService::Reply &reply,
-                    const QByteArray &location)
+                    const QByteArray &location = QByteArray())
     {
-        const auto status = QHttpServerResponder::StatusCode(reply.status);
-        if (location.isEmpty())
-            makeResponder(request, socket).write(reply.body, reply.contentType.constData(), status);
-        else
-            makeResponder(request, socket)
-                .write(reply.body, {{"Content-Type", reply.contentType}, {"Location", location}}, status);
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+        responder.writeHeader("Content-Type", reply.contentType);
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        if (reply.retryAfterSeconds > 0)
+            responder.writeHeader("Retry-After", QByteArray::number(reply.retryAfterSeconds));
+        if (!location.isEmpty())
+            responder.writeHeader("Location", location);
+        responder.writeBody(reply.body);
     }
 
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
@@ -510,7 +685,98 @@ SyncService::SyncService(SyncServiceStore &store, QObject *parent)
 
 SyncService::~SyncService()
 {
+    // The connections go first, while the counts they leave are still there.
+    qDeleteAll(m_servers);
+    m_servers.clear();
     m_verifiers.waitForDone();
+}
+
+void SyncService::setPeerLookup(PeerLookup lookup)
+{
+    QMutexLocker locker(&m_peersLock);
+    m_peerLookup = std::move(lookup);
+}
+
+SyncService::PeerId SyncService::lookUpPeer(const QHostAddress &peerAddress, quint16 peerPort,
+                                            const QHostAddress &localAddress, quint16 localPort) const
+{
+    PeerLookup lookup;
+    {
+        QMutexLocker locker(&m_peersLock);
+        lookup = m_peerLookup;
+    }
+    return lookup ? lookup(peerAddress, peerPort, localAddress, localPort)
+                  : systemPeerLookup(peerAddress, peerPort, localAddress, localPort);
+}
+
+SyncService::PeerId SyncService::systemPeerLookup(const QHostAddress &peerAddress, quint16 peerPort,
+                                                  const QHostAddress &localAddress, quint16 localPort)
+{
+    bool peerIsV4 = false;
+    bool localIsV4 = false;
+    const quint32 peerV4 = peerAddress.toIPv4Address(&peerIsV4);
+    const quint32 localV4 = localAddress.toIPv4Address(&localIsV4);
+    if (!peerIsV4 || !localIsV4)
+        return unknownPeer;
+    // The system's table of IPv4 TCP sockets: the peer's own socket is the one whose local end is
+    // the peer's address and whose remote end is ours. Addresses are written as the hexadecimal
+    // number of their bytes in memory, ports as hexadecimal numbers.
+    const auto endOf = [](quint32 address, quint16 port) {
+        return QByteArray::number(qToBigEndian(address), 16).toUpper().rightJustified(8, '0') + ':'
+            + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    };
+    const QByteArray pair = ' ' + endOf(peerV4, peerPort) + ' ' + endOf(localV4, localPort) + ' ';
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return unknownPeer;
+    const QByteArray text = table.readAll();
+    const qsizetype at = text.indexOf(pair);
+    if (at < 0)
+        return unknownPeer;
+    const qsizetype lineEnd = text.indexOf('\n', at);
+    // After the two ends: state, queues, timer, retransmits, then the user id.
+    const QList<QByteArray> fields =
+        text.mid(at + pair.size(), lineEnd < 0 ? -1 : lineEnd - at - pair.size()).simplified().split(' ');
+    bool ok = false;
+    const PeerId uid = fields.size() > 4 ? fields.at(4).toLongLong(&ok) : -1;
+    return ok && uid >= 0 ? uid : unknownPeer;
+}
+
+void SyncService::setConnectionLimits(int perPeer, int others)
+{
+    m_maxConnectionsPerPeer.store(std::max(1, perPeer));
+    m_maxOtherConnections.store(std::max(1, others));
+}
+
+int SyncService::connections(PeerId peer) const
+{
+    QMutexLocker locker(&m_peersLock);
+    return m_connections.value(peer);
+}
+
+bool SyncService::connectionOpened(PeerId peer)
+{
+    QMutexLocker locker(&m_peersLock);
+    const PeerId owner = m_owner.load();
+    if (peer != owner) {
+        int others = 0;
+        for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+            if (it.key() != owner)
+                others += it.value();
+        }
+        if (m_connections.value(peer) >= m_maxConnectionsPerPeer.load() || others >= m_maxOtherConnections.load())
+            return false;
+    }
+    ++m_connections[peer];
+    return true;
+}
+
+void SyncService::connectionClosed(PeerId peer)
+{
+    QMutexLocker locker(&m_peersLock);
+    const auto it = m_connections.find(peer);
+    if (it != m_connections.end() && --*it <= 0)
+        m_connections.erase(it);
 }
 
 void SyncService::setFailureLimit(int failures, qint64 windowMs)
@@ -562,9 +828,10 @@ qint64 SyncService::now() const
 }
 
 namespace {
-QString accountKey(const QString &email)
+// The key of one user's count of wrong passwords for one e-mail.
+QString failureKey(SyncService::PeerId peer, const QString &email)
 {
-    return email.toCaseFolded();
+    return QString::number(peer) + QLatin1Char(' ') + email.toCaseFolded();
 }
 
 // Drops the times that left the window; whether any are left.
@@ -575,29 +842,33 @@ bool pruned(QList<qint64> &times, qint64 since)
 }
 } // namespace
 
-bool SyncService::refused(const QString &email)
+int SyncService::refusedFor(PeerId peer, const QString &email)
 {
     QMutexLocker locker(&m_failuresLock);
-    const qint64 since = now() - m_failureWindowMs;
-    const QString key = accountKey(email);
+    const qint64 at = now();
+    const qint64 since = at - m_failureWindowMs;
+    const QString key = failureKey(peer, email);
     for (QHash<QString, QList<qint64>> *table : {&m_failures, &m_unknownFailures}) {
         const auto it = table->find(key);
         if (it == table->end())
             continue;
-        if (!pruned(*it, since))
+        if (!pruned(*it, since)) {
             table->erase(it);
-        else if (it->size() >= m_failureLimit)
-            return true;
+        } else if (it->size() >= m_failureLimit) {
+            // Lifted when the oldest of the last `limit` leaves the window.
+            const qint64 left = it->at(it->size() - m_failureLimit) + m_failureWindowMs - at;
+            return int(std::max<qint64>(1, (left + 999) / 1000));
+        }
     }
-    return false;
+    return 0;
 }
 
-void SyncService::countFailure(const QString &email, bool known)
+void SyncService::countFailure(PeerId peer, const QString &email, bool known)
 {
     QMutexLocker locker(&m_failuresLock);
     const qint64 at = now();
     QHash<QString, QList<qint64>> &table = known ? m_failures : m_unknownFailures;
-    const QString key = accountKey(email);
+    const QString key = failureKey(peer, email);
     if (!known && !table.contains(key) && table.size() >= maxUnknownAccountsCounted) {
         // E-mails without an account are as many as anybody makes up: their table keeps its size,
         // the ones whose failures left the window first, then the one tried longest ago. It is
@@ -621,14 +892,14 @@ void SyncService::countFailure(const QString &email, bool known)
         times.remove(0, times.size() - m_failureLimit);
 }
 
-void SyncService::countSuccess(const QString &email)
+void SyncService::countSuccess(PeerId peer, const QString &email)
 {
     QMutexLocker locker(&m_failuresLock);
-    m_failures.remove(accountKey(email));
+    m_failures.remove(failureKey(peer, email));
 }
 
 bool SyncService::listen(const QSslCertificate &certificate, const QSslKey &key, quint16 internationalPort,
-                         quint16 mainlandChinaPort, QString *error)
+                         quint16 mainlandChinaPort, QString *error, bool anyPortIfTaken)
 {
     const QList<QPair<QString, quint16>> regions = {{QString::fromLatin1(international), internationalPort},
                                                     {QString::fromLatin1(mainlandChina), mainlandChinaPort}};
@@ -642,7 +913,8 @@ bool SyncService::listen(const QSslCertificate &certificate, const QSslKey &key,
         configuration.setCaCertificates({});
         auto *listener = new GatedSslServer(this);
         listener->setSslConfiguration(configuration);
-        if (!listener->listen(QHostAddress::LocalHost, wanted)) {
+        if (!listener->listen(QHostAddress::LocalHost, wanted)
+            && !(anyPortIfTaken && wanted != 0 && listener->listen(QHostAddress::LocalHost, 0))) {
             if (error)
                 *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(QString::number(wanted), listener->errorString());
             delete listener;
@@ -650,6 +922,9 @@ bool SyncService::listen(const QSslCertificate &certificate, const QSslKey &key,
         }
         auto *server = new RegionServer(this, region);
         server->bind(listener);
+        // After the server's own handler: the gates of the connections it took follow it.
+        connect(listener, &QTcpServer::pendingConnectionAvailable, listener,
+                [listener] { listener->serverTookConnections(); });
         m_servers.insert(region, server);
         m_ports.insert(region, listener->serverPort());
     }
@@ -744,8 +1019,8 @@ SyncService::Reply SyncService::answer(const QString &region, const QByteArray &
     return answerFor(region, m_store.verify(email, password), method, url, contentType, body);
 }
 
-SyncService::Admission SyncService::admitLater(const QByteArray &authorization, qint64 bodyLength, bool bodyArrived,
-                                               Reply &refusal,
+SyncService::Admission SyncService::admitLater(PeerId peer, const QByteArray &authorization, qint64 bodyLength,
+                                               bool bodyArrived, Reply &refusal,
                                                std::function<void(const std::optional<Reply> &)> done)
 {
     const auto credentials = credentialsOf(authorization);
@@ -767,14 +1042,14 @@ SyncService::Admission SyncService::admitLater(const QByteArray &authorization, 
         refusal = right ? error(413, "E413") : error(401, "E1001");
         return Admission::Refused;
     }
-    if (refused(credentials->first)) {
-        refusal = error(429, "E429");
+    if (const int seconds = refusedFor(peer, credentials->first)) {
+        refusal = tooManyFailures(seconds);
         return Admission::Refused;
     }
     // Nothing is left to keep from being read: the server checks the password with the request.
     if (bodyArrived && !tooLarge)
         return Admission::Admitted;
-    const bool queued = verifyLater(credentials->first, credentials->second,
+    const bool queued = verifyLater(peer, credentials->first, credentials->second,
                                     [done, tooLarge](const std::optional<SyncServiceStore::Account> &account) {
                                         if (!account)
                                             done(error(401, "E1001"));
@@ -784,37 +1059,81 @@ SyncService::Admission SyncService::admitLater(const QByteArray &authorization, 
                                             done(std::nullopt);
                                     });
     if (!queued) {
-        refusal = error(503, "E503");
+        refusal = busy();
         return Admission::Refused;
     }
     return Admission::Checking;
 }
 
-bool SyncService::verifyLater(const QString &email, const QString &password,
+bool SyncService::verifyLater(PeerId peer, const QString &email, const QString &password,
                               std::function<void(const std::optional<SyncServiceStore::Account> &)> done)
 {
-    if (m_pending.load() >= m_maxPending.load())
-        return false;
+    {
+        // The user that runs the service is refused only for its own checks; any other user for
+        // its own few, or while the others have the bound of them waiting.
+        QMutexLocker locker(&m_peersLock);
+        const PeerId owner = m_owner.load();
+        const int mine = m_pendingOf.value(peer);
+        const int others = m_pending.load() - m_pendingOf.value(owner);
+        if (peer == owner ? mine >= m_maxPending.load() : mine >= maxPendingPerPeer || others >= m_maxPending.load())
+            return false;
+        ++m_pendingOf[peer];
+    }
     ++m_pending;
-    m_verifiers.start([this, email, password, done = std::move(done)] {
+    auto check = [this, peer, email, password, done = std::move(done)] {
         const std::optional<SyncServiceStore::Account> account = m_store.verify(email, password);
         const bool known = account || m_store.account(email).has_value();
         QMetaObject::invokeMethod(
             this,
-            [this, email, known, account, done] {
+            [this, peer, email, known, account, done] {
                 --m_pending;
+                {
+                    QMutexLocker locker(&m_peersLock);
+                    const auto it = m_pendingOf.find(peer);
+                    if (it != m_pendingOf.end() && --*it <= 0)
+                        m_pendingOf.erase(it);
+                }
                 if (account)
-                    countSuccess(email);
+                    countSuccess(peer, email);
                 else
-                    countFailure(email, known);
+                    countFailure(peer, email, known);
                 done(account);
             },
             Qt::QueuedConnection);
+    };
+    {
+        QMutexLocker locker(&m_checksLock);
+        m_checks[peer].append(std::move(check));
+        if (!m_turns.contains(peer))
+            m_turns.append(peer);
+    }
+    // One run of the pool for each check queued; it takes whichever check is next.
+    m_verifiers.start([this] {
+        if (const std::function<void()> next = nextCheck())
+            next();
     });
     return true;
 }
 
-void SyncService::answerLater(const QString &region, const QByteArray &method, const QUrl &url,
+std::function<void()> SyncService::nextCheck()
+{
+    QMutexLocker locker(&m_checksLock);
+    if (m_turns.isEmpty())
+        return {};
+    const PeerId owner = m_owner.load();
+    const PeerId peer = m_checks.contains(owner) ? owner : m_turns.first();
+    m_turns.removeOne(peer);
+    QList<std::function<void()>> &queue = m_checks[peer];
+    std::function<void()> next = queue.takeFirst();
+    // The user goes to the end of the line with what it has left.
+    if (queue.isEmpty())
+        m_checks.remove(peer);
+    else
+        m_turns.append(peer);
+    return next;
+}
+
+void SyncService::answerLater(PeerId peer, const QString &region, const QByteArray &method, const QUrl &url,
                               const QByteArray &authorization, const QByteArray &contentType, const QByteArray &body,
                               std::function<void(const Reply &)> done)
 {
@@ -824,15 +1143,15 @@ void SyncService::answerLater(const QString &region, const QByteArray &method, c
         return done(*early);
     if (m_store.remembers(email, password))
         return done(answerFor(region, m_store.verify(email, password), method, url, contentType, body));
-    if (refused(email))
-        return done(error(429, "E429"));
-    const bool queued = verifyLater(email, password,
+    if (const int seconds = refusedFor(peer, email))
+        return done(tooManyFailures(seconds));
+    const bool queued = verifyLater(peer, email, password,
                                     [this, region, method, url, contentType, body,
                                      done](const std::optional<SyncServiceStore::Account> &account) {
                                         done(answerFor(region, account, method, url, contentType, body));
                                     });
     if (!queued)
-        done(error(503, "E503"));
+        done(busy());
 }
 
 SyncService::Reply SyncService::answerFor(const QString &region, const std::optional<SyncServiceStore::Account> &account,
@@ -1256,7 +1575,7 @@ SyncServiceThread::~SyncServiceThread()
 }
 
 bool SyncServiceThread::start(const QString &storePath, const QString &certificatePath, const QString &keyPath,
-                              quint16 internationalPort, quint16 mainlandChinaPort, QString *error)
+                              quint16 internationalPort, quint16 mainlandChinaPort, QString *error, bool anyPortIfTaken)
 {
     QString reason;
     if (!m_store.open(storePath, &reason))
@@ -1278,7 +1597,7 @@ bool SyncServiceThread::start(const QString &storePath, const QString &certifica
     KWPostHandingOver(this, [&] {
         QMetaObject::invokeMethod(m_service, [&] {
             KWTakeOver(this);
-            listening = m_service->listen(certificate, key, internationalPort, mainlandChinaPort, error);
+            listening = m_service->listen(certificate, key, internationalPort, mainlandChinaPort, error, anyPortIfTaken);
             KWHandOver(this);
         }, Qt::BlockingQueuedConnection);
     });

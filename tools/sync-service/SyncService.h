@@ -19,6 +19,8 @@
 #include <QHostAddress>
 #include <QThreadPool>
 
+#include <unistd.h>
+
 class QAbstractHttpServer;
 class QThread;
 
@@ -30,13 +32,18 @@ class QThread;
 // Passwords are checked on a small pool of threads of their own, never on the thread that serves
 // the connections, so a request with a wrong password (a key derivation of hundreds of thousands
 // of iterations) holds up no other request; credentials that matched a few minutes ago are taken
-// at once. Wrong passwords are limited per account tried (every local client has the same
-// address, so one client's wrong passwords must not refuse another's): after `failureLimit` of
-// them within the window, requests for that account whose credentials are not already known to be
-// right get 429 without a derivation; an e-mail without an account is counted alike, in a table
-// of bounded size. A connection that has not finished its TLS handshake within
+// at once. Every local client comes from the same address, so what one client does is charged to
+// the user that runs it (the peer's user id, known for loopback connections), never to another:
+// wrong passwords are limited per account tried and per user that tried them (after
+// `failureLimit` of them within the window, that user's requests for that account whose
+// credentials are not already known to be right get 429 without a derivation; an e-mail without
+// an account is counted alike, in a table of bounded size); the pool takes the users' checks in
+// turn, those of the user that runs the service first, and each other user may have a few waiting
+// and a few dozen connections open. A connection that has not finished its TLS handshake within
 // `handshakeTimeout`, a request that has not come whole (head and body) within `idleTimeout` from
-// its first byte, and a connection idle for `idleTimeout` are closed.
+// its first byte, and a connection idle for `idleTimeout` are closed. A connection's requests are
+// taken one at a time: while one waits for its answer, or answers wait for the peer to read them,
+// the connection is not read.
 class SyncService : public QObject
 {
     Q_OBJECT
@@ -45,7 +52,18 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
+        int retryAfterSeconds = 0;   // a "Retry-After" header when above 0 (429, 503)
     };
+    // The user id of the local process at the other end of a connection; -1 when unknown.
+    using PeerId = qint64;
+    static constexpr PeerId unknownPeer = -1;
+    // Finds the user id holding the peer's end of a loopback TCP connection (address and port of
+    // the peer, then of the service's end). The default reads the system's socket table; tests
+    // name the peer themselves.
+    using PeerLookup = std::function<PeerId(const QHostAddress &peerAddress, quint16 peerPort,
+                                            const QHostAddress &localAddress, quint16 localPort)>;
+    static PeerId systemPeerLookup(const QHostAddress &peerAddress, quint16 peerPort, const QHostAddress &localAddress,
+                                   quint16 localPort);
     struct Forced {
         int status = 0;
         QString code;
@@ -61,10 +79,19 @@ public:
     explicit SyncService(SyncServiceStore &store, QObject *parent = nullptr);
     ~SyncService() override;
 
+    // The user the service serves first: the one that runs it (tests may name another).
+    void setOwner(PeerId owner) { m_owner.store(owner); }
+    PeerId owner() const { return m_owner.load(); }
+    // None: the system's.
+    void setPeerLookup(PeerLookup lookup);
+    PeerId lookUpPeer(const QHostAddress &peerAddress, quint16 peerPort, const QHostAddress &localAddress,
+                      quint16 localPort) const;
+
     // Listens on 127.0.0.1 for both regions with TLS; a port 0 picks a free one. False with the
     // reason in `error`.
+    // `anyPortIfTaken`: a port another program holds is replaced by a free one.
     bool listen(const QSslCertificate &certificate, const QSslKey &key, quint16 internationalPort,
-                quint16 mainlandChinaPort, QString *error = nullptr);
+                quint16 mainlandChinaPort, QString *error = nullptr, bool anyPortIfTaken = false);
     quint16 port(const QString &region) const;
 
     // Request bodies above this many bytes are refused (413) from their head, before they are read.
@@ -78,8 +105,8 @@ public:
     // `done` gets the refusal, or none for admission, on the service's thread. A body that has
     // arrived whole (`bodyArrived`) needs no check here: the request's own check answers it.
     enum class Admission { Admitted, Refused, Checking };
-    Admission admitLater(const QByteArray &authorization, qint64 bodyLength, bool bodyArrived, Reply &refusal,
-                         std::function<void(const std::optional<Reply> &)> done);
+    Admission admitLater(PeerId peer, const QByteArray &authorization, qint64 bodyLength, bool bodyArrived,
+                         Reply &refusal, std::function<void(const std::optional<Reply> &)> done);
     // Password checks waiting or running on the pool.
     int pendingVerifications() const { return m_pending.load(); }
 
@@ -109,9 +136,22 @@ public:
     int handshakingConnections() const { return m_handshaking.load(); }
     void handshakeBegun() { ++m_handshaking; }
     void handshakeEnded() { --m_handshaking; }
-    // Password checks waiting or running at most; a request beyond gets 503 at once.
+    // Password checks waiting or running at most; a request beyond gets 503 at once. The user
+    // that runs the service is refused only for its own checks, beyond that bound; any other user
+    // may have `maxPendingPerPeer` of them waiting.
     static constexpr int defaultMaxPendingVerifications = 64;
+    static constexpr int maxPendingPerPeer = 4;
     void setMaxPendingVerifications(int count);
+    // Connections (handshakes under way included) each user other than the one that runs the
+    // service may hold, and all of them together; one beyond is closed when accepted.
+    static constexpr int defaultMaxConnectionsPerPeer = 32;
+    static constexpr int defaultMaxOtherConnections = 256;
+    void setConnectionLimits(int perPeer, int others);
+    // Connections open now, of one user.
+    int connections(PeerId peer) const;
+    // Counts a connection accepted from `peer`: false (and not counted) when it is one too many.
+    bool connectionOpened(PeerId peer);
+    void connectionClosed(PeerId peer);
 
     // Forces the next `times` requests (-1: all) of an exact path to answer `status` with {"code": code}.
     void force(const QString &path, int status, const QString &code = QString(), int times = -1);
@@ -137,8 +177,9 @@ public:
     // at once when it needs no password check (or the credentials are remembered), otherwise once
     // the pool has checked them; 429 while the account is refused, 503 while too many
     // checks wait.
-    void answerLater(const QString &region, const QByteArray &method, const QUrl &url, const QByteArray &authorization,
-                     const QByteArray &contentType, const QByteArray &body, std::function<void(const Reply &)> done);
+    void answerLater(PeerId peer, const QString &region, const QByteArray &method, const QUrl &url,
+                     const QByteArray &authorization, const QByteArray &contentType, const QByteArray &body,
+                     std::function<void(const Reply &)> done);
     // The forcing switch that applies to the path, used up by one.
     std::optional<Forced> takeForced(const QString &path);
 
@@ -153,16 +194,19 @@ private:
     // The answer for the account the credentials gave (none: they were wrong).
     Reply answerFor(const QString &region, const std::optional<SyncServiceStore::Account> &account,
                     const QByteArray &method, const QUrl &url, const QByteArray &contentType, const QByteArray &body);
-    // Wrong passwords: whether the account is refused now; counting one (`known`: the e-mail
-    // has an account); forgetting the account's after a right one.
-    bool refused(const QString &email);
-    void countFailure(const QString &email, bool known);
-    void countSuccess(const QString &email);
+    // Wrong passwords of one user for one account: the seconds until the account is no longer
+    // refused to that user (0: not refused); counting one (`known`: the e-mail has an account);
+    // forgetting the user's count after a right one.
+    int refusedFor(PeerId peer, const QString &email);
+    void countFailure(PeerId peer, const QString &email, bool known);
+    void countSuccess(PeerId peer, const QString &email);
 
     // Runs the password check on the pool and hands the account (none: wrong) to `done` on the
     // service's thread, the failure or success counted; 503 at once (false) while too many wait.
-    bool verifyLater(const QString &email, const QString &password,
+    bool verifyLater(PeerId peer, const QString &email, const QString &password,
                      std::function<void(const std::optional<SyncServiceStore::Account> &)> done);
+    // The next check the pool runs: the owner's first, then one of each other user in turn.
+    std::function<void()> nextCheck();
     qint64 now() const;
     Reply route(const SyncServiceStore::Account &account, const QByteArray &method, const QStringList &parts,
                 const QUrl &url, const QByteArray &contentType, const QByteArray &body);
@@ -187,8 +231,21 @@ private:
     std::atomic<int> m_handshaking{0};
     std::atomic<int> m_maxPending{defaultMaxPendingVerifications};
     std::atomic<int> m_pending{0};
+    std::atomic<PeerId> m_owner{PeerId(::geteuid())};
+    PeerLookup m_peerLookup;
+    // The password checks waiting, per user, and the users in the order of their turns (only the
+    // service's thread queues; the pool's threads take).
+    QMutex m_checksLock;
+    QHash<PeerId, QList<std::function<void()>>> m_checks;
+    QList<PeerId> m_turns;
+    mutable QMutex m_peersLock;
+    QHash<PeerId, int> m_pendingOf;     // checks waiting or running per user
+    QHash<PeerId, int> m_connections;   // open per user
+    std::atomic<int> m_maxConnectionsPerPeer{defaultMaxConnectionsPerPeer};
+    std::atomic<int> m_maxOtherConnections{defaultMaxOtherConnections};
     mutable QMutex m_failuresLock;
-    QHash<QString, QList<qint64>> m_failures;          // e-mail of an account (case folded) -> times of wrong passwords
+    // Keys: the user id, a space and the e-mail (case folded).
+    QHash<QString, QList<qint64>> m_failures;          // e-mail of an account -> times of wrong passwords
     QHash<QString, QList<qint64>> m_unknownFailures;   // alike for e-mails without an account, bounded
     int m_failureLimit = defaultFailureLimit;
     qint64 m_failureWindowMs = defaultFailureWindowMs;
@@ -218,7 +275,8 @@ public:
     ~SyncServiceThread();
     // Opens the store, loads the certificate and listens; false with the reason in `error`.
     bool start(const QString &storePath, const QString &certificatePath, const QString &keyPath,
-               quint16 internationalPort = 0, quint16 mainlandChinaPort = 0, QString *error = nullptr);
+               quint16 internationalPort = 0, quint16 mainlandChinaPort = 0, QString *error = nullptr,
+               bool anyPortIfTaken = false);
     SyncService &service() { return *m_service; }
     SyncServiceStore &store() { return m_store; }
 

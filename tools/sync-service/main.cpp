@@ -1,7 +1,9 @@
 // quorva-sync-service: the local sync service. Listens on 127.0.0.1, one port per region, with
 // the certificate kept in its data folder (made at the first start, and again when it no longer
 // serves); prints the ports and the certificate's path, one "key=value" line each, then "ready".
-// A start that fails says why on stderr and exits with status 1.
+// The ports are kept in the data folder too: started again without ports, the service takes
+// those it had, where its running programs look for it (a free one when another program holds
+// one). A start that fails says why on stderr and exits with status 1.
 #include "SyncService.h"
 
 #include <QCommandLineParser>
@@ -124,13 +126,35 @@ int main(int argc, char **argv)
     if (!serviceCertificate(certificate, key, names, &error))
         return fail(error);
     bool portOk = false;
-    const quint16 firstPort = parser.value(internationalPort).toUShort(&portOk);
+    quint16 firstPort = parser.value(internationalPort).toUShort(&portOk);
     bool otherPortOk = false;
-    const quint16 secondPort = parser.value(mainlandPort).toUShort(&otherPortOk);
+    quint16 secondPort = parser.value(mainlandPort).toUShort(&otherPortOk);
     if (!portOk || !otherPortOk)
         return fail(QStringLiteral("a port is a number from 0 to 65535"));
-    if (!service.start(storePath, certificate, key, firstPort, secondPort, &error))
+    const QString portsPath = QDir(folder).filePath(QStringLiteral("ports"));
+    const bool keptPorts = !parser.isSet(internationalPort) && !parser.isSet(mainlandPort);
+    if (keptPorts) {
+        QFile kept(portsPath);
+        if (kept.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : kept.readAll().split('\n')) {
+                const quint16 port = line.mid(line.indexOf('=') + 1).trimmed().toUShort();
+                if (line.startsWith("international_port="))
+                    firstPort = port;
+                else if (line.startsWith("mainlandchina_port="))
+                    secondPort = port;
+            }
+        }
+    }
+    if (!service.start(storePath, certificate, key, firstPort, secondPort, &error, keptPorts))
         return fail(error);
+    const QByteArray ports = "international_port="
+        + QByteArray::number(service.service().port(QString::fromLatin1(SyncService::international)))
+        + "\nmainlandchina_port=" + QByteArray::number(service.service().port(QString::fromLatin1(SyncService::mainlandChina)))
+        + '\n';
+    QFile portsFile(portsPath);
+    if (!portsFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || portsFile.write(ports) != ports.size())
+        std::fprintf(stderr, "quorva-sync-service: cannot keep the ports in %s\n", qPrintable(portsPath));
+    portsFile.close();
 
     for (const QString &rule : parser.values(force)) {
         const QString path = rule.section(QLatin1Char('='), 0, 0);

@@ -153,6 +153,7 @@ private Q_SLOTS:
             {"limits_context_name_max_length_formatter", "i"}, {"limits_project_name_max_length_formatter", "i"},
             {"limits_tag_max_length_formatter", "i"}, {"limits_comment_max_length_formatter", "i"},
             {"timezone_inconsistent", "@@"}, {"sync_failed_local_service_not_running_formatter", "@"},
+            {"sync_refused_too_many_attempts_formatter", "@"}, {"sync_refused_busy_formatter", "@"},
             {"alert_msg_goal_fewer_chars_for_description_fmt", "i"},
             {"enspaced_parentheses_formatter", "i"},
             {"first_formatter", "@"}, {"second_formatter", "@"}, {"third_formatter", "@"},

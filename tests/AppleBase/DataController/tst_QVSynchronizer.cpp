@@ -206,6 +206,34 @@ private Q_SLOTS:
         QCOMPARE(cursor(), quint64(3));
     }
 
+    // A refusal for a limit names how long to wait ("Retry-After" in seconds, an hour at most);
+    // the pass's result carries it, and nothing for any other refusal.
+    void refusalForALimitNamesTheWait_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("retryAfter");   // sent; 0: none
+        QTest::addColumn<int>("kept");
+        QTest::newRow("429") << 429 << 30 << 30;
+        QTest::newRow("503") << 503 << 1 << 1;
+        QTest::newRow("429 without a time") << 429 << 0 << 0;
+        QTest::newRow("429 for a day") << 429 << 86400 << 3600;
+        QTest::newRow("500") << 500 << 30 << 0;
+    }
+    void refusalForALimitNamesTheWait()
+    {
+        QFETCH(int, status);
+        QFETCH(int, retryAfter);
+        QFETCH(int, kept);
+        SyncService::Reply refusal{status, R"({"code":"E429"})", "application/json"};
+        refusal.retryAfterSeconds = retryAfter;
+        m_service.service().respond(QStringLiteral("/api/4/pull"), refusal, QByteArray(), 1);
+        QVSynchronizer sync;
+        QCOMPARE(runPass(sync), status);
+        QCOMPARE(sync.syncResult().retryAfterSeconds, kept);
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(sync.syncResult().retryAfterSeconds, 0);
+    }
+
     // The cursor follows the page's "usn", never beyond "max_usn", and never goes down.
     void cursorOfAPage_data()
     {

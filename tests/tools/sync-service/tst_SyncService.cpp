@@ -5,6 +5,7 @@
 #include "QVDefines.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -13,13 +14,19 @@
 #include <QTimer>
 #include <QSslCertificateExtension>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrlQuery>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <unistd.h>
 
 namespace {
 const QString intl = QString::fromLatin1(SyncService::international);
@@ -88,7 +95,7 @@ Answer readAnswer(QSslSocket &socket, QByteArray &buffer)
                 return answer;
             }
         }
-        if (!socket.waitForReadyRead(20000) && socket.bytesAvailable() == 0)
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(20000) && socket.bytesAvailable() == 0)
             return answer;
         buffer += socket.readAll();
     }
@@ -137,6 +144,87 @@ private:
     std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
     std::shared_ptr<std::atomic<int>> m_begun = std::make_shared<std::atomic<int>>(0);
 };
+
+// Writes pipelined page requests on one connection as fast as the service takes them and never
+// reads an answer, on a thread of its own, until it goes (or `limit` bytes are written, or a
+// minute has passed).
+class PipelinedFlood
+{
+public:
+    PipelinedFlood(quint16 port, const QString &certificate, qint64 limit)
+    {
+        m_thread.reset(QThread::create([this, port, certificate, limit] { run(port, certificate, limit); }));
+        m_thread->start();
+    }
+    ~PipelinedFlood()
+    {
+        m_stop = true;
+        m_thread->wait();
+    }
+    qint64 written() const { return m_written.load(); }
+    // Whether the service still has the connection open.
+    bool open() const { return m_open.load(); }
+
+private:
+    void run(quint16 port, const QString &certificate, qint64 limit)
+    {
+        QSslSocket socket;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(certificate, QSsl::Pem);
+        socket.setSslConfiguration(tls);
+        socket.connectToHostEncrypted(QStringLiteral("localhost"), port);
+        if (!socket.waitForEncrypted(20000))
+            return;
+        m_open = true;
+        QObject::connect(&socket, &QIODevice::bytesWritten, [this](qint64 bytes) { m_written += bytes; });
+        const QByteArray chunk = QByteArray("GET /web/x HTTP/1.1\r\nHost: l\r\n\r\n").repeated(2048);
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_stop && m_written < limit && clock.elapsed() < 60000
+               && socket.state() == QAbstractSocket::ConnectedState) {
+            if (socket.bytesToWrite() < chunk.size())
+                socket.write(chunk);
+            socket.waitForBytesWritten(50);
+        }
+        m_open = socket.state() == QAbstractSocket::ConnectedState;
+        socket.abort();
+    }
+
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_open{false};
+    std::atomic<qint64> m_written{0};
+};
+
+// Names the user of a connection after its loopback address: 127.0.0.1 is the user that runs
+// the service, 127.0.0.N another user (1000 + N), as long as it lives.
+class PeersByAddress
+{
+public:
+    explicit PeersByAddress(SyncService &service) : m_service(service)
+    {
+        const SyncService::PeerId owner = service.owner();
+        service.setPeerLookup([owner](const QHostAddress &peer, quint16, const QHostAddress &, quint16) {
+            const quint32 last = peer.toIPv4Address() & 0xff;
+            return last == 1 ? owner : SyncService::PeerId(1000 + last);
+        });
+    }
+    ~PeersByAddress() { m_service.setPeerLookup(nullptr); }
+
+private:
+    SyncService &m_service;
+};
+
+// The value of a header of an answer's head; empty when it has none.
+QByteArray headerValue(const Answer &answer, const QByteArray &name)
+{
+    for (const QByteArray &line : answer.head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+            return line.mid(colon + 1).trimmed();
+    }
+    return QByteArray();
+}
 } // namespace
 
 class TestSyncService : public QObject
@@ -202,6 +290,23 @@ private:
             return {};
         QByteArray buffer;
         return readAnswer(*socket, buffer);
+    }
+
+    // Wrong passwords limited to 3 a minute on `clock`, and quick hashes, in the served service
+    // until the guard goes.
+    auto limitFailures(std::function<qint64()> clock)
+    {
+        SyncService &service = m_served.service();
+        SyncServiceStore &store = m_served.store();
+        service.setClock(std::move(clock));
+        service.setFailureLimit(3, 60000);
+        store.setPasswordIterations(fastIterations);
+        return qScopeGuard([&service, &store] {
+            service.setClock(nullptr);
+            service.setFailureLimit(SyncService::defaultFailureLimit, SyncService::defaultFailureWindowMs);
+            service.clearFailures();
+            store.setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
+        });
     }
 
     SyncService::Reply send(const QByteArray &method, const QString &path, const nlohmann::json &body = nullptr,
@@ -767,18 +872,9 @@ private Q_SLOTS:
         QFETCH(QString, checked);
         QFETCH(bool, exists);
         QFETCH(int, status);
-        SyncService &service = m_served.service();
         SyncServiceStore &store = m_served.store();
         std::atomic<qint64> clock{1000000};
-        service.setClock([&clock] { return clock.load(); });
-        service.setFailureLimit(3, 60000);
-        store.setPasswordIterations(fastIterations);
-        const auto restore = qScopeGuard([&] {
-            service.setClock(nullptr);
-            service.setFailureLimit(SyncService::defaultFailureLimit, SyncService::defaultFailureWindowMs);
-            service.clearFailures();
-            store.setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
-        });
+        const auto restore = limitFailures([&clock] { return clock.load(); });
         const QString secret = QStringLiteral("right one");
         if (exists)
             store.createAccount(checked, secret, intl);
@@ -827,7 +923,7 @@ private Q_SLOTS:
         const QUrl login(QStringLiteral("https://localhost/api/4/users/login"));
         const auto tryOnce = [&](const QString &user, const QString &secret) {
             std::optional<int> status;
-            m_service->answerLater(intl, "GET", login, basic(user, secret), QByteArray(), QByteArray(),
+            m_service->answerLater(m_service->owner(), intl, "GET", login, basic(user, secret), QByteArray(), QByteArray(),
                                    [&status](const SyncService::Reply &reply) { status = reply.status; });
             if (!QTest::qWaitFor([&status] { return status.has_value(); }, 20000))
                 return 0;
@@ -880,6 +976,199 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             ask(QStringLiteral("127.0.0.1"), newcomer, QStringLiteral("wrong"));
         QCOMPARE(ask(QStringLiteral("127.0.0.1"), newcomer, secret).status, 429);
+    }
+
+    // A connection that writes pipelined requests as fast as it can and reads no answer is read
+    // no faster than it reads: each byte it sends is looked at once, and while answers wait for it
+    // nothing more is taken from it. A fresh sign-in on another connection (opened before, so
+    // that its handshake's work does not count) is answered within a second meanwhile.
+    void pipelinedFloodHoldsUpNoSignIn()
+    {
+        SyncServiceStore &store = m_served.store();
+        store.setPasswordIterations(fastIterations);
+        const auto restore = qScopeGuard([&] { store.setPasswordIterations(SyncServiceStore::defaultPasswordIterations); });
+        const QString user = QStringLiteral("beside-a-flood@example.org");
+        const QString secret = QStringLiteral("beside secret");
+        QVERIFY(store.createAccount(user, secret, intl));
+        const auto socket = connectToServed();
+        QVERIFY(socket);
+        PipelinedFlood flood(m_served.service().port(intl), m_certificate, 64 * 1024 * 1024);
+        QTRY_VERIFY_WITH_TIMEOUT(flood.written() >= 1024 * 1024, 30000);
+        QElapsedTimer signIn;
+        signIn.start();
+        socket->write("GET /api/4/users/login HTTP/1.1\r\nHost: localhost\r\nAuthorization: " + basic(user, secret)
+                      + "\r\n\r\n");
+        QByteArray buffer;
+        const Answer answer = readAnswer(*socket, buffer);
+        const qint64 took = signIn.elapsed();
+        QCOMPARE(answer.status, 200);
+        QVERIFY2(took < 1000, qPrintable(QStringLiteral("the sign-in took %1 ms beside %2 bytes of requests")
+                                             .arg(took)
+                                             .arg(flood.written())));
+        QVERIFY(flood.open());
+    }
+
+    // Wrong passwords another user sends for an account refuse that user only: the account's
+    // owner signs in afresh. The user that sent them is told when it may try again.
+    void wrongPasswordsOfAnotherUserKeepNoOneOut_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("owners");   // the owner's fresh sign-in after them
+        QTest::newRow("another user") << QStringLiteral("127.0.0.2") << 200;
+        QTest::newRow("the owner") << QStringLiteral("127.0.0.1") << 429;
+    }
+    void wrongPasswordsOfAnotherUserKeepNoOneOut()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, owners);
+        SyncServiceStore &store = m_served.store();
+        PeersByAddress peers(m_served.service());
+        const auto restore = limitFailures([] { return qint64(5000000); });
+        const QString user = QStringLiteral("owner-%1@example.org").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString secret = QStringLiteral("owner secret");
+        QVERIFY(store.createAccount(user, secret, intl));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(ask(from, user, QStringLiteral("wrong")).status, 401);
+        const Answer refused = ask(from, user, QStringLiteral("wrong"));
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(headerValue(refused, "Retry-After"), QByteArray("60"));
+        const Answer fresh = ask(QStringLiteral("127.0.0.1"), user, secret);
+        QCOMPARE(fresh.status, owners);
+    }
+
+    // Password checks are taken user by user, the owner's first: another user sending made-up
+    // e-mails on many connections at once has a few checks waiting and is told at once to come
+    // back for the rest; the owner's fresh sign-in is checked next.
+    void checksOfAnotherUserWaitTheirTurn()
+    {
+        SyncService &service = m_served.service();
+        SyncServiceStore &store = m_served.store();
+        PeersByAddress peers(service);
+        store.setPasswordIterations(fastIterations);
+        const auto restore = qScopeGuard([&] {
+            service.clearFailures();
+            store.setPasswordIterations(SyncServiceStore::defaultPasswordIterations);
+        });
+        const QString user = QStringLiteral("owner-in-turn@example.org");
+        const QString secret = QStringLiteral("owner secret");
+        QVERIFY(store.createAccount(user, secret, intl));
+        auto held = std::make_unique<HeldDerivations>(store);
+        std::vector<std::unique_ptr<QSslSocket>> flood;
+        for (int i = 0; i < 12; ++i) {
+            flood.push_back(askLater(QStringLiteral("127.0.0.2"), QStringLiteral("made-up-%1@example.org").arg(i),
+                                     QStringLiteral("x")));
+            QVERIFY(flood.back());
+        }
+        const int waiting = SyncService::maxPendingPerPeer;
+        const auto answered = [&flood] {
+            return std::count_if(flood.begin(), flood.end(), [](const auto &socket) { return socket->bytesAvailable() > 0; });
+        };
+        QTRY_COMPARE(answered(), qsizetype(flood.size()) - waiting);
+        std::vector<QSslSocket *> checked;
+        for (const auto &socket : flood) {
+            if (socket->bytesAvailable() == 0) {
+                checked.push_back(socket.get());
+                continue;
+            }
+            QByteArray buffer;
+            const Answer busy = readAnswer(*socket, buffer);
+            QCOMPARE(busy.status, 503);
+            QCOMPARE(headerValue(busy, "Retry-After"), QByteArray("1"));
+        }
+        QTRY_COMPARE(held->begun(), 2);
+        const auto mine = askLater(QStringLiteral("127.0.0.1"), user, secret);
+        QVERIFY(mine);
+        QTRY_COMPARE(service.pendingVerifications(), waiting + 1);
+        // The two under way end; of the next two begun, one is the owner's.
+        for (int i = 0; i < 4; ++i)
+            held->release();
+        QByteArray buffer;
+        QCOMPARE(readAnswer(*mine, buffer).status, 200);
+        QVERIFY(service.pendingVerifications() > 0);
+        held.reset();
+        for (QSslSocket *socket : checked) {
+            QByteArray own;
+            QCOMPARE(readAnswer(*socket, own).status, 401);
+        }
+    }
+
+    // Another user holds a few dozen connections at most, and other users together a few
+    // hundred; one beyond is closed as it comes. The owner's connections are not counted
+    // against them, and a connection that closes makes room.
+    void connectionsAreLimitedPerUser()
+    {
+        SyncService &service = m_served.service();
+        PeersByAddress peers(service);
+        service.setConnectionLimits(2, 4);
+        const auto restore = qScopeGuard([&] {
+            service.setConnectionLimits(SyncService::defaultMaxConnectionsPerPeer, SyncService::defaultMaxOtherConnections);
+        });
+        QTRY_COMPARE(service.connections(1002) + service.connections(1003) + service.connections(1004), 0);
+        std::vector<std::unique_ptr<QSslSocket>> held;
+        const auto hold = [&held, this](const QString &from) {
+            held.push_back(connectFrom(from));
+            return held.back() != nullptr;
+        };
+        QVERIFY(hold(QStringLiteral("127.0.0.2")));
+        QVERIFY(hold(QStringLiteral("127.0.0.2")));
+        QVERIFY(hold(QStringLiteral("127.0.0.3")));
+        QVERIFY(!connectFrom(QStringLiteral("127.0.0.2")));   // its own limit
+        QVERIFY(hold(QStringLiteral("127.0.0.3")));
+        QVERIFY(!connectFrom(QStringLiteral("127.0.0.4")));   // the others' limit
+        QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
+        held.front()->disconnectFromHost();
+        QTRY_COMPARE(service.connections(1002), 1);
+        QVERIFY(hold(QStringLiteral("127.0.0.2")));
+    }
+
+    // The user of a loopback connection is the one that holds its other end: the service's own
+    // user for a connection of its own, another for a process running as another user.
+    void peerIsTheUserHoldingTheConnection_data()
+    {
+        QTest::addColumn<int>("uid");
+        QTest::newRow("the service's user") << int(::geteuid());
+        if (::geteuid() == 0)
+            QTest::newRow("another user") << 65534;
+    }
+    void peerIsTheUserHoldingTheConnection()
+    {
+        QFETCH(int, uid);
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        const quint16 port = listener.serverPort();
+        int release[2];
+        QCOMPARE(::pipe(release), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Only calls that are safe after a fork: connect as the user, wait for the word to end.
+            ::close(release[1]);
+            if (uid != int(::geteuid()) && ::setuid(uid_t(uid)) != 0)
+                ::_exit(2);
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+                ::_exit(3);
+            char byte;
+            while (::read(release[0], &byte, 1) < 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(release[0]);
+        const auto reap = qScopeGuard([&] {
+            ::close(release[1]);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        });
+        QVERIFY(listener.waitForNewConnection(20000));
+        QTcpSocket *accepted = listener.nextPendingConnection();
+        QVERIFY(accepted);
+        QCOMPARE(SyncService::systemPeerLookup(accepted->peerAddress(), accepted->peerPort(), accepted->localAddress(),
+                                               accepted->localPort()),
+                 SyncService::PeerId(uid));
     }
 
     // Connections that never finish a TLS handshake (a port scan opens and closes them by the

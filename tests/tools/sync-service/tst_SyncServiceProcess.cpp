@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 // The local sync service as a program: what a start that fails says, the certificate it keeps
@@ -27,6 +28,7 @@ QString servicePath()
 // A running service: its ports and certificate as it printed them.
 struct Started {
     QString port;
+    QString mainlandPort;
     QString certificate;
     QString output;
 };
@@ -61,6 +63,8 @@ class TestSyncServiceProcess : public QObject
                 return started;
             if (line.startsWith(QLatin1String("international_port=")))
                 started.port = line.section(QLatin1Char('='), 1);
+            else if (line.startsWith(QLatin1String("mainlandchina_port=")))
+                started.mainlandPort = line.section(QLatin1Char('='), 1);
             else if (line.startsWith(QLatin1String("certificate=")))
                 started.certificate = line.section(QLatin1Char('='), 1);
         }
@@ -165,8 +169,9 @@ private Q_SLOTS:
         QVERIFY(refused.readAllStandardError().contains("--add-invite needs"));
     }
 
-    // The service keeps its certificate and key in its data folder: a client whose CA file is
-    // that certificate goes on connecting after the service restarts.
+    // The service keeps its certificate and key, and its ports, in its data folder: a client
+    // whose CA file is that certificate and which knows those ports goes on reaching it after the
+    // service is started again the way it was (no ports given).
     void clientTrustsTheServiceAcrossARestart()
     {
         const QString data = m_dir.filePath(QStringLiteral("kept"));
@@ -187,15 +192,44 @@ private Q_SLOTS:
 
         stop(first);
         QProcess second;
-        const Started two = start(second, data, {QStringLiteral("--international-port"), one.port});
+        const Started two = start(second, data);
         QVERIFY2(!two.certificate.isEmpty(), qPrintable(two.output));
         QCOMPARE(two.port, one.port);
+        QCOMPARE(two.mainlandPort, one.mainlandPort);
         QCOMPARE(two.certificate, one.certificate);
         QCOMPARE(contentOf(two.certificate), certificate);
         QCOMPARE(QVAuthentication::authenticateUser(accountEmail, QStringLiteral("local secret 7")), 200);
         stop(second);
         QVHttpClient::reset();
         QVKeychain::setInstance(nullptr);
+    }
+
+    // A kept port another program holds meanwhile is replaced by a free one, kept from then on;
+    // ports given on the command line are taken as given.
+    void keptPortTakenMeanwhileIsReplaced()
+    {
+        const QString data = m_dir.filePath(QStringLiteral("moved"));
+        QProcess first;
+        const Started one = start(first, data);
+        QVERIFY2(!one.port.isEmpty(), qPrintable(one.output));
+        stop(first);
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, one.port.toUShort()));
+        QProcess second;
+        const Started two = start(second, data);
+        QVERIFY2(!two.port.isEmpty(), qPrintable(two.output));
+        QVERIFY(two.port != one.port);
+        QCOMPARE(two.mainlandPort, one.mainlandPort);
+        stop(second);
+        holder.close();
+        QProcess third;
+        const Started three = start(third, data);
+        QCOMPARE(three.port, two.port);
+        stop(third);
+        QProcess given;
+        const Started four = start(given, data, {QStringLiteral("--international-port"), one.port});
+        QCOMPARE(four.port, one.port);
+        stop(given);
     }
 
     // `cmake --install` puts the service and the quorva-local-service command beside the program;
