@@ -61,7 +61,7 @@ bool QVBizContext::deleteContext(const ContextPtr &context)
     bool bRetCode = QVStoreWithOperation([&] { return db->dbContext().markDeleted(context); },
                                          [&] {
                                              for (const TaskPtr &task : tasks) {
-                                                 if (!QVOperation::appendOpOfTask(*task, OpTypeUpdate))
+                                                 if (!QVOperation::appendUpdateOfTask(*task, {QStringLiteral("context")}))
                                                      return false;
                                              }
                                              for (const ProjectPtr &project : projects) {

@@ -1,9 +1,11 @@
 #include "QVBizTask.h"
 
+#include "Goal.h"
 #include "KWAgentInfo.h"
 #include "LegacyRepeater.h"
 #include "Project.h"
 #include "QVBizManualSort.h"
+#include "QVDBGoal.h"
 #include "QVDBProject.h"
 #include "QVDBTask.h"
 #include "QVDatabase.h"
@@ -17,6 +19,8 @@
 #include "QVRuleStore.h"
 #include "QVStringHelpers.h"
 #include "Reminder.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -309,6 +313,11 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
         task->setAttribute(QVTaskAttributeNext);
     if (task->isInProject())
         task->setProject(db->dbProject().findById(task->projectId()));
+    // The goal's name is stored beside its uuid, as a downloaded copy of the task has it.
+    if (!isEmptyString(task->goalId())) {
+        if (const GoalPtr goal = db->dbGoal().findById(task->goalId()))
+            task->setGoalTitle(goal->title());
+    }
     if (!QVLogCheck(task->title().size() > 0, QVLogCheckForm::ProcessError, "[task.title length] > 0", __FILE__,
                     __LINE__, Q_FUNC_INFO))
         return false;
@@ -340,9 +349,30 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
     }
     task->setUpdated(now);
     resetPositionOfTask(task, stored);
+    // An update names the fields it changed: a newer copy from the service keeps the others.
+    QStringList changed;
+    if (opType == OpTypeUpdate && stored) {
+        const nlohmann::json before = stored->toDictionary();
+        const nlohmann::json after = task->toDictionary();
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            if (it.key() == "usn" || it.key() == "updated")
+                continue;
+            const auto was = before.find(it.key());
+            if (was == before.end() || *was != it.value())
+                changed << QString::fromStdString(it.key());
+        }
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (!after.contains(it.key()))
+                changed << QString::fromStdString(it.key());
+        }
+    }
 
     bRetCode = QVStoreWithOperation([&] { return db->dbTask().save(task, false); },
-                                    [&] { return QVOperation::appendOpOfTask(*task, opType); });
+                                    [&] {
+                                        return opType == OpTypeUpdate && stored
+                                                   ? QVOperation::appendUpdateOfTask(*task, changed)
+                                                   : QVOperation::appendOpOfTask(*task, opType);
+                                    });
     if (!QVLogProcessError(bRetCode)) {
         stamps.restore();
         if (madeUuid)

@@ -22,12 +22,18 @@ QVBizTaskState &QVBizTaskState::sharedInstance()
 
 // ---- Plain operations ----
 
-bool QVBizTaskState::store(const TaskPtr &task, qint32 opType)
+bool QVBizTaskState::store(const TaskPtr &task, qint32 opType, std::optional<qint64> positionBefore)
 {
     const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    // A state record carries the state alone: a position the change gave the task goes out as an
+    // update after it, or the service would keep the former one under the number this row gets.
+    const bool moved = positionBefore && *positionBefore != task->position();
     bool bRetCode = task && db
                     && QVStoreWithOperation([&] { return db->dbTask().save(task, false); },
-                                            [&] { return QVOperation::appendOpOfTask(*task, opType); });
+                                            [&] {
+                                                return QVOperation::appendOpOfTask(*task, opType)
+                                                       && (!moved || QVOperation::appendOpOfTask(*task, OpTypeUpdate));
+                                            });
     return QVLogProcessError(bRetCode);
 }
 
@@ -68,8 +74,9 @@ bool QVBizTaskState::uncomplete(const TaskPtr &task)
         return false;
     task->setCompleted(QVDate());
     task->setUpdated(now);
+    const qint64 position = task->position();
     QVBizTask::sharedInstance().resetPositionOfTask(task);
-    if (!store(task, OpTypeUncomplete) || !instanceUpkeep(task))
+    if (!store(task, OpTypeUncomplete, position) || !instanceUpkeep(task))
         return false;
     QVEditMessagePost::postScheduleRemindersOfTask(task);
     return true;
@@ -95,8 +102,9 @@ bool QVBizTaskState::untrash(const TaskPtr &task)
         return false;
     task->setTrashed(QVDate());
     task->setUpdated(now);
+    const qint64 position = task->position();
     QVBizTask::sharedInstance().resetPositionOfTask(task);
-    if (!store(task, OpTypeUntrash))
+    if (!store(task, OpTypeUntrash, position))
         return false;
     if (task->completed().isNull() && task->hasRepeater()) {
         bool bRetCode = QVBizTask::sharedInstance().didSaveRepeatTask(task);

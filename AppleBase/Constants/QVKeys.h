@@ -19,6 +19,9 @@ inline const QString QVKeyDeviceTokenForPushUploaded = QStringLiteral("QVKeyDevi
 inline const QString QVKeyServerSelected = QStringLiteral("QVKeyServerSelected");       // text: QVStrServerName…
 inline const QString QVKeyLocalMaxUSN = QStringLiteral("QVKeyLocalMaxUSN");             // unsigned 64-bit
 inline const QString QVKeyLocalMaxNoticeUSN = QStringLiteral("QVKeyLocalMaxNoticeUSN"); // unsigned
+// Boolean: the store was pulled whole once after rows could be labelled with a sequence number
+// whose fields they never received; a store pulled (or downloaded) since holds no such row.
+inline const QString QVKeyLocalRowsRepulled = QStringLiteral("QVKeyLocalRowsRepulled");
 
 // Settings store.
 inline const QString QVKeyTaskEmailUniqueId = QStringLiteral("QVKeyTaskEmailUniqueId");

@@ -34,6 +34,7 @@
 #include <QSet>
 #include <functional>
 #include <optional>
+#include <set>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
@@ -290,39 +291,160 @@ QString uuidOf(const T &object)
     return object.uuid();
 }
 
-// True when a downloaded copy must not replace a stored row that still has pending changes: the
-// copy is our own upload coming back or older still, and the pending edits are newer.
-// - The row holds a server version and the copy is no newer than it (by sequence number).
-// - The copy was last changed no later than the row (to the millisecond, as uploads carry it): the
-//   service took one of our uploads but its answer was lost (the program was killed in between),
-//   so the row still holds the number from before that upload (0 for a create). The copy is then
-//   an edit of ours and the later edits stay pending: they go out again, and the duplicated
-//   create and the sequence-number conflict that follow are repaired by the upload, which
-//   re-sends them with the service's number. A copy another computer changed after the row wins.
-//   A copy without a change time is no later: the service keeps none for a state record whose
-//   date was gone when it was sent (a completion sent after the task was reopened again).
-bool keepsPendingRow(const QVObject &incoming, const QVObject *stored)
+// What is queued for an object: the operation types of one task row (uuid and repeat number), or
+// of every row of the uuid for the other kinds, and the fields its updates changed (`whole`: an
+// update or a create that names none, so every field is the row's); none when they cannot be
+// read.
+struct QueuedChanges {
+    QSet<qint32> opTypes;
+    bool whole = false;
+    std::set<std::string> fields;
+};
+
+std::optional<QueuedChanges> queuedChangesOf(qint32 itemType, const QString &uuid, const QString *repeatNo)
 {
-    if (!stored)
-        return false;
-    if (stored->serialNo() != 0 && incoming.serialNo() <= stored->serialNo())
-        return true;
-    return stored->updated().isValid()
-           && (!incoming.updated().isValid()
-               || incoming.updated().milliSecondsTimeIntervalSince1970() <= stored->updated().milliSecondsTimeIntervalSince1970());
+    QueuedChanges queued;
+    const QVDBReport report = QVDBReport::ofOperation(QStringLiteral("dioperation"), QStringLiteral("queuedChanges"));
+    QString sql = QStringLiteral("select ZOPTYPE, zdata from ZOperationLogs where ZITEMID = ? and ZITEMTYPE = ?");
+    QList<QVSQLValue> values{uuid, itemType};
+    if (repeatNo) {
+        sql += QStringLiteral(" and ifnull(ZEXTRAID, '') = ifnull(?, '')");
+        values.append(*repeatNo);
+    }
+    const bool ok = QVDBTableAccess::query(sql, values, "resultSet != nil", report, [&](const QVResultSet &row) {
+        const qint32 opType = row.intForColumnIndex(0);
+        queued.opTypes.insert(opType);
+        if (opType != OpTypeCreate && opType != OpTypeUpdate)
+            return;
+        const QByteArray data = row.stringForColumnIndex(1).toUtf8();
+        const json related = json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
+        const auto fields = related.is_object() ? related.find("fields") : related.end();
+        if (opType == OpTypeCreate || !related.is_object() || fields == related.end() || !fields->is_array()) {
+            queued.whole = true;
+            return;
+        }
+        for (const json &field : *fields) {
+            if (field.is_string())
+                queued.fields.insert(field.get<std::string>());
+        }
+    });
+    return ok ? std::optional(queued) : std::nullopt;
 }
 
-// The common store of most kinds: drop the pending operations, then destroy a deleted object or
-// store it as the server's.
+// The wire keys of the stamps that the state operations set; an update or a create carries every
+// other key of the object.
+const char *stampKeyOf(qint32 opType)
+{
+    switch (opType) {
+    case OpTypeComplete: case OpTypeUncomplete: return "completed";
+    case OpTypeTrash: case OpTypeUntrash: return "trashed";
+    case OpTypeArchive: return "archived";
+    case OpTypeDelete: return "deleted";
+    case OpTypeHide: return "hidden";
+    case OpTypeRead: return "read";
+    case OpTypeAccept: return "accepted";
+    case OpTypeReject: return "rejected";
+    default: return nullptr;
+    }
+}
+
+// The one rule by which a downloaded copy meets a stored row whose changes are still queued:
+// - a copy no newer than the row (by sequence number) is left out: the row holds that version
+//   already, with the queued changes over it;
+// - a copy the service marks deleted wins: the object is gone there, and so are its changes here;
+// - otherwise the row becomes the service's copy with the queued changes laid over it, and they
+//   stay queued: a queued state operation keeps its stamp (and the change time) from the row, a
+//   queued update keeps the fields it changed (every field but the stamps when it names none, as
+//   a create does). The row then carries the
+//   service's sequence number with exactly the service's fields under the changes that go out
+//   next, and the upload of those changes makes the service hold what the row holds.
+// Every computer applies the same rule, so either order of their uploads ends in one object.
+enum class PendingMeet { Replace, Keep, Merged };
+
+template <class T>
+std::shared_ptr<T> mergedWithQueued(const T &incoming, const T &stored, const QueuedChanges &queued)
+{
+    const QSet<qint32> &opTypes = queued.opTypes;
+    json merged = incoming.toDictionary();
+    const json local = stored.toDictionary();
+    if (!merged.is_object() || !local.is_object())
+        return nullptr;
+    std::set<std::string> stamps;
+    for (const qint32 opType : {OpTypeComplete, OpTypeTrash, OpTypeArchive, OpTypeDelete, OpTypeHide, OpTypeRead,
+                                OpTypeAccept, OpTypeReject})
+        stamps.insert(stampKeyOf(opType));
+    if (queued.whole) {
+        for (auto it = local.begin(); it != local.end(); ++it) {
+            if (it.key() != "usn" && !stamps.count(it.key()))
+                merged[it.key()] = it.value();
+        }
+    } else {
+        for (const std::string &field : queued.fields) {
+            if (field == "usn")
+                continue;
+            const auto it = local.find(field);
+            if (it != local.end())
+                merged[field] = *it;
+            else
+                merged.erase(field);
+        }
+    }
+    bool stamped = !queued.fields.empty() || queued.whole;
+    for (const qint32 opType : opTypes) {
+        if (const char *key = stampKeyOf(opType)) {
+            const auto it = local.find(key);
+            merged[key] = it != local.end() && !it->is_null() ? *it : json(0);
+            stamped = true;
+        }
+    }
+    if (stamped) {
+        if (const auto it = local.find("updated"); it != local.end())
+            merged["updated"] = *it;
+    }
+    std::shared_ptr<T> object = objectOf<T>(merged);
+    if (object)
+        object->setSerialNo(incoming.serialNo());
+    return object;
+}
+
+template <class T>
+PendingMeet meetPendingRow(const std::shared_ptr<T> &incoming, const T *stored, qint32 itemType,
+                           const QString *repeatNo, std::shared_ptr<T> &merged)
+{
+    if (!stored)
+        return PendingMeet::Replace;
+    if (stored->serialNo() != 0 && incoming->serialNo() <= stored->serialNo())
+        return PendingMeet::Keep;
+    if (incoming->deleted().isValid())
+        return PendingMeet::Replace;
+    const std::optional<QueuedChanges> queued = queuedChangesOf(itemType, incoming->uuid(), repeatNo);
+    if (!queued || queued->opTypes.isEmpty())
+        return PendingMeet::Replace;
+    merged = mergedWithQueued(*incoming, *stored, *queued);
+    return merged ? PendingMeet::Merged : PendingMeet::Replace;
+}
+
+// The common store of most kinds: a row with queued changes meets the copy by the rule above;
+// otherwise drop the pending operations, then destroy a deleted object or store it as the
+// server's.
 template <class T, class Table>
-std::function<bool(const std::shared_ptr<T> &, bool)> storeWith(const Table &table,
+std::function<bool(const std::shared_ptr<T> &, bool)> storeWith(const Table &table, qint32 itemType,
                                                                 std::function<bool(const std::shared_ptr<T> &)> removal)
 {
-    return [&table, removal](const std::shared_ptr<T> &object, bool hasPending) {
-        if (hasPending && keepsPendingRow(*object, table.findById(object->uuid()).get()))
-            return true;
-        if (hasPending && !QVLogProcessErrorContinue(removal(object)))
-            return false;
+    return [&table, itemType, removal](const std::shared_ptr<T> &object, bool hasPending) {
+        if (hasPending) {
+            std::shared_ptr<T> merged;
+            switch (meetPendingRow<T>(object, table.findById(object->uuid()).get(), itemType, nullptr, merged)) {
+            case PendingMeet::Keep:
+                return true;
+            case PendingMeet::Merged:
+                return table.save(merged, true);
+            case PendingMeet::Replace:
+                if (!QVLogProcessErrorContinue(removal(object)))
+                    return false;
+                break;
+            }
+        }
         return object->deleted().isValid() ? table.destroy(object) : table.save(object, true);
     };
 }
@@ -405,7 +527,7 @@ bool QVDataCatcher::onDownloadBoxes(const json *list, bool &updated, Outcome *ou
         return noDatabase(updated, outcome);
     return runStep<Box>(textsOf("-[QVDataCatcher onDownloadBoxes:updated:]", "box != nil"), list, updated, outcome,
                         uuidOf<Box>,
-                        storeWith<Box>(db->dbBox(), [](const BoxPtr &o) { return QVOperation::removeOpLogOfBox(*o); }));
+                        storeWith<Box>(db->dbBox(), ItemTypeBox, [](const BoxPtr &o) { return QVOperation::removeOpLogOfBox(*o); }));
 }
 
 bool QVDataCatcher::onDownloadFilters(const json *list, bool &updated, Outcome *outcome)
@@ -416,7 +538,7 @@ bool QVDataCatcher::onDownloadFilters(const json *list, bool &updated, Outcome *
         return noDatabase(updated, outcome);
     return runStep<Filter>(
         textsOf("-[QVDataCatcher onDownloadFilters:updated:]", "filter != nil"), list, updated, outcome,
-        uuidOf<Filter>, storeWith<Filter>(db->dbFilter(), [](const FilterPtr &o) {
+        uuidOf<Filter>, storeWith<Filter>(db->dbFilter(), ItemTypeFilter, [](const FilterPtr &o) {
             return QVOperation::removeOpLogWithItemId(o->uuid(), QString());
         }));
 }
@@ -482,7 +604,7 @@ bool QVDataCatcher::onDownloadGoals(const json *list, bool &updated, Outcome *ou
     texts.finalReportFormat = QStringLiteral("onDownloadGoals Err %1: %2");
     texts.finalReportHasName = false;
     return runStep<Goal>(texts, list, updated, outcome, uuidOf<Goal>,
-                         storeWith<Goal>(db->dbGoal(), [](const GoalPtr &o) { return QVOperation::removeOpLogOfGoal(*o); }));
+                         storeWith<Goal>(db->dbGoal(), ItemTypeGoal, [](const GoalPtr &o) { return QVOperation::removeOpLogOfGoal(*o); }));
 }
 
 bool QVDataCatcher::onDownloadSubTasks(const json *list, bool &updated, Outcome *outcome)
@@ -492,7 +614,7 @@ bool QVDataCatcher::onDownloadSubTasks(const json *list, bool &updated, Outcome 
     if (!QVLogProcessError(db != nil))
         return noDatabase(updated, outcome);
     return runStep<SubTask>(textsOf("-[QVDataCatcher onDownloadSubTasks:updated:]", "subTask != nil"), list, updated,
-                            outcome, uuidOf<SubTask>, storeWith<SubTask>(db->dbSubTask(), [](const SubTaskPtr &o) {
+                            outcome, uuidOf<SubTask>, storeWith<SubTask>(db->dbSubTask(), ItemTypeSubTask, [](const SubTaskPtr &o) {
                                 return QVOperation::removeOpLogOfSubTask(*o);
                             }));
 }
@@ -504,7 +626,7 @@ bool QVDataCatcher::onDownloadContexts(const json *list, bool &updated, Outcome 
     if (!QVLogProcessError(db != nil))
         return noDatabase(updated, outcome);
     return runStep<Context>(textsOf("-[QVDataCatcher onDownloadContexts:updated:]", "context != nil"), list, updated,
-                            outcome, uuidOf<Context>, storeWith<Context>(db->dbContext(), [](const ContextPtr &o) {
+                            outcome, uuidOf<Context>, storeWith<Context>(db->dbContext(), ItemTypeContext, [](const ContextPtr &o) {
                                 return QVOperation::removeOpLogOfContext(*o);
                             }));
 }
@@ -516,7 +638,7 @@ bool QVDataCatcher::onDownloadProjects(const json *list, bool &updated, Outcome 
     if (!QVLogProcessError(db != nil))
         return noDatabase(updated, outcome);
     return runStep<Project>(textsOf("-[QVDataCatcher onDownloadProjects:updated:]", "project != nil"), list, updated,
-                            outcome, uuidOf<Project>, storeWith<Project>(db->dbProject(), [](const ProjectPtr &o) {
+                            outcome, uuidOf<Project>, storeWith<Project>(db->dbProject(), ItemTypeProject, [](const ProjectPtr &o) {
                                 return QVOperation::removeOpLogOfProject(*o);
                             }));
 }
@@ -530,7 +652,7 @@ bool QVDataCatcher::onDownloadTags(const json *list, bool &updated, Outcome *out
     StepTexts texts = textsOf("-[QVDataCatcher onDownloadTags:updated:]", "tag != nil");
     texts.cutReport = QStringLiteral("%1 error while processing").arg(texts.operation);
     return runStep<Tag>(texts, list, updated, outcome, uuidOf<Tag>,
-                        storeWith<Tag>(db->dbTag(), [](const TagPtr &o) { return QVOperation::removeOpLogOfTag(*o); }));
+                        storeWith<Tag>(db->dbTag(), ItemTypeTag, [](const TagPtr &o) { return QVOperation::removeOpLogOfTag(*o); }));
 }
 
 namespace {
@@ -550,26 +672,35 @@ bool downloadTasks(const ObjectList &list, bool &updated, bool fromCheckout, QVD
     QSet<std::pair<QString, QString>> queuedByUpkeep;
     const auto apply = [db, fromCheckout, &queuedByUpkeep](const TaskPtr &task, bool hasPending) {
         const bool upkept = queuedByUpkeep.remove({task->uuid(), task->repeatNo()});
-        if (hasPending && !upkept
-            && keepsPendingRow(*task, db->dbTask().findByIdWithoutFilter(task->uuid(), task->repeatNo()).get()))
+        TaskPtr merged;
+        const QString repeatNo = task->repeatNo();
+        const PendingMeet meet =
+            hasPending && !upkept
+                ? meetPendingRow<Task>(task, db->dbTask().findByIdWithoutFilter(task->uuid(), task->repeatNo()).get(),
+                                       ItemTypeTask, &repeatNo, merged)
+                : PendingMeet::Replace;
+        if (meet == PendingMeet::Keep)
             return true;
-        if ((hasPending || upkept) && !QVLogProcessErrorContinue(QVOperation::removeOpLogOfTask(*task)))
+        if (meet == PendingMeet::Replace && (hasPending || upkept)
+            && !QVLogProcessErrorContinue(QVOperation::removeOpLogOfTask(*task)))
             return false;
-        const bool stored = task->deleted().isValid() && task->repeatNo().isEmpty() ? db->dbTask().destroy(task)
-                                                                                     : db->dbTask().save(task, true);
+        const bool stored = meet == PendingMeet::Merged ? db->dbTask().save(merged, true)
+                            : task->deleted().isValid() && task->repeatNo().isEmpty() ? db->dbTask().destroy(task)
+                                                                                      : db->dbTask().save(task, true);
         if (!stored)
             return false;
-        if (!fromCheckout && task->hasRepeater()) {
-            const std::optional<QSet<QString>> before = pendingRepeatNosOf(task->uuid());
-            const bool rebuilt = QVBizTask::sharedInstance().didSaveRepeatTask(task);
+        const TaskPtr &applied = meet == PendingMeet::Merged ? merged : task;
+        if (!fromCheckout && applied->hasRepeater()) {
+            const std::optional<QSet<QString>> before = pendingRepeatNosOf(applied->uuid());
+            const bool rebuilt = QVBizTask::sharedInstance().didSaveRepeatTask(applied);
             QVLogCheckError(rebuilt);
-            const std::optional<QSet<QString>> after = pendingRepeatNosOf(task->uuid());
+            const std::optional<QSet<QString>> after = pendingRepeatNosOf(applied->uuid());
             if (before && after) {
                 for (const QString &number : *after - *before)
-                    queuedByUpkeep.insert({task->uuid(), number});
+                    queuedByUpkeep.insert({applied->uuid(), number});
             }
         }
-        QVEditMessagePost::postUpdateRemindersOfTask(task);
+        QVEditMessagePost::postUpdateRemindersOfTask(applied);
         return true;
     };
     // A task's row is one write (its save or its delete). Its operations' removal goes with it as
@@ -601,7 +732,7 @@ bool QVDataCatcher::onDownloadComments(const json *list, bool &updated, Outcome 
     texts.finalNotesCut = true;
     texts.cutReport = QStringLiteral("onDownloadComments Err");
     return runStep<TaskComment>(texts, list, updated, outcome, uuidOf<TaskComment>,
-                                storeWith<TaskComment>(db->dbComment(), [](const TaskCommentPtr &o) {
+                                storeWith<TaskComment>(db->dbComment(), ItemTypeComment, [](const TaskCommentPtr &o) {
                                     return clearEmptyExtra(*o);
                                 }));
 }
@@ -615,7 +746,7 @@ bool QVDataCatcher::onDownloadGuideTips(const json *list, bool &updated, Outcome
     StepTexts texts = textsOf("-[QVDataCatcher onDownloadGuideTips:updated:]", "guideTip != nil");
     texts.emptyOpensTransaction = true;
     return runStep<GuideTip>(texts, list, updated, outcome, uuidOf<GuideTip>,
-                             storeWith<GuideTip>(db->dbGuideTip(), [](const GuideTipPtr &o) { return clearEmptyExtra(*o); }));
+                             storeWith<GuideTip>(db->dbGuideTip(), ItemTypeGuideTip, [](const GuideTipPtr &o) { return clearEmptyExtra(*o); }));
 }
 
 bool QVDataCatcher::onDownloadDailyReviews(const json *list, bool &updated, Outcome *outcome)

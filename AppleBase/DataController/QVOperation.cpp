@@ -148,6 +148,16 @@ bool QVOperation::appendOpOfTask(const Task &task, qint32 opType)
     return appendOpLog(QVOperation(opType, ItemTypeTask, task.uuid(), task.repeatNo()));
 }
 
+bool QVOperation::appendUpdateOfTask(const Task &task, const QStringList &changedFields)
+{
+    nlohmann::json fields = nlohmann::json::array();
+    for (const QString &field : changedFields)
+        fields.push_back(field.toStdString());
+    QVOperation operation(OpTypeUpdate, ItemTypeTask, task.uuid(), task.repeatNo());
+    operation.setRelatedData(QString::fromStdString(nlohmann::json{{"fields", fields}}.dump()));
+    return appendOpLog(operation);
+}
+
 bool QVOperation::appendOpOfProject(const Project &project, qint32 opType)
 {
     return appendOfEntity(ItemTypeProject, project.uuid(), opType);

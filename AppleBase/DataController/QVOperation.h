@@ -141,6 +141,10 @@ public:
     // task (extra id: its repeat number), the daily review (item id: its date text) and the
     // avatar (item id: its user id, extra id: its image id; a download is not announced).
     static bool appendOpOfTask(const Task &task, qint32 opType);
+    // An update of a stored task that names the wire keys it changed (its related data
+    // {"fields": [...]}), so that a newer copy from the service keeps its other fields when
+    // they meet (QVDataCatcher).
+    static bool appendUpdateOfTask(const Task &task, const QStringList &changedFields);
     static bool appendOpOfProject(const Project &project, qint32 opType);
     static bool appendOpOfContext(const Context &context, qint32 opType);
     static bool appendOpOfGoal(const Goal &goal, qint32 opType);

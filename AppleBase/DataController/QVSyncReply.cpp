@@ -161,6 +161,18 @@ quint64 QVSyncReply::raiseLocalMaxUSNAfterUpload(quint64 usn)
     return usn;
 }
 
+bool QVSyncReply::rewindLocalMaxUSN(quint64 usn)
+{
+    const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
+    if (!syncInfo)
+        return false;
+    if (syncInfo->unsignedIntegerForKey(QVKeyLocalMaxUSN) <= usn)
+        return true;
+    QVLogInfo(QStringLiteral("the pull goes back to usn:%1").arg(usn));
+    syncInfo->setUnsignedInteger(usn, QVKeyLocalMaxUSN);
+    return QVLogCheckError(syncInfo->synchronize());
+}
+
 // ---------------------------------------------------------------- success
 
 QVSyncReplyOutcome QVSyncReply::handleSuccess(const QVOperation &op, const QByteArray &reply)
@@ -276,14 +288,16 @@ QVSyncReplyOutcome QVSyncReply::handleFailure(const QVOperation &op, int status,
                 return notResolved(op, status, code);
             if (!mayResend(op))
                 return notResolved(op, status, code);
-            if (*serverUsn > localMaxUSN()) {
-                outcome.action = QVSyncReplyOutcome::Action::PullFirst;
-                return outcome;
-            }
-            const auto db = QVDatabase::current();
-            if (db && db->updateUSN(*serverUsn, op.itemType(), op.uuid(), op.extraId()))
-                return outcome;
-            return notResolved(op, status, code);
+            // The row is behind the service's version of the object. The row never takes the
+            // service's number alone (it would then claim fields it never received): the object
+            // is pulled, and the pull lays the queued change over the service's version. When the
+            // cursor is past that version already (the row kept its queued change when the
+            // version came, or an earlier version of this program stamped the number), the pull
+            // starts again just below it.
+            if (*serverUsn <= localMaxUSN() && !rewindLocalMaxUSN(*serverUsn == 0 ? 0 : *serverUsn - 1))
+                return notResolved(op, status, code);
+            outcome.action = QVSyncReplyOutcome::Action::PullFirst;
+            return outcome;
         }
         if (code == QLatin1String("E903")) {
             if (op.opType() != OpTypeCreate)

@@ -56,7 +56,8 @@ struct QVSyncReplyOutcome {
 // The pull cursor (QVKeyLocalMaxUSN of the sync information) is raised by an upload's reply only
 // when the service's number is the cursor plus one, that is when nobody else changed anything in
 // between; otherwise the next pull brings our own object back, which is harmless, while a raise
-// past other devices' changes would lose them.
+// past other devices' changes would lose them. A 409 "E906" for a version the cursor is past
+// moves the cursor back below that version, so that the pull brings it again.
 class QVSyncReply
 {
 public:
@@ -99,6 +100,9 @@ public:
     // The pull cursor, and its raise after an upload (see above); gives the cursor after.
     quint64 localMaxUSN() const;
     quint64 raiseLocalMaxUSNAfterUpload(quint64 usn);
+    // Moves the stored cursor back to `usn` when it is past it, so that the next pull brings the
+    // versions after it again; false when the store cannot be written.
+    static bool rewindLocalMaxUSN(quint64 usn);
 
 private:
     bool mayResend(const QVOperation &operation);

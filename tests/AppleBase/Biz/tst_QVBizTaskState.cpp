@@ -238,28 +238,28 @@ private Q_SLOTS:
         QTest::newRow("trash the last task of a goal")
             << "last open task of a goal" << "trash" << S{"suggest 30"} << S{"task T 400"} << S{"task T 6"};
         QTest::newRow("uncomplete: completed goal reopened first")
-            << "completed, goal completed" << "uncomplete" << S{} << S{"goal G 700", "task T 700"}
+            << "completed, goal completed" << "uncomplete" << S{} << S{"goal G 700", "task T 700", "task T 100"}
             << S{"goal G 5", "task T 5"};
         QTest::newRow("uncomplete: trashed goal is left")
-            << "completed, goal trashed" << "uncomplete" << S{} << S{"task T 100", "task T 700"}
+            << "completed, goal trashed" << "uncomplete" << S{} << S{"task T 100", "task T 700", "task T 100"}
             << S{"task T 2", "task T 5"};
         QTest::newRow("uncomplete: a missing goal changes nothing")
-            << "completed, goal missing" << "uncomplete" << S{} << S{"task T 700"} << S{"task T 5"};
+            << "completed, goal missing" << "uncomplete" << S{} << S{"task T 700", "task T 100"} << S{"task T 5"};
         QTest::newRow("uncomplete: completed project with a deleted goal")
             << "completed in completed project, goal deleted" << "uncomplete" << S{}
-            << S{"project P 100", "project P 700", "task T 700"} << S{"project P 2", "project P 5", "task T 5"};
+            << S{"project P 100", "project P 700", "task T 700", "task T 100"} << S{"project P 2", "project P 5", "task T 5"};
         QTest::newRow("uncomplete: inactive project suggested for activation")
             << "completed in inactive project, starts today" << "uncomplete" << S{"suggest 5"}
             << S{"project P 100", "task T 700"} << S{"task T 5"};
         QTest::newRow("untrash") << "trashed" << "untrash" << S{} << S{"task T 500"} << S{"task T 7"};
         QTest::newRow("untrash: missing project is left")
-            << "trashed, project missing" << "untrash" << S{} << S{"task T 100", "task T 500"}
+            << "trashed, project missing" << "untrash" << S{} << S{"task T 100", "task T 500", "task T 100"}
             << S{"task T 2", "task T 7"};
         QTest::newRow("untrash: missing goal is left")
-            << "trashed, goal missing" << "untrash" << S{} << S{"task T 100", "task T 500"}
+            << "trashed, goal missing" << "untrash" << S{} << S{"task T 100", "task T 500", "task T 100"}
             << S{"task T 2", "task T 7"};
         QTest::newRow("move to Next out of the trash and out of completed")
-            << "trashed and completed" << "move" << S{} << S{"task T 500", "task T 700", "task T 100"}
+            << "trashed and completed" << "move" << S{} << S{"task T 500", "task T 700", "task T 100", "task T 100"}
             << S{"task T 14"};
     }
 

@@ -18,9 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-// A downloaded copy that carries no change time ("updated" 0 or missing).
-constexpr int kNoChangeTime = std::numeric_limits<int>::min();
-
 json taskWire(const QString &uuid, const QString &title)
 {
     return {{"uuid", uuid.toStdString()}, {"title", title.toStdString()}, {"usn", 7}};
@@ -54,15 +51,17 @@ private Q_SLOTS:
     }
     void cleanup() { UnInitQuorvaLog(); }
 
-    // The server's version replaces a local edit that was not uploaded, and its pending operation
-    // goes with it; a daily review keeps its pending operations.
-    void serverWinsOverPendingChanges()
+    // A row whose changes are queued takes the service's newer copy with those changes over it,
+    // and they stay queued; a daily review keeps its pending operations.
+    void pendingChangesGoOverServerCopy()
     {
         auto task = std::make_shared<Task>();
         task->setUuid(QStringLiteral("t1"));
         task->setTitle(QStringLiteral("local"));
-        QVERIFY(QVDatabase::current()->dbTask().save(task, false));
-        QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeUpdate));
+        task->setSerialNo(5);
+        task->setTrashed(QVDate::dateWithMilliSecondsTimeIntervalSince1970(1797000000500));
+        QVERIFY(QVDatabase::current()->dbTask().save(task, true));
+        QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeTrash));
         auto review = std::make_shared<DailyReview>();
         review->setDate(QStringLiteral("20261214"));
         QVERIFY(QVDatabase::current()->dbDailyReview().save(review, false));
@@ -75,39 +74,35 @@ private Q_SLOTS:
                             {"daily_reviews", json::array({{{"date", "20261214"}, {"rate", 4}}})}},
                            result, &outcome));
         QVERIFY(!outcome.storageFailed);
-        QCOMPARE(rows(QStringLiteral("select ztitle from ZTASK where zuuid='t1'")), QStringList{QStringLiteral("server")});
-        QCOMPARE(pending(), QStringList{QStringLiteral("240|20261214|~")});
+        QCOMPARE(rows(QStringLiteral("select ztitle, zusn, ztrashed from ZTASK where zuuid='t1'")),
+                 QStringList{QStringLiteral("server|7|1797000000.5")});
+        QCOMPARE(pending(), (QStringList{QStringLiteral("50|t1|~"), QStringLiteral("240|20261214|~")}));
         QVERIFY(result.tasksUpdated);
         QVERIFY(result.dailyReviewUpdated);
         QVERIFY(!result.projectsUpdated);
     }
 
-    // A stored row with pending edits against a downloaded copy of it: the copy replaces the row
-    // and its operation only when it is newer by sequence number and was changed after the row.
-    // Our own upload coming back (same number) or an older copy leaves the edit in place; so does
-    // a copy that the service took from us while its answer was lost (a higher number, or a row
-    // never acknowledged at all), changed no later than the row's later edit. A copy another
-    // computer changed after the row wins.
+    // A stored row with queued changes against a downloaded copy of it. A copy no newer by
+    // sequence number (our own upload back, or older) leaves the row alone. A newer copy becomes
+    // the row with the queued change over it: a queued update keeps the row's fields, a queued
+    // state operation its stamp; the row takes the copy's number and the operation stays. A
+    // copy the service marks deleted removes the row and its operations.
     void pendingEditAgainstDownloadedCopy_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("storedUsn");
         QTest::addColumn<int>("incomingUsn");
-        QTest::addColumn<int>("incomingChangedAfter");   // milliseconds after the stored row's last change
-        QTest::addColumn<bool>("serverWins");
+        QTest::addColumn<bool>("incomingDeleted");
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<QString>("expected");   // name or title, number, pending operations; "" for no row
         for (const char *kind : {"task", "project"}) {
             const QString k = QString::fromLatin1(kind);
-            QTest::addRow("%s: own upload back", kind) << k << 7 << 7 << 0 << false;
-            QTest::addRow("%s: older copy", kind) << k << 7 << 5 << -60000 << false;
-            QTest::addRow("%s: older copy stamped later", kind) << k << 7 << 5 << 60000 << false;
-            QTest::addRow("%s: newer change", kind) << k << 7 << 8 << 60000 << true;
-            QTest::addRow("%s: newer change, a millisecond later", kind) << k << 7 << 8 << 1 << true;
-            QTest::addRow("%s: update's lost answer back", kind) << k << 7 << 8 << 0 << false;
-            QTest::addRow("%s: update's lost answer back, edited since", kind) << k << 7 << 8 << -60000 << false;
-            QTest::addRow("%s: unacknowledged create back", kind) << k << 0 << 7 << 0 << false;
-            QTest::addRow("%s: unacknowledged, edited since", kind) << k << 0 << 7 << -60000 << false;
-            QTest::addRow("%s: unacknowledged, changed elsewhere later", kind) << k << 0 << 7 << 60000 << true;
-            QTest::addRow("%s: state record's lost answer back, no change time", kind) << k << 7 << 8 << kNoChangeTime << false;
+            QTest::addRow("%s: own upload back", kind) << k << 7 << 7 << false << int(OpTypeUpdate) << "local|7|1";
+            QTest::addRow("%s: older copy", kind) << k << 7 << 5 << false << int(OpTypeUpdate) << "local|7|1";
+            QTest::addRow("%s: newer copy under an update", kind) << k << 7 << 8 << false << int(OpTypeUpdate) << "local|8|1";
+            QTest::addRow("%s: unacknowledged create back", kind) << k << 0 << 7 << false << int(OpTypeUpdate) << "local|7|1";
+            QTest::addRow("%s: newer copy under a trash", kind) << k << 7 << 8 << false << int(OpTypeTrash) << "server|8|1";
+            QTest::addRow("%s: deleted on the service", kind) << k << 7 << 8 << true << int(OpTypeUpdate) << "0";
         }
     }
     void pendingEditAgainstDownloadedCopy()
@@ -115,13 +110,14 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(int, storedUsn);
         QFETCH(int, incomingUsn);
-        QFETCH(int, incomingChangedAfter);
-        QFETCH(bool, serverWins);
+        QFETCH(bool, incomingDeleted);
+        QFETCH(int, queued);
+        QFETCH(QString, expected);
         const bool isTask = kind == QStringLiteral("task");
         const QVDate storedChange = QVDate::dateWithMilliSecondsTimeIntervalSince1970(1797000000123);
-        json incoming = {{"uuid", "x1"}, {"usn", incomingUsn}};
-        if (incomingChangedAfter != kNoChangeTime)
-            incoming["updated"] = storedChange.milliSecondsTimeIntervalSince1970() + incomingChangedAfter;
+        json incoming = {{"uuid", "x1"}, {"usn", incomingUsn}, {"updated", storedChange.milliSecondsTimeIntervalSince1970() - 60000}};
+        if (incomingDeleted)
+            incoming["deleted"] = storedChange.milliSecondsTimeIntervalSince1970();
         if (isTask) {
             auto task = std::make_shared<Task>();
             task->setUuid(QStringLiteral("x1"));
@@ -129,7 +125,7 @@ private Q_SLOTS:
             task->setSerialNo(quint64(storedUsn));
             task->setUpdated(storedChange);
             QVERIFY(QVDatabase::current()->dbTask().save(task, true));
-            QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeUpdate));
+            QVERIFY(QVOperation::appendOpOfTask(*task, queued));
             incoming["title"] = "server";
         } else {
             auto project = std::make_shared<Project>();
@@ -138,7 +134,7 @@ private Q_SLOTS:
             project->setSerialNo(quint64(storedUsn));
             project->setUpdated(storedChange);
             QVERIFY(QVDatabase::current()->dbProject().save(project, true));
-            QVERIFY(QVOperation::appendOpOfProject(*project, OpTypeUpdate));
+            QVERIFY(QVOperation::appendOpOfProject(*project, queued));
             incoming["name"] = "server";
         }
         QVSyncResult result;
@@ -148,13 +144,13 @@ private Q_SLOTS:
         QVERIFY(!outcome.storageFailed);
         const QString table = isTask ? QStringLiteral("ZTASK") : QStringLiteral("ZPROJECT");
         const QString column = isTask ? QStringLiteral("ztitle") : QStringLiteral("zname");
-        QCOMPARE(rows(QStringLiteral("select %1 from %2 where zuuid='x1'").arg(column, table)),
-                 QStringList{serverWins ? QStringLiteral("server") : QStringLiteral("local")});
-        QCOMPARE(pending().size(), serverWins ? 0 : 1);
+        const QStringList row = rows(QStringLiteral("select %1, zusn from %2 where zuuid='x1'").arg(column, table));
+        QCOMPARE(QStringList(row + QStringList{QString::number(pending().size())}).join(QLatin1Char('|')), expected);
     }
 
     // A store that fails keeps the object's pending operation (both are one unit) and reports a
-    // storage failure, while the other objects of the page are stored. Without pending
+    // storage failure, while the other objects of the page are stored (one with a queued update
+    // as the copy under that update, the operation kept). Without pending
     // operations (as on the first download) the refused row stays as it was, or absent, all the
     // same, and the page's other rows are kept.
     void failedStoreKeepsPendingOperation_data()
@@ -164,8 +160,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rowsAfter");
         QTest::addColumn<QStringList>("pendingAfter");
         QTest::newRow("stored rows with pending operations")
-            << true << true << QStringList{QStringLiteral("bad|local"), QStringLiteral("good|server")}
-            << QStringList{QStringLiteral("50|bad|~")};
+            << true << true << QStringList{QStringLiteral("bad|local"), QStringLiteral("good|local")}
+            << QStringList{QStringLiteral("50|good|~"), QStringLiteral("50|bad|~")};
         QTest::newRow("stored rows without pending operations")
             << true << false << QStringList{QStringLiteral("bad|local"), QStringLiteral("good|server")}
             << QStringList();

@@ -2,15 +2,19 @@
 #include "LocalServiceFixture.h"
 
 #include "Context.h"
+#include "Goal.h"
 #include "Project.h"
 #include "QVBizContext.h"
+#include "QVBizGoal.h"
 #include "QVBizProject.h"
 #include "QVBizTask.h"
 #include "QVBizTaskState.h"
+#include "QVKeys.h"
 #include "QVPropertyList.h"
 #include "QVSyncOperationUploader.h"
 #include "QVSyncRequest.h"
 #include "QVSynchronizer.h"
+#include "QuorvaTestAlerts.h"
 #include "RepeaterV4.h"
 #include "Task.h"
 
@@ -20,6 +24,10 @@
 using namespace DatabaseTest;
 using namespace LocalServiceTest;
 
+// What one computer does to a task while it does not sync.
+enum class Edit { None, Tick, Trash, Title, Notes, Restore, DropProjectForGoal, TrashItsProject, MoveToOtherProject, TrashOtherProject };
+Q_DECLARE_METATYPE(Edit)
+
 // Two computers of one account, each with its own user folder, syncing with one service in turns:
 // what either changes reaches the other after a pass of each.
 class TestQVSyncConvergence : public QObject
@@ -28,6 +36,8 @@ class TestQVSyncConvergence : public QObject
 
     LocalService m_service;
     QString m_folders[2];
+    QString m_email;
+    QString m_otherProject;   // an empty project both computers hold
 
     // Makes computer `index` the current one: its folder, its database, its sync information.
     void use(int index)
@@ -83,6 +93,113 @@ class TestQVSyncConvergence : public QObject
                  200);
     }
 
+    // Every column of the rows that sync (all but the row number), as text: the two stores must
+    // hold the same.
+    QStringList rowsOf(int index) const
+    {
+        const QString path = databaseOf(index);
+        QStringList rows;
+        for (const char *table : {"ZTASK", "ZPROJECT", "ZCONTEXT", "ZGOAL", "ZTAG"}) {
+            const QStringList columns = queryPlain(
+                path, QStringLiteral("select group_concat(name, ', ') from pragma_table_info('%1') where name <> 'Z_PK'")
+                          .arg(QLatin1String(table)));
+            if (columns.size() != 1)
+                return {QStringLiteral("no columns of %1").arg(QLatin1String(table))};
+            for (const QString &row : queryPlain(path, QStringLiteral("select %1 from %2 order by 1, 2").arg(columns.first(), QLatin1String(table))))
+                rows << QLatin1String(table) + QLatin1Char('|') + row;
+        }
+        return rows;
+    }
+    // The service's tasks, projects, contexts and goals in their wire form beside the same objects
+    // of computer `index` (each read through the entity, so both sides are written alike); the
+    // sequence number included.
+    template <class T>
+    void compareKind(const QString &kind, const std::function<std::shared_ptr<T>(const QString &)> &local)
+    {
+        const std::optional<SyncServiceStore::Account> account = m_service.store().account(m_email);
+        QVERIFY(account);
+        for (const nlohmann::json &body : m_service.store().objectsOfKind(account->uuid, kind)) {
+            const std::shared_ptr<T> served = QVObject::fromDictionary<T>(body);
+            QVERIFY(served);
+            const std::shared_ptr<T> held = local(served->uuid());
+            if (served->deleted().isValid()) {
+                QVERIFY2(!held, qPrintable(served->uuid()));
+                continue;
+            }
+            QVERIFY2(held, qPrintable(served->uuid()));
+            QCOMPARE(QString::fromStdString(held->toDictionary().dump()), QString::fromStdString(served->toDictionary().dump()));
+            QCOMPARE(held->serialNo(), served->serialNo());
+        }
+    }
+    void compareWithService(int index)
+    {
+        use(index);
+        const auto db = QVDatabase::current();
+        compareKind<Task>(QStringLiteral("tasks"), [&](const QString &id) { return db->dbTask().findByIdWithoutFilter(id, QString()); });
+        compareKind<Project>(QStringLiteral("projects"), [&](const QString &id) { return db->dbProject().findById(id); });
+        compareKind<Context>(QStringLiteral("contexts"), [&](const QString &id) { return db->dbContext().findById(id); });
+        compareKind<Goal>(QStringLiteral("goals"), [&](const QString &id) { return db->dbGoal().findById(id); });
+    }
+    // After the passes have settled: both stores alike in every column, and each like the service.
+    void verifyConverged()
+    {
+        const QStringList first = rowsOf(0);
+        const QStringList second = rowsOf(1);
+        for (qsizetype i = 0; i < std::min(first.size(), second.size()); ++i) {
+            if (first.at(i) != second.at(i))
+                qWarning("rows differ:\n%s\n%s", qPrintable(first.at(i)), qPrintable(second.at(i)));
+        }
+        QCOMPARE(second, first);
+        compareWithService(0);
+        compareWithService(1);
+    }
+    TaskPtr storedTask(int index, const QString &uuid)
+    {
+        use(index);
+        return QVDatabase::current()->dbTask().findById(uuid, QString());
+    }
+
+    bool apply(Edit edit, const TaskPtr &task)
+    {
+        switch (edit) {
+        case Edit::None: return true;
+        case Edit::Tick: return QVBizTaskState::sharedInstance().complete(task);
+        case Edit::Trash: return QVBizTaskState::sharedInstance().trash(task);
+        case Edit::Title:
+            task->setTitle(task->title() + QStringLiteral(" today"));
+            return QVBizTask::sharedInstance().save(task);
+        case Edit::Notes:
+            task->setNotes(QStringLiteral("bring the list"));
+            return QVBizTask::sharedInstance().save(task);
+        case Edit::Restore:
+            // Back from the Trash into Next (a new position there), then into the Trash again.
+            return QVBizTaskState::sharedInstance().untrash(task) && QVBizTaskState::sharedInstance().trash(task);
+        case Edit::TrashItsProject: {
+            // Its project goes to the Trash with the tasks in it.
+            const QuorvaTest::RecordingAlertPresenter alerts({qint64(QVAlertAnswerTrashAll)});
+            const ProjectPtr project = QVDatabase::current()->dbProject().findById(task->projectId());
+            return project && QVBizProject::sharedInstance().trashWithCheck(project, nullptr);
+        }
+        case Edit::MoveToOtherProject:
+            task->setProjectId(m_otherProject);
+            return QVBizTask::sharedInstance().save(task);
+        case Edit::TrashOtherProject: {
+            const ProjectPtr project = QVDatabase::current()->dbProject().findById(m_otherProject);
+            return project && QVBizProject::sharedInstance().trashWithCheck(project, nullptr);
+        }
+        case Edit::DropProjectForGoal: {
+            auto goal = std::make_shared<Goal>();
+            goal->setTitle(QStringLiteral("Get fit"));
+            if (!QVBizGoal::sharedInstance().saveGoal(goal))
+                return false;
+            task->setProject(nullptr);
+            task->setGoalId(goal->uuid());
+            return QVBizTask::sharedInstance().save(task);
+        }
+        }
+        return false;
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_service.start()); }
 
@@ -90,9 +207,9 @@ private Q_SLOTS:
     {
         restartLog();
         resetClientState();
-        const QString email = QStringLiteral("c-%1@example.org").arg(QUuid::createUuid().toString(QUuid::Id128));
-        QVERIFY(m_service.store().createAccount(email, password, QString::fromLatin1(SyncService::international)));
-        storeAccount(email, password);
+        m_email = QStringLiteral("c-%1@example.org").arg(QUuid::createUuid().toString(QUuid::Id128));
+        QVERIFY(m_service.store().createAccount(m_email, password, QString::fromLatin1(SyncService::international)));
+        storeAccount(m_email, password);
         for (QString &folder : m_folders) {
             folder = newFolderPath();
             QVERIFY(QDir().mkpath(folder));
@@ -216,6 +333,179 @@ private Q_SLOTS:
         sync(1, synchronizer);
         QCOMPARE(contentOf(1), contentOf(0));
         QCOMPARE(contentOf(1).filter(QStringLiteral("Call the plumber at nine")).size(), 1);
+    }
+
+    // Both computers hold one task (in a project, in Next; in the Trash where the case says), then
+    // change it while they do not sync, the second some seconds after the first; they sync in the
+    // order given. Whatever the order, both end with the service's object in every field.
+    void offlineChangesOfOneTask_data()
+    {
+        QTest::addColumn<bool>("trashedBefore");
+        QTest::addColumn<Edit>("firstEdit");
+        QTest::addColumn<Edit>("secondEdit");
+        QTest::addColumn<bool>("firstUploadsFirst");
+        QTest::addColumn<QStringList>("expected");   // "completed", "trashed", title and notes
+        const QStringList tickedTrashed{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Groceries"), QString()};
+        QTest::newRow("tick, then a delete uploaded later") << false << Edit::Tick << Edit::Trash << true << tickedTrashed;
+        QTest::newRow("tick uploaded after a later delete") << false << Edit::Tick << Edit::Trash << false << tickedTrashed;
+        QTest::newRow("edit, then a delete uploaded later")
+            << false << Edit::Title << Edit::Trash << true
+            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Groceries today"), QString()};
+        QTest::newRow("delete, then an edit uploaded later")
+            << false << Edit::Trash << Edit::Title << true
+            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Groceries today"), QString()};
+        const QStringList bothFields{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Groceries today"),
+                                     QStringLiteral("bring the list")};
+        QTest::newRow("title and notes, the notes uploaded later") << false << Edit::Title << Edit::Notes << true << bothFields;
+        QTest::newRow("title and notes, the title uploaded later") << false << Edit::Title << Edit::Notes << false << bothFields;
+        QTest::newRow("restored and trashed again beside an edit")
+            << true << Edit::Restore << Edit::Title << true
+            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Groceries today"), QString()};
+        QTest::newRow("restored and trashed again alone")
+            << true << Edit::Restore << Edit::None << true
+            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Groceries"), QString()};
+        QTest::newRow("its project deleted, then the task saved")
+            << false << Edit::TrashItsProject << Edit::Title << true
+            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Groceries today"), QString()};
+        QTest::newRow("the task saved, then its project deleted")
+            << false << Edit::TrashItsProject << Edit::Title << false
+            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Groceries today"), QString()};
+        QTest::newRow("a project deleted, then a task moved into it")
+            << false << Edit::TrashOtherProject << Edit::MoveToOtherProject << true
+            << QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Groceries"), QString()};
+        QTest::newRow("a task moved into a project, then the project deleted")
+            << false << Edit::TrashOtherProject << Edit::MoveToOtherProject << false
+            << QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Groceries"), QString()};
+        QTest::newRow("project dropped for a goal")
+            << false << Edit::DropProjectForGoal << Edit::None << true
+            << QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Groceries"), QString()};
+    }
+    void offlineChangesOfOneTask()
+    {
+        QFETCH(bool, trashedBefore);
+        QFETCH(Edit, firstEdit);
+        QFETCH(Edit, secondEdit);
+        QFETCH(bool, firstUploadsFirst);
+        QFETCH(QStringList, expected);
+        QVSynchronizer synchronizer;
+        synchronizer.setUploader(std::make_shared<QVSyncOperationUploader>());
+
+        use(0);
+        auto project = std::make_shared<Project>();
+        project->setTitle(QStringLiteral("Errands"));
+        QVERIFY(QVBizProject::sharedInstance().saveProject(project));
+        auto other = std::make_shared<Project>();
+        other->setTitle(QStringLiteral("House"));
+        QVERIFY(QVBizProject::sharedInstance().saveProject(other));
+        m_otherProject = other->uuid();
+        auto task = std::make_shared<Task>();
+        task->setTitle(QStringLiteral("Groceries"));
+        task->setProjectId(project->uuid());
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        if (trashedBefore)
+            QVERIFY(QVBizTaskState::sharedInstance().trash(task));
+        sync(0, synchronizer);
+        sync(1, synchronizer);
+
+        const QVDate start = QVDate::now();
+        QVDate::setFixedNow(start.addingSeconds(10));
+        const TaskPtr onFirst = storedTask(0, task->uuid());
+        const bool firstApplied = onFirst && apply(firstEdit, onFirst);
+        QVDate::setFixedNow(start.addingSeconds(15));
+        const TaskPtr onSecond = storedTask(1, task->uuid());
+        const bool secondApplied = onSecond && apply(secondEdit, onSecond);
+        QVDate::setFixedNow(QVDate());
+        QVERIFY(firstApplied);
+        QVERIFY(secondApplied);
+
+        const int early = firstUploadsFirst ? 0 : 1;
+        sync(early, synchronizer);
+        sync(1 - early, synchronizer);
+        sync(early, synchronizer);
+        sync(1 - early, synchronizer);
+
+        verifyConverged();
+        const QStringList state = queryPlain(databaseOf(0), QStringLiteral("select zcompleted is not null, ztrashed is not null, ztitle, "
+                                                                           "ifnull(znotes, '') from ZTASK where zuuid = '%1'")
+                                                                .arg(task->uuid()));
+        QCOMPARE(state, QStringList{expected.join(QLatin1Char('|'))});
+    }
+
+    // One computer's uploads take the numbers right after versions another computer made in the
+    // meantime: its cursor stays below those versions, and its next pull brings them.
+    void ownUploadsKeepTheCursorBelowOthersVersions()
+    {
+        QVSynchronizer synchronizer;
+        synchronizer.setUploader(std::make_shared<QVSyncOperationUploader>());
+        use(0);
+        auto task = std::make_shared<Task>();
+        task->setTitle(QStringLiteral("Water the plants"));
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        sync(0, synchronizer);
+        sync(1, synchronizer);
+
+        // The second computer uploads two new tasks; right after the service took the first, the
+        // first computer's rename lands.
+        use(1);
+        for (const QString &title : {QStringLiteral("Buy soil"), QStringLiteral("Buy pots")}) {
+            auto added = std::make_shared<Task>();
+            added->setTitle(title);
+            QVERIFY(QVBizTask::sharedInstance().save(added));
+        }
+        const std::optional<SyncServiceStore::Account> account = m_service.store().account(m_email);
+        QVERIFY(account);
+        const std::optional<SyncServiceStore::Object> served = m_service.store().object(account->uuid, QStringLiteral("tasks"), task->uuid(), QString());
+        QVERIFY(served);
+        nlohmann::json renamed = served->body;
+        renamed["title"] = "Water the plants twice";
+        bool renamedOnce = false;
+        SyncServiceStore &store = m_service.store();
+        const QString accountId = account->uuid;
+        m_service.service().setAnswerObserver([&](const QByteArray &method, const QString &path, int status) {
+            if (!renamedOnce && method == "POST" && path.endsWith(QLatin1String("/tasks")) && status == 200) {
+                renamedOnce = true;
+                store.saveWithNextUsn(accountId, QStringLiteral("tasks"), task->uuid(), QString(), renamed);
+            }
+        });
+        sync(1, synchronizer);
+        m_service.service().setAnswerObserver({});
+        QVERIFY(renamedOnce);
+        sync(1, synchronizer);
+        sync(0, synchronizer);
+        verifyConverged();
+        QCOMPARE(queryPlain(databaseOf(1), QStringLiteral("select ztitle from ZTASK where zuuid = '%1'").arg(task->uuid())),
+                 QStringList{QStringLiteral("Water the plants twice")});
+    }
+
+    // A store in which a row took the service's number without the service's fields (as an
+    // earlier version left it) is put right at its next pass, once.
+    void divergedStoreHeals()
+    {
+        QVSynchronizer synchronizer;
+        synchronizer.setUploader(std::make_shared<QVSyncOperationUploader>());
+        use(0);
+        auto task = std::make_shared<Task>();
+        task->setTitle(QStringLiteral("Groceries"));
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        QVERIFY(QVBizTaskState::sharedInstance().complete(task));
+        QVERIFY(QVBizTaskState::sharedInstance().trash(task));
+        sync(0, synchronizer);
+        sync(1, synchronizer);
+
+        // The second store loses the completion under the same number, and is marked as written
+        // by a version that could do that.
+        execPlain(databaseOf(1), QStringLiteral("update ZTASK set ZCOMPLETED = null where ZUUID = '%1'").arg(task->uuid()));
+        use(1);
+        const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
+        QVERIFY(syncInfo);
+        QVERIFY(syncInfo->boolForKey(QVKeyLocalRowsRepulled));
+        syncInfo->setBool(false, QVKeyLocalRowsRepulled);
+        QVERIFY(syncInfo->synchronize());
+
+        sync(1, synchronizer);
+        verifyConverged();
+        use(1);
+        QVERIFY(QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo)->boolForKey(QVKeyLocalRowsRepulled));
     }
 
     // A repeating task made on one computer comes to the other in one page with the instances its

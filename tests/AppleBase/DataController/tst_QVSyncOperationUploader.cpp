@@ -154,9 +154,10 @@ private Q_SLOTS:
         QTest::newRow("the service lacks the task's project: the task leaves it")
             << "" << "" << QStringList{"20/1/C1/~", "50/1/T1/~"} << 200 << none << task << QStringList{",C1"}
             << "tasks/T1/title" << R"("Call")";
-        QTest::newRow("an out-of-date number is taken and the update sent again")
+        // Without the pull the engine runs first, the row never takes the service's number alone.
+        QTest::newRow("an out-of-date number, no pull: never stamped, dropped after the resends")
             << R"(contexts/C1/50/{"uuid":"C1","name":"Old"})" << "" << QStringList{"20/100/C1/~"} << 200 << none
-            << "select zusn > 50 from zcontext where zuuid='C1'" << QStringList{"1"} << "contexts/C1/name" << R"("Office")";
+            << "select zusn > 50 from zcontext where zuuid='C1'" << QStringList{"0"} << "contexts/C1/name" << R"("Old")";
         QTest::newRow("the service does not know the task: created, then completed")
             << R"(projects/P1/1/{"uuid":"P1","name":"Work"})"
                R"(|contexts/C1/2/{"uuid":"C1","name":"Office"})"

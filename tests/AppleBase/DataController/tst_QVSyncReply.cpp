@@ -90,10 +90,10 @@ private Q_SLOTS:
             << QStringList{"50/100/T1/~"} << 409 << R"({"code":"E906","data":{"usn":120}})" << Action::PullFirst
             << QStringList{"50/100/T1/~"} << none << "select zusn from ztask where zuuid='T1' and zrepeatno is null"
             << QStringList{"7"};
-        QTest::newRow("E906, older than the cursor: its number written back, kept")
-            << QStringList{"50/100/T1/~"} << 409 << R"({"code":"E906","data":{"usn":90}})" << Action::Next
+        QTest::newRow("E906, older than the cursor: pulled again from below it, kept, its number unchanged")
+            << QStringList{"50/100/T1/~"} << 409 << R"({"code":"E906","data":{"usn":90}})" << Action::PullFirst
             << QStringList{"50/100/T1/~"} << none
-            << "select zusn from ztask where zuuid='T1' and (zrepeatno is null or zrepeatno='')" << QStringList{"90"};
+            << "select zusn from ztask where zuuid='T1' and (zrepeatno is null or zrepeatno='')" << QStringList{"7"};
         QTest::newRow("E906 without a number: dropped with a record")
             << QStringList{"50/100/T1/~", "40/100/P1/~"} << 409 << R"({"code":"E906"})" << Action::Next
             << QStringList{"40/100/P1/~"} << QStringList{"2|T1|E906"} << "" << none;
