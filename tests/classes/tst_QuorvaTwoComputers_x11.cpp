@@ -15,7 +15,8 @@
 // one on each, a project deleted against a task moved into it through its task window), the
 // second keeping a task window open on a task of a project the first deletes. The service starts
 // again on its ports and data, the open window is saved once the delete has come in, and once
-// both have settled every object of both stores equals the service's in every field that syncs.
+// both have settled every object of both stores equals the service's in every field that syncs,
+// no project was made and the task edited on both keeps both edits.
 //
 // Runs under an X server with a window manager and a private keyring
 // (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh), which both programs share.
@@ -923,6 +924,8 @@ private Q_SLOTS:
         seededProjects.sort();
         QCOMPARE(projects, seededProjects);
         QCOMPARE(storedTask(firstStore(), ids.shelf), QStringLiteral("Fix the shelf soon||%1|0|1").arg(ids.home));
+        // Two fields of one task edited one on each computer: both edits stay.
+        QCOMPARE(storedTask(firstStore(), ids.bike), QStringLiteral("Fix the bike brakes|A new chain||0|0"));
     }
 
     void twoProgramsOfOneAccountConverge()
