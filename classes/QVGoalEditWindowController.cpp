@@ -108,9 +108,11 @@ void QVGoalEditWindowController::loadGoal()
         m_replicaGoal = given;
         titleField()->setFocus(Qt::OtherFocusReason);
     }
-    titleField()->setText(m_replicaGoal ? m_replicaGoal->title() : QString());
+    m_openedTitle = m_replicaGoal ? m_replicaGoal->title() : QString();
+    m_openedNotes = m_replicaGoal ? m_replicaGoal->notes() : QString();
+    titleField()->setText(m_openedTitle);
     controlTextDidChange();
-    descView()->setPlainText(m_replicaGoal ? m_replicaGoal->notes() : QString());
+    descView()->setPlainText(m_openedNotes);
     descView()->moveCursor(QTextCursor::Start);
     textDidChange();
 }
@@ -187,8 +189,20 @@ void QVGoalEditWindowController::save()
                                                           {QVariant(qint64(MaxDescriptionLength))}));
         return;
     }
-    m_replicaGoal->setTitle(title);
-    m_replicaGoal->setNotes(notes);
+    if (m_existing) {
+        // What a sync brought in while the window was open (its trash, completion, another
+        // computer's title) stays: only the fields the user changed are written.
+        const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+        if (GoalPtr stored = database ? database->dbGoal().findById(m_replicaGoal->uuid()) : nullptr)
+            m_replicaGoal = std::move(stored);
+        if (title != stringByTrimWhiteSpaceAndNewLine(m_openedTitle))
+            m_replicaGoal->setTitle(title);
+        if (notes != stringByTrimWhiteSpaceAndNewLine(m_openedNotes))
+            m_replicaGoal->setNotes(notes);
+    } else {
+        m_replicaGoal->setTitle(title);
+        m_replicaGoal->setNotes(notes);
+    }
     const EditType editType = isBlank(m_replicaGoal->uuid()) ? EditTypeCreated : EditTypeChanged;
     if (!QVBizGoal::sharedInstance().saveWithCheck(m_replicaGoal, this))
         return;

@@ -48,6 +48,10 @@ private:
 
     std::weak_ptr<Goal> m_goal;
     GoalPtr m_replicaGoal;
+    // The title and notes of a stored goal as the window showed them: Save writes only what the
+    // user changed of them, onto the goal as stored then.
+    QString m_openedTitle;
+    QString m_openedNotes;
     bool m_existing = false;
     QWidget *m_titlePanel = nullptr;
     QWidget *m_notePanel = nullptr;

@@ -11,6 +11,7 @@
 #include "QVDBProject.h"
 #include "QVDashLine.h"
 #include "QVDatabase.h"
+#include "QVEditedFields.h"
 #include "QVDropWindowManager.h"
 #include "QVGlobalData.h"
 #include "QVLocalizedKeys.h"
@@ -280,6 +281,8 @@ void QVProjectEditWindowController::loadProject()
         // object (Save then says it is gone), never edited in place.
         const std::shared_ptr<QVDatabase> database = QVDatabase::current();
         m_replicaProject = database ? database->dbProject().findById(given->uuid()) : nullptr;
+        if (m_replicaProject)
+            m_openedProject = std::make_shared<Project>(*m_replicaProject);
         if (!m_replicaProject) {
             m_replicaProject = std::make_shared<Project>();
             m_replicaProject->initWithDictionay(given->toDictionary());
@@ -713,6 +716,47 @@ void QVProjectEditWindowController::moveSubViewsWithDiff(int diff)
 
 // ---- Saving ----
 
+namespace {
+
+// The fields the project window edits; the start, deadline and status (the box) hang together.
+const std::vector<QVEditedFieldGroup<Project>> &editedProjectFields()
+{
+    static const std::vector<QVEditedFieldGroup<Project>> fields = {
+        {{"name"}, [](const Project &from, Project &onto) { onto.setTitle(from.title()); }},
+        {{"notes", "local_attachments"},
+         [](const Project &from, Project &onto) {
+             onto.setNotes(from.notes());
+             onto.setLocalAttachments(from.localAttachments());
+         }},
+        {{"context"},
+         [](const Project &from, Project &onto) {
+             onto.setContextId(from.contextId());
+             onto.setContextTitle(from.contextTitle());
+         }},
+        {{"status", "start_at", "end_at"},
+         [](const Project &from, Project &onto) {
+             onto.setStartAt(from.startAt());
+             onto.setEndAt(from.endAt());
+             onto.setStatus(from.status());
+         }},
+    };
+    return fields;
+}
+
+} // namespace
+
+void QVProjectEditWindowController::takeChangesOntoStored()
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    const ProjectPtr stored = database ? database->dbProject().findById(m_replicaProject->uuid()) : nullptr;
+    if (!stored)
+        return;
+    QVApplyEditedFields(editedProjectFields(), m_openedProject->toDictionary(), m_replicaProject->toDictionary(),
+                        *m_replicaProject, *stored);
+    m_replicaProject = stored;
+    m_openedProject = std::make_shared<Project>(*stored);
+}
+
 bool QVProjectEditWindowController::isEditedProjectGone() const
 {
     if (!m_replicaProject || isBlank(m_replicaProject->uuid()))
@@ -770,7 +814,13 @@ void QVProjectEditWindowController::save()
     project.setLocalAttachments(getLocalAttachmentsFromNotes().value_or(QList<TaskLocalAttachmentPtr>()));
     project.setNotes(stringByTrimWhiteSpaceAndNewLine(replaceLocalFileOrEmailKeyWordsInNotes()));
 
-    if (contextName.isEmpty()) {
+    // A context name the field showed from the start is the project's own, however that context
+    // has fared since (renamed, deleted by another computer): it is left as it is.
+    const bool contextAsOpened = m_openedProject
+        && contextName == stringByTrimWhiteSpaceAndNewLine(m_openedProject->contextId().isEmpty() ? QString()
+                                                                                                  : m_openedProject->contextTitle());
+    if (contextAsOpened) {
+    } else if (contextName.isEmpty()) {
         project.setContextId(QString());
         project.setContextTitle(QString());
     } else {
@@ -791,7 +841,9 @@ void QVProjectEditWindowController::save()
         }
     }
 
-    const EditType editType = isBlank(project.uuid()) ? EditTypeCreated : EditTypeChanged;
+    if (m_openedProject)
+        takeChangesOntoStored();
+    const EditType editType = isBlank(m_replicaProject->uuid()) ? EditTypeCreated : EditTypeChanged;
     if (!QVBizProject::sharedInstance().saveWithCheck(m_replicaProject, namesake, nullptr))
         return;
     m_tokenFieldCtrl->setDelegate(nullptr);

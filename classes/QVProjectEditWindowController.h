@@ -154,11 +154,17 @@ private:
     bool checkBeforeStoring(const QString &title, const QString &contextName, QVBizProject::Namesake *answer);
     // Whether the stored project this window edits is gone (deleted since the window opened).
     bool isEditedProjectGone() const;
+    // The fields the user changed since the window opened, onto the project as stored now, which
+    // becomes the window's copy; nothing when it is no longer stored.
+    void takeChangesOntoStored();
 
     std::shared_ptr<KXTokenFieldController> m_tokenFieldCtrl;
     QWidget *m_completionWindow = nullptr;
     QTableView *m_completionTableView = nullptr;
     ProjectPtr m_replicaProject;
+    // A stored project as the window took it: Save writes only what the user changed since,
+    // onto the project as stored then.
+    std::shared_ptr<const Project> m_openedProject;
     std::weak_ptr<Project> m_project;
     QPointer<QVBoxPickerViewController> m_boxPicker;
     QPointer<QVDateTimePickerViewController> m_starttimePickerCtrl;

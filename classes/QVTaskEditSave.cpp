@@ -14,8 +14,10 @@
 #include "QVDBContact.h"
 #include "QVDBContext.h"
 #include "QVDBProject.h"
+#include "QVDBTask.h"
 #include "QVDBTag.h"
 #include "QVDatabase.h"
+#include "QVEditedFields.h"
 #include "QVItemEditorWindowDelegate.h"
 #include "QVLengthLimits.h"
 #include "QVLocalizedKeys.h"
@@ -114,6 +116,85 @@ bool sendTask(const TaskPtr &task, const QString &email, bool autoComplete)
     return true;
 }
 
+// The fields the task edit window edits (the rule before the reminders it filters).
+const std::vector<QVEditedFieldGroup<Task>> &editedFields()
+{
+    static const std::vector<QVEditedFieldGroup<Task>> fields = {
+        {{"title"}, [](const Task &from, Task &onto) { onto.setTitle(from.title()); }},
+        {{"notes", "local_attachments"},
+         [](const Task &from, Task &onto) {
+             onto.setNotes(from.notes());
+             onto.setLocalAttachments(from.localAttachments());
+         }},
+        {{"attribute", "start_at", "all_day"},
+         [](const Task &from, Task &onto) {
+             onto.setAttribute(from.attribute());
+             onto.setStoredStartAt(from.startAt());
+             onto.setAllday(from.allday());
+         }},
+        {{"end_at"}, [](const Task &from, Task &onto) { onto.setEndAt(from.endAt()); }},
+        {{"priority"}, [](const Task &from, Task &onto) { onto.setPriority(from.priority()); }},
+        {{"project"},
+         [](const Task &from, Task &onto) {
+             if (isEmptyString(from.projectId())) {
+                 onto.setProject(nullptr);
+                 return;
+             }
+             onto.setProjectId(from.projectId());
+             onto.setProjectTitle(from.projectTitle());
+             onto.setIsProjectActive(from.isProjectActive());
+         }},
+        {{"goal"},
+         [](const Task &from, Task &onto) {
+             onto.setGoalId(from.goalId());
+             onto.setGoalTitle(from.goalTitle());
+         }},
+        {{"context"},
+         [](const Task &from, Task &onto) {
+             onto.setContextId(from.contextId());
+             onto.setContextTitle(from.contextTitle());
+         }},
+        {{"tags"}, [](const Task &from, Task &onto) { onto.setTags(from.tags()); }},
+        {{"repeater"},
+         [](const Task &from, Task &onto) {
+             if (from.legacyRepeater())
+                 onto.setLegacyRepeater(from.legacyRepeater()->copy());
+             else
+                 onto.setRepeater(from.repeater());
+         }},
+        {{"reminders"}, [](const Task &from, Task &onto) { onto.setReminders(from.reminders()); }},
+    };
+    return fields;
+}
+
+// A copy of the task with its repeat rule and reminders read from their stored texts.
+TaskPtr withDetail(const Task &task)
+{
+    const TaskPtr copy = task.copy();
+    copy->loadDetail();
+    return copy;
+}
+
+// The stored task as it is now with the groups of fields in which `edited` differs from `opened`
+// taken from `edited`; null when the task is no longer stored.
+TaskPtr changesOntoStored(const Task &opened, const Task &edited)
+{
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    const TaskPtr stored = db ? db->dbTask().findById(opened.uuid(), opened.repeatNo()) : nullptr;
+    if (!stored)
+        return nullptr;
+    stored->loadDetail();
+    QVApplyEditedFields(editedFields(), withDetail(opened)->toDictionary(), withDetail(edited)->toDictionary(), edited,
+                        *stored);
+    return stored;
+}
+
+// Whether the field's first name is the one the window showed when it opened.
+bool nameAsOpened(const QStringList &tokens, const QString &shown)
+{
+    return QVTaskEditSave::firstName(tokens) == trimmed(shown);
+}
+
 } // namespace
 
 QString QVTaskEditSave::firstName(const QStringList &tokens)
@@ -150,12 +231,24 @@ bool QVTaskEditSave::save(Task &copy, const QVTaskEditFields &fields, QWidget *e
 
     if (!checkLimits(*task, fields))
         return false;
-    if (!applyProjectInfo(*task, fields.projectTokens, editor, delegate))
-        return false;
-    if (!applyContextInfo(*task, fields.contextTokens, editor, delegate))
-        return false;
-    applyTagsInfo(*task, fields.tagTokens);
+    // A name the field showed from the start is the task's own reference, however that object
+    // has fared since (renamed, trashed by another computer): it is left as it is.
+    const Task *opened = fields.opened && !fields.opened->uuid().isEmpty() ? fields.opened.get() : nullptr;
+    if (!opened || !nameAsOpened(fields.projectTokens, opened->isInProject() ? opened->projectTitle() : QString())) {
+        if (!applyProjectInfo(*task, fields.projectTokens, editor, delegate))
+            return false;
+    }
+    if (!opened || !nameAsOpened(fields.contextTokens, opened->contextId().isEmpty() ? QString() : opened->contextTitle())) {
+        if (!applyContextInfo(*task, fields.contextTokens, editor, delegate))
+            return false;
+    }
+    if (!opened || fields.tagTokens != opened->tags())
+        applyTagsInfo(*task, fields.tagTokens);
 
+    if (opened) {
+        if (const TaskPtr stored = changesOntoStored(*opened, *task))
+            *task = *stored;
+    }
     if (!QVBizTask::sharedInstance().save(task))
         return false;
     const QString email = getAssignee(fields.assignees);

@@ -37,6 +37,10 @@ struct QVTaskEditFields
     QList<Assignee> assignees;
     // The auto-complete check box.
     bool autoComplete = false;
+    // The stored task as the window took it; null for a new task. With it, save writes only what
+    // the user changed since then onto the task as it is stored now, and a project, context or
+    // tag name the window showed from the start makes nothing.
+    std::shared_ptr<const Task> opened;
 };
 
 // Save of the task edit window up to its closing: checks the limits, turns the typed project,
@@ -56,7 +60,10 @@ public:
     // and EditTypeCreated, a completed project reopened for the task with EditTypeUncompleted;
     // the task itself is told by the window after this returns. On false the window stays open
     // with `copy` as far as the save got (title and notes set; once stored, project, context and
-    // tags applied too).
+    // tags applied too). With `fields.opened`, the fields the user changed (those in which `copy`
+    // differs from it) go onto the stored task as it is now, which keeps every other field, its
+    // trash and completion included; `copy` becomes that task. A task no longer stored is stored
+    // from `copy`.
     static bool save(Task &copy, const QVTaskEditFields &fields, QWidget *editor,
                      QVItemEditorWindowDelegate *delegate);
 

@@ -296,6 +296,8 @@ void QVTaskEditWindowController::setTask(const TaskPtr &task)
     m_task = task;
     const bool isNew = task->uuid().isEmpty();
     m_replicaTask = isNew ? task : task->getCopyForEdit();
+    if (!isNew)
+        m_openedTask = task->copy();
     // Named like the project window: without a name the window system shows the program's name,
     // the main window's, and the edit window cannot be told apart from it.
     setWindowTitle(isNew ? QVLocalizedString("new_task") : task->title());
@@ -1066,6 +1068,7 @@ QVTaskEditFields QVTaskEditWindowController::gatherFields() const
     for (const QString &token : m_assignField->committedTokens())
         fields.assignees.append({token, m_assigneeEmails.value(token)});
     fields.autoComplete = m_autoCompleteCheckbox->isChecked();
+    fields.opened = m_openedTask;
     return fields;
 }
 

@@ -198,6 +198,8 @@ private:
     void releasePickers();
 
     std::weak_ptr<Task> m_task;
+    // The stored task as the window took it (null for a new one): Save writes what changed since.
+    std::shared_ptr<const Task> m_openedTask;
     TaskPtr m_replicaTask;
     LegacyRepeaterPtr m_repeaterForRevert;
     bool m_hasProject = false;

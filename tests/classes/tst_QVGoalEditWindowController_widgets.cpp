@@ -190,6 +190,40 @@ private Q_SLOTS:
             QCOMPARE(goal->title(), QStringLiteral("Before stored goal"));   // edited on a copy
     }
 
+    // Another computer trashed the goal and renamed it while the window was open (a sync wrote
+    // it): only what the user changed is written, onto the goal as stored now.
+    void saveOntoTheGoalAsStoredNow_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("stored");   // "<title>|<notes>|<trashed>"
+        QTest::newRow("notes typed") << "Run" << "Twice a week" << "Run far|Twice a week|1";
+        QTest::newRow("title typed") << "Run a marathon" << "Slowly" << "Run a marathon|Slowly|1";
+        QTest::newRow("nothing typed") << "Run" << "Slowly" << "Run far|Slowly|1";
+    }
+    void saveOntoTheGoalAsStoredNow()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, notes);
+        QFETCH(QString, stored);
+        const GoalPtr goal = storeGoal(QStringLiteral("Run"), 3);
+        QVERIFY(goal);
+        goal->setNotes(QStringLiteral("Slowly"));
+        QVERIFY(QVDatabase::current()->dbGoal().save(goal, true));
+        auto editor = open(goal);
+        const GoalPtr meanwhile = QVDatabase::current()->dbGoal().findById(goal->uuid());
+        meanwhile->setTitle(QStringLiteral("Run far"));
+        meanwhile->setTrashed(QVDate::now());
+        QVERIFY(QVDatabase::current()->dbGoal().save(meanwhile, true));
+        editor->titleField()->setText(title);
+        editor->descView()->setPlainText(notes);
+        QTest::mouseClick(editor->saveBtn(), Qt::LeftButton);
+        QVERIFY(!editor->isVisible());
+        const GoalPtr now = QVDatabase::current()->dbGoal().findById(goal->uuid());
+        QCOMPARE(QStringLiteral("%1|%2|%3").arg(now->title(), now->notes()).arg(int(now->trashed().isValid())), stored);
+        QVERIFY(QVDatabase::current()->dbGoal().destroy(now));
+    }
+
     // ---- Opening ----
 
     void opening_data()

@@ -508,6 +508,48 @@ private Q_SLOTS:
             QCOMPARE(QVDatabase::current()->dbProject().findById(project->uuid())->title(), project->title());
     }
 
+    // Another computer trashed the project, renamed it and deleted its context while the window
+    // was open (a sync wrote it): only what the user changed is written, onto the project as
+    // stored now, and the context name the window showed from the start makes no context.
+    void saveOntoTheProjectAsStoredNow_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("stored");   // "<title>|<notes>|<trashed>"
+        QTest::newRow("notes typed") << "Barn" << "Paint it" << "Big barn|Paint it|1";
+        QTest::newRow("title typed") << "Barn roof" << "" << "Barn roof||1";
+    }
+    void saveOntoTheProjectAsStoredNow()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, notes);
+        QFETCH(QString, stored);
+        const ContextPtr tools = storeContext(QStringLiteral("Tools"));
+        QVERIFY(tools);
+        const ProjectPtr project = storeProject(QStringLiteral("Barn"), QVProjectStatusActive, QVDate(), [&tools](Project &p) {
+            p.setContextId(tools->uuid());
+            p.setContextTitle(tools->title());
+        });
+        QVERIFY(project);
+        Recorder recorder;
+        auto editor = open(project, &recorder);
+        QCOMPARE(editor->contextField()->tokens(), QStringList{QStringLiteral("Tools")});
+        const ProjectPtr meanwhile = QVDatabase::current()->dbProject().findById(project->uuid());
+        meanwhile->setTitle(QStringLiteral("Big barn"));
+        meanwhile->setTrashed(QVDate::now());
+        QVERIFY(QVDatabase::current()->dbProject().save(meanwhile, true));
+        QVERIFY(QVDatabase::current()->dbContext().destroy(tools));
+        editor->titleField()->setText(title);
+        editor->descView()->setPlainText(notes);
+        QTest::mouseClick(editor->saveBtn(), Qt::LeftButton);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(contextsNamed(QStringLiteral("Tools")), 0);
+        const ProjectPtr now = QVDatabase::current()->dbProject().findById(project->uuid());
+        QCOMPARE(QStringLiteral("%1|%2|%3").arg(now->title(), now->notes()).arg(int(now->trashed().isValid())), stored);
+        QVERIFY2(now->contextId().isEmpty() || now->contextId() == tools->uuid(), qPrintable(now->contextId()));
+        QVERIFY(QVDatabase::current()->dbProject().destroy(now));
+    }
+
     // A refused save leaves the window's title on the edited project as it was.
     void refusedSaveKeepsWorkingTitle()
     {

@@ -10,6 +10,7 @@
 #include "QVAlertUtils.h"
 #include "QVBizTag.h"
 #include "QVDBContact.h"
+#include "QVDBContext.h"
 #include "QVDBProject.h"
 #include "QVDBTag.h"
 #include "QVDBTask.h"
@@ -387,6 +388,113 @@ private Q_SLOTS:
         QCOMPARE(pendingOperations(m_path), QStringList{QStringLiteral("task Done 100")});
         QVERIFY(m_opener.reports.isEmpty());
         QCOMPARE(reread(task)->projectId(), oldId);
+    }
+
+    // What another computer did (brought in by a sync) while the window was open on a task of
+    // project Home and context Errands, titled "Paint the door" with notes "blue", and what the
+    // user changed: only the user's changes land, on the task as stored now, and a name the
+    // window showed from the start makes nothing.
+    void saveOntoTheTaskAsStoredNow_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QStringList>("projects");
+        QTest::addColumn<QStringList>("contexts");
+        QTest::addColumn<QStringList>("operations");
+        QTest::addColumn<QString>("stored");
+
+        const QStringList home{QStringLiteral("Home")};
+        const QStringList errands{QStringLiteral("Errands")};
+        QTest::newRow("project and task trashed, title edited")
+            << "project trashed" << "Paint the door red" << "blue" << home << errands
+            << QStringList{"task Paint the door red 100"} << "Paint the door red | Home trashed | Errands | trashed |  | blue";
+        QTest::newRow("task ticked, notes edited")
+            << "task completed" << "Paint the door" << "blue and white" << home << errands
+            << QStringList{"task Paint the door 100"} << "Paint the door | Home | Errands |  | completed | blue and white";
+        QTest::newRow("title edited there, notes here")
+            << "title changed" << "Paint the door" << "green" << home << errands
+            << QStringList{"task Paint the gate 100"} << "Paint the gate | Home | Errands |  |  | green";
+        QTest::newRow("project renamed, nothing edited")
+            << "project renamed" << "Paint the door" << "blue" << home << errands
+            << QStringList{"task Paint the door 100"} << "Paint the door | House | Errands |  |  | blue";
+        QTest::newRow("context deleted, title edited")
+            << "context deleted" << "Paint it" << "blue" << home << errands
+            << QStringList{"task Paint it 100"} << "Paint it | Home | gone |  |  | blue";
+        QTest::newRow("project trashed, another project typed")
+            << "project trashed" << "Paint the door" << "blue" << QStringList{"Garden"} << errands
+            << QStringList{"project Garden 1", "task Paint the door 100"} << "Paint the door | Garden | Errands | trashed |  | blue";
+        QTest::newRow("project trashed, project field emptied")
+            << "project trashed" << "Paint the door" << "blue" << QStringList() << QStringList()
+            << QStringList{"task Paint the door 100"} << "Paint the door |  |  | trashed |  | blue";
+    }
+
+    void saveOntoTheTaskAsStoredNow()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, title);
+        QFETCH(QString, notes);
+        QFETCH(QStringList, projects);
+        QFETCH(QStringList, contexts);
+        QFETCH(QStringList, operations);
+        QFETCH(QString, stored);
+
+        const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+        const ProjectPtr home = storedProject(QStringLiteral("Home"));
+        const ContextPtr errands = storedContext(QStringLiteral("Errands"));
+        const TaskPtr task = storedTask(QStringLiteral("Paint the door"), home);
+        QVERIFY(home && errands && task);
+        task->setContextId(errands->uuid());
+        task->setContextTitle(errands->title());
+        task->setNotes(QStringLiteral("blue"));
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        const auto opened = std::shared_ptr<const Task>(task->copy());
+        Task copy = *task->copy();
+
+        // The other computer's change, written as a sync writes it (no operation of its own).
+        const QVDate then = localDate(2026, 12, 14, 10);
+        if (meanwhile == QLatin1String("project trashed")) {
+            home->setTrashed(then);
+            task->setTrashed(then);
+        } else if (meanwhile == QLatin1String("task completed")) {
+            task->setCompleted(then);
+        } else if (meanwhile == QLatin1String("title changed")) {
+            task->setTitle(QStringLiteral("Paint the gate"));
+        } else if (meanwhile == QLatin1String("project renamed")) {
+            home->setTitle(QStringLiteral("House"));
+        } else if (meanwhile == QLatin1String("context deleted")) {
+            QVERIFY(db->dbContext().destroy(errands));
+        }
+        QVERIFY(db->dbProject().save(home, true));
+        QVERIFY(db->dbTask().save(task, true));
+        clearOperations(m_path);
+
+        QVTaskEditFields fields = titled(title);
+        fields.notesFromView = [notes](Task &) { return notes; };
+        fields.projectTokens = projects;
+        fields.contextTokens = contexts;
+        fields.opened = opened;
+        QVERIFY(save(copy, fields));
+        QCOMPARE(pendingOperations(m_path), operations);
+        QVERIFY(s_alerts.isEmpty());
+
+        const TaskPtr now = reread(*task);
+        QVERIFY(now);
+        const auto named = [](const QString &name, const QVDate &trashed) {
+            return trashed.isNull() ? name : name + QStringLiteral(" trashed");
+        };
+        const ProjectPtr project = now->projectId().isEmpty() ? nullptr : db->dbProject().findById(now->projectId());
+        const ContextPtr context = now->contextId().isEmpty() ? nullptr : db->dbContext().findById(now->contextId());
+        QCOMPARE(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
+                     .arg(now->title(), project ? named(project->title(), project->trashed()) : QString(),
+                          context ? context->title() : now->contextId().isEmpty() ? QString() : QStringLiteral("gone"),
+                          now->trashed().isNull() ? QString() : QStringLiteral("trashed"),
+                          now->completed().isNull() ? QString() : QStringLiteral("completed"), now->notes()),
+                 stored);
+        // The window's copy is the task as stored.
+        QCOMPARE(copy.title(), now->title());
+        QCOMPARE(copy.trashed(), now->trashed());
+        QCOMPARE(copy.completed(), now->completed());
     }
 
     // The notes of a received task are not read from the view.

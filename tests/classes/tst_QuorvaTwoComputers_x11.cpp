@@ -10,12 +10,24 @@
 // store holds a UUID twice in any table (a task counted with its repeat number), both stores hold
 // what the service holds, and neither program printed a sanitizer report or ended before its Quit.
 //
+// Then the two computers work apart: the service is stopped and each does what conflicts with the
+// other (a tick against a Delete, a title edited against a Delete, two fields of one task edited
+// one on each, a project deleted against a task moved into it through its task window), the
+// second keeping a task window open on a task of a project the first deletes. The service starts
+// again on its ports and data, the open window is saved once the delete has come in, and once
+// both have settled every object of both stores equals the service's in every field that syncs,
+// no project was made and the task edited on both keeps both edits.
+//
 // Runs under an X server with a window manager and a private keyring
 // (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh), which both programs share.
 
 #include "DesktopTestFixture.h"
 
+#include "QVTypeChecked.h"
+
 #include <QTimeZone>
+
+#include <cmath>
 
 using namespace DesktopLayout;
 using DesktopStores::queryWhileInUse;
@@ -28,10 +40,173 @@ constexpr int kSecondSyncIntervalMilliseconds = 1000;
 
 const QString kTrip = QStringLiteral("Plan the trip");
 
+constexpr int kSettleMilliseconds = 120000;
+
 // A text as an SQL string literal, for the test's own fixed titles.
 QString quoted(const QString &text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// ---- Every synced field of every object: the service's wire keys and the stores' columns ----
+
+// How a wire value and its column compare: as text, as a whole number (booleans 0 and 1), as a
+// time (the wire's milliseconds; a column holds seconds), or as the JSON text the store keeps of
+// a task's list (tags, repeat rule, reminders, assignment).
+enum class FieldType { Text, Number, Time, TaskJson };
+struct SyncedField
+{
+    const char *key;
+    const char *column;
+    FieldType type;
+};
+struct SyncedKind
+{
+    const char *kind;
+    const char *table;
+    std::vector<SyncedField> fields;
+};
+
+const std::vector<SyncedKind> &syncedKinds()
+{
+    using enum FieldType;
+    const auto base = [](std::initializer_list<SyncedField> own, bool lifecycle) {
+        std::vector<SyncedField> fields = {{"usn", "ZUSN", Number}, {"created", "ZCREATED", Time},
+                                           {"updated", "ZUPDATED", Time}};
+        if (lifecycle)
+            fields.insert(fields.end(), {{"completed", "ZCOMPLETED", Time}, {"archived", "ZARCHIVED", Time},
+                                         {"trashed", "ZTRASHED", Time}});
+        fields.insert(fields.end(), own);
+        return fields;
+    };
+    static const std::vector<SyncedKind> kinds = {
+        {"tasks", "ZTASK",
+         base({{"attribute", "ZATTRIBUTE", Text},        {"title", "ZTITLE", Text},
+               {"notes", "ZNOTES", Text},                {"all_day", "ZALLDAY", Number},
+               {"now", "ZNOW", Number},                  {"priority", "ZPRIORITY", Number},
+               {"project", "ZPROJECT_ID", Text},         {"context", "ZCONTEXT_ID", Text},
+               {"goal", "ZGOAL_ID", Text},               {"sent_origin", "ZSENT_ORIGIN", Text},
+               {"sender", "ZSENDER", Text},              {"sender_email", "ZSENDER_EMAIL", Text},
+               {"source", "zsource", Text},              {"from_subtask", "zfrom_subtask", Text},
+               {"start_at", "ZSTARTAT", Time},           {"end_at", "ZENDAT", Time},
+               {"sent_at", "ZSENTAT", Time},             {"hidden", "ZHIDDEN", Time},
+               {"pos", "ZPOS", Number},                  {"estimated_time", "ZESTIMATED_TIME", Number},
+               {"spent_time", "ZSPENT_TIME", Number},    {"tags", "ZTAGS", TaskJson},
+               {"repeater", "ZREPEATER", TaskJson},      {"reminders", "ZREMINDER", TaskJson},
+               {"assignment", "ZASSIGNMENT", TaskJson}},
+              true)},
+        {"projects", "ZPROJECT",
+         base({{"name", "ZNAME", Text},         {"notes", "ZNOTES", Text},        {"status", "ZSTATUS", Text},
+               {"from_task", "ZFROM_TASK", Text}, {"group_by", "ZGROUPBY", Text},  {"context", "ZCONTEXT_ID", Text},
+               {"goal", "ZGOAL_ID", Text},      {"start_at", "ZSTARTAT", Time},   {"end_at", "ZENDAT", Time},
+               {"active_notice", "ZACTIVE_NOTICE", Number}, {"pos", "ZPOS", Number}},
+              true)},
+        {"goals", "ZGOAL",
+         base({{"name", "ZTITLE", Text}, {"notes", "ZNOTES", Text}, {"group_by", "ZGROUPBY", Text}, {"pos", "ZPOS", Number}},
+              true)},
+        {"contexts", "ZCONTEXT",
+         base({{"name", "ZNAME", Text}, {"group_by", "ZGROUPBY", Text}, {"pos", "ZPOS", Number}}, false)},
+        {"tags", "ZTAG", base({{"name", "ZNAME", Text}, {"rank", "ZRANK", Number}}, false)},
+        {"filters", "ZFILTER", base({{"name", "ZNAME", Text}, {"group_by", "ZGROUPBY", Text}, {"pos", "ZPOS", Number}}, false)},
+    };
+    return kinds;
+}
+
+QString timeText(qint64 milliseconds)
+{
+    return milliseconds == 0 ? QStringLiteral("none") : QString::number(milliseconds);
+}
+
+// A wire value as its field compares; a task's lists as the store writes them.
+QString wireText(const nlohmann::json &body, const SyncedField &field, const Task &task)
+{
+    const auto found = body.find(field.key);
+    const nlohmann::json value = found == body.end() ? nlohmann::json() : *found;
+    switch (field.type) {
+    case FieldType::Text:
+        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+    case FieldType::Number:
+        if (value.is_boolean())
+            return QString::number(int(value.get<bool>()));
+        return QString::number(value.is_number() ? qint64(std::llround(value.get<double>())) : 0);
+    case FieldType::Time:
+        return timeText(value.is_number() ? qint64(std::llround(value.get<double>())) : 0);
+    case FieldType::TaskJson:
+        break;
+    }
+    const QString key = QLatin1String(field.key);
+    const QString text = key == QLatin1String("tags")        ? task.tagsJson()
+                         : key == QLatin1String("repeater")  ? task.repeaterJson()
+                         : key == QLatin1String("reminders") ? task.remindersJson()
+                                                             : task.assignmentJson();
+    return text.isNull() ? QString() : text;
+}
+
+// A column's value as its field compares.
+QString columnText(const SQLite::Column &column, FieldType type)
+{
+    if (type == FieldType::Time)
+        return timeText(column.isNull() ? 0 : wireMilliSecondsFromDate(QVDate::fromTimeIntervalSince1970(column.getDouble())));
+    if (type == FieldType::Number)
+        return QString::number(column.isNull() ? 0 : column.getInt64());
+    return column.isNull() ? QString() : QString::fromUtf8(column.getText());
+}
+
+// Each live object (not deleted) as "<kind> <uuid>[#<repeat number>]" with its fields.
+using ObjectFields = QMap<QString, QMap<QString, QString>>;
+
+ObjectFields storeObjects(const QString &path)
+{
+    ObjectFields objects;
+    try {
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+        db.setBusyTimeout(5000);
+        for (const SyncedKind &kind : syncedKinds()) {
+            const bool repeats = QLatin1String(kind.table) == QLatin1String("ZTASK");
+            QStringList columns{QStringLiteral("ZUUID"), repeats ? QStringLiteral("ifnull(ZREPEATNO, '')") : QStringLiteral("''")};
+            for (const SyncedField &field : kind.fields)
+                columns << QLatin1String(field.column);
+            // Table and column names of this test's own table above.
+            SQLite::Statement query(db, QStringLiteral("select %1 from %2 where ZDELETED is null")
+                                            .arg(columns.join(QStringLiteral(", ")), QLatin1String(kind.table))
+                                            .toStdString());
+            while (query.executeStep()) {
+                const QString repeatNo = QString::fromUtf8(query.getColumn(1).getText());
+                QMap<QString, QString> &fields =
+                    objects[QStringLiteral("%1 %2%3").arg(QLatin1String(kind.kind), QString::fromUtf8(query.getColumn(0).getText()),
+                                                          repeatNo.isEmpty() ? QString() : QLatin1Char('#') + repeatNo)];
+                for (size_t i = 0; i < kind.fields.size(); ++i)
+                    fields[QLatin1String(kind.fields[i].key)] = columnText(query.getColumn(int(i) + 2), kind.fields[i].type);
+            }
+        }
+    } catch (const std::exception &error) {
+        qWarning("reading the program's store: %s", error.what());
+        return {};
+    }
+    return objects;
+}
+
+// Where a store and the service differ, one line each: an object only one of them holds, or a
+// field of an object both hold.
+QStringList differences(const ObjectFields &stored, const ObjectFields &service)
+{
+    QStringList found;
+    for (auto it = service.begin(); it != service.end(); ++it) {
+        if (!stored.contains(it.key())) {
+            found << it.key() + QStringLiteral(": only at the service (") + it.value().value(QStringLiteral("title"),
+                                                                                           it.value().value(QStringLiteral("name"))) + u')';
+            continue;
+        }
+        const QMap<QString, QString> &mine = stored[it.key()];
+        for (auto field = it.value().begin(); field != it.value().end(); ++field)
+            if (mine.value(field.key()) != field.value())
+                found << QStringLiteral("%1 %2: service \"%3\", store \"%4\"").arg(it.key(), field.key(), field.value(), mine.value(field.key()));
+    }
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        if (!service.contains(it.key()))
+            found << it.key() + QStringLiteral(": only in the store (") + it.value().value(QStringLiteral("title"),
+                                                                                        it.value().value(QStringLiteral("name"))) + u')';
+    return found;
 }
 } // namespace
 
@@ -104,6 +279,57 @@ class tst_QuorvaTwoComputers : public QuorvaDesktopFixture
         store.addObjects(account->uuid, QStringLiteral("contexts"), {context.toDictionary()});
         store.addObjects(account->uuid, QStringLiteral("tasks"), tasks);
         return true;
+    }
+
+
+    // The account before the offline test's first start: projects Home and Garden (in that order
+    // in the sidebar), each with a Someday task, and four Next tasks without a project, listed
+    // in this order on the Next page.
+    struct OfflineAccount
+    {
+        QString home, garden, shelf, rent, bank, bike, plants;
+    };
+    std::optional<OfflineAccount> seedOfflineAccount()
+    {
+        SyncServiceStore store;
+        const std::optional<SyncServiceStore::Account> account = makeRunCommandAccount(store);
+        if (!account)
+            return std::nullopt;
+        const auto project = [](const QString &name, qint64 position) {
+            Project project;
+            stampNew(project);
+            project.setTitle(name);
+            project.setStatus(QVProjectStatusActive);
+            project.setPosition(position);
+            return project;
+        };
+        const Project home = project(QStringLiteral("Home"), 1000);
+        const Project garden = project(QStringLiteral("Garden"), 2000);
+        OfflineAccount made;
+        made.home = home.uuid();
+        made.garden = garden.uuid();
+        std::vector<nlohmann::json> tasks;
+        const auto task = [&tasks](const QString &title, QVTaskAttribute attribute, qint64 position, const QString &projectId) {
+            Task task;
+            stampNew(task);
+            task.setTitle(title);
+            task.setAttribute(attribute);
+            task.setPosition(position);
+            if (!projectId.isEmpty())
+                task.setProjectId(projectId);
+            tasks.push_back(task.toDictionary());
+            return task.uuid();
+        };
+        made.shelf = task(QStringLiteral("Fix the shelf"), QVTaskAttributeNoPlan, 1000, home.uuid());
+        task(QStringLiteral("Weed the lawn"), QVTaskAttributeNoPlan, 2000, garden.uuid());
+        made.rent = task(QStringLiteral("Pay the rent"), QVTaskAttributeNext, 1000, QString());
+        made.bank = task(QStringLiteral("Call the bank"), QVTaskAttributeNext, 2000, QString());
+        made.bike = task(QStringLiteral("Fix the bike"), QVTaskAttributeNext, 3000, QString());
+        made.plants = task(QStringLiteral("Water the plants"), QVTaskAttributeNext, 4000, QString());
+        store.addObjects(account->uuid, QStringLiteral("filters"), {urgentFilter()});
+        store.addObjects(account->uuid, QStringLiteral("projects"), {home.toDictionary(), garden.toDictionary()});
+        store.addObjects(account->uuid, QStringLiteral("tasks"), tasks);
+        return made;
     }
 
     // ---- The programs ----
@@ -188,6 +414,17 @@ class tst_QuorvaTwoComputers : public QuorvaDesktopFixture
             QVERIFY2(!output->contains(QStringLiteral("Sanitizer")) && !output->contains(QStringLiteral("runtime error:")),
                      qPrintable(QStringLiteral("a sanitizer report of the %1 program after %2:\n%3").arg(QLatin1String(name), after, *output)));
         }
+    }
+
+    // Pictures of both windows, both programs still running, then Quit in each, the second first.
+    void pictureAndQuitBoth(const QString &firstPicture, const QString &secondPicture, const QString &after)
+    {
+        saveWindow(m_firstWindow, firstPicture);
+        saveWindow(m_secondWindow, secondPicture);
+        expectProgramsAlive(after);
+        quitSecondProgram();
+        use(m_firstWindow);
+        QVERIFY(keys({QStringLiteral("ctrl+q")}));
     }
 
     // The passes that ended well ("Sync Done!" in the program's log, stamped to the second) in a
@@ -332,11 +569,181 @@ class tst_QuorvaTwoComputers : public QuorvaDesktopFixture
         expectProgramsAlive(picture);
     }
 
+
+    // ---- Working apart: the service stopped and started again ----
+
+    QProcess m_service;   // the service started again after the offline period
+    QString m_serviceOutput;
+
+    // The run command's service: the process of its group that runs the service's program.
+    pid_t runCommandService() const
+    {
+        const pid_t group = pid_t(m_run.processId());
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const pid_t pid = pid_t(entry.toInt(&number));
+            if (number && ::getpgid(pid) == group
+                && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().endsWith(QLatin1String("/quorva-sync-service")))
+                return pid;
+        }
+        return 0;
+    }
+
+    // The ports the run command's service took: the international one and the mainland one.
+    QPair<QString, QString> servicePorts() const
+    {
+        const QRegularExpressionMatch ports =
+            QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+) \\(mainland China region: (\\d+)\\)")).match(m_output);
+        return ports.hasMatch() ? qMakePair(ports.captured(1), ports.captured(2)) : QPair<QString, QString>();
+    }
+
+    // Both computers lose the service: its process ends and its ports close.
+    void stopService()
+    {
+        const pid_t service = runCommandService();
+        QVERIFY2(service > 0, "the run command's service was not found");
+        QCOMPARE(::kill(service, SIGTERM), 0);
+        const QPair<QString, QString> ports = servicePorts();
+        QTRY_VERIFY_WITH_TIMEOUT(!servicePortOpen(ports.first.toUShort()) && !servicePortOpen(ports.second.toUShort()), 20000);
+    }
+
+    // The service back on the same ports with the same data, as it answered before.
+    void startServiceAgain()
+    {
+        const QPair<QString, QString> ports = servicePorts();
+        m_serviceOutput.clear();
+        m_service.setProcessChannelMode(QProcess::MergedChannels);
+        m_service.start(buildDirectory() + QStringLiteral("/tools/sync-service/quorva-sync-service"),
+                        {QStringLiteral("--data-dir"), serviceDataFolder(), QStringLiteral("--international-port"), ports.first,
+                         QStringLiteral("--mainlandchina-port"), ports.second});
+        QVERIFY(m_service.waitForStarted(10000));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_serviceOutput.contains(QStringLiteral("\nready")) || m_service.state() == QProcess::NotRunning,
+                                  qPrintable(m_serviceOutput), kStartMilliseconds);
+        QVERIFY2(m_service.state() == QProcess::Running, qPrintable(m_serviceOutput));
+    }
+
+    void stopServiceAgain()
+    {
+        if (m_service.state() == QProcess::NotRunning)
+            return;
+        m_service.terminate();
+        if (!m_service.waitForFinished(15000))
+            m_service.kill();
+        m_service.waitForFinished(15000);
+    }
+
+    // A store's value of a query with one text bound.
+    static QString valueIn(const QString &path, const char *sql, const QString &bound)
+    {
+        try {
+            SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+            db.setBusyTimeout(5000);
+            SQLite::Statement query(db, sql);
+            query.bind(1, bound.toStdString());
+            return query.executeStep() ? QString::fromUtf8(query.getColumn(0).getText()) : QString();
+        } catch (const std::exception &) {
+            return {};
+        }
+    }
+    // The task of that uuid in a store: "<title>|<notes>|<project>|<completed>|<trashed>".
+    static QString storedTask(const QString &path, const QString &uuid)
+    {
+        return valueIn(path, "select ztitle || '|' || ifnull(znotes, '') || '|' || ifnull(zproject_id, '') || '|' || "
+                             "(zcompleted is not null) || '|' || (ztrashed is not null) from ZTASK where zuuid = ?",
+                       uuid);
+    }
+    static bool projectTrashed(const QString &path, const QString &uuid)
+    {
+        return valueIn(path, "select ztrashed is not null from ZPROJECT where zuuid = ?", uuid) == QLatin1String("1");
+    }
+    static int pendingOperations(const QString &path)
+    {
+        return queryWhileInUse(path, QStringLiteral("select count(*) from ZOperationLogs")).value(0, QStringLiteral("-1")).toInt();
+    }
+
+    // Every live object at the service with its synced fields.
+    ObjectFields serviceFields() const
+    {
+        ObjectFields objects;
+        for (const SyncedKind &kind : syncedKinds())
+            for (const nlohmann::json &body : serviceObjects(QLatin1String(kind.kind))) {
+                if (DesktopStores::isSetDate(body, "deleted"))
+                    continue;
+                const QString repeatNo = DesktopStores::text(body, "repeat_no");
+                const std::shared_ptr<Task> task =
+                    QLatin1String(kind.kind) == QLatin1String("tasks") ? QVObject::fromDictionary<Task>(body) : std::make_shared<Task>();
+                QMap<QString, QString> &fields =
+                    objects[QStringLiteral("%1 %2%3").arg(QLatin1String(kind.kind), DesktopStores::text(body, "uuid"),
+                                                          repeatNo.isEmpty() ? QString() : QLatin1Char('#') + repeatNo)];
+                for (const SyncedField &field : kind.fields)
+                    fields[QLatin1String(field.key)] = wireText(body, field, task ? *task : Task());
+            }
+        return objects;
+    }
+
+    // Where each computer's store differs from the service, one line each.
+    QStringList storesAgainstService() const
+    {
+        const ObjectFields service = serviceFields();
+        QStringList found;
+        for (const auto &[name, path] : {std::pair{"first", firstStore()}, std::pair{"second", secondStore()}})
+            for (const QString &line : differences(storeObjects(path), service))
+                found << QStringLiteral("%1 computer: %2").arg(QLatin1String(name), line);
+        return found;
+    }
+
+    // A box page's rows, 38 apart below its first section's header: the middle of the row of
+    // that index (0 the first), and how many rows show a title (dark text, selected or not).
+    static constexpr int kFirstRowTop = kContentTop + 10 + 26;
+    static int rowY(int index) { return kFirstRowTop + 38 * index + 19; }
+    int rowsShown() const
+    {
+        int rows = 0;
+        while (rows < 12 && DesktopWindows::hasInk(m_mainWindow, QRect(kListLeft + 45, kFirstRowTop + 38 * rows + 8, 250, 22)))
+            ++rows;
+        return rows;
+    }
+
+    // Waits until the page shows that many rows.
+    void expectRows(int rows)
+    {
+        QVERIFY2(QTest::qWaitFor([&] { return rowsShown() == rows; }, kWaitMilliseconds),
+                 qPrintable(QStringLiteral("%1 rows shown, %2 expected").arg(rowsShown()).arg(rows)));
+    }
+
+    // Selects the Next page's row of that index and opens it with Return: its task window,
+    // titled `title` (the task expected there).
+    QString openNextRow(int index, const QString &title)
+    {
+        if (!pickRow(SidebarRow::Next))
+            return {};
+        if (!click(kCardColumn, rowY(index)) || !keys({QStringLiteral("Return")}))
+            return {};
+        const QString editor = waitForWindow(title);
+        return !editor.isEmpty() && becomesActive(editor, 10000) ? editor : QString();
+    }
+
+    // A new title typed into the open task window (Ctrl+T is its title field).
+    static bool retitle(const QString &title)
+    {
+        return keys({QStringLiteral("ctrl+t"), QStringLiteral("ctrl+a")}) && DesktopWindows::typeText(title);
+    }
+
+    bool saveTaskWindow(const QString &editor) { return clickFromCornerUntilGone(editor, 55, 25); }
+
+    // Waits until the store holds the task so ("<title>|<notes>|<project>|<completed>|<trashed>").
+    void expectStored(const QString &path, const QString &uuid, const QString &expected)
+    {
+        QVERIFY2(QTest::qWaitFor([&] { return storedTask(path, uuid) == expected; }, kWaitMilliseconds),
+                 qPrintable(QStringLiteral("stored \"%1\", expected \"%2\"").arg(storedTask(path, uuid), expected)));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
         prepareDesktop();
         connect(&m_second, &QProcess::readyRead, this, [this] { m_secondOutput += QString::fromUtf8(m_second.readAll()); });
+        connect(&m_service, &QProcess::readyRead, this, [this] { m_serviceOutput += QString::fromUtf8(m_service.readAll()); });
     }
     void cleanup()
     {
@@ -360,6 +767,165 @@ private Q_SLOTS:
             m_second.waitForFinished(15000);
         }
         stopRunCommand();
+        stopServiceAgain();
+    }
+
+    // Each test starts on an empty account with neither program's data.
+    void init()
+    {
+        for (const QString &folder : {serviceDataFolder(), QVStandardPaths::quorvaDirectory(), m_secondHome})
+            if (!folder.isEmpty())
+                QVERIFY(QDir(folder).removeRecursively());
+        m_secondArguments.clear();
+    }
+
+    void offlineEditsConverge()
+    {
+        const std::optional<OfflineAccount> seeded = seedOfflineAccount();
+        QVERIFY(seeded);
+        const OfflineAccount &ids = *seeded;
+        startRunCommand(true, {QStringLiteral("--sync-interval"), QString::number(kFirstSyncIntervalMilliseconds)});
+        m_firstWindow = m_mainWindow;
+        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_firstWindow, QStringLiteral("0"),
+                             QStringLiteral("0")}));
+        QVERIFY2(QTest::qWaitFor([&] { return !storedTask(firstStore(), ids.plants).isEmpty(); }, kStartMilliseconds),
+                 qPrintable(m_output));
+        startSecondProgram();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(QTest::qWaitFor([&] { return !storedTask(secondStore(), ids.plants).isEmpty(); }, kWaitMilliseconds),
+                 qPrintable(m_secondOutput));
+
+        // Apart: the service stops.
+        stopService();
+        if (QTest::currentTestFailed())
+            return;
+
+        // The first computer ticks "Pay the rent", retitles "Call the bank" and "Fix the bike",
+        // and deletes Home and Garden with their tasks.
+        use(m_firstWindow);
+        sidebarAtItsTop();
+        QVERIFY(pickRow(SidebarRow::Next));
+        expectRows(4);
+        QVERIFY(click(kCheckBoxX, rowY(0)));
+        expectStored(firstStore(), ids.rent, QStringLiteral("Pay the rent|||1|0"));
+        expectRows(3);
+        QString editor = openNextRow(0, QStringLiteral("Call the bank"));
+        QVERIFY2(!editor.isEmpty(), "the first computer's Call the bank did not open");
+        QVERIFY(retitle(QStringLiteral("Call the bank at nine")));
+        QVERIFY2(saveTaskWindow(editor), "the task window stayed open");
+        expectStored(firstStore(), ids.bank, QStringLiteral("Call the bank at nine|||0|0"));
+        editor = openNextRow(1, QStringLiteral("Fix the bike"));
+        QVERIFY2(!editor.isEmpty(), "the first computer's Fix the bike did not open");
+        QVERIFY(retitle(QStringLiteral("Fix the bike brakes")));
+        QVERIFY2(saveTaskWindow(editor), "the task window stayed open");
+        expectStored(firstStore(), ids.bike, QStringLiteral("Fix the bike brakes|||0|0"));
+        backToTheMainWindow({m_secondWindow});
+        for (const QString &project : {ids.home, ids.garden}) {
+            sidebarAtItsTop();
+            QVERIFY(deleteFirstProject(true, {m_secondWindow}));
+            QVERIFY2(QTest::qWaitFor([&] { return projectTrashed(firstStore(), project); }, kWaitMilliseconds),
+                     qPrintable(project));
+        }
+        sidebarAtItsTop();
+        saveWindow(m_firstWindow, QStringLiteral("two-computers-offline-1-first.png"));
+
+        // The second deletes "Pay the rent" and "Call the bank", writes notes to "Fix the bike",
+        // moves "Water the plants" into Garden through its task window, and opens Home's "Fix the
+        // shelf" in its task window (the Someday page's first row).
+        use(m_secondWindow);
+        sidebarAtItsTop();
+        int rows = 4;
+        for (const QString &task : {ids.rent, ids.bank}) {
+            QVERIFY(pickRow(SidebarRow::Next));
+            expectRows(rows--);
+            QVERIFY(click(kCardColumn, rowY(0)));
+            QVERIFY(keys({QStringLiteral("Delete")}));
+            QVERIFY2(QTest::qWaitFor([&] { return storedTask(secondStore(), task).endsWith(QLatin1String("|1")); }, kWaitMilliseconds),
+                     qPrintable(storedTask(secondStore(), task)));
+            backToTheMainWindow({m_firstWindow});
+        }
+        QVERIFY(pickRow(SidebarRow::Next));
+        expectRows(rows);
+        editor = openNextRow(0, QStringLiteral("Fix the bike"));
+        QVERIFY2(!editor.isEmpty(), "the second computer's Fix the bike did not open");
+        QVERIFY(DesktopWindows::clickAt(editor, 300, 70));
+        QVERIFY(DesktopWindows::typeText(QStringLiteral("A new chain")));
+        QVERIFY2(saveTaskWindow(editor), "the task window stayed open");
+        expectStored(secondStore(), ids.bike, QStringLiteral("Fix the bike|A new chain||0|0"));
+        editor = openNextRow(1, QStringLiteral("Water the plants"));
+        QVERIFY2(!editor.isEmpty(), "the second computer's Water the plants did not open");
+        QVERIFY(DesktopWindows::clickAt(editor, 100, 164));
+        QVERIFY(DesktopWindows::typeText(QStringLiteral("Garden")));
+        QVERIFY(keys({QStringLiteral("Return")}));
+        QVERIFY2(saveTaskWindow(editor), "the task window stayed open");
+        expectStored(secondStore(), ids.plants, QStringLiteral("Water the plants||%1|0|0").arg(ids.garden));
+        backToTheMainWindow({m_firstWindow});
+        // The Someday row: the second below Scheduled.
+        const int somedayTop = rowTop(SidebarRow::Scheduled) + 26;
+        QVERIFY(click(100, somedayTop + 13));
+        QVERIFY(QTest::qWaitFor([&] { return rowIsSelectedAt(somedayTop); }, kRowWaitMilliseconds));
+        QVERIFY(QTest::qWaitFor([this] { return rowsShown() > 0; }, kWaitMilliseconds));
+        QVERIFY(click(kCardColumn, rowY(0)));
+        QVERIFY(keys({QStringLiteral("Return")}));
+        const QString shelfEditor = waitForWindow(QStringLiteral("Fix the shelf"));
+        QVERIFY2(!shelfEditor.isEmpty(), "the second computer's Fix the shelf did not open");
+        saveWindow(m_secondWindow, QStringLiteral("two-computers-offline-2-second.png"));
+        expectProgramsAlive(QStringLiteral("the offline edits"));
+
+        // Together again: the service starts on its ports. The second's open task window is
+        // saved with a new title once Home's delete (its task with it) has come in.
+        startServiceAgain();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return projectTrashed(secondStore(), ids.home) && storedTask(secondStore(), ids.shelf).endsWith(QLatin1String("|1"));
+                 }, kSettleMilliseconds),
+                 qPrintable(storedTask(secondStore(), ids.shelf) + QLatin1Char('\n') + m_secondOutput));
+        QVERIFY(xdotoolDoes({QStringLiteral("windowactivate"), QStringLiteral("--sync"), shelfEditor}));
+        QV_EXPECT_ACTIVE(shelfEditor, 20000);
+        QVERIFY(retitle(QStringLiteral("Fix the shelf soon")));
+        QVERIFY2(saveTaskWindow(shelfEditor), "the task window stayed open");
+        QVERIFY2(QTest::qWaitFor([&] { return storedTask(secondStore(), ids.shelf).startsWith(QLatin1String("Fix the shelf soon|")); },
+                                 kWaitMilliseconds),
+                 qPrintable(storedTask(secondStore(), ids.shelf)));
+
+        // Settled: nothing waits to go up on either computer and both stores hold what the
+        // service holds.
+        QStringList apart;
+        const bool settled = QTest::qWaitFor([&] {
+            if (pendingOperations(firstStore()) != 0 || pendingOperations(secondStore()) != 0)
+                return false;
+            apart = storesAgainstService();
+            return apart.isEmpty();
+        }, kSettleMilliseconds);
+        pictureAndQuitBoth(QStringLiteral("two-computers-offline-3-first-settled.png"),
+                           QStringLiteral("two-computers-offline-4-second-settled.png"), QStringLiteral("the offline period"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_run.waitForFinished(60000), qPrintable(m_output));
+        QVERIFY2(m_run.exitStatus() == QProcess::NormalExit && m_run.exitCode() == 0, qPrintable(m_output));
+        QVERIFY2(!m_output.contains(QStringLiteral("Sanitizer")), qPrintable(m_output));
+        stopServiceAgain();
+
+        // Every synced field of every object, in both stores as at the service.
+        const QStringList left = storesAgainstService();
+        QVERIFY2(settled && left.isEmpty(),
+                 qPrintable(QStringLiteral("the stores and the service differ%1:\n%2")
+                                .arg(settled ? QString() : QStringLiteral(" (never settled)"),
+                                     (left.isEmpty() ? apart : left).join(u'\n'))));
+        // No project was made: nobody typed a new name. Fix the shelf stays in the Trash with the
+        // second's title.
+        QStringList projects;
+        for (const nlohmann::json &project : serviceObjects(QStringLiteral("projects")))
+            projects << DesktopStores::text(project, "uuid");
+        projects.sort();
+        QStringList seededProjects{ids.home, ids.garden};
+        seededProjects.sort();
+        QCOMPARE(projects, seededProjects);
+        QCOMPARE(storedTask(firstStore(), ids.shelf), QStringLiteral("Fix the shelf soon||%1|0|1").arg(ids.home));
+        // Two fields of one task edited one on each computer: both edits stay.
+        QCOMPARE(storedTask(firstStore(), ids.bike), QStringLiteral("Fix the bike brakes|A new chain||0|0"));
     }
 
     void twoProgramsOfOneAccountConverge()
@@ -424,13 +990,10 @@ private Q_SLOTS:
         // and both sync twice more.
         bool synced = syncedTwice(secondDataFolder()) && syncedTwice(QVStandardPaths::quorvaDirectory());
         synced = synced && syncedTwice(secondDataFolder()) && syncedTwice(QVStandardPaths::quorvaDirectory());
-        saveWindow(m_firstWindow, QStringLiteral("two-computers-4-first-synced.png"));
-        saveWindow(m_secondWindow, QStringLiteral("two-computers-5-second-synced.png"));
-        expectProgramsAlive(QStringLiteral("the last syncs"));
-
-        quitSecondProgram();
-        use(m_firstWindow);
-        QVERIFY(keys({QStringLiteral("ctrl+q")}));
+        pictureAndQuitBoth(QStringLiteral("two-computers-4-first-synced.png"), QStringLiteral("two-computers-5-second-synced.png"),
+                           QStringLiteral("the last syncs"));
+        if (QTest::currentTestFailed())
+            return;
         expectRunCommandEnded();
         QVERIFY2(!m_output.contains(QStringLiteral("Sanitizer")), qPrintable(m_output));
 
