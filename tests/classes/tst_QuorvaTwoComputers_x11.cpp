@@ -692,9 +692,9 @@ class tst_QuorvaTwoComputers : public QuorvaDesktopFixture
         return found;
     }
 
-    // A box page's rows, 38 apart below its first section's header: the middle of the row of
+    // A box page's rows, 38 apart below its first section's 49-pixel header: the middle of the row of
     // that index (0 the first), and how many rows show a title (dark text, selected or not).
-    static constexpr int kFirstRowTop = kContentTop + 10 + 26;
+    static constexpr int kFirstRowTop = kContentTop + 10 + 49;
     static int rowY(int index) { return kFirstRowTop + 38 * index + 19; }
     int rowsShown() const
     {
