@@ -9,6 +9,12 @@
 #include "KWView.h"
 #include "QVGlobalData.h"
 #include "QVKeys.h"
+#include "QVContentViewController.h"
+#include "QVDBContext.h"
+#include "QVDBFilter.h"
+#include "QVDBGoal.h"
+#include "QVDBProject.h"
+#include "QVDatabase.h"
 #include "QVListPage.h"
 #include "QVLog.h"
 #include "QVMainWindow.h"
@@ -138,15 +144,51 @@ void MainWindowController::mainWindowDidPresent()
     }
 }
 
+QVObjectPtr MainWindowController::storedItemOfShownPage() const
+{
+    // The sidebar's page is the lowest list page above the stack's blank root.
+    QVObjectPtr shown;
+    for (const KWViewControllerPtr &page : m_rightViewNavigationCtrl->viewControllers()) {
+        if (const auto *list = dynamic_cast<const QVContentViewController *>(page.get())) {
+            shown = list->viewData();
+            break;
+        }
+    }
+    if (!shown)
+        return nullptr;
+    if (const auto box = std::dynamic_pointer_cast<Box>(shown)) {
+        // The boxes are fixed: a box page stays even while the box list lacks its row.
+        const BoxPtr stored = QVGlobalData::sharedInstance().boxWithType(box->type());
+        return stored ? QVObjectPtr(stored) : shown;
+    }
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (!database || shown->uuid().isEmpty())
+        return nullptr;
+    if (shown->isProject())
+        return database->dbProject().findById(shown->uuid());
+    if (shown->isContext())
+        return database->dbContext().findById(shown->uuid());
+    if (shown->isGoal())
+        return database->dbGoal().findById(shown->uuid());
+    if (shown->isFilter())
+        return database->dbFilter().findById(shown->uuid());
+    return nullptr;
+}
+
 void MainWindowController::refreshCurrentUI()
 {
-    const QVObjectPtr selected = currentSelectedItem();
+    // The page shown stays while its item does, whatever the sidebar holds selected; the sidebar
+    // follows it. Only a page whose item is gone gives way to Today.
+    const QVObjectPtr shown = storedItemOfShownPage();
+    const QVObjectPtr kept = shown ? shown : currentSelectedItem();
     refreshSidebar();
     titleBarControls()->refreshNotice();
-    if (!selected) {
+    if (!kept) {
         showContentWithBox(QVBoxTypeToday);
         return;
     }
+    if (m_sidebar && !isSameItem(m_sidebar->currentSelectedItem(), kept))
+        m_sidebar->highlightMenuForItem(kept);
     refreshPages();
     refreshToolbarOfTopPage();
 }

@@ -110,9 +110,13 @@ public:
     // After the window was presented: asks for the badge, refreshes the sidebar, shows Today,
     // and (once per user) opens the plan-and-review setup window a moment later.
     void mainWindowDidPresent();
-    // Refreshes the sidebar; with nothing selected it selects Today, else it refreshes every page
-    // of the stack, root first, and the bars.
+    // Refreshes the sidebar and keeps the sidebar's list page while its item is stored (marking
+    // its row again), then refreshes every page of the stack, root first, and the bars. Only when
+    // that item is gone and the sidebar holds nothing else selected it shows Today.
     void refreshCurrentUI();
+    // The item of the sidebar's list page as stored now; none when there is no such page or its
+    // project, context, goal or filter is gone.
+    QVObjectPtr storedItemOfShownPage() const;
     // After a sync: refreshes when the pass changed a kind the lists show.
     void applicationDidSyncData(const QVShellSyncResult &result);
     // Saves the frame (the window calls it as it closes).

@@ -1,7 +1,7 @@
 // Notices from the local sync service reach the main window's title bar: a sync that brings them
 // announces them once and counts them on the badge; opening the popover reads them, and the next
 // sync hands the reads to the service. An invitation answered in the list stays answered. A sync
-// that brings a new context leaves the user on the page shown.
+// keeps the page the user is on unless its item is gone.
 
 #include "../AppleBase/Database/DatabaseTestFixture.h"
 #include "../AppleBase/DataController/LocalServiceFixture.h"
@@ -10,6 +10,7 @@
 #include "Context.h"
 #include "LeftMenuViewController.h"
 #include "MainWindowController.h"
+#include "QVContentViewController.h"
 #include "QVOutlineView.h"
 #include "QVGlobalData.h"
 #include "QVDBNotice.h"
@@ -53,14 +54,29 @@ class TestMainWindowNoticesSync : public QObject
     }
 
     // A context made by another computer of the account, as the service holds it.
-    void addContextAtService(const QString &title)
+    // What the main window shows: "Inbox" or "Today" for those boxes' pages, else the title.
+    static QString shownPage(const MainWindowController &controller)
+    {
+        const auto *page = dynamic_cast<const QVContentViewController *>(controller.topViewController());
+        const QVObjectPtr item = page ? page->viewData() : nullptr;
+        if (const auto *box = dynamic_cast<const Box *>(item.get()))
+            return box->type() == QVBoxTypeInbox ? QStringLiteral("Inbox")
+                   : box->type() == QVBoxTypeToday ? QStringLiteral("Today") : boxTypeEnumToStr(box->type());
+        if (const auto *context = dynamic_cast<const Context *>(item.get()))
+            return context->title();
+        return QStringLiteral("(no list page)");
+    }
+
+    nlohmann::json addContextAtService(const QString &title)
     {
         Context context;
         context.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
         context.setTitle(title);
         context.setCreated(QVDate::now());
         context.setUpdated(QVDate::now());
-        m_service.store().addObjects(m_accountId, QStringLiteral("contexts"), {context.toDictionary()});
+        const nlohmann::json body = context.toDictionary();
+        m_service.store().addObjects(m_accountId, QStringLiteral("contexts"), {body});
+        return body;
     }
 
 private Q_SLOTS:
@@ -123,14 +139,35 @@ private Q_SLOTS:
         QCOMPARE(announced.count(), 1);
     }
 
-    // A sync that brings a context made on another computer leaves the user on the page shown:
-    // the engine's pass (which reads the boxes again), the sidebar's rebuild with the Contexts
-    // group open and the pages' refresh keep the Inbox the user clicked.
-    void aSyncBringingAContextKeepsThePage()
+    // A sync keeps the page the user clicked (and its sidebar row) unless its item is gone. Rows:
+    // the sidebar row clicked ("Inbox" or a context), what another computer of the account did
+    // meanwhile, and the page expected after the pass. The Inbox page stays even when the pass
+    // leaves the box list without its row: the page no longer follows what the sidebar can look up.
+    void aSyncKeepsThePageUnlessItsItemIsGone_data()
     {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expectedPage");
+        QTest::newRow("Inbox, a context added") << "Inbox" << "add context" << "Inbox";
+        QTest::newRow("a context, another context added")
+            << "Office" << "add context" << "Office";
+        QTest::newRow("a context, another context deleted")
+            << "Office" << "delete other context" << "Office";
+        QTest::newRow("a context, that context deleted")
+            << "Office" << "delete clicked context" << "Today";
+        QTest::newRow("Inbox, the Inbox box row deleted")
+            << "Inbox" << "delete Inbox box" << "Inbox";
+    }
+
+    void aSyncKeepsThePageUnlessItsItemIsGone()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, change);
+        QFETCH(QString, expectedPage);
         QVDesktopContentFactory factory;
         QVWindowContentFactory::install(&factory);
-        {
+        const auto reset = qScopeGuard([] { QVWindowContentFactory::install(nullptr); });
+        if (!QVGlobalData::sharedInstance().boxWithType(QVBoxTypeInbox)) {
             std::vector<nlohmann::json> boxes;
             for (const QVBoxType type : {QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeNext}) {
                 Box box;
@@ -143,39 +180,66 @@ private Q_SLOTS:
                 boxes.push_back(body);
             }
             m_service.store().addObjects(m_accountId, QStringLiteral("boxes"), boxes);
-            addContextAtService(QStringLiteral("Office"));
-            std::optional<QVShellSyncResult> result = syncOnce();
-            QVERIFY(result);
-            MainWindowController controller;
-            controller.mainWindow()->show();
-            QVERIFY(QTest::qWaitForWindowExposed(controller.mainWindow()));
-            controller.leftMenuCtr()->refresh();
+        }
+        const nlohmann::json office = addContextAtService(QStringLiteral("Office"));
+        const nlohmann::json other = addContextAtService(QStringLiteral("Garden"));
+        std::optional<QVShellSyncResult> result = syncOnce();
+        QVERIFY(result);
+        MainWindowController controller;
+        controller.mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.mainWindow()));
+        controller.leftMenuCtr()->refresh();
+
+        // The user opens every group and clicks the row.
+        QVOutlineView *tree = controller.leftMenuCtr()->outlineView();
+        QAbstractItemModel *model = tree->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            tree->expand(model->index(row, 0));
+        QModelIndex target = model->index(1, 0);
+        if (clicked != QStringLiteral("Inbox")) {
+            const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, clicked, 1,
+                                                       Qt::MatchExactly | Qt::MatchRecursive);
+            QVERIFY(!found.isEmpty());
+            target = found.first();
+        }
+        tree->scrollTo(target);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(target).center());
+        tree->setFocus();
+        QCOMPARE(shownPage(controller), clicked);
+
+        // Another computer of the account changes something; this one syncs.
+        const auto deleted = [](nlohmann::json body) {
+            const qint64 now = qint64(QVDate::now().timeIntervalSince1970() * 1000);
+            body["deleted"] = now;
+            body["updated"] = now;
+            return body;
+        };
+        if (change == QStringLiteral("add context")) {
+            addContextAtService(QStringLiteral("Garage"));
+        } else if (change == QStringLiteral("delete other context")) {
+            m_service.store().addObjects(m_accountId, QStringLiteral("contexts"), {deleted(other)});
+        } else if (change == QStringLiteral("delete clicked context")) {
+            m_service.store().addObjects(m_accountId, QStringLiteral("contexts"), {deleted(office)});
+        } else {
             const BoxPtr inbox = QVGlobalData::sharedInstance().boxWithType(QVBoxTypeInbox);
             QVERIFY(inbox);
-            // The user opens the Contexts group and clicks the Inbox row.
-            QVOutlineView *tree = controller.leftMenuCtr()->outlineView();
-            for (int row = 0; row < tree->model()->rowCount(); ++row)
-                tree->expand(tree->model()->index(row, 0));
-            const QModelIndex inboxRow = tree->model()->index(1, 0);
-            tree->scrollTo(inboxRow);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(inboxRow).center());
-            tree->setFocus();
-            QVERIFY(controller.topViewController()->inherits("QVInboxContentViewController"));
-            // Another computer of the account makes a context; this one syncs.
-            addContextAtService(QStringLiteral("Garage"));
-            result = syncOnce();
-            QVERIFY(result);
-            QCOMPARE(result->statusCode, 200);
-            QVERIFY(result->listsUpdated);
-            controller.applicationDidSyncData(*result);
-            QCoreApplication::processEvents();
-            QVERIFY2(controller.topViewController()->inherits("QVInboxContentViewController"),
-                     controller.topViewController()->metaObject()->className());
-            const QVObjectPtr selected = controller.currentSelectedItem();
-            QVERIFY(selected && selected->isBox());
-            QCOMPARE(qint32(static_cast<const Box &>(*selected).type()), qint32(QVBoxTypeInbox));
+            nlohmann::json body = inbox->toDictionary();
+            body["type"] = boxTypeEnumToStr(QVBoxTypeInbox).toStdString();
+            m_service.store().addObjects(m_accountId, QStringLiteral("boxes"), {deleted(body)});
         }
-        QVWindowContentFactory::install(nullptr);
+        result = syncOnce();
+        QVERIFY(result);
+        QCOMPARE(result->statusCode, 200);
+        QVERIFY(result->listsUpdated);
+        controller.applicationDidSyncData(*result);
+        QCoreApplication::processEvents();
+        QCOMPARE(shownPage(controller), expectedPage);
+        if (expectedPage == clicked) {
+            // The sidebar still marks the row clicked.
+            const QModelIndexList selected = tree->selectionModel()->selectedRows();
+            QCOMPARE(selected.size(), 1);
+            QCOMPARE(selected.first().data(Qt::DisplayRole).toString(), clicked);
+        }
     }
 
     // An invitation from the service, accepted in the popover's list: the next sync hands the
