@@ -351,15 +351,7 @@ bool isStoredAsRemoved(const QVObjectPtr &item)
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     if (!database || !item)
         return false;
-    QVObjectPtr stored;
-    if (item->isProject())
-        stored = database->dbProject().findById(item->uuid());
-    else if (item->isGoal())
-        stored = database->dbGoal().findById(item->uuid());
-    else if (item->isContext())
-        stored = database->dbContext().findById(item->uuid());
-    else if (item->isFilter())
-        stored = database->dbFilter().findById(item->uuid());
+    const QVObjectPtr stored = database->storedCopyOf(*item);
     if (!stored)
         return true;
     if (stored->deleted().isValid())

@@ -10,10 +10,6 @@
 #include "QVGlobalData.h"
 #include "QVKeys.h"
 #include "QVContentViewController.h"
-#include "QVDBContext.h"
-#include "QVDBFilter.h"
-#include "QVDBGoal.h"
-#include "QVDBProject.h"
 #include "QVDatabase.h"
 #include "QVListPage.h"
 #include "QVLog.h"
@@ -162,17 +158,7 @@ QVObjectPtr MainWindowController::storedItemOfShownPage() const
         return stored ? QVObjectPtr(stored) : shown;
     }
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    if (!database || shown->uuid().isEmpty())
-        return nullptr;
-    if (shown->isProject())
-        return database->dbProject().findById(shown->uuid());
-    if (shown->isContext())
-        return database->dbContext().findById(shown->uuid());
-    if (shown->isGoal())
-        return database->dbGoal().findById(shown->uuid());
-    if (shown->isFilter())
-        return database->dbFilter().findById(shown->uuid());
-    return nullptr;
+    return database ? database->storedCopyOf(*shown) : nullptr;
 }
 
 void MainWindowController::refreshCurrentUI()

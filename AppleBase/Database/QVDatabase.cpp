@@ -186,6 +186,21 @@ bool QVDatabase::initDBFileInDirectory(const QString &directory)
     return true;
 }
 
+QVObjectPtr QVDatabase::storedCopyOf(const QVObject &object) const
+{
+    if (object.uuid().isEmpty())
+        return nullptr;
+    if (object.isProject())
+        return m_dbProject.findById(object.uuid());
+    if (object.isContext())
+        return m_dbContext.findById(object.uuid());
+    if (object.isGoal())
+        return m_dbGoal.findById(object.uuid());
+    if (object.isFilter())
+        return m_dbFilter.findById(object.uuid());
+    return nullptr;
+}
+
 bool QVDatabase::updateUSN(quint64 usn, qint32 itemType, const QString &uuid, const QString &plusid)
 {
     switch (itemType) {

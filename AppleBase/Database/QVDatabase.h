@@ -66,6 +66,9 @@ public:
     const QVDBTask &dbTask() const { return m_dbTask; }
     const QVDBNotice &dbNotice() const { return m_dbNotice; }
     const QVDBDailyReview &dbDailyReview() const { return m_dbDailyReview; }
+    // The stored row of a project, context, goal or filter, found by the object's uuid; null when
+    // there is none (or the object is of another kind).
+    QVObjectPtr storedCopyOf(const QVObject &object) const;
     // What entities read from this database (QVEntityLookups::current() while it is current).
     const QVEntityLookups &entityLookups() const { return m_entityLookups; }
 
