@@ -969,6 +969,12 @@ private Q_SLOTS:
         // The second program quits and starts again; meanwhile the first gets another Inbox line.
         quitSecondProgram();
         use(m_firstWindow);
+        // The first stayed on the Inbox it showed while its syncs brought the second's new and
+        // deleted projects and moved tasks.
+        QVERIFY2(syncedTwice(QVStandardPaths::quorvaDirectory()), qPrintable(m_output));
+        saveWindow(m_firstWindow, QStringLiteral("two-computers-2-first-after-syncs.png"));
+        QVERIFY2(rowIsSelected(SidebarRow::Inbox) && !rowIsSelected(SidebarRow::Today),
+                 "the first computer's main window left its Inbox page during the syncs");
         sidebarAtItsTop();
         QVERIFY(quickAdd(QStringLiteral("Buy a guidebook")));
         QVERIFY2(QTest::qWaitFor([&] { return atService(QStringLiteral("Buy a guidebook")); }, kWaitMilliseconds),
