@@ -90,6 +90,7 @@ int main(int argc, char **argv)
     }
     const bool webSandboxOff = QVPrepareWebEngine();
     QApplication app(argc, argv);
+    QVWebEngineApplicationMade();
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quorva"));

@@ -25,6 +25,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QDrag>
@@ -219,6 +221,24 @@ inline QSet<QString> programWindows()
     for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         windows.insert(line.trimmed());
     return windows;
+}
+
+// The shared objects of OpenGL drivers (GLX or EGL vendor libraries, DRI and Gallium drivers)
+// that the process owning a window has loaded, from its memory map; "?" when it cannot be read.
+inline QStringList glDriversOf(const QString &window)
+{
+    const QString pid = xdotool({QStringLiteral("getwindowpid"), window}).trimmed();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (pid.isEmpty() || !maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("?")};
+    static const QRegularExpression driver(QStringLiteral("/(dri/[^/]+|libGLX_mesa[^/]*|libEGL_mesa[^/]*|libgallium[^/]*)$"));
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        if (line.contains('/') && driver.match(path).hasMatch() && !found.contains(path))
+            found.append(path);
+    }
+    return found;
 }
 
 // A window's size, as the X server has it.

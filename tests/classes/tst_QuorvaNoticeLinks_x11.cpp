@@ -273,6 +273,9 @@ private Q_SLOTS:
         QVERIFY(!m_recorder.paths.contains(QStringLiteral("/first-note")));
         QCOMPARE(m_run.state(), QProcess::Running);
         QVERIFY(programWindows().contains(m_mainWindow));
+        // The page drew without OpenGL: the program has loaded no GL driver, whose own allocations
+        // would otherwise be left behind when it is unloaded at the end.
+        QCOMPARE(glDriversOf(m_mainWindow), QStringList());
     }
 };
 
