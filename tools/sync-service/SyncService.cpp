@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSslCertificateExtension>
 #include <QSslConfiguration>
@@ -25,9 +26,16 @@
 #include <QtEndian>
 #include <QUtf8StringView>
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -44,11 +52,16 @@ const QStringList kNamedKinds = {QStringLiteral("tags"), QStringLiteral("context
 constexpr int kMaxJsonDepth = 64;
 // Longest request head (request line and header fields) read before it is refused.
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
-// What a connection may have read while it is held (a password check or an answer under way),
-// and at most of requests not yet taken by the server, or while answers wait for the peer.
+// What a connection may have read and not yet handed to the HTTP server: requests it has not
+// taken, or bytes read while the connection is held (a password check or an answer under way, or
+// answers waiting for the peer), in the TLS socket's buffer of decrypted bytes and again in its
+// buffer of encrypted ones. An admitted request body may have its whole length beside it.
 constexpr qint64 kHeldReadBytes = 64 * 1024;
-// Answer bytes waiting for the peer to read them beyond which the connection is not read.
+// Answer bytes waiting for the peer to read them (decrypted and encrypted) beyond which the
+// connection is held: no further request is taken from it, nor read.
 constexpr qint64 kWriteBacklogBytes = 256 * 1024;
+// How often a connection held for its answers looks whether the peer has read them.
+constexpr int kDrainCheckMs = 50;
 
 struct TooDeep {
 };
@@ -234,7 +247,12 @@ public:
         // Answers are encrypted as they are written: what waits for the peer is encrypted.
         if (auto *tls = qobject_cast<QSslSocket *>(socket))
             connect(tls, &QSslSocket::encryptedBytesWritten, this, &RequestGate::limitReading);
+        // The socket's signals are blocked while it is held: a connection held for its answers
+        // looks for itself whether the peer has taken them.
+        m_drain.setInterval(kDrainCheckMs);
+        connect(&m_drain, &QTimer::timeout, this, &RequestGate::drained);
         m_idle.start();
+        limitReading();
     }
 
     static RequestGate *of(QObject *socket)
@@ -366,21 +384,44 @@ private:
     void afterServer()
     {
         m_examined = m_socket->bytesAvailable();
-        if (m_unanswered > 0)
+        if (m_unanswered > 0 || backlogged())
             hold();
         limitReading();
     }
 
-    // Reading from the peer stops (no more than kHeldReadBytes kept) while the connection is held,
-    // while requests the server has not taken pile up, or while answers wait for the peer.
+    // Answer bytes the peer has not read yet.
+    qint64 waiting() const
+    {
+        const auto *tls = qobject_cast<const QSslSocket *>(m_socket);
+        return m_socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+    }
+    bool backlogged() const { return waiting() > kWriteBacklogBytes; }
+
+    // The connection is never read without a bound: a TLS socket reads the peer's bytes into
+    // buffers of its own, encrypted and then decrypted, whatever its reader takes, up to its read
+    // buffer size (both of them). Up to kHeldReadBytes of requests wait; the body of an admitted
+    // request may come whole besides, as the HTTP server takes a request only whole.
     void limitReading()
     {
         if (m_closing && m_socket->state() == QAbstractSocket::UnconnectedState)
             return;
-        const auto *tls = qobject_cast<QSslSocket *>(m_socket);
-        const qint64 waiting = m_socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
-        const bool limited = m_held || waiting > kWriteBacklogBytes || m_socket->bytesAvailable() - m_bodyLeft > kHeldReadBytes;
-        m_socket->setReadBufferSize(limited ? kHeldReadBytes : 0);
+        qint64 bound = kHeldReadBytes;
+        if (!m_held && m_bodyLeft > 0)
+            bound += kHeldReadBytes + m_requestBytes;
+        m_socket->setReadBufferSize(bound);
+    }
+
+    // A connection held for its answers goes on once the peer has read enough of them; bytes
+    // going out keep it from being idle meanwhile.
+    void drained()
+    {
+        const qint64 left = waiting();
+        if (left < std::exchange(m_lastWaiting, left) && !m_closing)
+            m_idle.start();
+        if (left > kWriteBacklogBytes && m_socket->state() != QAbstractSocket::UnconnectedState)
+            return;
+        m_drain.stop();
+        release();
     }
 
     // Reads the head's body length and credentials: the refusal, or none when the body may follow.
@@ -412,6 +453,7 @@ private:
             }
         }
         const qint64 bodyLength = length.value_or(0);
+        m_requestBytes = m_head.size() + bodyLength;
         if (bodyLength > 0) {
             SyncService::Reply refusal;
             const QPointer<RequestGate> self(this);
@@ -440,6 +482,10 @@ private:
     // peer. Signals go from the next read on; the server's handler of this one still runs.
     void hold()
     {
+        if (backlogged() && !m_drain.isActive()) {
+            m_lastWaiting = waiting();
+            m_drain.start();
+        }
         if (m_held)
             return;
         m_held = true;
@@ -459,6 +505,9 @@ private:
         const bool closed = m_socket->state() == QAbstractSocket::UnconnectedState;
         if (!m_held || (!closed && (!m_checks.isEmpty() || m_unanswered > 0)))
             return;
+        if (!closed && backlogged())
+            return hold();
+        m_drain.stop();
         m_held = false;
         m_socket->blockSignals(false);
         if (m_inRequest && m_requestLeft > 0 && !m_closing)
@@ -481,8 +530,9 @@ private:
             return;
         if (refusal) {
             m_held = false;
+            m_drain.stop();
             m_socket->blockSignals(false);
-            m_socket->setReadBufferSize(0);
+            limitReading();
             return refuse(*refusal);
         }
         release();
@@ -510,6 +560,9 @@ private:
     int m_unanswered = 0;       // requests the server took whose answer is not written
     QTimer m_idle;
     QTimer m_request;           // the deadline of the request under way
+    QTimer m_drain;             // while held for answers the peer has not read
+    qint64 m_lastWaiting = 0;   // answer bytes waiting at the last look
+    qint64 m_requestBytes = 0;  // head and body of the request under way
     bool m_inRequest = false;
     int m_requestLeft = 0;      // what was left of it when the connection was held
     bool m_closing = false;
@@ -536,23 +589,25 @@ public:
 
     void incomingConnection(qintptr descriptor) override
     {
+        // Every connection counts against its user's share from here on (handshake included).
+        // Its user is known from the descriptor alone, so that one beyond the share costs no more
+        // than its accept and close: no socket object, no TLS.
+        const std::optional<SyncService::PeerId> peer = peerOf(int(descriptor));
+        if (!peer || !m_service->connectionOpened(*peer)) {
+            refuse(int(descriptor));
+            return;
+        }
         auto *socket = new QSslSocket(this);
         socket->setSslConfiguration(sslConfiguration());
         if (!socket->setSocketDescriptor(descriptor)) {
+            m_service->connectionClosed(*peer);
             ::close(int(descriptor));
             delete socket;
             return;
         }
-        // Every connection counts against its user's share from here on (handshake included);
-        // one beyond is closed at once.
-        const SyncService::PeerId peer = m_service->lookUpPeer(socket->peerAddress(), socket->peerPort(),
-                                                               socket->localAddress(), socket->localPort());
-        if (!m_service->connectionOpened(peer)) {
-            socket->abort();
-            delete socket;
-            return;
-        }
-        new ConnectionSlot(socket, m_service, peer);
+        // Bounded from the first byte: the handshake's records, and what comes before the gate.
+        socket->setReadBufferSize(kHeldReadBytes);
+        new ConnectionSlot(socket, m_service, *peer);
         m_service->handshakeBegun();
         auto *deadline = new QTimer(socket);
         deadline->setSingleShot(true);
@@ -596,6 +651,36 @@ public:
     }
 
 private:
+    // The user at the other end of an accepted descriptor; none when it has no ends (gone already).
+    std::optional<SyncService::PeerId> peerOf(int descriptor) const
+    {
+        sockaddr_storage peer{};
+        sockaddr_storage local{};
+        socklen_t peerSize = sizeof peer;
+        socklen_t localSize = sizeof local;
+        if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0
+            || ::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &localSize) != 0)
+            return std::nullopt;
+        return m_service->lookUpPeer(QHostAddress(reinterpret_cast<const sockaddr *>(&peer)), portOf(peer),
+                                     QHostAddress(reinterpret_cast<const sockaddr *>(&local)), portOf(local));
+    }
+    static quint16 portOf(const sockaddr_storage &address)
+    {
+        if (address.ss_family == AF_INET)
+            return qFromBigEndian(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+        if (address.ss_family == AF_INET6)
+            return qFromBigEndian(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port);
+        return 0;
+    }
+    // Closed with a reset: nothing of it stays behind on this side (no closing handshake, no
+    // waiting state).
+    static void refuse(int descriptor)
+    {
+        const linger reset{1, 0};
+        ::setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(descriptor);
+    }
+
     SyncService *m_service;
     QList<QPointer<RequestGate>> m_new;   // gates whose server has not connected yet
 };
@@ -681,6 +766,7 @@ SyncService::SyncService(SyncServiceStore &store, QObject *parent)
 {
     // A few checks at a time: each is one core's work for a good part of a second.
     m_verifiers.setMaxThreadCount(2);
+    m_ownerVerifier.setMaxThreadCount(1);
 }
 
 SyncService::~SyncService()
@@ -689,6 +775,7 @@ SyncService::~SyncService()
     qDeleteAll(m_servers);
     m_servers.clear();
     m_verifiers.waitForDone();
+    m_ownerVerifier.waitForDone();
 }
 
 void SyncService::setPeerLookup(PeerLookup lookup)
@@ -709,37 +796,91 @@ SyncService::PeerId SyncService::lookUpPeer(const QHostAddress &peerAddress, qui
                   : systemPeerLookup(peerAddress, peerPort, localAddress, localPort);
 }
 
+namespace {
+// The user id the kernel's socket diagnostics give for the TCP socket of `family` whose own end is
+// `source`:`sourcePort` and whose other end is `destination`:`destinationPort` (addresses in
+// network order, 4 bytes for IPv4, 16 for IPv6); none when there is no such socket. One question
+// for exactly that socket, answered within the send: the cost does not grow with the number of
+// sockets on the machine.
+std::optional<SyncService::PeerId> diagnosedOwner(int family, const void *source, quint16 sourcePort,
+                                                  const void *destination, quint16 destinationPort)
+{
+    const int diagnostics = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (diagnostics < 0)
+        return std::nullopt;
+    const auto closing = qScopeGuard([diagnostics] { ::close(diagnostics); });
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } question{};
+    question.header.nlmsg_len = sizeof question;
+    question.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    question.header.nlmsg_flags = NLM_F_REQUEST;
+    question.request.sdiag_family = quint8(family);
+    question.request.sdiag_protocol = IPPROTO_TCP;
+    question.request.idiag_states = ~0U;
+    question.request.id.idiag_sport = qToBigEndian(sourcePort);
+    question.request.id.idiag_dport = qToBigEndian(destinationPort);
+    const size_t addressSize = family == AF_INET ? 4 : 16;
+    std::memcpy(question.request.id.idiag_src, source, addressSize);
+    std::memcpy(question.request.id.idiag_dst, destination, addressSize);
+    question.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    question.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(diagnostics, &question, sizeof question, 0, reinterpret_cast<const sockaddr *>(&kernel), sizeof kernel)
+        != ssize_t(sizeof question))
+        return std::nullopt;
+    // The kernel has queued its answer (the socket's description, or an error) by the time the
+    // send returns.
+    alignas(nlmsghdr) char answer[2048];
+    ssize_t received = 0;
+    do {
+        received = ::recv(diagnostics, answer, sizeof answer, MSG_DONTWAIT);
+    } while (received < 0 && errno == EINTR);
+    int left = int(std::max<ssize_t>(received, 0));
+    for (auto *part = reinterpret_cast<const nlmsghdr *>(answer); NLMSG_OK(part, left); part = NLMSG_NEXT(part, left)) {
+        if (part->nlmsg_type != SOCK_DIAG_BY_FAMILY || part->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+            break;
+        const auto *found = static_cast<const inet_diag_msg *>(NLMSG_DATA(part));
+        if (found->id.idiag_sport == question.request.id.idiag_sport
+            && found->id.idiag_dport == question.request.id.idiag_dport)
+            return SyncService::PeerId(found->idiag_uid);
+    }
+    return std::nullopt;
+}
+} // namespace
+
 SyncService::PeerId SyncService::systemPeerLookup(const QHostAddress &peerAddress, quint16 peerPort,
                                                   const QHostAddress &localAddress, quint16 localPort)
 {
+    // The peer's own socket is the one whose own end is the peer's address and whose other end
+    // is ours. A client's IPv6 socket reaching 127.0.0.1 through its mapped address
+    // (::ffff:127.0.0.1) is the kernel's IPv6 socket of an IPv4 connection: asked for as IPv4
+    // first, then as IPv6 with the mapped addresses.
     bool peerIsV4 = false;
     bool localIsV4 = false;
-    const quint32 peerV4 = peerAddress.toIPv4Address(&peerIsV4);
-    const quint32 localV4 = localAddress.toIPv4Address(&localIsV4);
-    if (!peerIsV4 || !localIsV4)
+    const quint32 peerV4 = qToBigEndian(peerAddress.toIPv4Address(&peerIsV4));
+    const quint32 localV4 = qToBigEndian(localAddress.toIPv4Address(&localIsV4));
+    if (peerIsV4 && localIsV4) {
+        if (const auto owner = diagnosedOwner(AF_INET, &peerV4, peerPort, &localV4, localPort))
+            return *owner;
+    }
+    const bool bothV6 = peerAddress.protocol() == QAbstractSocket::IPv6Protocol
+        && localAddress.protocol() == QAbstractSocket::IPv6Protocol;
+    if (!(peerIsV4 && localIsV4) && !bothV6)
         return unknownPeer;
-    // The system's table of IPv4 TCP sockets: the peer's own socket is the one whose local end is
-    // the peer's address and whose remote end is ours. Addresses are written as the hexadecimal
-    // number of their bytes in memory, ports as hexadecimal numbers.
-    const auto endOf = [](quint32 address, quint16 port) {
-        return QByteArray::number(qToBigEndian(address), 16).toUpper().rightJustified(8, '0') + ':'
-            + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    const auto asV6 = [](const QHostAddress &address, bool isV4, quint32 v4) {
+        if (!isV4)
+            return address.toIPv6Address();
+        Q_IPV6ADDR mapped{};   // ::ffff:a.b.c.d
+        mapped[10] = mapped[11] = 0xff;
+        std::memcpy(&mapped[12], &v4, 4);
+        return mapped;
     };
-    const QByteArray pair = ' ' + endOf(peerV4, peerPort) + ' ' + endOf(localV4, localPort) + ' ';
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return unknownPeer;
-    const QByteArray text = table.readAll();
-    const qsizetype at = text.indexOf(pair);
-    if (at < 0)
-        return unknownPeer;
-    const qsizetype lineEnd = text.indexOf('\n', at);
-    // After the two ends: state, queues, timer, retransmits, then the user id.
-    const QList<QByteArray> fields =
-        text.mid(at + pair.size(), lineEnd < 0 ? -1 : lineEnd - at - pair.size()).simplified().split(' ');
-    bool ok = false;
-    const PeerId uid = fields.size() > 4 ? fields.at(4).toLongLong(&ok) : -1;
-    return ok && uid >= 0 ? uid : unknownPeer;
+    const Q_IPV6ADDR peerV6 = asV6(peerAddress, peerIsV4, peerV4);
+    const Q_IPV6ADDR localV6 = asV6(localAddress, localIsV4, localV4);
+    return diagnosedOwner(AF_INET6, &peerV6, peerPort, &localV6, localPort).value_or(unknownPeer);
 }
 
 void SyncService::setConnectionLimits(int perPeer, int others)
@@ -1107,20 +1248,28 @@ bool SyncService::verifyLater(PeerId peer, const QString &email, const QString &
         if (!m_turns.contains(peer))
             m_turns.append(peer);
     }
-    // One run of the pool for each check queued; it takes whichever check is next.
+    // A run of the pool for each check queued: it takes whichever checks are next until none is
+    // left. The owner's checks have a thread of their own besides, so that they never wait for a
+    // derivation of another user's to end.
     m_verifiers.start([this] {
-        if (const std::function<void()> next = nextCheck())
+        while (const std::function<void()> next = nextCheck(false))
             next();
     });
+    if (peer == m_owner.load()) {
+        m_ownerVerifier.start([this] {
+            while (const std::function<void()> next = nextCheck(true))
+                next();
+        });
+    }
     return true;
 }
 
-std::function<void()> SyncService::nextCheck()
+std::function<void()> SyncService::nextCheck(bool ownersOnly)
 {
     QMutexLocker locker(&m_checksLock);
-    if (m_turns.isEmpty())
-        return {};
     const PeerId owner = m_owner.load();
+    if (m_turns.isEmpty() || (ownersOnly && !m_checks.contains(owner)))
+        return {};
     const PeerId peer = m_checks.contains(owner) ? owner : m_turns.first();
     m_turns.removeOne(peer);
     QList<std::function<void()>> &queue = m_checks[peer];

@@ -32,7 +32,8 @@ class QThread;
 // Passwords are checked on a small pool of threads of their own, never on the thread that serves
 // the connections, so a request with a wrong password (a key derivation of hundreds of thousands
 // of iterations) holds up no other request; credentials that matched a few minutes ago are taken
-// at once. Every local client comes from the same address, so what one client does is charged to
+// at once (the owner's checks have a thread of their own besides). Every local client comes from
+// the same address, so what one client does is charged to
 // the user that runs it (the peer's user id, known for loopback connections), never to another:
 // wrong passwords are limited per account tried and per user that tried them (after
 // `failureLimit` of them within the window, that user's requests for that account whose
@@ -205,8 +206,9 @@ private:
     // service's thread, the failure or success counted; 503 at once (false) while too many wait.
     bool verifyLater(PeerId peer, const QString &email, const QString &password,
                      std::function<void(const std::optional<SyncServiceStore::Account> &)> done);
-    // The next check the pool runs: the owner's first, then one of each other user in turn.
-    std::function<void()> nextCheck();
+    // The next check the pool runs: the owner's first, then one of each other user in turn (only
+    // the owner's: none when the owner has none waiting).
+    std::function<void()> nextCheck(bool ownersOnly);
     qint64 now() const;
     Reply route(const SyncServiceStore::Account &account, const QByteArray &method, const QStringList &parts,
                 const QUrl &url, const QByteArray &contentType, const QByteArray &body);
@@ -250,8 +252,9 @@ private:
     int m_failureLimit = defaultFailureLimit;
     qint64 m_failureWindowMs = defaultFailureWindowMs;
     std::function<qint64()> m_clock;
-    // Last, so that it is done (its checks finished) before the rest goes.
+    // Last, so that they are done (their checks finished) before the rest goes.
     QThreadPool m_verifiers;
+    QThreadPool m_ownerVerifier;   // the owner's checks only
 };
 
 // Makes a self-signed leaf certificate (not a certificate authority) and its key (PEM files) for

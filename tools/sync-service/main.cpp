@@ -151,8 +151,11 @@ int main(int argc, char **argv)
         + QByteArray::number(service.service().port(QString::fromLatin1(SyncService::international)))
         + "\nmainlandchina_port=" + QByteArray::number(service.service().port(QString::fromLatin1(SyncService::mainlandChina)))
         + '\n';
+    // Its owner's alone, like the rest of the folder (also when an earlier run left it readable).
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile portsFile(portsPath);
-    if (!portsFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || portsFile.write(ports) != ports.size())
+    if (!portsFile.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !portsFile.setPermissions(ownerOnly)
+        || portsFile.write(ports) != ports.size())
         std::fprintf(stderr, "quorva-sync-service: cannot keep the ports in %s\n", qPrintable(portsPath));
     portsFile.close();
 

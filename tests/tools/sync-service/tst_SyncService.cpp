@@ -1,6 +1,7 @@
 #include "QuorvaTest.h"
 
 #include "SyncService.h"
+#include "SyncServiceClient.h"
 
 #include "QVDefines.h"
 
@@ -22,6 +23,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <cstring>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,11 +36,6 @@ const QString intl = QString::fromLatin1(SyncService::international);
 const QString cn = QString::fromLatin1(SyncService::mainlandChina);
 const QString email = QStringLiteral("me@example.org");
 const QString password = QStringLiteral("correct horse");
-
-QByteArray basic(const QString &user, const QString &secret)
-{
-    return "Basic " + (user + QLatin1Char(':') + secret).toUtf8().toBase64();
-}
 
 nlohmann::json parsed(const SyncService::Reply &reply)
 {
@@ -59,46 +57,6 @@ const quint64 boxes = quint64(SyncServiceStore::fixedBoxTypes().size());
 QString textOf(const nlohmann::json &value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
-// One HTTP answer read off a socket: status, header block and body.
-struct Answer {
-    int status = 0;
-    QByteArray head;
-    QByteArray body;
-    QString code() const
-    {
-        const nlohmann::json parsedBody = nlohmann::json::parse(body.toStdString(), nullptr, false);
-        return parsedBody.is_object() ? textOf(parsedBody.value("code", nlohmann::json())) : QString();
-    }
-};
-
-// Reads one answer: its head, then as many body bytes as its "Content-Length" gives. Status 0
-// when none came in time.
-Answer readAnswer(QSslSocket &socket, QByteArray &buffer)
-{
-    Answer answer;
-    for (;;) {
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end >= 0) {
-            const QByteArray head = buffer.left(end);
-            qint64 length = 0;
-            for (const QByteArray &line : head.split('\n')) {
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toLongLong();
-            }
-            if (buffer.size() >= end + 4 + length) {
-                answer.head = head;
-                answer.status = head.mid(9, 3).toInt();
-                answer.body = buffer.mid(end + 4, length);
-                buffer.remove(0, end + 4 + length);
-                return answer;
-            }
-        }
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(20000) && socket.bytesAvailable() == 0)
-            return answer;
-        buffer += socket.readAll();
-    }
 }
 
 qint64 storedIterations(const QString &path, const QString &email)
@@ -143,57 +101,6 @@ private:
     SyncServiceStore &m_store;
     std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
     std::shared_ptr<std::atomic<int>> m_begun = std::make_shared<std::atomic<int>>(0);
-};
-
-// Writes pipelined page requests on one connection as fast as the service takes them and never
-// reads an answer, on a thread of its own, until it goes (or `limit` bytes are written, or a
-// minute has passed).
-class PipelinedFlood
-{
-public:
-    PipelinedFlood(quint16 port, const QString &certificate, qint64 limit)
-    {
-        m_thread.reset(QThread::create([this, port, certificate, limit] { run(port, certificate, limit); }));
-        m_thread->start();
-    }
-    ~PipelinedFlood()
-    {
-        m_stop = true;
-        m_thread->wait();
-    }
-    qint64 written() const { return m_written.load(); }
-    // Whether the service still has the connection open.
-    bool open() const { return m_open.load(); }
-
-private:
-    void run(quint16 port, const QString &certificate, qint64 limit)
-    {
-        QSslSocket socket;
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(certificate, QSsl::Pem);
-        socket.setSslConfiguration(tls);
-        socket.connectToHostEncrypted(QStringLiteral("localhost"), port);
-        if (!socket.waitForEncrypted(20000))
-            return;
-        m_open = true;
-        QObject::connect(&socket, &QIODevice::bytesWritten, [this](qint64 bytes) { m_written += bytes; });
-        const QByteArray chunk = QByteArray("GET /web/x HTTP/1.1\r\nHost: l\r\n\r\n").repeated(2048);
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_stop && m_written < limit && clock.elapsed() < 60000
-               && socket.state() == QAbstractSocket::ConnectedState) {
-            if (socket.bytesToWrite() < chunk.size())
-                socket.write(chunk);
-            socket.waitForBytesWritten(50);
-        }
-        m_open = socket.state() == QAbstractSocket::ConnectedState;
-        socket.abort();
-    }
-
-    std::unique_ptr<QThread> m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_open{false};
-    std::atomic<qint64> m_written{0};
 };
 
 // Names the user of a connection after its loopback address: 127.0.0.1 is the user that runs
@@ -277,8 +184,7 @@ private:
     {
         auto socket = connectFrom(source);
         if (socket)
-            socket->write("GET /api/4/users/login HTTP/1.1\r\nHost: localhost\r\nAuthorization: " + basic(user, secret)
-                          + "\r\n\r\n");
+            socket->write(signInRequest(user, secret));
         return socket;
     }
 
@@ -992,12 +898,12 @@ private Q_SLOTS:
         QVERIFY(store.createAccount(user, secret, intl));
         const auto socket = connectToServed();
         QVERIFY(socket);
-        PipelinedFlood flood(m_served.service().port(intl), m_certificate, 64 * 1024 * 1024);
+        PipelinedFlood flood([this] { return connectToServed(); }, "GET /web/x HTTP/1.1\r\nHost: l\r\n\r\n",
+                             64 * 1024 * 1024);
         QTRY_VERIFY_WITH_TIMEOUT(flood.written() >= 1024 * 1024, 30000);
         QElapsedTimer signIn;
         signIn.start();
-        socket->write("GET /api/4/users/login HTTP/1.1\r\nHost: localhost\r\nAuthorization: " + basic(user, secret)
-                      + "\r\n\r\n");
+        socket->write(signInRequest(user, secret));
         QByteArray buffer;
         const Answer answer = readAnswer(*socket, buffer);
         const qint64 took = signIn.elapsed();
@@ -1122,17 +1028,23 @@ private Q_SLOTS:
     }
 
     // The user of a loopback connection is the one that holds its other end: the service's own
-    // user for a connection of its own, another for a process running as another user.
+    // user for a connection of its own, another for a process running as another user; also when
+    // the client's socket is an IPv6 one reaching 127.0.0.1 as ::ffff:127.0.0.1.
     void peerIsTheUserHoldingTheConnection_data()
     {
         QTest::addColumn<int>("uid");
-        QTest::newRow("the service's user") << int(::geteuid());
-        if (::geteuid() == 0)
-            QTest::newRow("another user") << 65534;
+        QTest::addColumn<bool>("ipv6");
+        QTest::newRow("the service's user") << int(::geteuid()) << false;
+        QTest::newRow("the service's user, IPv6 socket") << int(::geteuid()) << true;
+        if (::geteuid() == 0) {
+            QTest::newRow("another user") << 65534 << false;
+            QTest::newRow("another user, IPv6 socket") << 65534 << true;
+        }
     }
     void peerIsTheUserHoldingTheConnection()
     {
         QFETCH(int, uid);
+        QFETCH(bool, ipv6);
         QTcpServer listener;
         QVERIFY(listener.listen(QHostAddress::LocalHost));
         const quint16 port = listener.serverPort();
@@ -1145,12 +1057,19 @@ private Q_SLOTS:
             ::close(release[1]);
             if (uid != int(::geteuid()) && ::setuid(uid_t(uid)) != 0)
                 ::_exit(2);
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
             sockaddr_in address{};
             address.sin_family = AF_INET;
             address.sin_port = htons(port);
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            sockaddr_in6 mapped{};   // ::ffff:127.0.0.1
+            mapped.sin6_family = AF_INET6;
+            mapped.sin6_port = htons(port);
+            mapped.sin6_addr.s6_addr[10] = mapped.sin6_addr.s6_addr[11] = 0xff;
+            std::memcpy(&mapped.sin6_addr.s6_addr[12], &address.sin_addr, 4);
+            const bool connected = ipv6 ? ::connect(fd, reinterpret_cast<sockaddr *>(&mapped), sizeof mapped) == 0
+                                        : ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+            if (fd < 0 || !connected)
                 ::_exit(3);
             char byte;
             while (::read(release[0], &byte, 1) < 0) {

@@ -204,6 +204,33 @@ private Q_SLOTS:
         QVKeychain::setInstance(nullptr);
     }
 
+    // The ports file is its owner's alone, like the rest of the data folder, also when an
+    // earlier run left it readable by others.
+    void portsFileIsTheOwnersOnly_data()
+    {
+        QTest::addColumn<bool>("leftOpen");
+        QTest::newRow("new data folder") << false;
+        QTest::newRow("file of an earlier run") << true;
+    }
+    void portsFileIsTheOwnersOnly()
+    {
+        QFETCH(bool, leftOpen);
+        const QString data = m_dir.filePath(QStringLiteral("ports-%1").arg(int(leftOpen)));
+        const QString ports = QDir(data).filePath(QStringLiteral("ports"));
+        if (leftOpen) {
+            QVERIFY(QDir().mkpath(data));
+            QFile earlier(ports);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            QVERIFY(earlier.setPermissions(earlier.permissions() | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        QProcess service;
+        const Started started = start(service, data);
+        QVERIFY2(!started.port.isEmpty(), qPrintable(started.output));
+        QCOMPARE(QFile::permissions(ports) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        stop(service);
+    }
+
     // A kept port another program holds meanwhile is replaced by a free one, kept from then on;
     // ports given on the command line are taken as given.
     void keptPortTakenMeanwhileIsReplaced()
