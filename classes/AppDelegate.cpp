@@ -246,9 +246,16 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::tellUnusableStore(const QVStoreFileCheck &damage)
 {
+    const QString path = QDir::toNativeSeparators(damage.path);
+    if (damage.state == QVStoreFileState::CannotOpen) {
+        // Nothing is wrong with what it holds: the system's answer says what keeps it closed.
+        m_windows.alertWithMessage(
+            QVStringWithFormat(QVLocalizedString(lskey_alert_msg_store_unopenable_formatter), {path, damage.reason}));
+        return;
+    }
     const char *key = damage.state == QVStoreFileState::Foreign ? lskey_alert_msg_store_foreign_formatter
                                                                 : lskey_alert_msg_store_damaged_formatter;
-    m_windows.alertWithMessage(QVStringWithFormat(QVLocalizedString(key), {QDir::toNativeSeparators(damage.path)}));
+    m_windows.alertWithMessage(QVStringWithFormat(QVLocalizedString(key), {path}));
 }
 
 bool AppDelegate::passwordIsUnreadable()

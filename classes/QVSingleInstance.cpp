@@ -59,8 +59,10 @@ QString QVSingleInstance::privateFolder()
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty())
         return QString();
-    const QString folder = QDir(cache).filePath(QStringLiteral("Quorva/run"));
-    if (!QVStandardPaths::makePrivateDirectory(folder))
+    // The program's cache folder is the user's alone too, as are its other folders.
+    const QString own = QDir(cache).filePath(QStringLiteral("Quorva"));
+    const QString folder = QDir(own).filePath(QStringLiteral("run"));
+    if (!QVStandardPaths::makePrivateDirectory(own) || !QVStandardPaths::makePrivateDirectory(folder))
         return QString();
     return isPrivateFolder(folder) ? folder : QString();
 }
@@ -86,6 +88,9 @@ bool QVSingleInstance::claim()
         m_lock.reset();
         return false;
     }
+    // Made with the umask's mode; readable by nobody else, like the program's other files.
+    if (!QFile::setPermissions(m_lock->fileName(), QFile::ReadOwner | QFile::WriteOwner))
+        QVLogWarning(QStringLiteral("The instance lock could not be made the user's alone"));
     const QString path = socketPath();
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

@@ -149,6 +149,7 @@ inline constexpr char lskey_alert_msg_keychain_locked[] = "alert_msg_keychain_lo
 inline constexpr char lskey_alert_msg_keychain_missing[] = "alert_msg_keychain_missing";
 inline constexpr char lskey_alert_msg_store_damaged_formatter[] = "alert_msg_store_damaged_formatter";
 inline constexpr char lskey_alert_msg_store_foreign_formatter[] = "alert_msg_store_foreign_formatter";
+inline constexpr char lskey_alert_msg_store_unopenable_formatter[] = "alert_msg_store_unopenable_formatter";
 inline constexpr char lskey_alert_msg_time_for_today_planning[] = "alert_msg_time_for_today_planning";
 inline constexpr char lskey_alert_msg_time_for_today_reviewing[] = "alert_msg_time_for_today_reviewing";
 inline constexpr char lskey_downloading_data[] = "downloading_data";

@@ -15,6 +15,7 @@
 #include "SQLiteManager.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <array>
 
 #include <nlohmann/json.hpp>
@@ -131,7 +132,15 @@ quint64 QVSynchronizer::unsignedValue(const json &reply, const char *key)
 quint64 QVSynchronizer::localMaxUsn() const
 {
     const auto store = syncInfo();
-    return store ? store->unsignedIntegerForKey(QVKeyLocalMaxUSN) : 0;
+    const quint64 cursor = store ? store->unsignedIntegerForKey(QVKeyLocalMaxUSN) : 0;
+    const std::optional<quint64> kept = storeCursor();
+    return kept ? std::min(cursor, *kept) : cursor;
+}
+
+std::optional<quint64> QVSynchronizer::storeCursor()
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    return database ? database->dbSyncCursor().storedUsn() : std::nullopt;
 }
 
 quint64 QVSynchronizer::updateLocalUSNWithResponseUSN(quint64 usn)
@@ -139,13 +148,39 @@ quint64 QVSynchronizer::updateLocalUSNWithResponseUSN(quint64 usn)
     const auto store = syncInfo();
     if (!store)
         return 0;
-    const quint64 stored = store->unsignedIntegerForKey(QVKeyLocalMaxUSN);
+    const quint64 stored = localMaxUsn();
     if (stored >= usn)
+        return stored;
+    // The store's copy first, after the rows it counts: a store that loses them loses it too.
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (database && !QVLogCheckError(database->dbSyncCursor().setStoredUsn(usn)))
         return stored;
     store->setUnsignedInteger(usn, QVKeyLocalMaxUSN);
     if (!QVLogCheckError(store->synchronize()))
         return stored;
     return usn;
+}
+
+bool QVSynchronizer::matchCursorToStore()
+{
+    const auto store = syncInfo();
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (!store || !database)
+        return false;
+    const quint64 cursor = store->unsignedIntegerForKey(QVKeyLocalMaxUSN);
+    const std::optional<quint64> kept = database->dbSyncCursor().storedUsn();
+    if (!kept) {
+        // A store from before the copy was kept, or a new one: it starts from the cursor.
+        return QVLogCheckError(database->dbSyncCursor().setStoredUsn(cursor));
+    }
+    if (*kept >= cursor)
+        return true;
+    QVLogWarning(QStringLiteral("The store holds what the service sent up to usn:%1 only, the sync information counted "
+                                "up to usn:%2 (the store lost writes): the pull goes back to usn:%1")
+                     .arg(*kept)
+                     .arg(cursor));
+    store->setUnsignedInteger(*kept, QVKeyLocalMaxUSN);
+    return QVLogCheckError(store->synchronize());
 }
 
 bool QVSynchronizer::repullStoreOnce()
@@ -185,6 +220,7 @@ void QVSynchronizer::startSyncOperations()
     // One record for the whole pass: every page adds its flags to it.
     m_result.reset();
     m_passStore = QVDatabase::current();
+    matchCursorToStore();
     repullStoreOnce();
     if (m_uploader)
         m_uploader->beginPass(*this);
@@ -214,7 +250,9 @@ bool QVSynchronizer::processOperation(const QVOperation &operation, bool waitUnt
 bool QVSynchronizer::syncPull(const QVOperation &operation, bool waitUntilDone)
 {
     const quint64 usn = localMaxUsn();
-    QVLogInfo(QStringLiteral("pulling from usn:%1").arg(usn));
+    // While the service gives no reply, each pass tries the same pull again: said once.
+    if (m_unansweredPullFrom != usn)
+        QVLogInfo(QStringLiteral("pulling from usn:%1").arg(usn));
     const std::shared_ptr<QVHttpClient> client = QVHttpClient::sharedInstance();
     if (!QVLogProcessError(client != nullptr))
         return false;
@@ -311,6 +349,7 @@ void QVSynchronizer::handleReply(const QVHttpRequestOperationPtr &request)
     }
 
     if (operation.opType() == OpTypePull) {
+        m_unansweredPullFrom = request->statusCode() == 0 ? std::optional(localMaxUsn()) : std::nullopt;
         if (request->statusCode() != 200) {
             // A pass without a reply is the shell's to report (once while the service stays
             // unreachable).
@@ -437,6 +476,7 @@ bool QVSynchronizer::checkout()
     ++gCurrentSyncID;
 
     QVSyncResult page;
+    matchCursorToStore();
     // A first download brings every row whole: nothing to pull again afterwards.
     if (!everDownloadData())
         repullStoreOnce();

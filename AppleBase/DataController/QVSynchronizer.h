@@ -110,8 +110,16 @@ public:
     // list, an unknown kind).
     bool processOperation(const QVOperation &operation, bool waitUntilDone);
 
-    // The cursor, and raising it (stored and written to disk only when `usn` is higher).
+    // The cursor, and raising it (stored and written to disk only when `usn` is higher). The
+    // cursor is that of the sync information, but never above the copy the store keeps of it
+    // (QVDBSyncCursor); a raise writes the store's copy first (after the rows it counts), then the
+    // sync information, so a store that loses committed writes never leaves the cursor past them.
     quint64 localMaxUsn() const override;
+    // At the start of a pass or first download: a store without a copy of the cursor takes the
+    // sync information's; a copy below the sync information's cursor (the store lost writes)
+    // brings that cursor back to it, with one log line, and the pull fetches again from there.
+    // False when either could not be read or written.
+    bool matchCursorToStore();
     // Once per store: a store that has pulled before pulls again from 0 (the next pass), so that
     // every row takes the service's fields with its number; a store that has never pulled is
     // only marked. False when the sync information cannot be written.
@@ -176,6 +184,9 @@ private:
     static std::optional<qint64> applyPage(const QByteArray &body, QVSyncResult &flags, bool fromCheckout,
                                            quint64 &usn, quint64 &maxUsn);
 
+    // The store's copy of the cursor; none without one (or without a store).
+    static std::optional<quint64> storeCursor();
+
     std::shared_ptr<QVSyncUploader> m_uploader;
     std::atomic<bool> m_syncing{false};
     std::atomic<bool> m_forceStop{false};
@@ -185,4 +196,7 @@ private:
     // The store the running pass began with: a reply that arrives after another store was opened
     // (a sign-out and a new sign-in meanwhile) belongs to no open store and is not applied.
     std::weak_ptr<QVDatabase> m_passStore;
+    // The cursor of the last pull when it got no reply (the service gone): the next try from
+    // there is not logged again.
+    std::optional<quint64> m_unansweredPullFrom;
 };

@@ -7,6 +7,7 @@
 #include "QVLog.h"
 #include "QVReportLog.h"
 #include "QVStoreFileCheck.h"
+#include "QVStoreTemplate.h"
 #include "SQLiteManager.h"
 
 #include <QDir>
@@ -26,7 +27,6 @@ namespace {
 std::shared_ptr<QVDatabase> g_Database;
 
 const QString kDatabaseFileName = QStringLiteral("Quorva.sqlite");
-const QString kTemplatePath = QStringLiteral(":/database/Quorva.sqlite");
 
 QMutex &databaseMutex()
 {
@@ -60,9 +60,9 @@ constexpr qint32 kItemTypeAvatar = 300;
 // into place only once it is complete and on disk. Any failure removes the temporary file.
 bool copyTemplate(const QString &path)
 {
-    QFile source(kTemplatePath);
+    QFile source(QVStoreTemplatePath);
     if (!source.open(QIODevice::ReadOnly)) {
-        QVLogError(QStringLiteral("cannot read the template database %1").arg(kTemplatePath));
+        QVLogError(QStringLiteral("cannot read the template database %1").arg(QVStoreTemplatePath));
         return false;
     }
     QTemporaryFile temporary(path + QStringLiteral(".XXXXXX"));
@@ -92,6 +92,18 @@ bool copyTemplate(const QString &path)
     }
     temporary.setAutoRemove(false);
     return true;
+}
+
+QString whatTheCheckFound(QVStoreFileState state)
+{
+    switch (state) {
+    case QVStoreFileState::Foreign:
+        return QStringLiteral("is not a Quorva store");
+    case QVStoreFileState::CannotOpen:
+        return QStringLiteral("cannot be opened");
+    default:
+        return QStringLiteral("is damaged");
+    }
 }
 
 } // namespace
@@ -137,11 +149,8 @@ bool InitDB(QVStoreFileCheck *damage)
     if (QFileInfo::exists(path)) {
         const QVStoreFileCheck check = QVCheckStoreFile(path);
         if (check.state != QVStoreFileState::Usable) {
-            QVLogError(QStringLiteral("The store %1 is %2 (%3): it is left as it is and not used")
-                           .arg(path,
-                                check.state == QVStoreFileState::Foreign ? QStringLiteral("not a Quorva store")
-                                                                         : QStringLiteral("damaged"),
-                                check.reason));
+            QVLogError(QStringLiteral("The store %1 %2 (%3): it is left as it is and not used")
+                           .arg(path, whatTheCheckFound(check.state), check.reason));
             QVDatabase::replaceCurrent(nullptr);
             if (damage)
                 *damage = check;

@@ -13,6 +13,7 @@
 #include "QVDBNotice.h"
 #include "QVDBProject.h"
 #include "QVDBSubtask.h"
+#include "QVDBSyncCursor.h"
 #include "QVDBTag.h"
 #include "QVDBTask.h"
 #include "QVDBTaskComment.h"
@@ -66,6 +67,8 @@ public:
     const QVDBTask &dbTask() const { return m_dbTask; }
     const QVDBNotice &dbNotice() const { return m_dbNotice; }
     const QVDBDailyReview &dbDailyReview() const { return m_dbDailyReview; }
+    // The store's copy of the pull cursor.
+    const QVDBSyncCursor &dbSyncCursor() const { return m_dbSyncCursor; }
     // The stored row of a project, context, goal or filter, found by the object's uuid; null when
     // there is none (or the object is of another kind).
     QVObjectPtr storedCopyOf(const QVObject &object) const;
@@ -113,6 +116,7 @@ private:
     QVDBFilter m_dbFilter;
     QVDBNotice m_dbNotice;
     QVDBDailyReview m_dbDailyReview;
+    QVDBSyncCursor m_dbSyncCursor;
     QVDBEntityLookups m_entityLookups{*this};
 };
 

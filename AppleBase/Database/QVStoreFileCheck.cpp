@@ -1,21 +1,30 @@
 #include "QVStoreFileCheck.h"
 
+#include "QVStoreTemplate.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 kHeaderSize = 100;
 constexpr char kHeaderMagic[] = "SQLite format 3";   // with its closing zero, 16 bytes
 constexpr int kWriteAheadVersionOffset = 18;         // 2 in the read and write versions: write-ahead log
-
-// Tables every store has had, whatever template it was made from (the two the opening itself
-// upgrades among them).
-const char *const kStoreTables[] = {"ZTASK", "ZPROJECT", "ZBOX"};
+constexpr qint64 kWalHeaderSize = 32;                // a -wal no longer than its header holds no frame
 
 QVStoreFileCheck found(const QString &path, QVStoreFileState state, const QString &reason)
 {
@@ -28,25 +37,55 @@ bool isDamage(int code)
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-} // namespace
-
-QVStoreFileCheck QVCheckStoreFile(const QString &path)
+QString systemMessage(int error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return found(path, QVStoreFileState::Unreadable, file.errorString());
-    const QByteArray header = file.read(kHeaderSize);
-    file.close();
-    if (header.size() < kHeaderSize || !header.startsWith(QByteArray(kHeaderMagic, sizeof kHeaderMagic)))
-        return found(path, QVStoreFileState::Unreadable,
-                     header.isEmpty() ? QStringLiteral("the file is empty") : QStringLiteral("no SQLite database header"));
-    const bool writeAhead = header.at(kWriteAheadVersionOffset) == 2 || header.at(kWriteAheadVersionOffset + 1) == 2;
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
+// The first bytes of the file, or why the system would not give them.
+bool readHeader(const QString &path, QByteArray &header, QString &refusal)
+{
+    // Not blocking: a pipe put in the file's place must not hold the start up.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        refusal = systemMessage(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        refusal = S_ISDIR(info.st_mode) ? systemMessage(EISDIR) : QStringLiteral("not a regular file");
+        ::close(fd);
+        return false;
+    }
+    header.resize(kHeaderSize);
+    qint64 total = 0;
+    while (total < kHeaderSize) {
+        const ssize_t got = ::read(fd, header.data() + total, size_t(kHeaderSize - total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            refusal = systemMessage(errno);
+            ::close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        total += got;
+    }
+    ::close(fd);
+    header.truncate(total);
+    return true;
+}
+
+// SQLite's quick check and the tables of the database in `file` (the store itself, or a copy of it
+// with its -wal), opened with `flags` and the URI options `options`; the answer names `path`.
+QVStoreFileCheck inspect(const QString &path, const QString &file, const QString &options, int flags)
+{
     // A URI, so that the path's own characters are never read as options.
-    QUrl uri = QUrl::fromLocalFile(path);
-    uri.setQuery(writeAhead ? QStringLiteral("immutable=1") : QStringLiteral("mode=ro"));
+    QUrl uri = QUrl::fromLocalFile(file);
+    uri.setQuery(options);
     try {
-        SQLite::Database db(uri.toString(QUrl::FullyEncoded).toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        SQLite::Database db(uri.toString(QUrl::FullyEncoded).toStdString(), flags | SQLITE_OPEN_URI);
         SQLite::Statement check(db, "pragma quick_check(1)");
         if (check.executeStep()) {
             // Its report may run over lines; the log keeps it on one.
@@ -58,19 +97,48 @@ QVStoreFileCheck QVCheckStoreFile(const QString &path)
         QSet<QString> names;
         while (tables.executeStep())
             names.insert(QString::fromStdString(tables.getColumn(0).getString()));
-        QStringList missing;
-        for (const char *table : kStoreTables) {
-            if (!names.contains(QLatin1String(table)))
-                missing << QLatin1String(table);
-        }
-        if (!missing.isEmpty())
+        // One table of the store is enough: an older template lacks some, which the opening adds.
+        const QStringList storeTables = QVStoreTemplateTables();
+        const bool ours = storeTables.isEmpty()
+                          || std::any_of(storeTables.cbegin(), storeTables.cend(),
+                                         [&names](const QString &table) { return names.contains(table); });
+        if (!ours)
             return found(path, QVStoreFileState::Foreign,
-                         QStringLiteral("it lacks the table(s) %1 and holds %2 other(s)")
-                             .arg(missing.join(QStringLiteral(", ")))
+                         QStringLiteral("it holds none of the store's tables (%1, ...) and %2 other(s)")
+                             .arg(storeTables.mid(0, 3).join(QStringLiteral(", ")))
                              .arg(names.size()));
     } catch (const SQLite::Exception &e) {
         if (isDamage(e.getExtendedErrorCode()))
             return found(path, QVStoreFileState::Unreadable, QString::fromUtf8(e.getErrorStr()));
     }
+    return found(path, QVStoreFileState::Usable, QString());
+}
+
+} // namespace
+
+QVStoreFileCheck QVCheckStoreFile(const QString &path)
+{
+    QByteArray header;
+    QString refusal;
+    if (!readHeader(path, header, refusal))
+        return found(path, QVStoreFileState::CannotOpen, refusal);
+    if (header.size() < kHeaderSize || !header.startsWith(QByteArray(kHeaderMagic, sizeof kHeaderMagic)))
+        return found(path, QVStoreFileState::Unreadable,
+                     header.isEmpty() ? QStringLiteral("the file is empty") : QStringLiteral("no SQLite database header"));
+    const bool writeAhead = header.at(kWriteAheadVersionOffset) == 2 || header.at(kWriteAheadVersionOffset + 1) == 2;
+    if (!writeAhead)
+        return inspect(path, path, QStringLiteral("mode=ro"), SQLITE_OPEN_READONLY);
+
+    const QString wal = path + QStringLiteral("-wal");
+    if (QFileInfo(wal).size() <= kWalHeaderSize)
+        return inspect(path, path, QStringLiteral("immutable=1"), SQLITE_OPEN_READONLY);
+    // Committed writes wait in the -wal: SQLite reads them only with a -shm beside the file, which
+    // it would make (or write into) there. A copy of both is read instead, in a folder of its own
+    // that only this user may enter and that goes with the check.
+    QTemporaryDir folder;
+    const QString copy = QDir(folder.path()).filePath(QStringLiteral("store.sqlite"));
+    if (folder.isValid() && QFile::copy(path, copy) && QFile::copy(wal, copy + QStringLiteral("-wal")))
+        return inspect(path, copy, QString(), SQLITE_OPEN_READWRITE);
+    // Without a copy the tables the -wal holds cannot be seen: the file is not judged by them.
     return found(path, QVStoreFileState::Usable, QString());
 }

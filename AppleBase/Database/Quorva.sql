@@ -1,6 +1,6 @@
 -- The schema of the per-user database "Quorva.sqlite". The build turns this file into the empty
 -- template database that is compiled into the program; a user's file is a copy of that template,
--- and no statement of the program creates a table.
+-- and the program creates a table only to bring a file of an earlier template up to this one.
 --
 -- Conventions: dates are REAL seconds since 1970-01-01 UTC (NULL = not set); flags are INTEGER
 -- 0 or 1; ZUSN holds the 64 bits of the server's unsigned sequence number; ZPOS and ZRANK are
@@ -290,6 +290,14 @@ CREATE TABLE zerror (
     ZExtraId TEXT,
     ZErrorCode TEXT,
     ZCreated REAL
+);
+
+-- The pull cursor of the sync information ("syncinfo.xml"), kept in the store as well: one row,
+-- written after the rows it counts, so that a store which loses committed writes loses the cursor
+-- with them.
+CREATE TABLE ZSYNCCURSOR (
+    Z_PK INTEGER PRIMARY KEY,
+    ZUSN INTEGER
 );
 
 CREATE INDEX ZTASK_ZUUID_INDEX ON ZTASK (ZUUID);

@@ -7,6 +7,7 @@
 #include "QVLog.h"
 #include "QVResultSet.h"
 #include "QVSQLStatement.h"
+#include "QVStoreTemplate.h"
 #include "QVTypeChecked.h"
 
 #include <QFile>
@@ -153,6 +154,8 @@ SQLite::Database *SQLiteManager::db()
     // Files made from older templates lack this column; the task table is handled first.
     databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), QVDatabaseTableTask);
     databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), QVDatabaseTableProject);
+    // The tables and columns of the template that a file from an earlier one lacks.
+    QVAddMissingTemplateSchema(*m_dbInstance);
     // Copies of a row that an earlier version stored are folded into one before anything reads.
     // Its statements run once a connection, so they are not kept.
     QVRemoveDuplicateRows(*m_dbInstance);

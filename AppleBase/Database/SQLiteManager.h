@@ -42,7 +42,8 @@ extern const QString QVDatabaseKeyColumn;                      // user-info key 
 // text resets and binds the kept statement again. Each opening adds the column
 // zmedias to the task and project tables when a file lacks it and, when that table already holds
 // rows, tells the column-added observer (table, column) before db() returns, so the observer may
-// run statements itself.
+// run statements itself; then it adds the other tables and columns of the template that a file
+// made from an earlier one lacks (QVAddMissingTemplateSchema).
 //
 // Every outside value reaches SQLite as a bound parameter: positional "?" parameters from a list
 // of values, or named ":KEY" parameters from a parameter dictionary (a JSON object whose keys are

@@ -1,7 +1,8 @@
 // The login window: the sign-in button rule, the two heights with the top edge kept, the message
 // for each final status after the region fallback, the hand-over's failures, and a sign-in against
 // the local sync service from the region that does not hold the account, and a store that is
-// damaged or another program's file: named in a message, left untouched and never synced.
+// damaged, another program's file or one the system will not open: named in a message, left
+// untouched and never synced.
 
 #include "LoginWindowController.h"
 #include "QVSignInReport.h"
@@ -187,6 +188,10 @@ class tst_LoginWindowController : public QObject
         file.close();
         QVERIFY(store.size() > 8192);
         QVERIFY(QFile::remove(path));
+        if (damage == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+            return;
+        }
         if (damage == QLatin1String("foreign")) {
             SQLite::Database other(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             other.exec("create table notes (id integer primary key, body text not null)");
@@ -628,6 +633,8 @@ private Q_SLOTS:
             QTest::addRow("random bytes, %s", when) << "random" << atStart << "alert_msg_store_damaged_formatter";
             QTest::addRow("another program's database, %s", when) << "foreign" << atStart
                                                                  << "alert_msg_store_foreign_formatter";
+            QTest::addRow("a folder in its place, %s", when) << "folder" << atStart
+                                                            << "alert_msg_store_unopenable_formatter";
         }
     }
     void unusableStoreIsNamedLeftAloneAndNotSynced()
@@ -683,7 +690,10 @@ private Q_SLOTS:
                 QCOMPARE(m_window->syncInfoTextField()->text(), QVLocalizedString("error_message_store_unusable"));
                 ShellTest::grabToPng(m_window.get(), picture + QStringLiteral("-login"));
             }
-            const QString expected = QVStringWithFormat(QVLocalizedString(message), {path});
+            // A file the system will not open is named with the system's answer.
+            const QVariantList arguments = damage == QLatin1String("folder") ? QVariantList{path, QStringLiteral("Is a directory")}
+                                                                           : QVariantList{path};
+            const QString expected = QVStringWithFormat(QVLocalizedString(message), arguments);
             QVERIFY(expected.contains(path));
             QCOMPARE(closeAlertsTaking(picture), QStringList{expected});
             QCoreApplication::processEvents();   // a first sync would be due at once
@@ -693,7 +703,7 @@ private Q_SLOTS:
         }
         QCOMPARE(answered.list(), atStart ? QStringList{} : QStringList{QStringLiteral("GET /api/4/users/login 200")});
         QCOMPARE(contentOf(path), before);
-        QCOMPARE(QDir(folder).entryList({QStringLiteral("Quorva.sqlite*")}, QDir::Files),
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("Quorva.sqlite*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("Quorva.sqlite")});
         const QStringList logged = mark.newLines();
         const QStringList problems = logged.filter(QRegularExpression(QStringLiteral("ERROR|Assert|QVLogProcessError")));

@@ -250,22 +250,32 @@ private Q_SLOTS:
                 QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(permissions)) == 0);
             }
         }
+        // The program's cache folder as an earlier run left it, open to others.
+        const QString cacheFolder = QDir::home().filePath(QStringLiteral(".cache/Quorva"));
+        QVERIFY(QDir().mkpath(cacheFolder));
+        QVERIFY(::chmod(QFile::encodeName(cacheFolder).constData(), 0755) == 0);
         const QString folder = QVSingleInstance::privateFolder();
         QVERIFY(!folder.isEmpty());
         if (used) {
             QCOMPARE(folder, path);
         } else {
-            QVERIFY2(folder.startsWith(QDir::homePath() + QStringLiteral("/.cache/")), qPrintable(folder));
-            const QFileInfo info(folder);
-            QVERIFY(info.isDir());
-            QCOMPARE(info.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
-                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QVERIFY2(folder.startsWith(cacheFolder + QLatin1Char('/')), qPrintable(folder));
+            for (const QString &own : {folder, cacheFolder}) {
+                const QFileInfo info(own);
+                QVERIFY(info.isDir());
+                QCOMPARE(info.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
         }
-        // A start through that folder works.
+        // A start through that folder works; its lock is the user's alone.
         static int round = 0;
         const QString key = testKey("d") + QString::number(++round);
         QVSingleInstance running(key);
         QVERIFY(running.claim());
+        const QFileInfo lock(QDir(folder).filePath(key + QStringLiteral(".lock")));
+        QVERIFY(lock.isFile());
+        QCOMPARE(lock.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(running.socketPath().startsWith(folder + QLatin1Char('/')));
         QSignalSpy activations(&running, &QVSingleInstance::activationRequested);
         QVERIFY(sendFromThread(key, {}));

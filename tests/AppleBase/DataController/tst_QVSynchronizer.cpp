@@ -6,6 +6,7 @@
 #include "QVKeys.h"
 #include "QVOperation.h"
 #include "QVPropertyList.h"
+#include "QVSyncOperationUploader.h"
 #include "QVSynchronizer.h"
 #include "Task.h"
 
@@ -15,6 +16,7 @@
 #include <QUuid>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 using namespace DatabaseTest;
 using namespace LocalServiceTest;
@@ -563,6 +565,84 @@ private Q_SLOTS:
         QCOMPARE(int(sync.syncResult().noReply), reason);
         QCOMPARE(cursor(), quint64(0));
         QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"0"});
+    }
+
+    // A store in write-ahead mode loses its last committed writes after they were synced: the
+    // program killed just after a task was added and uploaded (the cursor raised past it), then a
+    // damaged frame of the -wal, which SQLite drops with every frame after it. The store's copy of
+    // the cursor went with them: the next pass pulls again from there and brings the task back.
+    void droppedWritesArePulledAgain()
+    {
+        seed("tasks", 3);
+        execPlain(m_path, QStringLiteral("pragma journal_mode = wal"));
+        // What a killed program leaves: every frame in the -wal, none written back into the file.
+        sqlite3 *handle = SQLiteManager::sharedInstance().db()->getHandle();
+        QCOMPARE(sqlite3_wal_autocheckpoint(handle, 0), SQLITE_OK);
+        QCOMPARE(sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+        QVSynchronizer sync;
+        sync.setUploader(std::make_shared<QVSyncOperationUploader>());
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(cursor(), quint64(3));
+        const QString wal = m_path + QStringLiteral("-wal");
+        const qint64 synced = QFileInfo(wal).size();
+        QVERIFY(synced > 32);
+
+        pendingTask();
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(cursor(), quint64(4));   // the service gave the task usn 4
+        QVERIFY(pending().isEmpty());
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+
+        // 64 bytes of the first frame written after the first pass overwritten.
+        QFile file(wal);
+        QVERIFY(file.size() > synced);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(synced + 24 + 100));
+        QCOMPARE(file.write(QByteArray(64, '\x5a')), qint64(64));
+        file.close();
+
+        // The next start: the task is gone from the store, the sync information still past it.
+        QVERIFY(InitDB());
+        QVPropertyList::sharedInstanceReset();
+        QVERIFY(!QVDatabase::current()->dbTask().findById(QStringLiteral("local-1"), QString()));
+        QCOMPARE(cursor(), quint64(4));
+        restartLog();
+        QCOMPARE(runPass(sync), 200);
+        const TaskPtr back = QVDatabase::current()->dbTask().findById(QStringLiteral("local-1"), QString());
+        QVERIFY(back);
+        QCOMPARE(back->title(), QStringLiteral("mine"));
+        QCOMPARE(cursor(), quint64(4));
+        const QStringList said = logLines().filter(QStringLiteral("the store lost writes"));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("back to usn:3")), qPrintable(said.first()));
+        QVERIFY(logLines().join('\n').contains(QStringLiteral("pulling from usn:3")));
+    }
+
+    // While the service gives no reply, a pass a second logs nothing of its own after the first:
+    // the shell says once that the service went and once that it answers again.
+    void unansweredPassesAreLoggedOnce()
+    {
+        seed("tasks", 2);
+        pointAtClosedPort();
+        QVSynchronizer sync;
+        restartLog();
+        QCOMPARE(runPass(sync), 0);
+        const QStringList first = logLines();
+        QCOMPARE(first.filter(QStringLiteral("pulling from usn:0")).size(), 1);
+        for (int pass = 0; pass < 3; ++pass)
+            QCOMPARE(runPass(sync), 0);
+        QCOMPARE(logLines(), first);
+
+        QVUserDefaults::standardUserDefaults().setObject(m_service.hostOf(SyncService::international),
+                                                         QVKeyAPIHostInternational);
+        QVHttpClient::reset();
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(cursor(), quint64(2));
+        // Answered: the next pass says where it pulls from again.
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(logLines().filter(QStringLiteral("pulling from usn:")).size(), 2);
+        QCOMPARE(logLines().filter(QStringLiteral("pulling from usn:2")).size(), 1);
     }
 
     void sideRequests()

@@ -8,6 +8,12 @@
 #include <QFileInfo>
 
 #include <limits>
+#include <memory>
+
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace DatabaseTest;
 
@@ -82,6 +88,53 @@ const QList<QPair<QString, QString>> kExpectedSchema = {
                     "zdata TEXT")},
     {QStringLiteral("zerror"),
      QStringLiteral("Z_PK INTEGER, ZItemType INTEGER, ZItemId TEXT, ZExtraId TEXT, ZErrorCode TEXT, ZCreated REAL")},
+    {QStringLiteral("ZSYNCCURSOR"), QStringLiteral("Z_PK INTEGER, ZUSN INTEGER")},
+};
+
+// Every file of the folder (and what is in each folder's place) with its bytes.
+QMap<QString, QByteArray> filesIn(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(entry.filePath());
+        files.insert(entry.fileName(), entry.isDir() ? QByteArray("<folder>")
+                                                     : (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()));
+    }
+    return files;
+}
+
+// A database in write-ahead mode whose every table is in its -wal: made by a connection that never
+// writes the -wal back, as a program killed before it did leaves it.
+void makeWriteAheadOnly(const QString &path, const QStringList &statements)
+{
+    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("pragma journal_mode = wal");
+    sqlite3_wal_autocheckpoint(db.getHandle(), 0);
+    sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    for (const QString &statement : statements)
+        db.exec(statement.toStdString());
+}
+
+// The soft limit of open files, lowered so that the next file opened fails with "too many open
+// files" (root too), and put back.
+class OpenFilesExhausted
+{
+public:
+    OpenFilesExhausted()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_kept);
+        const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);   // the lowest free descriptor
+        ::close(next);
+        struct rlimit lowered = m_kept;
+        lowered.rlim_cur = rlim_t(next);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~OpenFilesExhausted() { ::setrlimit(RLIMIT_NOFILE, &m_kept); }
+    OpenFilesExhausted(const OpenFilesExhausted &) = delete;
+    OpenFilesExhausted &operator=(const OpenFilesExhausted &) = delete;
+
+private:
+    struct rlimit m_kept {};
 };
 
 QStringList columnsOf(const QString &path, const QString &table)
@@ -183,21 +236,30 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), QByteArray("not a database"));
     }
 
-    // What InitDB makes of a file found in the user folder. Only what shows damage or another
-    // program's database keeps it from use; that file stays as it was, with nothing beside it,
-    // and one log line names it. A store whose last write was cut off is the store's own.
+    // What InitDB makes of a file found in the user folder. Only what shows damage, another
+    // program's database or a file the system will not open keeps it from use; that file stays as
+    // it was, with nothing beside it, and one log line names it. A store whose last write was cut
+    // off, one of an earlier template and one whose tables wait in its -wal are the store's own.
     void existingFileIsLookedAtFirst_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("reason");
+        const int usable = int(QVStoreFileState::Usable);
         const int unreadable = int(QVStoreFileState::Unreadable);
         const int foreign = int(QVStoreFileState::Foreign);
+        const int cannotOpen = int(QVStoreFileState::CannotOpen);
         QTest::newRow("empty file") << "empty" << unreadable << "the file is empty";
         QTest::newRow("a page overwritten") << "page overwritten" << unreadable << "Page 3: btreeInitPage()";
-        QTest::newRow("a database without tables") << "no tables" << foreign << "ZTASK, ZPROJECT, ZBOX";
-        QTest::newRow("another program's, write-ahead log") << "write-ahead" << foreign << "ZTASK, ZPROJECT, ZBOX";
-        QTest::newRow("a write cut off, its journal left") << "hot journal" << int(QVStoreFileState::Usable) << "";
+        QTest::newRow("a database without tables") << "no tables" << foreign << "none of the store's tables";
+        QTest::newRow("another program's, write-ahead log") << "write-ahead" << foreign << "none of the store's tables";
+        QTest::newRow("another program's, its tables in the -wal") << "foreign in wal" << foreign
+                                                                  << "none of the store's tables";
+        QTest::newRow("a write cut off, its journal left") << "hot journal" << usable << "";
+        QTest::newRow("an earlier template's, some tables") << "older" << usable << "";
+        QTest::newRow("the store's tables in its -wal") << "store in wal" << usable << "";
+        QTest::newRow("a folder in its place") << "folder" << cannotOpen << "Is a directory";
+        QTest::newRow("too many open files") << "too many open files" << cannotOpen << "Too many open files";
     }
     void existingFileIsLookedAtFirst()
     {
@@ -207,7 +269,6 @@ private Q_SLOTS:
         const QString folder = newFolderPath();
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/Quorva.sqlite");
-        QStringList beside{QStringLiteral("Quorva.sqlite")};
         const auto copyTemplate = [&path] {
             QFile::copy(QStringLiteral(":/database/Quorva.sqlite"), path);
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -228,6 +289,21 @@ private Q_SLOTS:
             SQLite::Database other(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             other.exec("pragma journal_mode = wal");
             other.exec("create table notes (body text)");
+        } else if (file == QLatin1String("foreign in wal")) {
+            makeWriteAheadOnly(path, {QStringLiteral("create table notes (body text)")});
+        } else if (file == QLatin1String("older")) {
+            SQLite::Database(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+                .exec("create table ZTASK (Z_PK INTEGER PRIMARY KEY, ZUUID TEXT); "
+                      "create table ZPROJECT (Z_PK INTEGER PRIMARY KEY, ZUUID TEXT)");
+        } else if (file == QLatin1String("store in wal")) {
+            makeWriteAheadOnly(path, {QStringLiteral("create table ZTASK (Z_PK INTEGER PRIMARY KEY, ZUUID TEXT)"),
+                                      QStringLiteral("create table ZBOX (Z_PK INTEGER PRIMARY KEY, ZUUID TEXT)"),
+                                      QStringLiteral("insert into ZBOX (ZUUID) values ('inbox')")});
+            QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 32);
+        } else if (file == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (file == QLatin1String("too many open files")) {
+            copyTemplate();
         } else {
             // The store and its journal as a process killed inside a transaction left them.
             const QString killed = newFolderPath();
@@ -244,42 +320,90 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(source, path));
             QVERIFY(QFile::copy(source + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
             writer.exec("rollback");
-            beside.prepend(QStringLiteral("Quorva.sqlite-journal"));
         }
-        QFile original(path);
-        QVERIFY(original.open(QIODevice::ReadOnly));
-        const QByteArray before = original.readAll();
-        original.close();
+        const QMap<QString, QByteArray> before = filesIn(folder);
+        QVERIFY(before.contains(QStringLiteral("Quorva.sqlite")));
 
+        std::unique_ptr<OpenFilesExhausted> exhausted;
+        if (file == QLatin1String("too many open files"))
+            exhausted = std::make_unique<OpenFilesExhausted>();
         const QVStoreFileCheck check = QVCheckStoreFile(path);
+        exhausted.reset();
         QCOMPARE(int(check.state), state);
         QVERIFY2(check.reason.contains(reason), qPrintable(check.reason));
-        QVERIFY(original.open(QIODevice::ReadOnly));
-        QCOMPARE(original.readAll(), before);
-        original.close();
-        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name | QDir::Reversed), beside);
+        QCOMPARE(filesIn(folder), before);
 
         QDir::setCurrent(folder);
         QVStoreFileCheck damage;
         damage.state = QVStoreFileState::Foreign;   // InitDB answers every field
+        if (file == QLatin1String("too many open files"))
+            exhausted = std::make_unique<OpenFilesExhausted>();
         const bool opened = InitDB(&damage);
+        exhausted.reset();
         if (state == int(QVStoreFileState::Usable)) {
             QVERIFY(opened);
             QCOMPARE(int(damage.state), state);
-            // The store's own connection rolls the cut-off write back.
+            // The store's own connection rolls the cut-off write back; one of an earlier template
+            // gets the tables it lacked; the -wal's rows are there.
             QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from ZBOX where ZUUID like 'x%'")), 0);
+            if (file == QLatin1String("store in wal"))
+                QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from ZBOX where ZUUID = 'inbox'")), 1);
             return;
         }
         QVERIFY(!opened);
         QVERIFY(!QVDatabase::current());
         QCOMPARE(int(damage.state), state);
         QCOMPARE(damage.path, path);
-        QVERIFY(original.open(QIODevice::ReadOnly));
-        QCOMPARE(original.readAll(), before);
-        QCOMPARE(QDir(folder).entryList(QDir::Files), beside);
+        QVERIFY2(damage.reason.contains(reason), qPrintable(damage.reason));
+        QCOMPARE(filesIn(folder), before);
         const QStringList logged = logLines();
         QCOMPARE(logged.size(), 1);
         QVERIFY2(logged.first().contains(QStringLiteral("[ERROR]")) && logged.first().contains(path), qPrintable(logged.first()));
+        QVERIFY2(logged.first().contains(reason), qPrintable(logged.first()));
+    }
+
+    // A store of an earlier template, with some of the tables and fewer columns, opens and is
+    // brought up to the template: what it held stays, the tables and columns it lacked are made
+    // (the tables with their indexes), one line says what was added; a store made from the
+    // template gets nothing and no line.
+    void olderStoreIsBroughtUpToTheTemplate()
+    {
+        const QString folder = newFolderPath();
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Quorva.sqlite");
+        SQLite::Database(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        execPlain(path, QStringLiteral("create table ZTASK (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, ZUUID TEXT, "
+                                       "ZREPEATNO TEXT, ZTITLE TEXT)"));
+        execPlain(path, QStringLiteral("create table ZPROJECT (Z_PK INTEGER PRIMARY KEY AUTOINCREMENT, ZUUID TEXT, ZNAME TEXT)"));
+        execPlain(path, QStringLiteral("insert into ZTASK (ZUUID, ZTITLE) values ('t1', 'kept')"));
+        QDir::setCurrent(folder);
+        QVERIFY(InitDB());
+        QVERIFY(SQLiteManager::sharedInstance().db());   // opened by the first statement
+        for (const auto &[table, columns] : kExpectedSchema) {
+            QStringList actual = columnsOf(path, table);
+            QStringList expected = columns.split(QStringLiteral(", "));
+            actual.sort();
+            expected.sort();
+            QCOMPARE(actual, expected);
+        }
+        QVERIFY(queryPlain(path, QStringLiteral("select name from sqlite_master where type = 'index'"))
+                    .contains(QStringLiteral("ZSUBTASK_ZTASK_ID_INDEX")));
+        const TaskPtr task = QVDatabase::current()->dbTask().findById(QStringLiteral("t1"), QString());
+        QVERIFY(task);
+        QCOMPARE(task->title(), QStringLiteral("kept"));
+        auto box = std::make_shared<Box>();
+        box->setUuid(QStringLiteral("b1"));
+        QVERIFY(QVDatabase::current()->dbBox().save(box, false));
+        QVERIFY(QVDatabase::current()->dbSyncCursor().setStoredUsn(5));
+        QVERIFY(QVDatabase::current()->dbSyncCursor().storedUsn() == std::optional<quint64>(5));
+        const QStringList said = logLines().filter(QStringLiteral("brought up to the template"));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("ZBOX")) && said.first().contains(QStringLiteral("ZTASK.ZUSN")),
+                 qPrintable(said.first()));
+
+        restartLog();
+        QVERIFY(!openFreshDatabase().isEmpty());
+        QVERIFY(logLines().filter(QStringLiteral("brought up to the template")).isEmpty());
     }
 
     void failedCopyLeavesNoFile_data()
