@@ -572,7 +572,11 @@ private Q_SLOTS:
         startRunCommand();
         QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow, QStringLiteral("0"),
                              QStringLiteral("0")}));
-        sidebarAtItsTop();
+        // The Projects group shut, as the fixture's sidebar rows expect, and the download in: the
+        // saved filter's group shows its fold button.
+        QVERIFY(setFold(SidebarRow::Projects, false));
+        QVERIFY2(QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Filters, 4, 13); }, kStartMilliseconds),
+                 qPrintable(m_output));
         QVERIFY(pick(SidebarRow::Completed));
         // Home's row, then the first test's task; nothing below.
         const auto strip = [this](int row, qint64 priority) {
