@@ -14,6 +14,7 @@
 #include "QVLengthLimits.h"
 #include "QVLog.h"
 #include "QVMainWindow.h"
+#include "QVQuickAddLimit.h"
 #include "QVServiceWebAddress.h"
 #include "QVSmartAddPlacement.h"
 #include "QVStringHelpers.h"
@@ -215,7 +216,15 @@ void QVMenuActions::autoFill()
         return;
     }
     const QClipboard *clipboard = QGuiApplication::clipboard();
-    const std::shared_ptr<Task> task = clipboard ? taskFromClipboardText(clipboard->text()) : nullptr;
+    const QString text = clipboard ? clipboard->text() : QString();
+    // A text longer than quick add takes is refused whole, rather than stored cut.
+    if (const QString tooLong = QVQuickAddLengthRefusal(text); !tooLong.isEmpty()) {
+        QVLogWarning(QStringLiteral("The clipboard's text is too long for a task: nothing was added"));
+        if (m_notifier)
+            m_notifier(QVLocalizedString(lskey_error), tooLong);
+        return;
+    }
+    const std::shared_ptr<Task> task = taskFromClipboardText(text);
     if (!task)
         return;
     if (!QVBizTask::sharedInstance().save(task)) {

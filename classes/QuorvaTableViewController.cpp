@@ -77,12 +77,6 @@ QString titleOf(const QVObjectPtr &item)
     return QString();
 }
 
-bool isLive(const QVObjectPtr &item)
-{
-    return item && item->trashed().isNull() && item->deleted().isNull() && item->completed().isNull()
-           && item->archived().isNull();
-}
-
 } // namespace
 
 QuorvaTableViewController::QuorvaTableViewController(const QVListItemSource *source)
@@ -567,13 +561,16 @@ void QuorvaTableViewController::removeItem(const QVObjectPtr &item)
     resizeTableView();
 }
 
-// In a box list a project's row and its tasks' rows take each other's place.
+// In a box list a project's row and its tasks' rows take each other's place. Every stored task of
+// the project is tested against the list, whatever its state, so the rows left are those the
+// list's own query gives for the store as it now stands: a project reopened in Completed gives
+// back its completed tasks, one restored in the Trash its trashed ones.
 void QuorvaTableViewController::tryRemoveItemsInProject(const Project &project)
 {
     if (m_tableData->ownerType() != QVTableData::OwnerBox)
         return;
-    for (const QVObjectPtr &task : m_source->itemsInProject(project)) {
-        if (isLive(task))
+    for (const QVObjectPtr &task : m_source->tasksOfProject(project)) {
+        if (!m_tableData->isItemCompatible(task))
             removeItem(task);
     }
 }
@@ -583,10 +580,8 @@ void QuorvaTableViewController::tryAddItemsInProject(const Project &project)
     const qint32 owner = m_tableData->ownerType();
     if (owner != QVTableData::OwnerBox && owner != QVTableData::OwnerFilter)
         return;
-    const bool inTrash = m_tableData->ownerBoxType() == QVBoxTypeTrash && owner == QVTableData::OwnerBox;
-    for (const QVObjectPtr &task : m_source->itemsInProject(project)) {
-        const bool offered = inTrash ? (task && task->trashed().isValid() && task->deleted().isNull()) : isLive(task);
-        if (offered)
+    for (const QVObjectPtr &task : m_source->tasksOfProject(project)) {
+        if (m_tableData->isItemCompatible(task))
             addItem(task);
     }
 }

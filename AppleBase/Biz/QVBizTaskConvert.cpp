@@ -200,6 +200,9 @@ TaskPtr QVBizTaskConvert::makeTaskFromTaskData(const QVSmartTaskData &data, QVIt
     if (!QVLogProcessError(task && db))
         return nullptr;
     task->setTitle(builtTitle(data.title));
+    // A cut title keeps its whole text in the notes, which the parser never fills.
+    if (task->title().size() < data.title.size())
+        task->setNotes(data.title);
     task->setPriority(data.priority);
     task->setAllday(data.allDay);
     task->setStartAt(data.startAt);

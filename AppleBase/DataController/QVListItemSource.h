@@ -22,6 +22,10 @@ public:
     // The tasks of a project's list: not archived; for a trashed project its trashed tasks
     // without the completed ones, otherwise its completed tasks and no trashed one.
     virtual QList<QVObjectPtr> itemsInProject(const Project &project) const = 0;
+    // Every task of a project that some list may show, whatever its state: not deleted, hidden or
+    // archived, completed and trashed ones included. A list whose project row comes or goes tests
+    // each of them against itself.
+    virtual QList<QVObjectPtr> tasksOfProject(const Project &project) const = 0;
     virtual QList<QVObjectPtr> itemsInContext(const Context &context) const = 0;
     virtual QList<QVObjectPtr> itemsInGoal(const Goal &goal) const = 0;
     // The projects that are not deleted, trashed, completed or archived.

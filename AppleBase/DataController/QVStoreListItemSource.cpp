@@ -73,6 +73,13 @@ QList<QVObjectPtr> QVStoreListItemSource::itemsInProject(const Project &project)
     return objects(database->dbTask().findInProjectById(project.uuid(), false, !trashed, trashed));
 }
 
+QList<QVObjectPtr> QVStoreListItemSource::tasksOfProject(const Project &project) const
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    return database ? objects(database->dbTask().findInProjectById(project.uuid(), false, true, true))
+                    : QList<QVObjectPtr>();
+}
+
 QList<QVObjectPtr> QVStoreListItemSource::itemsInContext(const Context &context) const
 {
     return objects(QVBizContext::sharedInstance().itemsInContext(std::make_shared<Context>(context)));

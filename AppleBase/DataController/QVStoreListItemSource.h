@@ -16,6 +16,7 @@ public:
     QList<QVObjectPtr> itemsInBox(QVBoxType type, const QVDate &scheduledAfter) const override;
     QList<QVObjectPtr> itemsInFilter(const Filter &filter) const override;
     QList<QVObjectPtr> itemsInProject(const Project &project) const override;
+    QList<QVObjectPtr> tasksOfProject(const Project &project) const override;
     QList<QVObjectPtr> itemsInContext(const Context &context) const override;
     QList<QVObjectPtr> itemsInGoal(const Goal &goal) const override;
     QList<QVObjectPtr> allProjects() const override;

@@ -33,6 +33,7 @@ public:
     QList<QVObjectPtr> itemsInBox(QVBoxType type, const QVDate &) const override { return boxes.value(type); }
     QList<QVObjectPtr> itemsInFilter(const Filter &) const override { return {}; }
     QList<QVObjectPtr> itemsInProject(const Project &project) const override { return projectTasks.value(project.uuid()); }
+    QList<QVObjectPtr> tasksOfProject(const Project &project) const override { return projectTasks.value(project.uuid()); }
     QList<QVObjectPtr> itemsInContext(const Context &) const override { return {}; }
     QList<QVObjectPtr> itemsInGoal(const Goal &) const override { return {}; }
     QList<QVObjectPtr> allProjects() const override { return projects; }

@@ -110,6 +110,11 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << false << "" << "" << "";
         QTest::newRow("blanks only") << "   " << true << "" << "" << "";
         QTest::newRow("invalid") << "ann@" << true << "" << invalid << "";
+        // The last part after the final dot takes two to four letters: the local service's
+        // accounts are not addresses the sheet takes, the signed-in one's own neither.
+        QTest::newRow("a local service account") << "ann@quorva.localhost" << true << "" << invalid << "";
+        QTest::newRow("a five-letter last part") << "ann@example.email" << true << "" << invalid << "";
+        QTest::newRow("a four-letter last part") << "ann@example.info" << true << "" << "" << "ann@example.info";
         QTest::newRow("known") << "bob@example.com" << true << listed << listed << "";
         QTest::newRow("known in another case") << "Bob@EXAMPLE.com" << true << listed << listed << "";
         QTest::newRow("own address in another case") << "ME@example.COM" << true << listed << listed << "";

@@ -29,6 +29,9 @@ private Q_SLOTS:
         QTest::newRow("nothing left") << qint64(480) << qint64(480) << "  0 min left" << "  0 min left" << false;
         QTest::newRow("over the day") << qint64(480) << qint64(500) << "  8 hours 20 mins arranged"
                                       << "  8 h 20 min arranged" << true;
+        // Past the day the phrase says the whole time planned, not how far it exceeds the day.
+        QTest::newRow("8 h 30 planned in a day of 7 h 30") << qint64(450) << qint64(510)
+                                                           << "  8 hours 30 mins arranged" << "  8 h 30 min arranged" << true;
         QTest::newRow("no working day") << qint64(0) << qint64(45) << "  45 mins arranged" << "  45 min arranged"
                                         << true;
         QTest::newRow("no working day, nothing planned") << qint64(0) << qint64(0) << "  0 min left"

@@ -17,6 +17,7 @@ public:
     QList<QVObjectPtr> itemsInBox(QVBoxType type, const QVDate &) const override { return boxes.value(type); }
     QList<QVObjectPtr> itemsInFilter(const Filter &) const override { return {}; }
     QList<QVObjectPtr> itemsInProject(const Project &) const override { return {}; }
+    QList<QVObjectPtr> tasksOfProject(const Project &) const override { return {}; }
     QList<QVObjectPtr> itemsInContext(const Context &) const override { return {}; }
     QList<QVObjectPtr> itemsInGoal(const Goal &) const override { return {}; }
     QList<QVObjectPtr> allProjects() const override { return {}; }

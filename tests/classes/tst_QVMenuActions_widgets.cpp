@@ -195,6 +195,31 @@ private Q_SLOTS:
         QCOMPARE(m_notices.at(0).second, QVLocalizedString(lskey_failed) + QStringLiteral(": Renew the passport"));
     }
 
+    // The clipboard's text up to the length quick add takes is stored whole (title and notes);
+    // a longer one is refused with an error naming the limit, never stored cut.
+    void autoFillLengths_data() { ShellTest::addQuickAddLengthRows(); }
+    void autoFillLengths()
+    {
+        QFETCH(qsizetype, length);
+        bool session = true;
+        QVMenuActions actions;
+        useActions(actions, session);
+        const QString text(length, QLatin1Char('w'));
+        QGuiApplication::clipboard()->setText(text);
+        actions.autoFill();
+        QCOMPARE(m_notices.size(), 1);
+        if (length <= QVQuickAddMaximumLength) {
+            QCOMPARE(taskCount(), 1);
+            QCOMPARE(queryPlain(m_path, QStringLiteral("SELECT ZNOTES FROM ZTASK")).value(0), text);
+            QCOMPARE(m_notices.at(0).first, QVLocalizedString(lskey_new_task));
+        } else {
+            QCOMPARE(taskCount(), 0);
+            QCOMPARE(m_notices.at(0).first, QVLocalizedString(lskey_error));
+            QCOMPARE(m_notices.at(0).second, QVQuickAddLengthRefusal(length));
+            QVERIFY(m_notices.at(0).second.contains(QString::number(QVQuickAddMaximumLength)));
+        }
+    }
+
     // The menu's labels come from the string table: a key missing from it would show as the key.
     void menuLabelsReadTheStringTable_data()
     {

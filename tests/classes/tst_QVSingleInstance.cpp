@@ -294,7 +294,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("said");
         QTest::newRow("oversized")
             << message({QStringLiteral("--add"), QString(QVSingleInstance::maximumMessageBytes / 2 + 4096, QLatin1Char('w'))})
-            << QByteArray("100000");
+            << QByteArray::number(QVQuickAddMaximumLength);
         QTest::newRow("billions of arguments") << QByteArray::fromHex("7ffffff061626364") << QByteArray("no argument list");
         QByteArray oddText;
         QDataStream odd(&oddText, QIODevice::WriteOnly);

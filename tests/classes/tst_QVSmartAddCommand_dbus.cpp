@@ -207,11 +207,13 @@ private Q_SLOTS:
         const QList<TaskPtr> stored = QVDatabase::current()->dbTask().findInInbox();
         if (over) {
             QCOMPARE(reply.error().name(), QVRemoteCommands::notAddedError);
-            QVERIFY2(reply.error().message().contains(QStringLiteral("100000")), qPrintable(reply.error().message()));
+            QVERIFY2(reply.error().message().contains(QString::number(QVQuickAddMaximumLength)), qPrintable(reply.error().message()));
             QCOMPARE(stored.size(), 0);
         } else {
             QCOMPARE(stored.size(), 1);
             QCOMPARE(stored.first()->uuid(), reply.value());
+            // Nothing of the line is lost: the notes hold it whole.
+            QCOMPARE(stored.first()->notes(), wordsLine(length));
         }
     }
 
@@ -229,10 +231,10 @@ private Q_SLOTS:
         QTest::newRow("a line stored slowly") << QStringList{QStringLiteral("--add"), QStringLiteral("Call Bob")} << true << 0 << uuid << 1;
         QTest::newRow("the longest line") << QStringList{QStringLiteral("--add"), wordsLine(QVQuickAddMaximumLength)} << false << 0 << uuid << 1;
         QTest::newRow("a line one over") << QStringList{QStringLiteral("--add"), wordsLine(QVQuickAddMaximumLength + 1)}
-                                         << false << 1 << QStringLiteral("100000") << 0;
+                                         << false << 1 << QString::number(QVQuickAddMaximumLength) << 0;
         QTest::newRow("a blank line") << QStringList{QStringLiteral("--add=  ")} << false << 1 << QStringLiteral("nothing was added") << 0;
         QTest::newRow("a selection one over") << QStringList{QStringLiteral("--add-selection")} << false << 1
-                                              << QStringLiteral("100000") << 0;
+                                              << QString::number(QVQuickAddMaximumLength) << 0;
     }
     void addCommandOfASecondStart()
     {
@@ -296,7 +298,7 @@ private Q_SLOTS:
         delete second;
         QCOMPARE(int(reply.delivery), int(QVSingleInstance::Delivery::Refused));
         QCOMPARE(reply.text, QVQuickAddLengthRefusal(QVQuickAddMaximumLength + 1));
-        QVERIFY(reply.text.contains(QStringLiteral("100000")));
+        QVERIFY(reply.text.contains(QString::number(QVQuickAddMaximumLength)));
         QCoreApplication::processEvents();
         QCOMPARE(QVDatabase::current()->dbTask().findInInbox().size(), 0);
     }

@@ -55,7 +55,7 @@ private Q_SLOTS:
             QVERIFY2(!QUuid::fromString(out).isNull() || out.size() >= 32, qPrintable(out));
             m_stored << out;
         } else {
-            QVERIFY2(err.contains(QStringLiteral("100000")), qPrintable(err));
+            QVERIFY2(err.contains(QString::number(QVQuickAddMaximumLength)), qPrintable(err));
             QVERIFY(out.isEmpty());
         }
     }
@@ -68,7 +68,7 @@ private Q_SLOTS:
         const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 60000);
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(reply.errorName(), QStringLiteral("net.quorva.Quorva.Error.NotAdded"));
-        QVERIFY2(reply.errorMessage().contains(QStringLiteral("100000")), qPrintable(reply.errorMessage()));
+        QVERIFY2(reply.errorMessage().contains(QString::number(QVQuickAddMaximumLength)), qPrintable(reply.errorMessage()));
     }
 
     // What the store holds once the program quit: each stored line once, nothing refused.

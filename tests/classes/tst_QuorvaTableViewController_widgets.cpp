@@ -11,6 +11,7 @@
 #include "QVDisplayText.h"
 #include "Context.h"
 #include "LegacyRepeater.h"
+#include "QVBizProject.h"
 #include "QVBizTask.h"
 #include "QVGlobalData.h"
 #include "QVListCellDelegate.h"
@@ -567,6 +568,89 @@ private Q_SLOTS:
         QCOMPARE(titles(), (QStringList{"other", "s1", "s2"}));
         // Each task given back was selected in turn: the last one stays selected.
         QCOMPARE(controller.tableView()->selectedRowIndexPaths().size(), 1);
+    }
+
+    // After a project's row comes into or leaves a box list, the list holds what loading the box
+    // again gives: every stored task of the project is tested, whatever its state. A project
+    // reopened by its check box in Completed leaves its completed tasks there, one restored in the
+    // Trash its trashed tasks, and one completed elsewhere takes its completed tasks' place.
+    void projectRowChangeLeavesTheListAsLoaded_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("reopened in Completed") << int(QVBoxTypeCompleted) << QStringLiteral("reopen")
+                                               << QStringList{"Home 2", "Home 1", "Home 0", "Loose"};
+        QTest::newRow("restored in the Trash") << int(QVBoxTypeTrash) << QStringLiteral("restore")
+                                               << QStringList{"Home 2", "Home 1", "Home 0", "Loose"};
+        QTest::newRow("completed elsewhere") << int(QVBoxTypeCompleted) << QStringLiteral("complete")
+                                             << QStringList{"Home", "Loose"};
+    }
+    void projectRowChangeLeavesTheListAsLoaded()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, change);
+        QFETCH(QStringList, shown);
+        QVERIFY(!ShellTest::openFreshDatabase().isEmpty());
+        QVERIFY(ShellTest::storeBoxes({QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeNext, QVBoxTypeCompleted, QVBoxTypeTrash}));
+        const bool trash = box == QVBoxTypeTrash;
+        // Closed (completed or trashed) a minute apart this morning, the project last.
+        const auto close = [trash](QVObject &item, int minute) {
+            const QVDate at = QVDate::dateInitWithYear(2024, 5, 15, 9, minute);
+            trash ? item.setTrashed(at) : item.setCompleted(at);
+        };
+        const ProjectPtr home = ShellTest::storeProject("Home", QVProjectStatusActive, QVDate(), [&](Project &p) {
+            if (change != "complete")
+                close(p, 50);
+        });
+        QVERIFY(home);
+        QStringList taskIds;
+        for (int i = 0; i < 3; ++i) {
+            const TaskPtr t = ShellTest::storeTask(QStringLiteral("Home %1").arg(i), QVTaskAttributeNext, [&](Task &t) {
+                t.setProjectId(home->uuid());
+                t.setProjectTitle(home->title());
+                t.setIsProjectActive(true);
+                close(t, 40 + i);
+            });
+            QVERIFY(t);
+            taskIds << t->uuid();
+        }
+        QVERIFY(ShellTest::storeTask("Loose", QVTaskAttributeNext, [&](Task &t) { close(t, 30); }));
+        QVGlobalData::sharedInstance().reloadData();
+        const BoxPtr owner = QVGlobalData::sharedInstance().boxWithType(QVBoxType(box));
+        QVERIFY(owner);
+        const auto titles = [](const QuorvaTableViewController &list) {
+            QStringList found;
+            for (const QString &text : rowTexts(*list.tableView()))
+                if (!text.startsWith('['))
+                    found << text;
+            return found;
+        };
+        QuorvaTableViewController controller;
+        Tester tester(controller.tableView()->model());
+        controller.loadDataForObject(owner);
+
+        if (change == "reopen") {
+            const std::optional<QVIndexPath> path = controller.tableData().indexPathOfItem(home);
+            QVERIFY(path);
+            controller.toggleCompletion(*path);
+        } else if (change == "restore") {
+            QVERIFY(QVBizProject::sharedInstance().untrashWithCheck(home, &controller));
+        } else {
+            QCOMPARE(titles(controller), (QStringList{"Home 2", "Home 1", "Home 0", "Loose"}));
+            QVERIFY(QVBizProject::sharedInstance().completeProject(home));
+            controller.updateItem(home);   // as the change broadcast hands it to the page
+        }
+        QCOMPARE(titles(controller), shown);
+        QCOMPARE(rowTexts(*controller.tableView()), expectedTexts(controller));
+        QuorvaTableViewController loaded;
+        loaded.loadDataForObject(owner);
+        QCOMPARE(rowTexts(*controller.tableView()), rowTexts(*loaded.tableView()));
+        // The project's tasks were not touched.
+        for (const QString &id : std::as_const(taskIds)) {
+            const TaskPtr stored = QVDatabase::current()->dbTask().findById(id, QString());
+            QVERIFY(stored && (trash ? stored->trashed() : stored->completed()).isValid());
+        }
     }
 
     // An edited task that still belongs to the list but no longer passes the tag filter leaves

@@ -6,9 +6,11 @@
 // right-click on a row opens the action menu, which Escape closes. After a sync (Ctrl+R) the
 // service holds every change; after Quit (Ctrl+Q) so does the store the program left, and a second
 // computer of the account (a fresh store in this process, synced by the engine's own synchroniser
-// against the service restarted on its own data) sees the same lists. Last, with two projects
+// against the service restarted on its own data) sees the same lists. Then, with two projects
 // more, Next is grouped in three sections, the first holding one task: Delete on that task takes
-// its section away, and the list is drawn as its heights lay out the rest. Input goes through the X
+// its section away, and the list is drawn as its heights lay out the rest. Last, a project
+// completed with its tasks and reopened by its check box in Completed leaves its tasks there,
+// completed, as the box shows them when picked again. Input goes through the X
 // server as real key presses, clicks and drags (xdotool). Runs under an X server with a window
 // manager and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
 
@@ -529,6 +531,88 @@ private Q_SLOTS:
             trashed = stored && stored->trashed().isValid();
         }));
         QVERIFY(trashed);
+    }
+
+    // Completed after a project is reopened there. The project Home is completed with its three
+    // tasks (low, medium and low priority, completed after it in that order), as completing a
+    // project with its tasks leaves them; with the first test's completed task (high priority) the
+    // box shows Home's row and that task. A click on Home's check box reopens Home: the list then
+    // shows Home's three tasks, still completed, above the first test's task, as the box shows
+    // when picked again after another page, and the store keeps them completed.
+    void reopeningAProjectInCompletedKeepsItsCompletedTasks()
+    {
+        QVERIFY2(!m_seeded.next[0].isEmpty() && m_run.state() == QProcess::NotRunning,
+                 "runs after the tests above, on the account they left");
+        const QVDate now = QVDate::now();
+        const auto ago = [&now](int seconds) { return QVDate::fromTimeIntervalSince1970(now.timeIntervalSince1970() - seconds); };
+        Project home;
+        stampNew(home);
+        home.setTitle(QStringLiteral("Home"));
+        home.setStatus(QVProjectStatusActive);
+        home.setCompleted(ago(4));
+        std::vector<nlohmann::json> tasks;
+        QStringList homeTasks;
+        const qint64 priorities[] = {1, 2, 1};
+        for (int i = 0; i < 3; ++i) {
+            Task made;
+            stampNew(made);
+            made.setTitle(QStringLiteral("Home task %1").arg(i + 1));
+            made.setAttribute(QVTaskAttributeNext);
+            made.setProjectId(home.uuid());
+            made.setPriority(priorities[i]);
+            made.setCompleted(ago(3 - i));
+            tasks.push_back(made.toDictionary());
+            homeTasks << made.uuid();
+        }
+        QVERIFY(addServiceObjects(QStringLiteral("projects"), {home.toDictionary()}));
+        QVERIFY(addServiceObjects(QStringLiteral("tasks"), tasks));
+        // A saved filter: the sidebar then has the rows the fixture counts.
+        QVERIFY(addServiceObjects(QStringLiteral("filters"), {urgentFilter()}));
+
+        startRunCommand();
+        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow, QStringLiteral("0"),
+                             QStringLiteral("0")}));
+        // The Projects group shut, as the fixture's sidebar rows expect, and the download in: the
+        // saved filter's group shows its fold button.
+        QVERIFY(setFold(SidebarRow::Projects, false));
+        QVERIFY2(QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Filters, 4, 13); }, kStartMilliseconds),
+                 qPrintable(m_output));
+        QVERIFY(pick(SidebarRow::Completed));
+        // Home's row, then the first test's task; nothing below.
+        const auto strip = [this](int row, qint64 priority) {
+            return near(pixelAt(kStripX, groupedItemTop(row) + kItemRow / 2), colourOf(priority));
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return strip(1, 3) && !listShowsACard(groupedItemTop(2) + 4); }, kStartMilliseconds),
+                 "Completed does not show Home and the completed task");
+        saveScreen(QStringLiteral("lists-13-completed-home.png"));
+
+        QVERIFY(click(kCheckBoxX, groupedItemTop(0) + kItemRow / 2));
+        const auto showsHomeTasks = [&] {
+            return stripsShow({1, 2, 1, 3}) && !listShowsACard(groupedItemTop(4) + 4);
+        };
+        QVERIFY2(QTest::qWaitFor(showsHomeTasks, kWaitMilliseconds), "Home's completed tasks are not in Completed");
+        saveScreen(QStringLiteral("lists-14-completed-home-reopened.png"));
+
+        // Another page and back: the same list.
+        QVERIFY(pick(SidebarRow::Today));
+        QVERIFY(pick(SidebarRow::Completed));
+        QVERIFY2(QTest::qWaitFor(showsHomeTasks, kWaitMilliseconds), "Completed shows other rows when picked again");
+        saveScreen(QStringLiteral("lists-15-completed-picked-again.png"));
+
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+        expectRunCommandEnded();
+        bool reopened = false;
+        int completed = 0;
+        QVERIFY(withProgramStore([&] {
+            const ProjectPtr stored = QVDatabase::current()->dbProject().findById(home.uuid());
+            reopened = stored && stored->completed().isNull();
+            for (const QString &id : std::as_const(homeTasks)) {
+                const TaskPtr task = QVDatabase::current()->dbTask().findById(id, QString());
+                completed += task && task->completed().isValid() ? 1 : 0;
+            }
+        }));
+        QVERIFY(reopened);
+        QCOMPARE(completed, 3);
     }
 };
 

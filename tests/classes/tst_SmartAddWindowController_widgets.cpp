@@ -12,7 +12,6 @@
 #include "QVMenuActions.h"
 #include "QVStringHelpers.h"
 #include "SmartAddWindowController.h"
-#include "QVLengthLimits.h"
 #include "QVQuickAddLimit.h"
 
 #include "Project.h"
@@ -268,6 +267,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("notesLength");
         QTest::newRow("254 stays whole") << 254 << 254 << 0;
         QTest::newRow("255 is cut, kept whole as notes") << 255 << 50 << 255;
+        QTest::newRow("the longest line is cut, kept whole as notes")
+            << int(QVQuickAddMaximumLength) << 50 << int(QVQuickAddMaximumLength);
     }
 
     void titleLength()
@@ -284,6 +285,8 @@ private Q_SLOTS:
         QCOMPARE(m_added.first()->title().size(), titleLength);
         QCOMPARE(m_added.first()->notes().size(), notesLength);
         QVERIFY(line.startsWith(m_added.first()->title()));
+        if (notesLength > 0)
+            QCOMPARE(m_added.first()->notes(), line);
     }
 
     // New tags: names cut to 30 characters; a known name and a repeated one make nothing.
@@ -343,7 +346,8 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("Pay rent"));
     }
 
-    // A pasted line up to the longest quick add takes is stored whole; a longer one is refused
+    // A pasted line up to the longest quick add takes is stored whole (a 50-character title, the
+    // whole line in the notes); a longer one is refused
     // with the limit and stays in the field, cut to one character over (never stored cut short).
     void pastedLineLength_data() { addQuickAddLengthRows(); }
     void pastedLineLength()
@@ -357,7 +361,7 @@ private Q_SLOTS:
         pasteLineAndReturn(field, length);
         if (length <= QVQuickAddMaximumLength) {
             QCOMPARE(m_added.size(), 1);
-            QCOMPARE(m_added.first()->notes().size(), lengthLimitTaskDescription());
+            QCOMPARE(m_added.first()->notes(), QString(length, QLatin1Char('w')));
             QVERIFY(field->text().isEmpty());
             return;
         }

@@ -12,6 +12,7 @@
 #include "QVDBProject.h"
 #include "QVDBTask.h"
 #include "QVGlobalData.h"
+#include "QVQuickAddLimit.h"
 #include "QVRepeatMode.h"
 #include "QVStringHelpers.h"
 #include "QVUserAccount.h"
@@ -266,6 +267,8 @@ private Q_SLOTS:
         const double nextWeek = localDate(2026, 12, 21, 17, 0).timeIntervalSince1970();
         QTest::newRow("255 whole") << QString(255, 'x') << "" << 0.0 << 0.0 << int(QVTaskAttributeInbox) << 255;
         QTest::newRow("256 cut to 254") << QString(256, 'x') << "" << 0.0 << 0.0 << int(QVTaskAttributeInbox) << 254;
+        QTest::newRow("the longest quick-add line cut to 254")
+            << QString(QVQuickAddMaximumLength, 'x') << "" << 0.0 << 0.0 << int(QVTaskAttributeInbox) << 254;
         QTest::newRow("deadline yesterday, no start: plan from the deadline")
             << "Pay" << "" << 0.0 << yesterday << int(QVTaskAttributePlan) << 3;
         QTest::newRow("deadline next week, no start: inbox")
@@ -294,6 +297,8 @@ private Q_SLOTS:
         QVERIFY(task);
         QCOMPARE(task->attribute(), qint32(attribute));
         QCOMPARE(task->title().size(), titleLength);
+        // Nothing of the title is lost: a cut one is whole in the notes.
+        QCOMPARE(task->notes(), task->title() == title ? QString() : title);
         QCOMPARE(task->priority(), qint64(2));
         if (start == 0 && attribute == QVTaskAttributePlan)
             QCOMPARE(task->startAt(), data.endAt);

@@ -25,6 +25,7 @@ public:
     QList<QVObjectPtr> itemsInBox(QVBoxType type, const QVDate &) const override { return boxes.value(type); }
     QList<QVObjectPtr> itemsInFilter(const Filter &) const override { return listed; }
     QList<QVObjectPtr> itemsInProject(const Project &) const override { return listed; }
+    QList<QVObjectPtr> tasksOfProject(const Project &) const override { return listed; }
     QList<QVObjectPtr> itemsInContext(const Context &) const override { return listed; }
     QList<QVObjectPtr> itemsInGoal(const Goal &) const override { return listed; }
     QList<QVObjectPtr> allProjects() const override { return listed; }

@@ -25,7 +25,7 @@ private Q_SLOTS:
             QVERIFY(refusal.isEmpty());
             return;
         }
-        QCOMPARE(refusal, QStringLiteral("The text is longer than 100000 characters, the most quick add takes: nothing was added."));
+        QCOMPARE(refusal, QStringLiteral("The text is longer than 9999 characters, the most quick add takes: nothing was added."));
     }
 };
 
