@@ -112,10 +112,6 @@ public:
 
     // The cursor, and raising it (stored and written to disk only when `usn` is higher).
     quint64 localMaxUsn() const override;
-    // Once per store: a store that has pulled before pulls again from 0 (the next pass), so that
-    // every row takes the service's fields with its number; a store that has never pulled is
-    // only marked. False when the sync information cannot be written.
-    bool repullStoreOnce();
     quint64 updateLocalUSNWithResponseUSN(quint64 usn) override;
 
     void nextAsyncPull();
