@@ -271,8 +271,10 @@ class TestQVSyncRandomConvergence : public QObject
         if (dice < 18) {
             const int lose = roll(4) == 0 ? roll(3) : -1;
             sync(index, lose);
-        } else if (dice < 21) {
+        } else if (dice < 22) {
+            // A pull again from a cursor moved back.
             moveCursorBack(index);
+            sync(index);
         } else {
             change(dice);
         }
@@ -387,13 +389,13 @@ class TestQVSyncRandomConvergence : public QObject
             if (QVBizContext::sharedInstance().saveContext(edited))
                 record(QStringLiteral("contexts"), edited->uuid(), QStringLiteral("name"), basedOn, who + QStringLiteral("context"));
             m_steps << who + QStringLiteral("context %1").arg(edited->title());
-        } else if (dice < 91) {
+        } else if (dice < 90) {
             auto tag = std::make_shared<Tag>();
             tag->setTitle(marker("tag"));
             if (QVBizTag::sharedInstance().saveTag(tag))
                 record(QStringLiteral("tags"), tag->uuid(), QStringLiteral("name"), 0, who + QStringLiteral("tag"));
             m_steps << who + QStringLiteral("tag %1").arg(tag->title());
-        } else if (dice < 94) {
+        } else if (dice < 92) {
             const FilterPtr filter = roll(2) ? pick<Filter>(liveKeys(m_current, QStringLiteral("ZFILTER")), [&](const QString &id) {
                 return db->dbFilter().findById(id);
             }) : nullptr;
@@ -409,7 +411,7 @@ class TestQVSyncRandomConvergence : public QObject
             if (QVBizFilter::sharedInstance().saveFilter(edited))
                 record(QStringLiteral("filters"), edited->uuid(), QStringLiteral("name"), basedOn, who + QStringLiteral("filter"));
             m_steps << who + QStringLiteral("filter %1").arg(edited->title());
-        } else if (dice < 97) {
+        } else if (dice < 98) {
             const QString today = QStringLiteral("20261217");
             DailyReviewPtr review = db->dbDailyReview().findByDateString(today);
             if (!review) {
@@ -635,22 +637,30 @@ class TestQVSyncRandomConvergence : public QObject
                               .arg(change.basedOn)
                               .arg(historyOf(change.kind + QLatin1Char('|') + change.key));
         }
+        // The texts the changes write (titles, names, notes): a value once replaced never comes
+        // back, not even the none it had before its first text.
         for (auto it = m_history.cbegin(); it != m_history.cend(); ++it) {
-            QHash<std::string, json> current;
-            QHash<std::string, QSet<QString>> replacedTexts;
-            for (const Version &version : it.value()) {
-                if (!version.body.is_object())
-                    continue;
-                for (auto field = version.body.begin(); field != version.body.end(); ++field) {
-                    if (!isMarker(field.value()))
+            for (const char *field : {"title", "name", "notes"}) {
+                json current;
+                bool first = true;
+                QSet<QString> replaced;
+                for (const Version &version : it.value()) {
+                    if (!version.body.is_object() || (!version.body.contains("uuid") && !version.body.contains("date")))
                         continue;
-                    const QString text = QString::fromStdString(field.value().get<std::string>());
-                    if (replacedTexts[field.key()].contains(text))
-                        faults << QStringLiteral("undone: %1 %2 back to %3 at usn %4").arg(it.key(), QString::fromStdString(field.key()), text).arg(version.usn);
-                    const auto was = current.find(field.key());
-                    if (was != current.end() && *was != field.value())
-                        replacedTexts[field.key()].insert(QString::fromStdString(was->get<std::string>()));
-                    current.insert(field.key(), field.value());
+                    const json value = normalised(version.body.value(field, json()));
+                    const QString text = QString::fromStdString(value.dump());
+                    if (!first && value != current) {
+                        if (replaced.contains(text))
+                            faults << QStringLiteral("undone: %1 %2 back to %3 at usn %4%5")
+                                          .arg(it.key(), QLatin1String(field), text)
+                                          .arg(version.usn)
+                                          .arg(historyOf(it.key()));
+                        replaced.insert(QString::fromStdString(current.dump()));
+                    }
+                    if (first && isMarker(value))
+                        replaced.insert(QStringLiteral("null"));
+                    current = value;
+                    first = false;
                 }
             }
         }
