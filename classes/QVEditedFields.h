@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -20,21 +22,48 @@ struct QVEditedFieldGroup
     void (*apply)(const T &from, T &onto);
 };
 
+// A window's value of a field against the one it opened with: text compared trimmed of white space
+// and newlines at both ends (lists of texts item by item), as Save trims what it stores; so a
+// value that only lost the spaces around it counts as unchanged by the user.
+inline bool QVSameAfterTrimming(const nlohmann::json &a, const nlohmann::json &b)
+{
+    if (a.is_string() && b.is_string()) {
+        const auto trim = [](const nlohmann::json &text) {
+            return QString::fromStdString(text.get<std::string>()).trimmed();
+        };
+        return trim(a) == trim(b);
+    }
+    if (a.is_array() && b.is_array() && a.size() == b.size()) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (!QVSameAfterTrimming(a[i], b[i]))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
 // Applies to `onto` every group whose keys differ between `opened` (the dictionary form of the
-// object as the window took it) and `edited` (that of the window's copy `from`).
+// object as the window took it) and `edited` (that of the window's copy `from`): those the user
+// changed, and those Save only cleaned (trimmed, limited) while the stored object (`stored`, its
+// dictionary form now) still holds them as opened; a cleaned field that another computer changed
+// meanwhile keeps the stored value.
 template <class T>
 void QVApplyEditedFields(const std::vector<QVEditedFieldGroup<T>> &groups, const nlohmann::json &opened,
-                         const nlohmann::json &edited, const T &from, T &onto)
+                         const nlohmann::json &edited, const nlohmann::json &stored, const T &from, T &onto)
 {
     const auto value = [](const nlohmann::json &dict, const char *key) {
         const auto found = dict.find(key);
         return found == dict.end() ? nlohmann::json() : *found;
     };
     for (const QVEditedFieldGroup<T> &group : groups) {
-        const bool changed = std::any_of(group.keys.begin(), group.keys.end(), [&](const char *key) {
-            return value(opened, key) != value(edited, key);
-        });
-        if (changed)
+        const auto any = [&](const auto &differ) { return std::any_of(group.keys.begin(), group.keys.end(), differ); };
+        const bool changed = any([&](const char *key) { return value(opened, key) != value(edited, key); });
+        if (!changed)
+            continue;
+        const bool byUser = any([&](const char *key) { return !QVSameAfterTrimming(value(opened, key), value(edited, key)); });
+        const bool storedAsOpened = !any([&](const char *key) { return value(opened, key) != value(stored, key); });
+        if (byUser || storedAsOpened)
             group.apply(from, onto);
     }
 }

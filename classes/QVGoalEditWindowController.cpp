@@ -191,13 +191,17 @@ void QVGoalEditWindowController::save()
     }
     if (m_existing) {
         // What a sync brought in while the window was open (its trash, completion, another
-        // computer's title) stays: only the fields the user changed are written.
+        // computer's title) stays: the fields the user changed are written, and a field Save
+        // only trimmed is written trimmed while the stored goal still holds it as opened.
         const std::shared_ptr<QVDatabase> database = QVDatabase::current();
         if (GoalPtr stored = database ? database->dbGoal().findById(m_replicaGoal->uuid()) : nullptr)
             m_replicaGoal = std::move(stored);
-        if (title != stringByTrimWhiteSpaceAndNewLine(m_openedTitle))
+        const auto written = [](const QString &saved, const QString &opened, const QString &stored) {
+            return saved != stringByTrimWhiteSpaceAndNewLine(opened) || (saved != stored && stored == opened);
+        };
+        if (written(title, m_openedTitle, m_replicaGoal->title()))
             m_replicaGoal->setTitle(title);
-        if (notes != stringByTrimWhiteSpaceAndNewLine(m_openedNotes))
+        if (written(notes, m_openedNotes, m_replicaGoal->notes()))
             m_replicaGoal->setNotes(notes);
     } else {
         m_replicaGoal->setTitle(title);

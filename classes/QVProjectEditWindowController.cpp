@@ -752,7 +752,7 @@ void QVProjectEditWindowController::takeChangesOntoStored()
     if (!stored)
         return;
     QVApplyEditedFields(editedProjectFields(), m_openedProject->toDictionary(), m_replicaProject->toDictionary(),
-                        *m_replicaProject, *stored);
+                        stored->toDictionary(), *m_replicaProject, *stored);
     m_replicaProject = stored;
     m_openedProject = std::make_shared<Project>(*stored);
 }

@@ -184,8 +184,8 @@ TaskPtr changesOntoStored(const Task &opened, const Task &edited)
     if (!stored)
         return nullptr;
     stored->loadDetail();
-    QVApplyEditedFields(editedFields(), withDetail(opened)->toDictionary(), withDetail(edited)->toDictionary(), edited,
-                        *stored);
+    QVApplyEditedFields(editedFields(), withDetail(opened)->toDictionary(), withDetail(edited)->toDictionary(),
+                        stored->toDictionary(), edited, *stored);
     return stored;
 }
 

@@ -61,7 +61,7 @@ bool QVBizContext::deleteContext(const ContextPtr &context)
     bool bRetCode = QVStoreWithOperation([&] { return db->dbContext().markDeleted(context); },
                                          [&] {
                                              for (const TaskPtr &task : tasks) {
-                                                 if (!QVOperation::appendUpdateOfTask(*task, {QStringLiteral("context")}))
+                                                 if (!QVOperation::appendOpOfTask(*task, OpTypeUpdate))
                                                      return false;
                                              }
                                              for (const ProjectPtr &project : projects) {

@@ -29,14 +29,20 @@ QVBizGoal &QVBizGoal::sharedInstance()
 
 // ---- Plain operations ----
 
-bool QVBizGoal::storeGoal(const GoalPtr &goal, qint32 opType)
+bool QVBizGoal::storeGoal(const GoalPtr &goal, qint32 opType, const QVDate &when)
 {
     const std::shared_ptr<QVDatabase> db = QVDatabase::current();
     if (!QVRuleCheck(goal && db, "goal"))
         return false;
-    goal->setUpdated(QVDate::now());
-    bool bRetCode = QVStoreWithOperation([&] { return db->dbGoal().save(goal, false); },
-                                         [&] { return QVOperation::appendOpOfGoal(*goal, opType); });
+    goal->setUpdated(when.isValid() ? when : QVDate::now());
+    const GoalPtr stored = db->dbGoal().findById(goal->uuid());
+    const std::optional<qint64> positionBefore = stored ? std::optional(stored->position()) : std::nullopt;
+    bool bRetCode = QVStoreWithOperation(
+        [&] { return db->dbGoal().save(goal, false); },
+        [&] {
+            return QVAppendWithPosition([&](qint32 type) { return QVOperation::appendOpOfGoal(*goal, type); }, opType,
+                                        positionBefore, goal->position());
+        });
     if (!QVLogProcessError(bRetCode))
         return false;
     QVGlobalData::sharedInstance().reloadGoalsName();
@@ -69,8 +75,9 @@ bool QVBizGoal::completeGoal(const GoalPtr &goal)
 {
     if (!QVRuleCheck(goal, "goal"))
         return false;
-    goal->setCompleted(QVDate::now());
-    return storeGoal(goal, OpTypeComplete);
+    const QVDate now = QVDate::now();
+    goal->setCompleted(now);
+    return storeGoal(goal, OpTypeComplete, now);
 }
 
 bool QVBizGoal::uncompleteGoal(const GoalPtr &goal)
@@ -86,9 +93,10 @@ bool QVBizGoal::trashGoal(const GoalPtr &goal)
 {
     if (!QVRuleCheck(goal, "goal"))
         return false;
-    goal->setTrashed(QVDate::now());
+    const QVDate now = QVDate::now();
+    goal->setTrashed(now);
     detachTasksAndProjectsFromGoal(goal);
-    return storeGoal(goal, OpTypeTrash);
+    return storeGoal(goal, OpTypeTrash, now);
 }
 
 bool QVBizGoal::unTrashGoal(const GoalPtr &goal)

@@ -72,7 +72,9 @@ public:
 
 private:
     QVBizGoal() = default;
-    bool storeGoal(const GoalPtr &goal, qint32 opType);
+    // Stamped (changed at `when`, none: now) and stored with its operation (and an update after a
+    // state operation that gave it a new position), goal names reloaded.
+    bool storeGoal(const GoalPtr &goal, qint32 opType, const QVDate &when = QVDate());
     // The open tasks of the goal, then each open project with its open tasks, completed or
     // trashed; a failure is logged and the walk goes on.
     void closeAllUnderGoal(const GoalPtr &goal, bool trash, QVItemEditDelegate *observer);

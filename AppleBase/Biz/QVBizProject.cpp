@@ -24,6 +24,7 @@
 #include "QVStringHelpers.h"
 #include "Task.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 namespace {
@@ -119,16 +120,23 @@ bool QVBizProject::validate(const ProjectPtr &project) const
 
 // ---- Plain operations ----
 
-bool QVBizProject::storeProject(const ProjectPtr &project, qint32 opType, bool normalise, bool reload)
+bool QVBizProject::storeProject(const ProjectPtr &project, qint32 opType, bool normalise, bool reload,
+                                const QVDate &when)
 {
     const std::shared_ptr<QVDatabase> db = QVDatabase::current();
     if (!QVRuleCheck(project && db, "project"))
         return false;
     if (normalise)
         validate(project);
-    project->setUpdated(QVDate::now());
-    bool bRetCode = QVStoreWithOperation([&] { return db->dbProject().save(project, false); },
-                                         [&] { return QVOperation::appendOpOfProject(*project, opType); });
+    project->setUpdated(when.isValid() ? when : QVDate::now());
+    const ProjectPtr stored = m_updateFollows ? nullptr : db->dbProject().findById(project->uuid());
+    const std::optional<qint64> positionBefore = stored ? std::optional(stored->position()) : std::nullopt;
+    bool bRetCode = QVStoreWithOperation(
+        [&] { return db->dbProject().save(project, false); },
+        [&] {
+            return QVAppendWithPosition([&](qint32 type) { return QVOperation::appendOpOfProject(*project, type); },
+                                        opType, positionBefore, project->position());
+        });
     if (!QVLogProcessError(bRetCode))
         return false;
     if (reload)
@@ -155,7 +163,7 @@ bool QVBizProject::saveProject(const ProjectPtr &project)
         project->setPosition(QVBizManualSort::newPositionForProject());
         opType = OpTypeCreate;
     } else if (!isEmptyString(project->goalId())) {
-        const ProjectPtr stored = db->dbProject().findById(project->uuid());
+        const ProjectPtr stored = m_updateFollows ? nullptr : db->dbProject().findById(project->uuid());
         completion = project->completed().isValid() && (!stored || stored->completed().isNull());
     }
     if (!storeProject(project, opType, false, true)) {
@@ -172,8 +180,9 @@ bool QVBizProject::completeProject(const ProjectPtr &project)
     if (!QVRuleCheck(project, "project"))
         return false;
     validate(project);
-    project->setCompleted(QVDate::now());
-    if (!storeProject(project, OpTypeComplete, false, true))
+    const QVDate now = QVDate::now();
+    project->setCompleted(now);
+    if (!storeProject(project, OpTypeComplete, false, true, now))
         return false;
     suggestCompletingGoalOfProject(project);
     return true;
@@ -195,8 +204,9 @@ bool QVBizProject::trashProject(const ProjectPtr &project)
     if (!QVRuleCheck(project, "project"))
         return false;
     validate(project);
-    project->setTrashed(QVDate::now());
-    return storeProject(project, OpTypeTrash, false, true);
+    const QVDate now = QVDate::now();
+    project->setTrashed(now);
+    return storeProject(project, OpTypeTrash, false, true, now);
 }
 
 bool QVBizProject::unTrashProject(const ProjectPtr &project)
@@ -335,6 +345,9 @@ bool QVBizProject::moveWithCheck(const ProjectPtr &project, QVItemEditDelegate *
     if (!QVRuleCheck(project && db, "project"))
         return false;
     bool bRetCode = true;
+    // The move's own update follows the state changes and carries the new position.
+    m_updateFollows = true;
+    const auto updateFollows = qScopeGuard([this] { m_updateFollows = false; });
     if (project->trashed().isValid()) {
         if (db->dbProject().findDuplicated(project)) {
             QVLogAssert(QStringLiteral("You should call willMoveProject first make sure no duplicated exists"));

@@ -86,6 +86,10 @@ public:
 
 private:
     QVBizProject() = default;
-    // Normalised, stamped, stored with its operation, project names reloaded.
-    bool storeProject(const ProjectPtr &project, qint32 opType, bool normalise, bool reload);
+    // Normalised, stamped (changed at `when`, none: now), stored with its operation (and an
+    // update after a state operation that gave it a new position), project names reloaded.
+    bool storeProject(const ProjectPtr &project, qint32 opType, bool normalise, bool reload,
+                      const QVDate &when = QVDate());
+    // True while a move runs its state changes: its own update follows them.
+    bool m_updateFollows = false;
 };

@@ -20,8 +20,6 @@
 #include "QVStringHelpers.h"
 #include "Reminder.h"
 
-#include <nlohmann/json.hpp>
-
 namespace {
 
 constexpr qsizetype kTitleLength = 255;
@@ -349,30 +347,8 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
     }
     task->setUpdated(now);
     resetPositionOfTask(task, stored);
-    // An update names the fields it changed: a newer copy from the service keeps the others.
-    QStringList changed;
-    if (opType == OpTypeUpdate && stored) {
-        const nlohmann::json before = stored->toDictionary();
-        const nlohmann::json after = task->toDictionary();
-        for (auto it = after.begin(); it != after.end(); ++it) {
-            if (it.key() == "usn" || it.key() == "updated")
-                continue;
-            const auto was = before.find(it.key());
-            if (was == before.end() || *was != it.value())
-                changed << QString::fromStdString(it.key());
-        }
-        for (auto it = before.begin(); it != before.end(); ++it) {
-            if (!after.contains(it.key()))
-                changed << QString::fromStdString(it.key());
-        }
-    }
-
     bRetCode = QVStoreWithOperation([&] { return db->dbTask().save(task, false); },
-                                    [&] {
-                                        return opType == OpTypeUpdate && stored
-                                                   ? QVOperation::appendUpdateOfTask(*task, changed)
-                                                   : QVOperation::appendOpOfTask(*task, opType);
-                                    });
+                                    [&] { return QVOperation::appendOpOfTask(*task, opType); });
     if (!QVLogProcessError(bRetCode)) {
         stamps.restore();
         if (madeUuid)

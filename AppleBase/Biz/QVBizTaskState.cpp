@@ -14,6 +14,8 @@
 #include "QVRuleStore.h"
 #include "QVStringHelpers.h"
 
+#include <QScopeGuard>
+
 QVBizTaskState &QVBizTaskState::sharedInstance()
 {
     static QVBizTaskState *const instance = new QVBizTaskState;
@@ -22,17 +24,17 @@ QVBizTaskState &QVBizTaskState::sharedInstance()
 
 // ---- Plain operations ----
 
-bool QVBizTaskState::store(const TaskPtr &task, qint32 opType, std::optional<qint64> positionBefore)
+bool QVBizTaskState::store(const TaskPtr &task, qint32 opType)
 {
     const std::shared_ptr<QVDatabase> db = QVDatabase::current();
-    // A state record carries the state alone: a position the change gave the task goes out as an
-    // update after it, or the service would keep the former one under the number this row gets.
-    const bool moved = positionBefore && *positionBefore != task->position();
+    const TaskPtr stored = task && db && !m_updateFollows ? db->dbTask().findById(task->uuid(), task->repeatNo()) : nullptr;
+    const std::optional<qint64> positionBefore = stored ? std::optional(stored->position()) : std::nullopt;
     bool bRetCode = task && db
                     && QVStoreWithOperation([&] { return db->dbTask().save(task, false); },
                                             [&] {
-                                                return QVOperation::appendOpOfTask(*task, opType)
-                                                       && (!moved || QVOperation::appendOpOfTask(*task, OpTypeUpdate));
+                                                return QVAppendWithPosition(
+                                                    [&](qint32 type) { return QVOperation::appendOpOfTask(*task, type); },
+                                                    opType, positionBefore, task->position());
                                             });
     return QVLogProcessError(bRetCode);
 }
@@ -74,9 +76,8 @@ bool QVBizTaskState::uncomplete(const TaskPtr &task)
         return false;
     task->setCompleted(QVDate());
     task->setUpdated(now);
-    const qint64 position = task->position();
     QVBizTask::sharedInstance().resetPositionOfTask(task);
-    if (!store(task, OpTypeUncomplete, position) || !instanceUpkeep(task))
+    if (!store(task, OpTypeUncomplete) || !instanceUpkeep(task))
         return false;
     QVEditMessagePost::postScheduleRemindersOfTask(task);
     return true;
@@ -102,9 +103,8 @@ bool QVBizTaskState::untrash(const TaskPtr &task)
         return false;
     task->setTrashed(QVDate());
     task->setUpdated(now);
-    const qint64 position = task->position();
     QVBizTask::sharedInstance().resetPositionOfTask(task);
-    if (!store(task, OpTypeUntrash, position))
+    if (!store(task, OpTypeUntrash))
         return false;
     if (task->completed().isNull() && task->hasRepeater()) {
         bool bRetCode = QVBizTask::sharedInstance().didSaveRepeatTask(task);
@@ -260,6 +260,9 @@ bool QVBizTaskState::moveWithCheck(const TaskPtr &task, QVItemEditDelegate *obse
         task->setLegacyRepeater(nullptr);
     }
     bool bRetCode = true;
+    // The move's own update follows the state changes and carries the new position.
+    m_updateFollows = true;
+    const auto updateFollows = qScopeGuard([this] { m_updateFollows = false; });
     if (task->trashed().isValid()) {
         bRetCode = onUntrashTask(task, observer) && untrash(task);
         if (!QVLogProcessError(bRetCode))

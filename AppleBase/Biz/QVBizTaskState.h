@@ -3,15 +3,14 @@
 #include "Project.h"
 #include "Task.h"
 
-#include <optional>
-
 class QVItemEditDelegate;
 
 // The state changes of a task: complete, reopen, trash, restore and move to another box.
 //
 // A plain operation (complete, uncomplete, trash, untrash) stamps the task, writes its row and
 // appends its operation in one transaction (a change is stored with its operation or not at all;
-// a reopened or restored task that takes a new position in Next gets an update after it), keeps a repeating task's stored instances right and asks for its reminders to be
+// a reopened or restored task that takes a new position in Next gets an update after it), keeps a
+// repeating task's stored instances right and asks for its reminders to be
 // cancelled or scheduled. A check operation first reopens or leaves the task's goal and project
 // where needed, runs the plain operations and reports the edits to the observer given with the
 // call (null: nobody is told). It answers false when a step failed, and then reports nothing
@@ -54,9 +53,11 @@ public:
 
 private:
     QVBizTaskState() = default;
-    // Stores the task with its state operation; with the position from before the change, an
-    // update follows when the position changed.
-    bool store(const TaskPtr &task, qint32 opType, std::optional<qint64> positionBefore = std::nullopt);
+    // Stores the task with its state operation, and an update after it when the change gave the
+    // task another position than its stored row's.
+    bool store(const TaskPtr &task, qint32 opType);
+    // True while a move runs its state changes: its own update follows them.
+    bool m_updateFollows = false;
     // After a completion or trash: a repeating master's instances remade, else the instances from
     // tomorrow on of a master dropped.
     bool instanceUpkeep(const TaskPtr &task);

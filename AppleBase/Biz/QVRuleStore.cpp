@@ -1,6 +1,7 @@
 #include "QVRuleStore.h"
 
 #include "QVObject.h"
+#include "QVOperation.h"
 #include "QVOperationTransaction.h"
 
 bool QVStoreWithOperation(const std::function<bool()> &write, const std::function<bool()> &append)
@@ -11,6 +12,14 @@ bool QVStoreWithOperation(const std::function<bool()> &write, const std::functio
         return transaction.commit();
     transaction.rollback();
     return false;
+}
+
+bool QVAppendWithPosition(const std::function<bool(qint32 opType)> &append, qint32 opType,
+                          std::optional<qint64> positionBefore, qint64 position)
+{
+    const bool stateChange = opType != OpTypeCreate && opType != OpTypeUpdate;
+    const bool moved = stateChange && positionBefore && *positionBefore != position;
+    return append(opType) && (!moved || append(OpTypeUpdate));
 }
 
 QVNewItemStamps::QVNewItemStamps(QVObject &item)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QVObject;
 
@@ -12,6 +13,13 @@ class QVObject;
 // succeeded and the transaction committed; otherwise the transaction is rolled back, so the row
 // is not left without its operation. Either step that fails logs its own reason.
 bool QVStoreWithOperation(const std::function<bool()> &write, const std::function<bool()> &append);
+
+// Appends the operation of a change through `append`. A state operation (complete, reopen, trash,
+// restore, …) uploads the state alone: when the change also gave the item a new position
+// (`positionBefore`, the stored row's, differs from the item's), an update follows it, so that the
+// service holds that position under the number the row gets.
+bool QVAppendWithPosition(const std::function<bool(qint32 opType)> &append, qint32 opType,
+                          std::optional<qint64> positionBefore, qint64 position);
 
 // What a save stamps on the caller's object of a new item (uuid, created, position), recorded
 // before the stamping. After a failed store, restore() puts it back, so that a retry is again a

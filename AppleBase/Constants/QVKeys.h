@@ -19,9 +19,8 @@ inline const QString QVKeyDeviceTokenForPushUploaded = QStringLiteral("QVKeyDevi
 inline const QString QVKeyServerSelected = QStringLiteral("QVKeyServerSelected");       // text: QVStrServerName…
 inline const QString QVKeyLocalMaxUSN = QStringLiteral("QVKeyLocalMaxUSN");             // unsigned 64-bit
 inline const QString QVKeyLocalMaxNoticeUSN = QStringLiteral("QVKeyLocalMaxNoticeUSN"); // unsigned
-// Boolean: the store was pulled whole once after rows could be labelled with a sequence number
-// whose fields they never received; a store pulled (or downloaded) since holds no such row.
-inline const QString QVKeyLocalRowsRepulled = QStringLiteral("QVKeyLocalRowsRepulled");
+// Text (JSON): the upload sent last, until its answer comes (QVUnansweredUpload).
+inline const QString QVKeyUploadAwaitingAnswer = QStringLiteral("QVKeyUploadAwaitingAnswer");
 
 // Settings store.
 inline const QString QVKeyTaskEmailUniqueId = QStringLiteral("QVKeyTaskEmailUniqueId");

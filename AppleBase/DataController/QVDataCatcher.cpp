@@ -11,6 +11,7 @@
 #include "QVOperation.h"
 #include "QVReportLog.h"
 #include "QVSyncResult.h"
+#include "QVUnansweredUpload.h"
 #include "QVUserAccount.h"
 #include "SQLiteManager.h"
 
@@ -34,7 +35,6 @@
 #include <QSet>
 #include <functional>
 #include <optional>
-#include <set>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
@@ -209,7 +209,7 @@ bool runStep(const StepTexts &texts, const ObjectList &objects, bool &updated, Q
                     logFailedCheck(QVLogCheckForm::ProcessErrorContinue, texts.objectCheck);
                     continue;
                 }
-                const bool hasPending = !pendingIds || pendingIds->contains(object->uuid());
+                const bool hasPending = !pendingIds || pendingIds->contains(key(*object));
                 std::optional<ObjectSavepoint> savepoint;
                 if (!needsUnit || needsUnit(*object, hasPending)) {
                     savepoint.emplace(*db);
@@ -291,160 +291,78 @@ QString uuidOf(const T &object)
     return object.uuid();
 }
 
-// What is queued for an object: the operation types of one task row (uuid and repeat number), or
-// of every row of the uuid for the other kinds, and the fields its updates changed (`whole`: an
-// update or a create that names none, so every field is the row's); none when they cannot be
-// read.
-struct QueuedChanges {
-    QSet<qint32> opTypes;
-    bool whole = false;
-    std::set<std::string> fields;
-};
+// How a downloaded copy meets the stored row of its object. The service's version wins: a copy
+// whose sequence number is above the row's replaces the row and the operations queued for the
+// object are dropped (daily reviews keep theirs), so a change not yet uploaded gives way to the
+// newer version another computer made. A copy whose number is not above the row's is a version the
+// row holds already (a page fetched again, the cursor moved back, our own upload brought back):
+// it changes nothing, neither the row nor its queued operations. The one copy above the row that
+// is not another computer's is the echo of our own upload whose answer was lost
+// (QVUnansweredUpload): it is taken as that answer, so the row takes its number, the sent
+// operation leaves the log and the changes queued since stay.
+enum class Meet { Replace, Keep, Echo };
 
-std::optional<QueuedChanges> queuedChangesOf(qint32 itemType, const QString &uuid, const QString *repeatNo)
+// `key`: the row's key (the uuid, a review's date); `extraId`: a task's repeat number. None when
+// the row cannot be read (the object is then skipped).
+std::optional<Meet> meetStoredRow(qint32 itemType, const QString &key, const QString &extraId, const QVObject &copy,
+                                  bool hasPending)
 {
-    QueuedChanges queued;
-    const QVDBReport report = QVDBReport::ofOperation(QStringLiteral("dioperation"), QStringLiteral("queuedChanges"));
-    QString sql = QStringLiteral("select ZOPTYPE, zdata from ZOperationLogs where ZITEMID = ? and ZITEMTYPE = ?");
-    QList<QVSQLValue> values{uuid, itemType};
-    if (repeatNo) {
-        sql += QStringLiteral(" and ifnull(ZEXTRAID, '') = ifnull(?, '')");
-        values.append(*repeatNo);
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    std::optional<quint64> storedUsn;
+    if (!db || !db->storedUSN(itemType, key, extraId, storedUsn))
+        return std::nullopt;
+    if (!storedUsn)
+        return Meet::Replace;
+    if (copy.serialNo() <= *storedUsn)
+        return Meet::Keep;
+    if (hasPending && !copy.deleted().isValid()) {
+        const std::optional<QVUnansweredUpload> awaited = QVUnansweredUpload::load();
+        if (awaited && awaited->isEchoedBy(itemType, key, extraId, copy.toDictionary()))
+            return Meet::Echo;
     }
-    const bool ok = QVDBTableAccess::query(sql, values, "resultSet != nil", report, [&](const QVResultSet &row) {
-        const qint32 opType = row.intForColumnIndex(0);
-        queued.opTypes.insert(opType);
-        if (opType != OpTypeCreate && opType != OpTypeUpdate)
-            return;
-        const QByteArray data = row.stringForColumnIndex(1).toUtf8();
-        const json related = json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
-        const auto fields = related.is_object() ? related.find("fields") : related.end();
-        if (opType == OpTypeCreate || !related.is_object() || fields == related.end() || !fields->is_array()) {
-            queued.whole = true;
-            return;
-        }
-        for (const json &field : *fields) {
-            if (field.is_string())
-                queued.fields.insert(field.get<std::string>());
-        }
-    });
-    return ok ? std::optional(queued) : std::nullopt;
+    return Meet::Replace;
 }
 
-// The wire keys of the stamps that the state operations set; an update or a create carries every
-// other key of the object.
-const char *stampKeyOf(qint32 opType)
+// The echo of the upload whose answer was lost, taken as its answer.
+bool takeEcho(qint32 itemType, const QString &key, const QString &extraId, const QVObject &copy)
 {
-    switch (opType) {
-    case OpTypeComplete: case OpTypeUncomplete: return "completed";
-    case OpTypeTrash: case OpTypeUntrash: return "trashed";
-    case OpTypeArchive: return "archived";
-    case OpTypeDelete: return "deleted";
-    case OpTypeHide: return "hidden";
-    case OpTypeRead: return "read";
-    case OpTypeAccept: return "accepted";
-    case OpTypeReject: return "rejected";
-    default: return nullptr;
-    }
+    const std::optional<QVUnansweredUpload> awaited = QVUnansweredUpload::load();
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (!awaited || !db)
+        return false;
+    QVLogInfo(QStringLiteral("the pull brought back the upload %1, whose answer was lost: usn %2")
+                  .arg(awaited->operation().description())
+                  .arg(copy.serialNo()));
+    return QVOperation::removeOpLog(awaited->operation()) && db->updateUSN(copy.serialNo(), itemType, key, extraId);
 }
 
-// The one rule by which a downloaded copy meets a stored row whose changes are still queued:
-// - a copy no newer than the row (by sequence number) is left out: the row holds that version
-//   already, with the queued changes over it;
-// - a copy the service marks deleted wins: the object is gone there, and so are its changes here;
-// - otherwise the row becomes the service's copy with the queued changes laid over it, and they
-//   stay queued: a queued state operation keeps its stamp (and the change time) from the row, a
-//   queued update keeps the fields it changed (every field but the stamps when it names none, as
-//   a create does). The row then carries the
-//   service's sequence number with exactly the service's fields under the changes that go out
-//   next, and the upload of those changes makes the service hold what the row holds.
-// Every computer applies the same rule, so either order of their uploads ends in one object.
-enum class PendingMeet { Replace, Keep, Merged };
-
-template <class T>
-std::shared_ptr<T> mergedWithQueued(const T &incoming, const T &stored, const QueuedChanges &queued)
+// A copy the row holds already (nothing to do) or the echo of the lost answer settles the object
+// here, with its result; none for a copy that replaces the row, which the caller stores.
+std::optional<bool> settledWithoutReplacing(qint32 itemType, const QString &key, const QString &extraId,
+                                            const QVObject &copy, bool hasPending)
 {
-    const QSet<qint32> &opTypes = queued.opTypes;
-    json merged = incoming.toDictionary();
-    const json local = stored.toDictionary();
-    if (!merged.is_object() || !local.is_object())
-        return nullptr;
-    std::set<std::string> stamps;
-    for (const qint32 opType : {OpTypeComplete, OpTypeTrash, OpTypeArchive, OpTypeDelete, OpTypeHide, OpTypeRead,
-                                OpTypeAccept, OpTypeReject})
-        stamps.insert(stampKeyOf(opType));
-    if (queued.whole) {
-        for (auto it = local.begin(); it != local.end(); ++it) {
-            if (it.key() != "usn" && !stamps.count(it.key()))
-                merged[it.key()] = it.value();
-        }
-    } else {
-        for (const std::string &field : queued.fields) {
-            if (field == "usn")
-                continue;
-            const auto it = local.find(field);
-            if (it != local.end())
-                merged[field] = *it;
-            else
-                merged.erase(field);
-        }
-    }
-    bool stamped = !queued.fields.empty() || queued.whole;
-    for (const qint32 opType : opTypes) {
-        if (const char *key = stampKeyOf(opType)) {
-            const auto it = local.find(key);
-            merged[key] = it != local.end() && !it->is_null() ? *it : json(0);
-            stamped = true;
-        }
-    }
-    if (stamped) {
-        if (const auto it = local.find("updated"); it != local.end())
-            merged["updated"] = *it;
-    }
-    std::shared_ptr<T> object = objectOf<T>(merged);
-    if (object)
-        object->setSerialNo(incoming.serialNo());
-    return object;
+    const std::optional<Meet> meet = meetStoredRow(itemType, key, extraId, copy, hasPending);
+    if (!meet)
+        return false;
+    if (*meet == Meet::Keep)
+        return true;
+    if (*meet == Meet::Echo)
+        return takeEcho(itemType, key, extraId, copy);
+    return std::nullopt;
 }
 
-template <class T>
-PendingMeet meetPendingRow(const std::shared_ptr<T> &incoming, const T *stored, qint32 itemType,
-                           const QString *repeatNo, std::shared_ptr<T> &merged)
-{
-    if (!stored)
-        return PendingMeet::Replace;
-    if (stored->serialNo() != 0 && incoming->serialNo() <= stored->serialNo())
-        return PendingMeet::Keep;
-    if (incoming->deleted().isValid())
-        return PendingMeet::Replace;
-    const std::optional<QueuedChanges> queued = queuedChangesOf(itemType, incoming->uuid(), repeatNo);
-    if (!queued || queued->opTypes.isEmpty())
-        return PendingMeet::Replace;
-    merged = mergedWithQueued(*incoming, *stored, *queued);
-    return merged ? PendingMeet::Merged : PendingMeet::Replace;
-}
-
-// The common store of most kinds: a row with queued changes meets the copy by the rule above;
-// otherwise drop the pending operations, then destroy a deleted object or store it as the
-// server's.
+// The common store of most kinds: a copy above the row drops the pending operations, then
+// destroys a deleted object or stores it as the server's.
 template <class T, class Table>
 std::function<bool(const std::shared_ptr<T> &, bool)> storeWith(const Table &table, qint32 itemType,
                                                                 std::function<bool(const std::shared_ptr<T> &)> removal)
 {
     return [&table, itemType, removal](const std::shared_ptr<T> &object, bool hasPending) {
-        if (hasPending) {
-            std::shared_ptr<T> merged;
-            switch (meetPendingRow<T>(object, table.findById(object->uuid()).get(), itemType, nullptr, merged)) {
-            case PendingMeet::Keep:
-                return true;
-            case PendingMeet::Merged:
-                return table.save(merged, true);
-            case PendingMeet::Replace:
-                if (!QVLogProcessErrorContinue(removal(object)))
-                    return false;
-                break;
-            }
-        }
+        if (const std::optional<bool> settled =
+                settledWithoutReplacing(itemType, object->uuid(), QString(), *object, hasPending))
+            return *settled;
+        if (hasPending && !QVLogProcessErrorContinue(removal(object)))
+            return false;
         return object->deleted().isValid() ? table.destroy(object) : table.save(object, true);
     };
 }
@@ -554,6 +472,9 @@ bool QVDataCatcher::onDownloadContacts(const json *list, bool &updated, Outcome 
     texts.cutReport = QStringLiteral("%1 error while processing").arg(texts.operation);
     QList<ContactPtr> toRefresh;
     const auto apply = [db, &toRefresh](const ContactPtr &contact, bool hasPending) {
+        if (const std::optional<bool> settled =
+                settledWithoutReplacing(ItemTypeContact, contact->uuid(), QString(), *contact, hasPending))
+            return *settled;
         if (hasPending && !QVLogProcessErrorContinue(clearEmptyExtra(*contact)))
             return false;
         if (contact->deleted().isValid() || contact->avatarId().isEmpty()) {
@@ -672,35 +593,26 @@ bool downloadTasks(const ObjectList &list, bool &updated, bool fromCheckout, QVD
     QSet<std::pair<QString, QString>> queuedByUpkeep;
     const auto apply = [db, fromCheckout, &queuedByUpkeep](const TaskPtr &task, bool hasPending) {
         const bool upkept = queuedByUpkeep.remove({task->uuid(), task->repeatNo()});
-        TaskPtr merged;
-        const QString repeatNo = task->repeatNo();
-        const PendingMeet meet =
-            hasPending && !upkept
-                ? meetPendingRow<Task>(task, db->dbTask().findByIdWithoutFilter(task->uuid(), task->repeatNo()).get(),
-                                       ItemTypeTask, &repeatNo, merged)
-                : PendingMeet::Replace;
-        if (meet == PendingMeet::Keep)
-            return true;
-        if (meet == PendingMeet::Replace && (hasPending || upkept)
-            && !QVLogProcessErrorContinue(QVOperation::removeOpLogOfTask(*task)))
+        if (const std::optional<bool> settled =
+                settledWithoutReplacing(ItemTypeTask, task->uuid(), task->repeatNo(), *task, hasPending))
+            return *settled;
+        if ((hasPending || upkept) && !QVLogProcessErrorContinue(QVOperation::removeOpLogOfTask(*task)))
             return false;
-        const bool stored = meet == PendingMeet::Merged ? db->dbTask().save(merged, true)
-                            : task->deleted().isValid() && task->repeatNo().isEmpty() ? db->dbTask().destroy(task)
-                                                                                      : db->dbTask().save(task, true);
+        const bool stored = task->deleted().isValid() && task->repeatNo().isEmpty() ? db->dbTask().destroy(task)
+                                                                                     : db->dbTask().save(task, true);
         if (!stored)
             return false;
-        const TaskPtr &applied = meet == PendingMeet::Merged ? merged : task;
-        if (!fromCheckout && applied->hasRepeater()) {
-            const std::optional<QSet<QString>> before = pendingRepeatNosOf(applied->uuid());
-            const bool rebuilt = QVBizTask::sharedInstance().didSaveRepeatTask(applied);
+        if (!fromCheckout && task->hasRepeater()) {
+            const std::optional<QSet<QString>> before = pendingRepeatNosOf(task->uuid());
+            const bool rebuilt = QVBizTask::sharedInstance().didSaveRepeatTask(task);
             QVLogCheckError(rebuilt);
-            const std::optional<QSet<QString>> after = pendingRepeatNosOf(applied->uuid());
+            const std::optional<QSet<QString>> after = pendingRepeatNosOf(task->uuid());
             if (before && after) {
                 for (const QString &number : *after - *before)
-                    queuedByUpkeep.insert({applied->uuid(), number});
+                    queuedByUpkeep.insert({task->uuid(), number});
             }
         }
-        QVEditMessagePost::postUpdateRemindersOfTask(applied);
+        QVEditMessagePost::postUpdateRemindersOfTask(task);
         return true;
     };
     // A task's row is one write (its save or its delete). Its operations' removal goes with it as
@@ -760,7 +672,12 @@ bool QVDataCatcher::onDownloadDailyReviews(const json *list, bool &updated, Outc
     // A review is kept by its day; its pending operations stay, and a deleted mark is not examined.
     return runStep<DailyReview>(
         texts, list, updated, outcome, [](const DailyReview &review) { return review.date(); },
-        [db](const DailyReviewPtr &review, bool) { return db->dbDailyReview().save(review, true); });
+        [db](const DailyReviewPtr &review, bool hasPending) {
+            if (const std::optional<bool> settled =
+                    settledWithoutReplacing(ItemTypeDailyReview, review->date(), QString(), *review, hasPending))
+                return *settled;
+            return db->dbDailyReview().save(review, true);
+        });
 }
 
 bool QVDataCatcher::onDownloadNotices(const json *list, bool &updated, Outcome *outcome)
@@ -773,6 +690,9 @@ bool QVDataCatcher::onDownloadNotices(const json *list, bool &updated, Outcome *
     texts.emptyOpensTransaction = true;
     texts.cutReport = QStringLiteral("onDownloadNotices Err");
     const auto apply = [db](const NoticePtr &notice, bool hasPending) {
+        if (const std::optional<bool> settled =
+                settledWithoutReplacing(ItemTypeNotice, notice->uuid(), QString(), *notice, hasPending))
+            return *settled;
         if (hasPending && !QVLogProcessErrorContinue(clearEmptyExtra(*notice)))
             return false;
         if (notice->deleted().isValid())

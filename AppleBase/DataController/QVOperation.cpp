@@ -148,16 +148,6 @@ bool QVOperation::appendOpOfTask(const Task &task, qint32 opType)
     return appendOpLog(QVOperation(opType, ItemTypeTask, task.uuid(), task.repeatNo()));
 }
 
-bool QVOperation::appendUpdateOfTask(const Task &task, const QStringList &changedFields)
-{
-    nlohmann::json fields = nlohmann::json::array();
-    for (const QString &field : changedFields)
-        fields.push_back(field.toStdString());
-    QVOperation operation(OpTypeUpdate, ItemTypeTask, task.uuid(), task.repeatNo());
-    operation.setRelatedData(QString::fromStdString(nlohmann::json{{"fields", fields}}.dump()));
-    return appendOpLog(operation);
-}
-
 bool QVOperation::appendOpOfProject(const Project &project, qint32 opType)
 {
     return appendOfEntity(ItemTypeProject, project.uuid(), opType);
@@ -238,6 +228,16 @@ bool QVOperation::isOpExist(const QString &itemId, qint32 itemType, qint32 opTyp
     table().query(QStringLiteral("select 1 from ZOperationLogs where ZITEMID = ? and ZITEMTYPE = ? and ZOPTYPE = ? "
                                  "limit 1"),
                   {itemId, itemType, opType}, [&](const QVResultSet &) { found = true; });
+    return found;
+}
+
+bool QVOperation::isStillQueued(const QVOperation &operation)
+{
+    bool found = false;
+    table().query(QStringLiteral("select 1 from ZOperationLogs where Z_PK = ? and ZITEMID = ? and ZITEMTYPE = ? and "
+                                 "ZOPTYPE = ? limit 1"),
+                  {operation.localId(), operation.uuid(), operation.itemType(), operation.opType()},
+                  [&](const QVResultSet &) { found = true; });
     return found;
 }
 

@@ -141,10 +141,6 @@ public:
     // task (extra id: its repeat number), the daily review (item id: its date text) and the
     // avatar (item id: its user id, extra id: its image id; a download is not announced).
     static bool appendOpOfTask(const Task &task, qint32 opType);
-    // An update of a stored task that names the wire keys it changed (its related data
-    // {"fields": [...]}), so that a newer copy from the service keeps its other fields when
-    // they meet (QVDataCatcher).
-    static bool appendUpdateOfTask(const Task &task, const QStringList &changedFields);
     static bool appendOpOfProject(const Project &project, qint32 opType);
     static bool appendOpOfContext(const Context &context, qint32 opType);
     static bool appendOpOfGoal(const Goal &goal, qint32 opType);
@@ -163,6 +159,9 @@ public:
     // Whether a row has that item id, item type and operation (extra id not compared); a failed
     // query counts as no row.
     static bool isOpExist(const QString &itemId, qint32 itemType, qint32 opType);
+    // Whether the record read from the log (its local id, item id, item type and operation) is
+    // still there; a failed query counts as no row.
+    static bool isStillQueued(const QVOperation &operation);
 
     // The account's own changes: an update of its synced settings, and a download of its
     // information (item id "<e-mail>_800").

@@ -5,6 +5,7 @@
 #include "QVLog.h"
 #include "QVSyncRequest.h"
 #include "QVSyncResult.h"
+#include "QVUnansweredUpload.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +27,10 @@ bool QVSyncOperationUploader::sendOperation(QVSyncPass &pass, const QVOperation 
     if (!QVLogProcessError(client != nullptr))
         return false;
     const std::optional<QVSyncRequest> request = QVSyncRequestOf(operation, waitUntilDone);
-    return request && QVSyncSendRequest(*client, operation, *request);
+    if (!request)
+        return false;
+    QVUnansweredUpload::noteSent(operation, *request);
+    return QVSyncSendRequest(*client, operation, *request);
 }
 
 QVUploadStep QVSyncOperationUploader::handleReply(QVSyncPass &pass, const QVOperation &operation,
@@ -35,7 +39,11 @@ QVUploadStep QVSyncOperationUploader::handleReply(QVSyncPass &pass, const QVOper
     m_replies.setPass(&pass);
     const int status = request ? request->statusCode() : 0;
     QVSyncReplyOutcome outcome;
-    if (request && !request->failed() && status == 200) {
+    if (m_answerLoss && m_answerLoss(operation)) {
+        pass.passResult().statusCode = 0;
+        pass.passResult().noReply = QVNoReply::NetworkFailure;
+        outcome = m_replies.handleFailure(operation, 0, QByteArray());
+    } else if (request && !request->failed() && status == 200) {
         outcome = m_replies.handleSuccess(operation, request->responseData());
     } else {
         if (request && request->failed()) {

@@ -292,16 +292,24 @@ QVSyncReplyOutcome QVSyncReply::handleFailure(const QVOperation &op, int status,
             const std::optional<quint64> serverUsn = unsignedLongLongForKey(dataOf(body), "usn");
             if (!serverUsn)
                 return notResolved(op, status, code);
-            if (!mayResend(op))
-                return notResolved(op, status, code);
             // The row is behind the service's version of the object. The row never takes the
             // service's number alone (it would then claim fields it never received): the object
-            // is pulled, and the pull lays the queued change over the service's version. When the
-            // cursor is past that version already (the row kept its queued change when the
-            // version came, or an earlier version of this program stamped the number), the pull
-            // starts again just below it.
-            if (*serverUsn <= localMaxUSN() && !rewindLocalMaxUSN(*serverUsn == 0 ? 0 : *serverUsn - 1))
-                return notResolved(op, status, code);
+            // is pulled, and that version replaces the row and the queued changes (a daily
+            // review's operation stays and goes again with the version's number). When the
+            // cursor is past that version already (a version that could not be stored, or a
+            // number an earlier version of this program stamped), the pull starts again just
+            // below it. An operation refused so again and again ends the pass and stays queued
+            // for the next one.
+            if (!mayResend(op)) {
+                outcome.action = QVSyncReplyOutcome::Action::EndPass;
+                outcome.statusCode = status;
+                return outcome;
+            }
+            if (*serverUsn <= localMaxUSN() && !rewindLocalMaxUSN(*serverUsn == 0 ? 0 : *serverUsn - 1)) {
+                outcome.action = QVSyncReplyOutcome::Action::EndPass;
+                outcome.statusCode = status;
+                return outcome;
+            }
             outcome.action = QVSyncReplyOutcome::Action::PullFirst;
             return outcome;
         }

@@ -183,25 +183,6 @@ bool QVSynchronizer::matchCursorToStore()
     return QVLogCheckError(store->synchronize());
 }
 
-bool QVSynchronizer::repullStoreOnce()
-{
-    const auto store = syncInfo();
-    if (!store)
-        return false;
-    if (store->boolForKey(QVKeyLocalRowsRepulled))
-        return true;
-    // Earlier versions could give a row the service's number without the service's fields (a
-    // conflict answer's number written into the row, a downloaded copy left out for a queued
-    // change): no later pull would bring those fields. Pulling everything again replaces every
-    // row without queued changes by the service's copy, and lays the queued ones over it.
-    if (store->unsignedIntegerForKey(QVKeyLocalMaxUSN) != 0) {
-        QVLogInfo(QStringLiteral("the store is pulled again from usn:0"));
-        store->setUnsignedInteger(0, QVKeyLocalMaxUSN);
-    }
-    store->setBool(true, QVKeyLocalRowsRepulled);
-    return QVLogCheckError(store->synchronize());
-}
-
 // ---- The pass ----
 
 void QVSynchronizer::startSyncOperations()
@@ -221,7 +202,6 @@ void QVSynchronizer::startSyncOperations()
     m_result.reset();
     m_passStore = QVDatabase::current();
     matchCursorToStore();
-    repullStoreOnce();
     if (m_uploader)
         m_uploader->beginPass(*this);
     if (!processOperation(QVOperation::operationOfPull(), false))
@@ -477,9 +457,6 @@ bool QVSynchronizer::checkout()
 
     QVSyncResult page;
     matchCursorToStore();
-    // A first download brings every row whole: nothing to pull again afterwards.
-    if (!everDownloadData())
-        repullStoreOnce();
     QVCheckoutPages pages(*this);
     quint64 previous = pages.cursor();
     for (;;) {

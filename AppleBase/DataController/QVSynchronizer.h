@@ -120,10 +120,6 @@ public:
     // brings that cursor back to it, with one log line, and the pull fetches again from there.
     // False when either could not be read or written.
     bool matchCursorToStore();
-    // Once per store: a store that has pulled before pulls again from 0 (the next pass), so that
-    // every row takes the service's fields with its number; a store that has never pulled is
-    // only marked. False when the sync information cannot be written.
-    bool repullStoreOnce();
     quint64 updateLocalUSNWithResponseUSN(quint64 usn) override;
 
     void nextAsyncPull();

@@ -208,9 +208,7 @@ struct TaskRowValues
         values.append(task.fromSubtask());
         values.append(task.projectId());
         values.append(task.projectTitle());
-        // The flag copies the state of the task's project; a task without one stores 0 whichever
-        // way it was made (downloaded, or edited here), so that every computer holds the same row.
-        values.append(!isEmptyString(task.projectId()) && task.isProjectActive());
+        values.append(task.isProjectActive());
         values.append(task.contextId());
         values.append(task.contextTitle());
         values.append(task.goalId());

@@ -3,9 +3,12 @@
 #include "QVDBBox.h"
 #include "QVDBContext.h"
 #include "QVDBGoal.h"
+#include "QVDBTableAccess.h"
 #include "QVDBTag.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
+#include "QVResultSet.h"
+#include "QVStringHelpers.h"
 #include "QVStoreFileCheck.h"
 #include "QVStoreTemplate.h"
 #include "SQLiteManager.h"
@@ -232,6 +235,41 @@ bool QVDatabase::updateUSN(quint64 usn, qint32 itemType, const QString &uuid, co
     }
     QVLogAssert(QStringLiteral("Unknown item type"));
     return false;
+}
+
+bool QVDatabase::storedUSN(qint32 itemType, const QString &uuid, const QString &plusid,
+                           std::optional<quint64> &usn) const
+{
+    usn.reset();
+    QString sql;
+    QList<QVSQLValue> values{uuid};
+    QString category = QStringLiteral("database");
+    if (itemType == kItemTypeTask) {
+        category = QStringLiteral("task");
+        if (isBlank(plusid)) {
+            sql = QStringLiteral("select zusn from ztask where zuuid=? and (zrepeatno is null or zrepeatno = '')");
+        } else {
+            sql = QStringLiteral("select zusn from ztask where zuuid=? and zrepeatno=?");
+            values.append(plusid);
+        }
+    } else if (itemType == kItemTypeDailyReview) {
+        category = QStringLiteral("dailyReview");
+        sql = QStringLiteral("select zusn from zdailyreview where zdate=?");
+    } else {
+        for (const USNRoute &route : kUSNRoutes) {
+            if (route.itemType == itemType) {
+                sql = QStringLiteral("select zusn from %1 where zuuid=?").arg(QLatin1String(route.table));
+                category = QString::fromLatin1(route.category);
+            }
+        }
+    }
+    if (sql.isEmpty()) {
+        QVLogAssert(QStringLiteral("Unknown item type"));
+        return false;
+    }
+    return QVDBTableAccess::query(sql + QStringLiteral(" limit 1"), values, "resultSet != nil",
+                                  QVDBReport::ofOperation(category, QStringLiteral("-[QVDatabase storedUSN]")),
+                                  [&](const QVResultSet &row) { usn = quint64(row.longLongIntForColumnIndex(0)); });
 }
 
 bool QVDatabase::updateUSNColumn(quint64 usn, const QString &table, const QString &uuid)

@@ -22,6 +22,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 
 // The signed-in user's database: the file in the user's folder and one table-access object per
@@ -95,6 +96,10 @@ public:
     // "update '<table>' set zusn=? where zuuid=?": true when the statement ran, whether or not a
     // row matched. A failure reports under the table's category word.
     bool updateUSNColumn(quint64 usn, const QString &table, const QString &uuid);
+    // The sequence number of the stored row of an item, found as updateUSN finds it (the kinds of
+    // its list but the account and avatars): none in `usn` when no such row is stored. False when
+    // the kind has no rows here or the row cannot be read.
+    bool storedUSN(qint32 itemType, const QString &uuid, const QString &plusid, std::optional<quint64> &usn) const;
 
 private:
     QVDatabase() = default;

@@ -520,7 +520,7 @@ private Q_SLOTS:
             "attr 3, start 2026-12-15 09:00, end 2026-12-15 10:00", "task T 100", "task T 14");
         row("next task", "Completed", "attr 2, start -, completed", "task T 600", "task T 4");
         row("next task", "Trash", "attr 2, start -, trashed", "task T 400", "task T 6");
-        row("completed task", "Next", "attr 2, start -", "task T 700; task T 100; task T 100", "task T 14");
+        row("completed task", "Next", "attr 2, start -", "task T 700; task T 100", "task T 14");
         row("task in G", "project P", "attr 2, start -, project P", "task T 100", "task T 2");
         row("task in P", "goal G", "attr 2, start -, goal G", "task T 100", "task T 2");
         row("task in P", "context C", "attr 2, start -, project P, context C", "task T 100", "task T 2");

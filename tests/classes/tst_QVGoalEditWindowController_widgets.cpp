@@ -191,7 +191,8 @@ private Q_SLOTS:
     }
 
     // Another computer trashed the goal and renamed it while the window was open (a sync wrote
-    // it): only what the user changed is written, onto the goal as stored now.
+    // it): only what the user changed is written, onto the goal as stored now, and what Save
+    // trims where the stored goal still holds it as the window opened it.
     void saveOntoTheGoalAsStoredNow_data()
     {
         QTest::addColumn<QString>("title");
@@ -208,7 +209,9 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         const GoalPtr goal = storeGoal(QStringLiteral("Run"), 3);
         QVERIFY(goal);
-        goal->setNotes(QStringLiteral("Slowly"));
+        // Stored with a space after it (another computer's way): the window shows it, Save
+        // stores it trimmed as long as nobody changed it meanwhile.
+        goal->setNotes(QStringLiteral("Slowly "));
         QVERIFY(QVDatabase::current()->dbGoal().save(goal, true));
         auto editor = open(goal);
         const GoalPtr meanwhile = QVDatabase::current()->dbGoal().findById(goal->uuid());

@@ -248,7 +248,7 @@ private Q_SLOTS:
             << QStringList{"task Plant 1"} << "2 | Open |  |  |  | <none>";
         QTest::newRow("completed namesake reopened")
             << false << "Plant" << "" << QStringList{"Old"} << none << none << true << ""
-            << QStringList{"project Old 5"} << QStringList{"project Old 700", "task Plant 1"}
+            << QStringList{"project Old 5"} << QStringList{"project Old 700", "project Old 100", "task Plant 1"}
             << "2 | Old |  |  |  | <none>";
         QTest::newRow("only archived or trashed namesakes: a new project")
             << false << "Plant" << "" << QStringList{"Shelved"} << none << none << true << ""
@@ -415,6 +415,9 @@ private Q_SLOTS:
         QTest::newRow("title edited there, notes here")
             << "title changed" << "Paint the door" << "green" << home << errands
             << QStringList{"task Paint the gate 100"} << "Paint the gate | Home | Errands |  |  | green";
+        QTest::newRow("title stored padded and changed there, notes here")
+            << "padded title changed" << "Paint the door" << "green" << home << errands
+            << QStringList{"task Paint the gate 100"} << "Paint the gate | Home | Errands |  |  | green";
         QTest::newRow("project renamed, nothing edited")
             << "project renamed" << "Paint the door" << "blue" << home << errands
             << QStringList{"task Paint the door 100"} << "Paint the door | House | Errands |  |  | blue";
@@ -448,6 +451,11 @@ private Q_SLOTS:
         task->setContextTitle(errands->title());
         task->setNotes(QStringLiteral("blue"));
         QVERIFY(QVBizTask::sharedInstance().save(task));
+        if (meanwhile == QLatin1String("padded title changed")) {
+            // As another computer stored it: the window shows it, and Save would trim it.
+            task->setTitle(QStringLiteral("Paint the door "));
+            QVERIFY(db->dbTask().save(task, true));
+        }
         const auto opened = std::shared_ptr<const Task>(task->copy());
         Task copy = *task->copy();
 
@@ -458,7 +466,7 @@ private Q_SLOTS:
             task->setTrashed(then);
         } else if (meanwhile == QLatin1String("task completed")) {
             task->setCompleted(then);
-        } else if (meanwhile == QLatin1String("title changed")) {
+        } else if (meanwhile == QLatin1String("title changed") || meanwhile == QLatin1String("padded title changed")) {
             task->setTitle(QStringLiteral("Paint the gate"));
         } else if (meanwhile == QLatin1String("project renamed")) {
             home->setTitle(QStringLiteral("House"));

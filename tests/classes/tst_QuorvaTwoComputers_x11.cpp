@@ -16,7 +16,8 @@
 // second keeping a task window open on a task of a project the first deletes. The service starts
 // again on its ports and data, the open window is saved once the delete has come in, and once
 // both have settled every object of both stores equals the service's in every field that syncs,
-// no project was made and the task edited on both keeps both edits.
+// no project was made and the task edited on both holds, whole, the version that reached the
+// service first.
 //
 // Runs under an X server with a window manager and a private keyring
 // (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh), which both programs share.
@@ -924,8 +925,11 @@ private Q_SLOTS:
         seededProjects.sort();
         QCOMPARE(projects, seededProjects);
         QCOMPARE(storedTask(firstStore(), ids.shelf), QStringLiteral("Fix the shelf soon||%1|0|1").arg(ids.home));
-        // Two fields of one task edited one on each computer: both edits stay.
-        QCOMPARE(storedTask(firstStore(), ids.bike), QStringLiteral("Fix the bike brakes|A new chain||0|0"));
+        // Two fields of one task edited one on each computer: the version that reached the service
+        // first wins whole (which computer syncs first after the service is back is not fixed).
+        const QString bike = storedTask(firstStore(), ids.bike);
+        QVERIFY2(bike == QLatin1String("Fix the bike brakes|||0|0") || bike == QLatin1String("Fix the bike|A new chain||0|0"),
+                 qPrintable(bike));
     }
 
     void twoProgramsOfOneAccountConverge()

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QTest::newRow("trashed namesake does not count")
             << "trashed" << "Run" << L{} << true << S{} << S{"goal Run 1"} << S{"goal Run 1"};
         QTest::newRow("completed namesake reopened instead")
-            << "completed" << "Run" << L{QVAlertAnswerOpenExisting} << true << S{"ask 27"} << S{"goal Run 700"}
+            << "completed" << "Run" << L{QVAlertAnswerOpenExisting} << true << S{"ask 27"} << S{"goal Run 700", "goal Run 100"}
             << S{"goal Run 5"};
         QTest::newRow("completed namesake, new one kept editing")
             << "completed" << "Run" << L{QVAlertAnswerCancel} << false << S{"ask 27"} << S{} << S{};
@@ -213,7 +213,7 @@ private Q_SLOTS:
         RecordingAlertPresenter alerts;
         RecordingObserver observer;
         QCOMPARE(QVBizGoal::sharedInstance().untrashWithCheck(goal, &observer), result);
-        QCOMPARE(operations(m_path), result ? QStringList{"goal G 500"} : QStringList());
+        QCOMPARE(operations(m_path), result ? (QStringList{"goal G 500", "goal G 100"}) : QStringList());
         QCOMPARE(observer.edits, result ? QStringList{"goal G 7"} : QStringList());
         QCOMPARE(alerts.shown().size(), result ? 0 : 1);
         if (result)

@@ -289,19 +289,19 @@ private Q_SLOTS:
         QTest::newRow("trash: cancelled") << "open and completed tasks" << "trash" << L{QVAlertAnswerCancel} << false
                                           << S{"ask 11"} << S{} << S{};
         QTest::newRow("untrash: deleted goal is left first")
-            << "trashed, goal deleted" << "untrash" << L{} << true << S{} << S{"project P 100", "project P 500"}
+            << "trashed, goal deleted" << "untrash" << L{} << true << S{} << S{"project P 100", "project P 500", "project P 100"}
             << S{"project P 2", "project P 7"};
         QTest::newRow("untrash: completed goal reopened first")
-            << "trashed, goal completed" << "untrash" << L{} << true << S{} << S{"goal G 700", "project P 500"}
+            << "trashed, goal completed" << "untrash" << L{} << true << S{} << S{"goal G 700", "goal G 100", "project P 500", "project P 100"}
             << S{"goal G 5", "project P 7"};
         QTest::newRow("untrash: open namesake refuses")
             << "trashed, open namesake" << "untrash" << L{} << false
             << S{"tell A project with this name already exists. Please choose another name."} << S{} << S{};
         QTest::newRow("uncomplete: completed goal reopened first")
-            << "completed, goal completed" << "uncomplete" << L{} << true << S{} << S{"goal G 700", "project P 700"}
+            << "completed, goal completed" << "uncomplete" << L{} << true << S{} << S{"goal G 700", "goal G 100", "project P 700", "project P 100"}
             << S{"goal G 5", "project P 5"};
         QTest::newRow("uncomplete: trashed goal is left")
-            << "completed, goal trashed" << "uncomplete" << L{} << true << S{} << S{"project P 100", "project P 700"}
+            << "completed, goal trashed" << "uncomplete" << L{} << true << S{} << S{"project P 100", "project P 700", "project P 100"}
             << S{"project P 2", "project P 5"};
         QTest::newRow("move: out of the trash and out of completed")
             << "trashed and completed" << "move" << L{} << true << S{}
@@ -471,7 +471,7 @@ private Q_SLOTS:
         copy->setNotes("not stored");
         QVERIFY(QVBizProject::sharedInstance().saveWithCheck(copy, &observer));
         QCOMPARE(copy->uuid(), done->uuid());
-        QCOMPARE(operations(m_path), QStringList({"project Done 700", "project Done 100"}));
+        QCOMPARE(operations(m_path), QStringList({"project Done 700", "project Done 100", "project Done 100"}));
         QCOMPARE(observer.edits, QStringList{"project Done 2"});
         QCOMPARE(reread(done)->notes(), QString());
         QVERIFY(reread(done)->completed().isNull());

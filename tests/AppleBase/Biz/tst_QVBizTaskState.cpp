@@ -238,7 +238,7 @@ private Q_SLOTS:
         QTest::newRow("trash the last task of a goal")
             << "last open task of a goal" << "trash" << S{"suggest 30"} << S{"task T 400"} << S{"task T 6"};
         QTest::newRow("uncomplete: completed goal reopened first")
-            << "completed, goal completed" << "uncomplete" << S{} << S{"goal G 700", "task T 700", "task T 100"}
+            << "completed, goal completed" << "uncomplete" << S{} << S{"goal G 700", "goal G 100", "task T 700", "task T 100"}
             << S{"goal G 5", "task T 5"};
         QTest::newRow("uncomplete: trashed goal is left")
             << "completed, goal trashed" << "uncomplete" << S{} << S{"task T 100", "task T 700", "task T 100"}
@@ -247,7 +247,8 @@ private Q_SLOTS:
             << "completed, goal missing" << "uncomplete" << S{} << S{"task T 700", "task T 100"} << S{"task T 5"};
         QTest::newRow("uncomplete: completed project with a deleted goal")
             << "completed in completed project, goal deleted" << "uncomplete" << S{}
-            << S{"project P 100", "project P 700", "task T 700", "task T 100"} << S{"project P 2", "project P 5", "task T 5"};
+            << S{"project P 100", "project P 700", "project P 100", "task T 700", "task T 100"}
+            << S{"project P 2", "project P 5", "task T 5"};
         QTest::newRow("uncomplete: inactive project suggested for activation")
             << "completed in inactive project, starts today" << "uncomplete" << S{"suggest 5"}
             << S{"project P 100", "task T 700"} << S{"task T 5"};
@@ -259,7 +260,7 @@ private Q_SLOTS:
             << "trashed, goal missing" << "untrash" << S{} << S{"task T 100", "task T 500", "task T 100"}
             << S{"task T 2", "task T 7"};
         QTest::newRow("move to Next out of the trash and out of completed")
-            << "trashed and completed" << "move" << S{} << S{"task T 500", "task T 700", "task T 100", "task T 100"}
+            << "trashed and completed" << "move" << S{} << S{"task T 500", "task T 700", "task T 100"}
             << S{"task T 14"};
     }
 
@@ -322,7 +323,7 @@ private Q_SLOTS:
         RecordingObserver observer;
         QVERIFY(!QVBizTaskState::sharedInstance().uncompleteWithCheck(task, &observer));
         QCOMPARE(observer.edits, QStringList{"goal G 5"});
-        QCOMPARE(operations(m_path), QStringList{"goal G 700"});
+        QCOMPARE(operations(m_path), (QStringList{"goal G 700", "goal G 100"}));
     }
 
     void repeatingMaster_data()

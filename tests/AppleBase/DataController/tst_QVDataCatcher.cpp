@@ -5,7 +5,9 @@
 #include "Project.h"
 #include "QVDataCatcher.h"
 #include "QVOperation.h"
+#include "QVSyncRequest.h"
 #include "QVSyncResult.h"
+#include "QVUnansweredUpload.h"
 #include "Task.h"
 
 #include <QTemporaryDir>
@@ -51,9 +53,9 @@ private Q_SLOTS:
     }
     void cleanup() { UnInitQuorvaLog(); }
 
-    // A row whose changes are queued takes the service's newer copy with those changes over it,
-    // and they stay queued; a daily review keeps its pending operations.
-    void pendingChangesGoOverServerCopy()
+    // The service's newer version replaces a local edit that was not uploaded, and its pending
+    // operation goes with it; a daily review is stored and keeps its pending operations.
+    void serverWinsOverPendingChanges()
     {
         auto task = std::make_shared<Task>();
         task->setUuid(QStringLiteral("t1"));
@@ -71,86 +73,145 @@ private Q_SLOTS:
         QVDataCatcher::Outcome outcome;
         QVERIFY(catchReply({{"goals", json::array()},
                             {"tasks", json::array({taskWire(QStringLiteral("t1"), QStringLiteral("server"))})},
-                            {"daily_reviews", json::array({{{"date", "20261214"}, {"rate", 4}}})}},
+                            {"daily_reviews", json::array({{{"date", "20261214"}, {"rate", 4}, {"usn", 3}}})}},
                            result, &outcome));
         QVERIFY(!outcome.storageFailed);
-        QCOMPARE(rows(QStringLiteral("select ztitle, zusn, ztrashed from ZTASK where zuuid='t1'")),
-                 QStringList{QStringLiteral("server|7|1797000000.5")});
-        QCOMPARE(pending(), (QStringList{QStringLiteral("50|t1|~"), QStringLiteral("240|20261214|~")}));
+        QCOMPARE(rows(QStringLiteral("select ztitle, zusn, ifnull(ztrashed, '-') from ZTASK where zuuid='t1'")),
+                 QStringList{QStringLiteral("server|7|-")});
+        QCOMPARE(rows(QStringLiteral("select zrate, zusn from ZDAILYREVIEW")), QStringList{QStringLiteral("4|3")});
+        QCOMPARE(pending(), QStringList{QStringLiteral("240|20261214|~")});
         QVERIFY(result.tasksUpdated);
         QVERIFY(result.dailyReviewUpdated);
         QVERIFY(!result.projectsUpdated);
     }
 
-    // A stored row with queued changes against a downloaded copy of it. A copy no newer by
-    // sequence number (our own upload back, or older) leaves the row alone. A newer copy becomes
-    // the row with the queued change over it: a queued update keeps the row's fields, a queued
-    // state operation its stamp; the row takes the copy's number and the operation stays. A
-    // copy the service marks deleted removes the row and its operations.
-    void pendingEditAgainstDownloadedCopy_data()
+    // A stored row against a downloaded copy of it. A copy no newer by sequence number (a page
+    // fetched again, our own upload back, an older one) changes nothing, neither the row nor its
+    // queued operations. A newer copy replaces the row and drops its queued operations, also a
+    // copy that is our own upload whose answer was not noted; a deleted one removes the row. The
+    // copy of the upload whose answer was lost (noted as awaiting it) is that answer: the row
+    // keeps its fields and takes the copy's number, that operation leaves the log and the edit
+    // made since stays queued. A copy that differs from what that upload set is another
+    // computer's, and wins.
+    void downloadedCopyAgainstStoredRow_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("storedUsn");
         QTest::addColumn<int>("incomingUsn");
         QTest::addColumn<bool>("incomingDeleted");
-        QTest::addColumn<int>("queued");
-        QTest::addColumn<QString>("expected");   // name or title, number, pending operations; "" for no row
+        QTest::addColumn<int>("queued");         // 0: none
+        QTest::addColumn<QString>("lostAnswer");   // "": none; "echo": the copy is what it set; "other": it is not
+        QTest::addColumn<QString>("expected");   // name or title, number, pending operations; "0" for no row
+        for (const char *kind : {"task", "project", "review"}) {
+            const QString k = QString::fromLatin1(kind);
+            QTest::addRow("%s: own upload back", kind) << k << 7 << 7 << false << int(OpTypeUpdate) << "" << "local|7|1";
+            QTest::addRow("%s: older copy", kind) << k << 7 << 5 << false << int(OpTypeUpdate) << "" << "local|7|1";
+            QTest::addRow("%s: version held, nothing queued", kind) << k << 7 << 7 << false << 0 << "" << "local|7|0";
+            QTest::addRow("%s: lost update answer back", kind) << k << 7 << 8 << false << int(OpTypeUpdate) << "echo" << "later|8|1";
+            QTest::addRow("%s: another computer's after the lost answer", kind)
+                << k << 7 << 8 << false << int(OpTypeUpdate) << "other" << (k == QLatin1String("review") ? "server|8|2" : "server|8|0");
+            QTest::addRow("%s: lost create answer back", kind) << k << 0 << 7 << false << int(OpTypeCreate) << "echo" << "later|7|1";
+        }
         for (const char *kind : {"task", "project"}) {
             const QString k = QString::fromLatin1(kind);
-            QTest::addRow("%s: own upload back", kind) << k << 7 << 7 << false << int(OpTypeUpdate) << "local|7|1";
-            QTest::addRow("%s: older copy", kind) << k << 7 << 5 << false << int(OpTypeUpdate) << "local|7|1";
-            QTest::addRow("%s: newer copy under an update", kind) << k << 7 << 8 << false << int(OpTypeUpdate) << "local|8|1";
-            QTest::addRow("%s: unacknowledged create back", kind) << k << 0 << 7 << false << int(OpTypeUpdate) << "local|7|1";
-            QTest::addRow("%s: newer copy under a trash", kind) << k << 7 << 8 << false << int(OpTypeTrash) << "server|8|1";
-            QTest::addRow("%s: deleted on the service", kind) << k << 7 << 8 << true << int(OpTypeUpdate) << "0";
+            QTest::addRow("%s: newer copy under an update", kind) << k << 7 << 8 << false << int(OpTypeUpdate) << "" << "server|8|0";
+            QTest::addRow("%s: unacknowledged create back, not noted", kind) << k << 0 << 7 << false << int(OpTypeCreate) << "" << "server|7|0";
+            QTest::addRow("%s: newer copy under a trash", kind) << k << 7 << 8 << false << int(OpTypeTrash) << "" << "server|8|0";
+            QTest::addRow("%s: lost trash answer back", kind) << k << 7 << 8 << false << int(OpTypeTrash) << "echo" << "later|8|1";
+            QTest::addRow("%s: deleted on the service", kind) << k << 7 << 8 << true << int(OpTypeUpdate) << "" << "0";
         }
     }
-    void pendingEditAgainstDownloadedCopy()
+    void downloadedCopyAgainstStoredRow()
     {
         QFETCH(QString, kind);
         QFETCH(int, storedUsn);
         QFETCH(int, incomingUsn);
         QFETCH(bool, incomingDeleted);
         QFETCH(int, queued);
+        QFETCH(QString, lostAnswer);
         QFETCH(QString, expected);
-        const bool isTask = kind == QStringLiteral("task");
+        const auto db = QVDatabase::current();
         const QVDate storedChange = QVDate::dateWithMilliSecondsTimeIntervalSince1970(1797000000123);
-        json incoming = {{"uuid", "x1"}, {"usn", incomingUsn}, {"updated", storedChange.milliSecondsTimeIntervalSince1970() - 60000}};
-        if (incomingDeleted)
-            incoming["deleted"] = storedChange.milliSecondsTimeIntervalSince1970();
-        if (isTask) {
+        QVObjectPtr local;
+        std::function<bool()> store;
+        std::function<bool(qint32)> append;
+        std::function<QVObjectPtr()> reread = [db] { return db->dbTask().findById(QStringLiteral("x1"), QString()); };
+        const char *list = "tasks";
+        const char *nameKey = "title";
+        if (kind == QLatin1String("task")) {
             auto task = std::make_shared<Task>();
             task->setUuid(QStringLiteral("x1"));
             task->setTitle(QStringLiteral("local"));
-            task->setSerialNo(quint64(storedUsn));
-            task->setUpdated(storedChange);
-            QVERIFY(QVDatabase::current()->dbTask().save(task, true));
-            QVERIFY(QVOperation::appendOpOfTask(*task, queued));
-            incoming["title"] = "server";
-        } else {
+            local = task;
+            store = [db, task] { return db->dbTask().save(task, true); };
+            append = [task](qint32 type) { return QVOperation::appendOpOfTask(*task, type); };
+        } else if (kind == QLatin1String("project")) {
             auto project = std::make_shared<Project>();
             project->setUuid(QStringLiteral("x1"));
             project->setTitle(QStringLiteral("local"));
-            project->setSerialNo(quint64(storedUsn));
-            project->setUpdated(storedChange);
-            QVERIFY(QVDatabase::current()->dbProject().save(project, true));
-            QVERIFY(QVOperation::appendOpOfProject(*project, queued));
-            incoming["name"] = "server";
+            local = project;
+            store = [db, project] { return db->dbProject().save(project, true); };
+            append = [project](qint32 type) { return QVOperation::appendOpOfProject(*project, type); };
+            reread = [db] { return db->dbProject().findById(QStringLiteral("x1")); };
+            list = "projects";
+            nameKey = "name";
+        } else {
+            auto review = std::make_shared<DailyReview>();
+            review->setDate(QStringLiteral("x1"));
+            review->setNotes(QStringLiteral("local"));
+            local = review;
+            store = [db, review] { return db->dbDailyReview().save(review, true); };
+            append = [review](qint32 type) { return QVOperation::appendOpOfDailyReview(*review, type); };
+            reread = [db] { return db->dbDailyReview().findByDateString(QStringLiteral("x1")); };
+            list = "daily_reviews";
+            nameKey = "notes";
+        }
+        local->setSerialNo(quint64(storedUsn));
+        local->setUpdated(storedChange);
+        if (queued == OpTypeTrash)
+            local->setTrashed(storedChange);
+        QVERIFY(store());
+        if (queued != 0)
+            QVERIFY(append(queued));
+        const QVObjectPtr stored = reread();
+        QVERIFY(stored);
+        json incoming = stored->toDictionary();
+        incoming["usn"] = incomingUsn;
+        incoming[nameKey] = "server";
+        if (incomingDeleted)
+            incoming["deleted"] = storedChange.milliSecondsTimeIntervalSince1970();
+        if (!lostAnswer.isEmpty()) {
+            // The queued operation went out and the service applied it; an edit follows.
+            const std::optional<QVOperation> sent = QVOperation::getTopOperation();
+            QVERIFY(sent);
+            const std::optional<QVSyncRequest> request = QVSyncRequestOf(*sent, false);
+            QVERIFY(request);
+            QVERIFY(QVUnansweredUpload::noteSent(*sent, *request));
+            if (lostAnswer == QLatin1String("echo"))
+                incoming[nameKey] = stored->toDictionary()[nameKey];
+            if (auto *task = dynamic_cast<Task *>(local.get()))
+                task->setTitle(QStringLiteral("later"));
+            else if (auto *project = dynamic_cast<Project *>(local.get()))
+                project->setTitle(QStringLiteral("later"));
+            else
+                static_cast<DailyReview *>(local.get())->setNotes(QStringLiteral("later"));
+            QVERIFY(store());
+            QVERIFY(append(OpTypeUpdate));
         }
         QVSyncResult result;
         QVDataCatcher::Outcome outcome;
-        QVERIFY(catchReply({{"goals", json::array()}, {isTask ? "tasks" : "projects", json::array({incoming})}}, result,
-                           &outcome));
+        QVERIFY(catchReply({{"goals", json::array()}, {list, json::array({incoming})}}, result, &outcome));
         QVERIFY(!outcome.storageFailed);
-        const QString table = isTask ? QStringLiteral("ZTASK") : QStringLiteral("ZPROJECT");
-        const QString column = isTask ? QStringLiteral("ztitle") : QStringLiteral("zname");
-        const QStringList row = rows(QStringLiteral("select %1, zusn from %2 where zuuid='x1'").arg(column, table));
+        const QString select = kind == QLatin1String("task")      ? QStringLiteral("select ztitle, zusn from ZTASK")
+                               : kind == QLatin1String("project") ? QStringLiteral("select zname, zusn from ZPROJECT")
+                                                                  : QStringLiteral("select znotes, zusn from ZDAILYREVIEW");
+        const QStringList row = rows(select);
         QCOMPARE(QStringList(row + QStringList{QString::number(pending().size())}).join(QLatin1Char('|')), expected);
     }
 
     // A store that fails keeps the object's pending operation (both are one unit) and reports a
-    // storage failure, while the other objects of the page are stored (one with a queued update
-    // as the copy under that update, the operation kept). Without pending
+    // storage failure, while the other objects of the page are stored (replacing a queued update,
+    // which goes with it). Without pending
     // operations (as on the first download) the refused row stays as it was, or absent, all the
     // same, and the page's other rows are kept.
     void failedStoreKeepsPendingOperation_data()
@@ -160,8 +221,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rowsAfter");
         QTest::addColumn<QStringList>("pendingAfter");
         QTest::newRow("stored rows with pending operations")
-            << true << true << QStringList{QStringLiteral("bad|local"), QStringLiteral("good|local")}
-            << QStringList{QStringLiteral("50|good|~"), QStringLiteral("50|bad|~")};
+            << true << true << QStringList{QStringLiteral("bad|local"), QStringLiteral("good|server")}
+            << QStringList{QStringLiteral("50|bad|~")};
         QTest::newRow("stored rows without pending operations")
             << true << false << QStringList{QStringLiteral("bad|local"), QStringLiteral("good|server")}
             << QStringList();
@@ -292,16 +353,19 @@ private Q_SLOTS:
     // user id queues none; a deleted one loses its stored avatar.
     void contactAvatars()
     {
-        const json contacts = json::array({{{"uuid", "c1"}, {"user_id", "u1"}, {"avatar_id", "img"}},
-                                           {{"uuid", "c2"}, {"avatar_id", "img2"}}});
+        // The same contacts twice, the second time as newer versions.
+        const auto contacts = [](int usn) {
+            return json::array({{{"uuid", "c1"}, {"user_id", "u1"}, {"avatar_id", "img"}, {"usn", usn}},
+                                {{"uuid", "c2"}, {"avatar_id", "img2"}, {"usn", usn + 1}}});
+        };
         QVSyncResult result;
-        QVERIFY(catchReply({{"goals", json::array()}, {"contacts", contacts}}, result));
-        QVERIFY(catchReply({{"goals", json::array()}, {"contacts", contacts}}, result));
+        QVERIFY(catchReply({{"goals", json::array()}, {"contacts", contacts(3)}}, result));
+        QVERIFY(catchReply({{"goals", json::array()}, {"contacts", contacts(5)}}, result));
         QCOMPARE(pending(), QStringList{QStringLiteral("300|u1|img")});
         QVERIFY(logLines().join('\n').contains(QStringLiteral("Contact without uuid")));
 
         execPlain(m_path, QStringLiteral("insert into ZUSERAVATARS (ZUSER_ID, ZIMAGEID) values ('u1', 'img')"));
-        const json deleted = json::array({{{"uuid", "c1"}, {"user_id", "u1"}, {"deleted", 1}}});
+        const json deleted = json::array({{{"uuid", "c1"}, {"user_id", "u1"}, {"deleted", 1}, {"usn", 7}}});
         QVERIFY(catchReply({{"goals", json::array()}, {"contacts", deleted}}, result));
         QCOMPARE(rows(QStringLiteral("select count(*) from ZUSERAVATARS where zuser_id='u1'")), QStringList{"0"});
         QCOMPARE(pending(), QStringList());

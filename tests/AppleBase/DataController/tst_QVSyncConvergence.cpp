@@ -2,9 +2,11 @@
 #include "LocalServiceFixture.h"
 
 #include "Context.h"
+#include "DailyReview.h"
 #include "Goal.h"
 #include "Project.h"
 #include "QVBizContext.h"
+#include "QVBizDailyReview.h"
 #include "QVBizGoal.h"
 #include "QVBizProject.h"
 #include "QVBizTask.h"
@@ -74,34 +76,34 @@ class TestQVSyncConvergence : public QObject
         QCOMPARE(pendingOf(index), QStringList());
     }
 
-    // Sends the oldest pending operation of the current computer straight to the service, which
-    // stores it; the answer never reaches the computer (as when the program is killed in
-    // between), so the operation stays queued and the row keeps its former sequence number.
-    void uploadLosingTheAnswer()
+    // One pass of the current computer in which the service applies the first upload but its
+    // answer never arrives (the connection dropped): the pass ends without a reply, the operation
+    // stays queued and the row keeps its former sequence number.
+    void syncLosingTheFirstAnswer(int index, QVSynchronizer &synchronizer, QVSyncOperationUploader &uploader)
     {
-        const std::optional<QVOperation> operation = QVOperation::getTopOperation();
-        QVERIFY(operation);
-        const std::optional<QVSyncRequest> request = QVSyncRequestOf(*operation, false);
-        QVERIFY(request);
-        QUrl url(QStringLiteral("https://localhost"));
-        url.setPath(request->path);
-        const QByteArray authorization = "Basic " + (QVUserAccount::currentAccount().email() + QLatin1Char(':') + password).toUtf8().toBase64();
-        QCOMPARE(m_service.service()
-                     .answer(QString::fromLatin1(SyncService::international), request->method.toLatin1(), url,
-                             authorization, "application/json", request->bodyJson)
-                     .status,
-                 200);
+        use(index);
+        bool lost = false;
+        uploader.setAnswerLoss([&lost](const QVOperation &) { return !std::exchange(lost, true); });
+        QSignalSpy done(&synchronizer, &QVSynchronizer::syncDone);
+        synchronizer.startSyncOperations();
+        const bool ended = done.wait(60000);
+        uploader.setAnswerLoss({});
+        QVERIFY(ended);
+        QVERIFY(lost);
+        QCOMPARE(done.first().first().toLongLong(), 0);
     }
 
-    // Every column of the rows that sync (all but the row number), as text: the two stores must
-    // hold the same.
+    // Every column of the rows that sync (all but the row number and the task's copy of its
+    // project's state, which each store keeps for itself), as text: the two stores must hold the
+    // same.
     QStringList rowsOf(int index) const
     {
         const QString path = databaseOf(index);
         QStringList rows;
         for (const char *table : {"ZTASK", "ZPROJECT", "ZCONTEXT", "ZGOAL", "ZTAG"}) {
             const QStringList columns = queryPlain(
-                path, QStringLiteral("select group_concat(name, ', ') from pragma_table_info('%1') where name <> 'Z_PK'")
+                path, QStringLiteral("select group_concat(name, ', ') from pragma_table_info('%1') "
+                                     "where name not in ('Z_PK', 'ZPROJECT_ACTIVE')")
                           .arg(QLatin1String(table)));
             if (columns.size() != 1)
                 return {QStringLiteral("no columns of %1").arg(QLatin1String(table))};
@@ -303,7 +305,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, createAcknowledged);
         QVSynchronizer synchronizer;
-        synchronizer.setUploader(std::make_shared<QVSyncOperationUploader>());
+        const auto uploader = std::make_shared<QVSyncOperationUploader>();
+        synchronizer.setUploader(uploader);
         use(0);
         auto task = std::make_shared<Task>();
         task->setTitle(QStringLiteral("Call the plumber"));
@@ -320,7 +323,7 @@ private Q_SLOTS:
             QVDate::setFixedNow(QVDate());
             QVERIFY(saved);
         }
-        uploadLosingTheAnswer();
+        syncLosingTheFirstAnswer(0, synchronizer, *uploader);
         if (QTest::currentTestFailed())
             return;
 
@@ -337,7 +340,9 @@ private Q_SLOTS:
 
     // Both computers hold one task (in a project, in Next; in the Trash where the case says), then
     // change it while they do not sync, the second some seconds after the first; they sync in the
-    // order given. Whatever the order, both end with the service's object in every field.
+    // order given. The service's version wins: the change uploaded first stays, and the other
+    // computer's pull brings that newer version over its own change before it goes out. Whatever
+    // the order, both end with the service's object in every field.
     void offlineChangesOfOneTask_data()
     {
         QTest::addColumn<bool>("trashedBefore");
@@ -345,40 +350,37 @@ private Q_SLOTS:
         QTest::addColumn<Edit>("secondEdit");
         QTest::addColumn<bool>("firstUploadsFirst");
         QTest::addColumn<QStringList>("expected");   // "completed", "trashed", title and notes
-        const QStringList tickedTrashed{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Groceries"), QString()};
-        QTest::newRow("tick, then a delete uploaded later") << false << Edit::Tick << Edit::Trash << true << tickedTrashed;
-        QTest::newRow("tick uploaded after a later delete") << false << Edit::Tick << Edit::Trash << false << tickedTrashed;
-        QTest::newRow("edit, then a delete uploaded later")
-            << false << Edit::Title << Edit::Trash << true
-            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Groceries today"), QString()};
-        QTest::newRow("delete, then an edit uploaded later")
-            << false << Edit::Trash << Edit::Title << true
-            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Groceries today"), QString()};
-        const QStringList bothFields{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Groceries today"),
-                                     QStringLiteral("bring the list")};
-        QTest::newRow("title and notes, the notes uploaded later") << false << Edit::Title << Edit::Notes << true << bothFields;
-        QTest::newRow("title and notes, the title uploaded later") << false << Edit::Title << Edit::Notes << false << bothFields;
-        QTest::newRow("restored and trashed again beside an edit")
-            << true << Edit::Restore << Edit::Title << true
-            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Groceries today"), QString()};
-        QTest::newRow("restored and trashed again alone")
-            << true << Edit::Restore << Edit::None << true
-            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Groceries"), QString()};
-        QTest::newRow("its project deleted, then the task saved")
-            << false << Edit::TrashItsProject << Edit::Title << true
-            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Groceries today"), QString()};
-        QTest::newRow("the task saved, then its project deleted")
-            << false << Edit::TrashItsProject << Edit::Title << false
-            << QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Groceries today"), QString()};
+        const QString groceries = QStringLiteral("Groceries");
+        const QString today = QStringLiteral("Groceries today");
+        const auto state = [](const char *completed, const char *trashed, const QString &title, const QString &notes) {
+            return QStringList{QLatin1String(completed), QLatin1String(trashed), title, notes};
+        };
+        QTest::newRow("tick, then a delete uploaded later") << false << Edit::Tick << Edit::Trash << true
+                                                            << state("1", "0", groceries, QString());
+        QTest::newRow("tick uploaded after a later delete") << false << Edit::Tick << Edit::Trash << false
+                                                            << state("0", "1", groceries, QString());
+        QTest::newRow("edit, then a delete uploaded later") << false << Edit::Title << Edit::Trash << true
+                                                            << state("0", "0", today, QString());
+        QTest::newRow("delete, then an edit uploaded later") << false << Edit::Trash << Edit::Title << true
+                                                             << state("0", "1", groceries, QString());
+        QTest::newRow("title and notes, the notes uploaded later") << false << Edit::Title << Edit::Notes << true
+                                                                   << state("0", "0", today, QString());
+        QTest::newRow("title and notes, the title uploaded later") << false << Edit::Title << Edit::Notes << false
+                                                                   << state("0", "0", groceries, QStringLiteral("bring the list"));
+        QTest::newRow("restored and trashed again beside an edit") << true << Edit::Restore << Edit::Title << true
+                                                                   << state("0", "1", groceries, QString());
+        QTest::newRow("restored and trashed again alone") << true << Edit::Restore << Edit::None << true
+                                                          << state("0", "1", groceries, QString());
+        QTest::newRow("its project deleted, then the task saved") << false << Edit::TrashItsProject << Edit::Title << true
+                                                                  << state("0", "1", groceries, QString());
+        QTest::newRow("the task saved, then its project deleted") << false << Edit::TrashItsProject << Edit::Title << false
+                                                                  << state("0", "0", today, QString());
         QTest::newRow("a project deleted, then a task moved into it")
-            << false << Edit::TrashOtherProject << Edit::MoveToOtherProject << true
-            << QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Groceries"), QString()};
+            << false << Edit::TrashOtherProject << Edit::MoveToOtherProject << true << state("0", "0", groceries, QString());
         QTest::newRow("a task moved into a project, then the project deleted")
-            << false << Edit::TrashOtherProject << Edit::MoveToOtherProject << false
-            << QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Groceries"), QString()};
+            << false << Edit::TrashOtherProject << Edit::MoveToOtherProject << false << state("0", "0", groceries, QString());
         QTest::newRow("project dropped for a goal")
-            << false << Edit::DropProjectForGoal << Edit::None << true
-            << QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Groceries"), QString()};
+            << false << Edit::DropProjectForGoal << Edit::None << true << state("0", "0", groceries, QString());
     }
     void offlineChangesOfOneTask()
     {
@@ -477,9 +479,10 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Water the plants twice")});
     }
 
-    // A store in which a row took the service's number without the service's fields (as an
-    // earlier version left it) is put right at its next pass, once.
-    void divergedStoreHeals()
+    // A pull that brings versions the rows hold already (the cursor moved back, as after a
+    // conflict, or our own uploads brought back) changes nothing: edits made since and not yet
+    // uploaded stay, of a task as of a daily review, and go out.
+    void versionsPulledAgainChangeNothing()
     {
         QVSynchronizer synchronizer;
         synchronizer.setUploader(std::make_shared<QVSyncOperationUploader>());
@@ -487,25 +490,27 @@ private Q_SLOTS:
         auto task = std::make_shared<Task>();
         task->setTitle(QStringLiteral("Groceries"));
         QVERIFY(QVBizTask::sharedInstance().save(task));
-        QVERIFY(QVBizTaskState::sharedInstance().complete(task));
-        QVERIFY(QVBizTaskState::sharedInstance().trash(task));
+        auto review = std::make_shared<DailyReview>();
+        review->setDate(QStringLiteral("20261217"));
+        review->setNotes(QStringLiteral("X1"));
+        QVERIFY(QVBizDailyReview::sharedInstance().save(review));
+        sync(0, synchronizer);
+
+        use(0);
+        task->setTitle(QStringLiteral("Groceries today"));
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        review->setNotes(QStringLiteral("X2"));
+        QVERIFY(QVBizDailyReview::sharedInstance().save(review));
+        const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
+        QVERIFY(syncInfo);
+        syncInfo->setUnsignedInteger(0, QVKeyLocalMaxUSN);
+        QVERIFY(syncInfo->synchronize());
         sync(0, synchronizer);
         sync(1, synchronizer);
 
-        // The second store loses the completion under the same number, and is marked as written
-        // by a version that could do that.
-        execPlain(databaseOf(1), QStringLiteral("update ZTASK set ZCOMPLETED = null where ZUUID = '%1'").arg(task->uuid()));
-        use(1);
-        const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
-        QVERIFY(syncInfo);
-        QVERIFY(syncInfo->boolForKey(QVKeyLocalRowsRepulled));
-        syncInfo->setBool(false, QVKeyLocalRowsRepulled);
-        QVERIFY(syncInfo->synchronize());
-
-        sync(1, synchronizer);
         verifyConverged();
-        use(1);
-        QVERIFY(QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo)->boolForKey(QVKeyLocalRowsRepulled));
+        QCOMPARE(queryPlain(databaseOf(1), QStringLiteral("select ztitle from ZTASK")), QStringList{QStringLiteral("Groceries today")});
+        QCOMPARE(queryPlain(databaseOf(1), QStringLiteral("select znotes from ZDAILYREVIEW")), QStringList{QStringLiteral("X2")});
     }
 
     // A repeating task made on one computer comes to the other in one page with the instances its

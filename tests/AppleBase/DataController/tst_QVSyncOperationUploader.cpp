@@ -154,9 +154,11 @@ private Q_SLOTS:
         QTest::newRow("the service lacks the task's project: the task leaves it")
             << "" << "" << QStringList{"20/1/C1/~", "50/1/T1/~"} << 200 << none << task << QStringList{",C1"}
             << "tasks/T1/title" << R"("Call")";
-        // Without the pull the engine runs first, the row never takes the service's number alone.
-        QTest::newRow("an out-of-date number, no pull: never stamped, dropped after the resends")
-            << R"(contexts/C1/50/{"uuid":"C1","name":"Old"})" << "" << QStringList{"20/100/C1/~"} << 200 << none
+        // Without the pull the engine runs first, the row never takes the service's number alone;
+        // the pass ends after the resends, the operation kept for the next one.
+        QTest::newRow("an out-of-date number, no pull: never stamped, kept after the resends")
+            << R"(contexts/C1/50/{"uuid":"C1","name":"Old"})" << "" << QStringList{"20/100/C1/~"} << 409
+            << QStringList{"20/100/C1/~"}
             << "select zusn > 50 from zcontext where zuuid='C1'" << QStringList{"0"} << "contexts/C1/name" << R"("Old")";
         QTest::newRow("the service does not know the task: created, then completed")
             << R"(projects/P1/1/{"uuid":"P1","name":"Work"})"

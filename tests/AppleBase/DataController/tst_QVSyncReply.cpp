@@ -324,10 +324,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QStringList>("records");
-        QTest::newRow("E906 with an older number") << "50/100/T1/~" << 409 << R"({"code":"E906","data":{"usn":90}})"
-                                                   << QStringList{"2|T1|E906"};
-        QTest::newRow("E906 with a newer number the pull never reaches")
-            << "50/100/T1/~" << 409 << R"({"code":"E906","data":{"usn":500}})" << QStringList{"2|T1|E906"};
         QTest::newRow("tag of another title") << "10/1/G1/~" << 409 << R"({"code":"E888","data":{"uuid":"G9","name":"x"}})"
                                               << QStringList{"5|G1|E888"};
         QTest::newRow("context conflict naming the same uuid")
@@ -361,6 +357,36 @@ private Q_SLOTS:
         const QVOperation again = stored({operation});
         QVERIFY(handler.handleFailure(again, status, reply.toLatin1()).action != Action::EndPass);
         QVERIFY(queued().contains(operation));
+    }
+
+    // An operation the service refuses again and again as out of date is never dropped (the pull
+    // that follows each refusal may still bring the version it needs): after the resends of one
+    // pass the pass ends with it queued and no record, and the next pass tries again.
+    void repeatedOutOfDateEndsThePass_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("an older number") << R"({"code":"E906","data":{"usn":90}})";
+        QTest::newRow("a newer number the pull never reaches") << R"({"code":"E906","data":{"usn":500}})";
+    }
+    void repeatedOutOfDateEndsThePass()
+    {
+        QFETCH(QString, reply);
+        queue({"50/100/T1/~"});
+        QVSyncReply handler;
+        int sent = 0;
+        QVSyncReplyOutcome outcome;
+        do {
+            QVERIFY2(++sent <= 20, "the operation is sent without end");
+            const std::optional<QVOperation> top = QVOperation::getTopOperation();
+            QVERIFY(top);
+            outcome = handler.handleFailure(*top, 409, reply.toLatin1());
+        } while (outcome.action != Action::EndPass);
+        QCOMPARE(sent, QVSyncReply::QVSyncMaxResends + 1);
+        QCOMPARE(outcome.statusCode, 409);
+        QCOMPARE(queued(), QStringList{"50/100/T1/~"});
+        QCOMPARE(errorRecords(), QStringList());
+        handler.beginPass();
+        QCOMPARE(handler.handleFailure(*QVOperation::getTopOperation(), 409, reply.toLatin1()).action, Action::PullFirst);
     }
 
     // The cursor follows an upload only when nobody else changed anything in between.

@@ -257,10 +257,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(quint64, cursorAfter);
         QVSynchronizer sync;
-        if (storedCursor) {
+        if (storedCursor)
             sync.updateLocalUSNWithResponseUSN(storedCursor);
-            QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo)->setBool(true, QVKeyLocalRowsRepulled);
-        }
         m_service.service().respond(QStringLiteral("/api/4/pull"), SyncService::Reply{200, body, "application/json"},
                                     QByteArray(), 1);
         QCOMPARE(runPass(sync), 200);
