@@ -212,7 +212,10 @@ private:
             QStringLiteral("zgoal"), QStringLiteral("zguidetip"), QStringLiteral("znotice"), QStringLiteral("ZOperationLogs"),
             QStringLiteral("zproject"), QStringLiteral("zsubtask"), QStringLiteral("ztag"), QStringLiteral("ztask"),
             QStringLiteral("ztaskcomment"), QStringLiteral("zuseravatars")};
+        // Opening the connection brought the file up to the store's tables: they are made anew here,
+        // with two rows each (one left out).
         for (const QString &table : tables) {
+            db->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table).toStdString());
             if (!withAll && table == QLatin1String("zerror"))
                 continue;
             db->exec(QStringLiteral("CREATE TABLE %1 (Z_PK INTEGER PRIMARY KEY, ZVALUE TEXT)").arg(table).toStdString());

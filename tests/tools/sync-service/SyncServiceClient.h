@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QSslSocket>
 #include <QString>
+#include <QSemaphore>
 #include <QThread>
 
 #include <nlohmann/json.hpp>
@@ -84,6 +85,7 @@ public:
     ~PipelinedFlood()
     {
         m_stop = true;
+        m_gone.release();
         m_thread->wait();
     }
     qint64 written() const { return m_written.load(); }
@@ -123,13 +125,15 @@ private:
         }
         m_open = connected();
         m_stoppedWriting = true;
-        while (!m_stop && connected())
-            socket->waitForDisconnected(50);
+        // Held open until the flood goes. Not by waiting for a disconnection: with its read buffer
+        // full, a TLS socket's wait for one can go on past its time-out as long as bytes come.
+        m_gone.acquire();
         socket->abort();
     }
 
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stop{false};
+    QSemaphore m_gone;
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_stoppedWriting{false};
     std::atomic<qint64> m_written{0};
