@@ -54,6 +54,16 @@ constexpr USNRoute kUSNRoutes[] = {
     {80, "znotice", "notice"},    {210, "zaudio", "audio"},         {230, "zguidetip", "guideTip"},
 };
 
+// The route of a generic item type; none for the types written by their own tables.
+const USNRoute *usnRouteOf(qint32 itemType)
+{
+    for (const USNRoute &route : kUSNRoutes) {
+        if (route.itemType == itemType)
+            return &route;
+    }
+    return nullptr;
+}
+
 constexpr qint32 kItemTypeTask = 50;
 constexpr qint32 kItemTypeAccount = 90;
 constexpr qint32 kItemTypeDailyReview = 240;
@@ -229,10 +239,8 @@ bool QVDatabase::updateUSN(quint64 usn, qint32 itemType, const QString &uuid, co
     default:
         break;
     }
-    for (const USNRoute &route : kUSNRoutes) {
-        if (route.itemType == itemType)
-            return updateUSNColumn(usn, QString::fromLatin1(route.table), uuid, QString::fromLatin1(route.category));
-    }
+    if (const USNRoute *route = usnRouteOf(itemType))
+        return updateUSNColumn(usn, QString::fromLatin1(route->table), uuid, QString::fromLatin1(route->category));
     QVLogAssert(QStringLiteral("Unknown item type"));
     return false;
 }
@@ -255,13 +263,9 @@ bool QVDatabase::storedUSN(qint32 itemType, const QString &uuid, const QString &
     } else if (itemType == kItemTypeDailyReview) {
         category = QStringLiteral("dailyReview");
         sql = QStringLiteral("select zusn from zdailyreview where zdate=?");
-    } else {
-        for (const USNRoute &route : kUSNRoutes) {
-            if (route.itemType == itemType) {
-                sql = QStringLiteral("select zusn from %1 where zuuid=?").arg(QLatin1String(route.table));
-                category = QString::fromLatin1(route.category);
-            }
-        }
+    } else if (const USNRoute *route = usnRouteOf(itemType)) {
+        sql = QStringLiteral("select zusn from %1 where zuuid=?").arg(QLatin1String(route->table));
+        category = QString::fromLatin1(route->category);
     }
     if (sql.isEmpty()) {
         QVLogAssert(QStringLiteral("Unknown item type"));
