@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QSslCertificateExtension>
@@ -23,7 +22,10 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <limits>
+#include <mutex>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -78,29 +80,50 @@ QByteArray multipartBody(const QList<QPair<QByteArray, QByteArray>> &fields)
     return body;
 }
 // Holds every key derivation of the store in its observer until released (all of them when it
-// goes); counts those begun. The semaphore outlives a derivation still waking from it.
+// goes), in the order they began; counts those begun. Its state outlives a derivation still
+// waking from it.
 class HeldDerivations
 {
 public:
     explicit HeldDerivations(SyncServiceStore &store) : m_store(store)
     {
-        m_store.setDerivationObserver([gate = m_gate, begun = m_begun](int) {
-            ++*begun;
-            gate->acquire();
+        m_store.setDerivationObserver([gate = m_gate](int) {
+            std::unique_lock lock(gate->mutex);
+            const int ticket = gate->begun++;
+            gate->changed.wait(lock, [&] { return ticket < gate->allowed; });
         });
     }
     ~HeldDerivations()
     {
         m_store.setDerivationObserver(nullptr);
-        m_gate->release(1000);
+        allow(std::numeric_limits<int>::max());
     }
-    int begun() const { return m_begun->load(); }
-    void release() { m_gate->release(1); }
+    int begun() const
+    {
+        std::lock_guard lock(m_gate->mutex);
+        return m_gate->begun;
+    }
+    // Lets the derivations begun so far end; those that begin later wait.
+    void releaseBegun() { allow(begun()); }
 
 private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int begun = 0;
+        int allowed = 0;
+    };
+    void allow(int count)
+    {
+        {
+            std::lock_guard lock(m_gate->mutex);
+            m_gate->allowed = std::max(m_gate->allowed, count);
+        }
+        m_gate->changed.notify_all();
+    }
+
     SyncServiceStore &m_store;
-    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
-    std::shared_ptr<std::atomic<int>> m_begun = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
 };
 
 // Names the user of a connection after its loopback address: 127.0.0.1 is the user that runs
@@ -668,7 +691,7 @@ private Q_SLOTS:
         QVERIFY(wrong->waitForBytesWritten(20000));
         QTRY_COMPARE(held.begun(), 1);
         QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
-        held.release();
+        held.releaseBegun();
         QByteArray buffer;
         const Answer refused = readAnswer(*wrong, buffer);
         QCOMPARE(refused.status, 401);
@@ -708,7 +731,7 @@ private Q_SLOTS:
         QCOMPARE(ask(QStringLiteral("127.0.0.1"), email, password).status, 200);
         socket->write(body);
         QVERIFY(socket->waitForBytesWritten(20000));
-        held.release();
+        held.releaseBegun();
         QByteArray buffer;
         const Answer answer = readAnswer(*socket, buffer);
         QCOMPARE(answer.status, status);
@@ -750,7 +773,7 @@ private Q_SLOTS:
         const Answer busy = ask(QStringLiteral("127.0.0.1"), QStringLiteral("b@example.org"), QStringLiteral("x"));
         QCOMPARE(busy.status, 503);
         QCOMPARE(held.begun(), 1);
-        held.release();
+        held.releaseBegun();
         QByteArray buffer;
         QCOMPARE(readAnswer(*first, buffer).status, 401);
     }
@@ -944,7 +967,7 @@ private Q_SLOTS:
 
     // Password checks are taken user by user, the owner's first: another user sending made-up
     // e-mails on many connections at once has a few checks waiting and is told at once to come
-    // back for the rest; the owner's fresh sign-in is checked next.
+    // back for the rest; the owner's fresh sign-in is checked at once, on a thread of its own.
     void checksOfAnotherUserWaitTheirTurn()
     {
         SyncService &service = m_served.service();
@@ -985,9 +1008,10 @@ private Q_SLOTS:
         const auto mine = askLater(QStringLiteral("127.0.0.1"), user, secret);
         QVERIFY(mine);
         QTRY_COMPARE(service.pendingVerifications(), waiting + 1);
-        // The two under way end; of the next two begun, one is the owner's.
-        for (int i = 0; i < 4; ++i)
-            held->release();
+        // The owner's check begins on its own thread while the other user's two hold the pool's;
+        // those three end, and the other user's next two wait.
+        QTRY_COMPARE(held->begun(), 3);
+        held->releaseBegun();
         QByteArray buffer;
         QCOMPARE(readAnswer(*mine, buffer).status, 200);
         QVERIFY(service.pendingVerifications() > 0);
