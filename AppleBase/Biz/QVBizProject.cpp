@@ -163,7 +163,7 @@ bool QVBizProject::saveProject(const ProjectPtr &project)
         project->setPosition(QVBizManualSort::newPositionForProject());
         opType = OpTypeCreate;
     } else if (!isEmptyString(project->goalId())) {
-        const ProjectPtr stored = m_updateFollows ? nullptr : db->dbProject().findById(project->uuid());
+        const ProjectPtr stored = db->dbProject().findById(project->uuid());
         completion = project->completed().isValid() && (!stored || stored->completed().isNull());
     }
     if (!storeProject(project, opType, false, true)) {

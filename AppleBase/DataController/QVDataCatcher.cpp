@@ -303,9 +303,9 @@ QString uuidOf(const T &object)
 enum class Meet { Replace, Keep, Echo };
 
 // `key`: the row's key (the uuid, a review's date); `extraId`: a task's repeat number. None when
-// the row cannot be read (the object is then skipped).
+// the row cannot be read (the object is then skipped). An echo comes with the upload it answers.
 std::optional<Meet> meetStoredRow(qint32 itemType, const QString &key, const QString &extraId, const QVObject &copy,
-                                  bool hasPending)
+                                  bool hasPending, std::optional<QVUnansweredUpload> &echoed)
 {
     const std::shared_ptr<QVDatabase> db = QVDatabase::current();
     std::optional<quint64> storedUsn;
@@ -316,24 +316,24 @@ std::optional<Meet> meetStoredRow(qint32 itemType, const QString &key, const QSt
     if (copy.serialNo() <= *storedUsn)
         return Meet::Keep;
     if (hasPending && !copy.deleted().isValid()) {
-        const std::optional<QVUnansweredUpload> awaited = QVUnansweredUpload::load();
-        if (awaited && awaited->isEchoedBy(itemType, key, extraId, copy.toDictionary()))
+        echoed = QVUnansweredUpload::load();
+        if (echoed && echoed->isEchoedBy(itemType, key, extraId, copy.toDictionary()))
             return Meet::Echo;
     }
     return Meet::Replace;
 }
 
 // The echo of the upload whose answer was lost, taken as its answer.
-bool takeEcho(qint32 itemType, const QString &key, const QString &extraId, const QVObject &copy)
+bool takeEcho(const QVUnansweredUpload &awaited, qint32 itemType, const QString &key, const QString &extraId,
+              const QVObject &copy)
 {
-    const std::optional<QVUnansweredUpload> awaited = QVUnansweredUpload::load();
     const std::shared_ptr<QVDatabase> db = QVDatabase::current();
-    if (!awaited || !db)
+    if (!db)
         return false;
     QVLogInfo(QStringLiteral("the pull brought back the upload %1, whose answer was lost: usn %2")
-                  .arg(awaited->operation().description())
+                  .arg(awaited.operation().description())
                   .arg(copy.serialNo()));
-    return QVOperation::removeOpLog(awaited->operation()) && db->updateUSN(copy.serialNo(), itemType, key, extraId);
+    return QVOperation::removeOpLog(awaited.operation()) && db->updateUSN(copy.serialNo(), itemType, key, extraId);
 }
 
 // A copy the row holds already (nothing to do) or the echo of the lost answer settles the object
@@ -341,13 +341,14 @@ bool takeEcho(qint32 itemType, const QString &key, const QString &extraId, const
 std::optional<bool> settledWithoutReplacing(qint32 itemType, const QString &key, const QString &extraId,
                                             const QVObject &copy, bool hasPending)
 {
-    const std::optional<Meet> meet = meetStoredRow(itemType, key, extraId, copy, hasPending);
+    std::optional<QVUnansweredUpload> echoed;
+    const std::optional<Meet> meet = meetStoredRow(itemType, key, extraId, copy, hasPending, echoed);
     if (!meet)
         return false;
     if (*meet == Meet::Keep)
         return true;
     if (*meet == Meet::Echo)
-        return takeEcho(itemType, key, extraId, copy);
+        return takeEcho(*echoed, itemType, key, extraId, copy);
     return std::nullopt;
 }
 
