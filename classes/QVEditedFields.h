@@ -12,16 +12,6 @@
 // onto the object as stored now, so that nothing the window did not touch is written back from
 // the window's older copy.
 
-// A group of fields of T that the window edits: the wire keys that tell whether the user changed
-// it, and how it goes from the window's copy onto the stored object. Fields that hang together
-// (a start with the box it puts the object in) travel together.
-template <class T>
-struct QVEditedFieldGroup
-{
-    std::vector<const char *> keys;
-    void (*apply)(const T &from, T &onto);
-};
-
 // A window's value of a field against the one it opened with: text compared trimmed of white space
 // and newlines at both ends (lists of texts item by item), as Save trims what it stores; so a
 // value that only lost the spaces around it counts as unchanged by the user.
@@ -43,6 +33,19 @@ inline bool QVSameAfterTrimming(const nlohmann::json &a, const nlohmann::json &b
     return a == b;
 }
 
+// A group of fields of T that the window edits: the wire keys that tell whether the user changed
+// it, how it goes from the window's copy onto the stored object, and whether a key's value in the
+// window's copy is only Save's own cleaning of the value opened (trimming, unless the group's
+// field is cleaned by a rule of its own). Fields that hang together (a start with the box it puts
+// the object in) travel together.
+template <class T>
+struct QVEditedFieldGroup
+{
+    std::vector<const char *> keys;
+    void (*apply)(const T &from, T &onto);
+    bool (*onlyCleaned)(const nlohmann::json &opened, const nlohmann::json &edited) = QVSameAfterTrimming;
+};
+
 // Applies to `onto` every group whose keys differ between `opened` (the dictionary form of the
 // object as the window took it) and `edited` (that of the window's copy `from`): those the user
 // changed, and those Save only cleaned (trimmed, limited) while the stored object (`stored`, its
@@ -61,7 +64,8 @@ void QVApplyEditedFields(const std::vector<QVEditedFieldGroup<T>> &groups, const
         const bool changed = any([&](const char *key) { return value(opened, key) != value(edited, key); });
         if (!changed)
             continue;
-        const bool byUser = any([&](const char *key) { return !QVSameAfterTrimming(value(opened, key), value(edited, key)); });
+        const bool byUser =
+            any([&](const char *key) { return !group.onlyCleaned(value(opened, key), value(edited, key)); });
         const bool storedAsOpened = !any([&](const char *key) { return value(opened, key) != value(stored, key); });
         if (byUser || storedAsOpened)
             group.apply(from, onto);

@@ -18,6 +18,7 @@
 #include "QVDBTag.h"
 #include "QVDatabase.h"
 #include "QVEditedFields.h"
+#include "QVEntityListConversion.h"
 #include "QVItemEditorWindowDelegate.h"
 #include "QVLengthLimits.h"
 #include "QVLocalizedKeys.h"
@@ -116,6 +117,30 @@ bool sendTask(const TaskPtr &task, const QString &email, bool autoComplete)
     return true;
 }
 
+// The tag list the window's rule makes of the names: trimmed, a name outside 1 to MaxTagLength
+// characters dropped, each name once, the first MaxTags accepted ones kept.
+QStringList tagsByRule(const QStringList &names)
+{
+    QStringList tags;
+    for (const QString &token : names) {
+        if (tags.size() >= QVTaskEditSave::MaxTags)
+            break;
+        // Names are compared once trimmed: " Home" and "Home" are one tag.
+        const QString name = trimmed(token);
+        if (name.isEmpty() || name.size() > QVTaskEditSave::MaxTagLength || tags.contains(name))
+            continue;
+        tags.append(name);
+    }
+    return tags;
+}
+
+// Whether the window's tags are what its rule makes of the tags it opened with, so Save's own
+// cleaning rather than the user's change.
+bool tagsOnlyCleaned(const nlohmann::json &opened, const nlohmann::json &edited)
+{
+    return edited == toTagsDictValue(tagsByRule(arrayWithTagsDictDict(nlohmann::json{{"tags", opened}})));
+}
+
 // The fields the task edit window edits (the rule before the reminders it filters).
 const std::vector<QVEditedFieldGroup<Task>> &editedFields()
 {
@@ -154,7 +179,7 @@ const std::vector<QVEditedFieldGroup<Task>> &editedFields()
              onto.setContextId(from.contextId());
              onto.setContextTitle(from.contextTitle());
          }},
-        {{"tags"}, [](const Task &from, Task &onto) { onto.setTags(from.tags()); }},
+        {{"tags"}, [](const Task &from, Task &onto) { onto.setTags(from.tags()); }, tagsOnlyCleaned},
         {{"repeater"},
          [](const Task &from, Task &onto) {
              if (from.legacyRepeater())
@@ -242,14 +267,21 @@ bool QVTaskEditSave::save(Task &copy, const QVTaskEditFields &fields, QWidget *e
         if (!applyContextInfo(*task, fields.contextTokens, editor, delegate))
             return false;
     }
+    // Tags typed into the field make those that do not exist yet. Tags the field showed from the
+    // start make nothing; the rule still cleans them (an older version or another computer may
+    // have stored names it does not accept), and a list it leaves as it was stays as stored.
     if (!opened || fields.tagTokens != opened->tags())
         applyTagsInfo(*task, fields.tagTokens);
+    else if (const QStringList tags = tagsByRule(fields.tagTokens); tags != opened->tags())
+        task->setTags(tags);
 
     if (opened) {
         if (const TaskPtr stored = changesOntoStored(*opened, *task))
             *task = *stored;
     }
-    if (!QVBizTask::sharedInstance().save(task))
+    // The window's rule alone shapes the tags: what it stores is within the limits, and a list it
+    // left alone is kept as stored.
+    if (!QVBizTask::sharedInstance().saveKeepingTags(task))
         return false;
     const QString email = getAssignee(fields.assignees);
     if (!email.isEmpty() && !sendTask(task, email, fields.autoComplete))
@@ -360,15 +392,8 @@ bool QVTaskEditSave::applyContextInfo(Task &task, const QStringList &tokens, QWi
 void QVTaskEditSave::applyTagsInfo(Task &task, const QStringList &tokens)
 {
     const std::shared_ptr<QVDatabase> db = QVDatabase::current();
-    QStringList tags;
-    for (const QString &token : tokens) {
-        if (tags.size() >= MaxTags)
-            break;
-        // Names are compared once trimmed: " Home" and "Home" are one tag.
-        const QString name = trimmed(token);
-        if (name.isEmpty() || name.size() > MaxTagLength || tags.contains(name))
-            continue;
-        tags.append(name);
+    const QStringList tags = tagsByRule(tokens);
+    for (const QString &name : tags) {
         if (db && !db->dbTag().isNameExisted(name)) {
             auto tag = std::make_shared<Tag>();
             tag->setTitle(name);

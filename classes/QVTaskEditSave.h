@@ -63,7 +63,8 @@ public:
     // tags applied too). With `fields.opened`, the fields the user changed (those in which `copy`
     // differs from it) go onto the stored task as it is now, which keeps every other field, its
     // trash and completion included; `copy` becomes that task. A task no longer stored is stored
-    // from `copy`.
+    // from `copy`. The tags are shaped by applyTagsInfo's rule alone: an untouched field's tags
+    // are stored cleaned by it when it changes them, and otherwise stay as stored.
     static bool save(Task &copy, const QVTaskEditFields &fields, QWidget *editor,
                      QVItemEditorWindowDelegate *delegate);
 

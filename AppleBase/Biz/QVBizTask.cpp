@@ -72,6 +72,12 @@ QVBoxType QVBizTask::getTaskBoxType(const TaskPtr &task)
 
 bool QVBizTask::validate(const TaskPtr &task) const
 {
+    validate(task, true);
+    return true;
+}
+
+void QVBizTask::validate(const TaskPtr &task, bool shapeTags) const
+{
     if (task->title().size() > kTitleLength) {
         QVLogAssert(QStringLiteral("Task title length exceeded, truncating"));
         task->setTitle(stringByCuttingToLength(task->title(), kTitleLength));
@@ -115,28 +121,29 @@ bool QVBizTask::validate(const TaskPtr &task) const
         task->setPriority(std::clamp<qint64>(task->priority(), 0, 3));
     }
 
-    QStringList tags;
-    for (const QString &tag : task->tags()) {
-        if (tag.isEmpty()) {
-            QVLogAssert(QStringLiteral("Task tag name can not be empty"));
-        } else if (tag.size() <= kTagLength) {
-            tags << tag;
-        } else {
-            QVLogAssert(QStringLiteral("Task tag %1 length exceeded, truncating").arg(tag));
-            tags << stringByCuttingToLength(tag, kTagLength);
+    if (shapeTags) {
+        QStringList tags;
+        for (const QString &tag : task->tags()) {
+            if (tag.isEmpty()) {
+                QVLogAssert(QStringLiteral("Task tag name can not be empty"));
+            } else if (tag.size() <= kTagLength) {
+                tags << tag;
+            } else {
+                QVLogAssert(QStringLiteral("Task tag %1 length exceeded, truncating").arg(tag));
+                tags << stringByCuttingToLength(tag, kTagLength);
+            }
         }
+        if (tags.size() > kTagCount) {
+            QVLogAssert(QStringLiteral("Task tags count exceeded, truncating"));
+            tags = tags.mid(0, kTagCount);
+        }
+        if (tags != task->tags())
+            task->setTags(tags);
     }
-    if (tags.size() > kTagCount) {
-        QVLogAssert(QStringLiteral("Task tags count exceeded, truncating"));
-        tags = tags.mid(0, kTagCount);
-    }
-    if (tags != task->tags())
-        task->setTags(tags);
 
     validateRepeater(task);
     validateReminders(task);
     validateAssignments(task);
-    return true;
 }
 
 bool QVBizTask::validateRepeater(const TaskPtr &task) const
@@ -299,7 +306,12 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType)
     return saveTask(task, opType, true);
 }
 
-bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
+bool QVBizTask::saveKeepingTags(const TaskPtr &task)
+{
+    return saveTask(task, OpTypeUpdate, false, false);
+}
+
+bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType, bool shapeTags)
 {
     const QVDate now = QVDate::now();
     const std::shared_ptr<QVDatabase> db = database();
@@ -321,7 +333,7 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType)
         return false;
     if (task->detailDataUnloaded())
         task->loadDetail();
-    validate(task);
+    validate(task, shapeTags);
     // A uuid made now names no stored row yet, nor any instance.
     const QVNewItemStamps stamps(*task);
     const QString formerSource = task->source();

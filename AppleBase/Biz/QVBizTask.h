@@ -56,6 +56,10 @@ public:
     bool save(const TaskPtr &task);
     // The same, queueing `opType` for an existing task (a new one still queues 1).
     bool saveTask(const TaskPtr &task, qint32 opType);
+    // save(), storing the task's tags as given rather than cut to the limits of validate(): for a
+    // caller whose own rule shapes the tags it changes and that keeps a list it left alone as
+    // stored (another computer's, brought by a sync).
+    bool saveKeepingTags(const TaskPtr &task);
     // save(), then edit type 1 (new) or 2 to `observer`, then the suggestion to activate the
     // inactive project of a task that now starts today.
     bool saveWithCheck(const TaskPtr &task, QVItemEditDelegate *observer);
@@ -69,7 +73,9 @@ public:
 
 private:
     QVBizTask() = default;
-    bool saveTask(const TaskPtr &task, qint32 opType, bool givenOpType);
+    bool saveTask(const TaskPtr &task, qint32 opType, bool givenOpType, bool shapeTags = true);
+    // validate(), its tag step only with `shapeTags`.
+    void validate(const TaskPtr &task, bool shapeTags) const;
     // The same with the stored row of the task already read (null when there is none).
     void resetPositionOfTask(const TaskPtr &task, const TaskPtr &stored) const;
     // The stored master converted to the instance of `day` (none without a stored master).

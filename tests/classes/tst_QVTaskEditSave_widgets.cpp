@@ -505,6 +505,61 @@ private Q_SLOTS:
         QCOMPARE(copy.completed(), now->completed());
     }
 
+    // A task whose tags were stored as an older version or another computer left them, opened
+    // and saved with the tag field untouched while another computer may store other tags
+    // meanwhile: the window's rule (trimmed, 1 to 30 characters, the first five) cleans the
+    // tags it opened with, a list it leaves as it was stays as stored, and nothing is cut by
+    // another rule on the way.
+    void untouchedTagsOntoTheTaskAsStoredNow_data()
+    {
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QStringList>("meanwhile");
+        QTest::addColumn<QStringList>("stored");
+
+        const QStringList none;
+        const QString y33(33, QLatin1Char('y'));
+        const QString g31(31, QLatin1Char('g'));
+        const QStringList seven{"home", y33, "work", "a", "b", "c", "d"};
+        const QStringList sixThere{"home", g31, "a", "b", "c", "d"};
+        QTest::newRow("seven, the second of 33")
+            << seven << none << QStringList{"home", "work", "a", "b", "c"};
+        QTest::newRow("names padded") << QStringList{" home", "work\n"} << none << QStringList{"home", "work"};
+        QTest::newRow("within the rule, six stored there, one of 31")
+            << QStringList{"home", "work"} << sixThere << sixThere;
+        QTest::newRow("seven, six stored there, one of 31") << seven << sixThere << sixThere;
+    }
+
+    void untouchedTagsOntoTheTaskAsStoredNow()
+    {
+        QFETCH(QStringList, opened);
+        QFETCH(QStringList, meanwhile);
+        QFETCH(QStringList, stored);
+
+        const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+        const TaskPtr task = storedTask(QStringLiteral("Water the plants"));
+        QVERIFY(task);
+        task->setTags(opened);
+        QVERIFY(db->dbTask().save(task, true));
+        const auto openedTask = std::shared_ptr<const Task>(task->copy());
+        Task copy = *task->copy();
+        if (!meanwhile.isEmpty()) {
+            task->setTags(meanwhile);
+            QVERIFY(db->dbTask().save(task, true));
+        }
+        clearOperations(m_path);
+        const QStringList tagsBefore = liveTagNames();
+
+        QVTaskEditFields fields = titled(QStringLiteral("Water the plants"));
+        fields.tagTokens = opened;
+        fields.opened = openedTask;
+        QVERIFY(save(copy, fields));
+        QCOMPARE(reread(*task)->tags(), stored);
+        QCOMPARE(copy.tags(), stored);
+        QCOMPARE(pendingOperations(m_path), QStringList{QStringLiteral("task Water the plants 100")});
+        // Names the field showed from the start make no tag.
+        QCOMPARE(liveTagNames(), tagsBefore);
+    }
+
     // The notes of a received task are not read from the view.
     void receivedTaskKeepsItsNotes()
     {
