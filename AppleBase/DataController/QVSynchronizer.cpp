@@ -12,6 +12,7 @@
 #include "QVPropertyList.h"
 #include "QVReportLog.h"
 #include "QVSyncOperationUploader.h"
+#include "QVUnansweredUpload.h"
 #include "SQLiteManager.h"
 
 #include <QTimer>
@@ -176,9 +177,12 @@ bool QVSynchronizer::matchCursorToStore()
     if (*kept >= cursor)
         return true;
     QVLogWarning(QStringLiteral("The store holds what the service sent up to usn:%1 only, the sync information counted "
-                                "up to usn:%2 (the store lost writes): the pull goes back to usn:%1")
+                                "up to usn:%2 (the store lost writes, or a table made anew): the pull goes back to usn:%1")
                      .arg(*kept)
                      .arg(cursor));
+    // The log numbers its operations again from where the store was: the upload awaiting its
+    // answer may be named by a number a new operation now holds.
+    QVUnansweredUpload::forget();
     store->setUnsignedInteger(*kept, QVKeyLocalMaxUSN);
     return QVLogCheckError(store->synchronize());
 }
@@ -445,7 +449,13 @@ QVSynchronizer::PageStep QVSynchronizer::handlePullPage(const QVHttpRequestOpera
 
 bool QVSynchronizer::everDownloadData() const
 {
-    return localMaxUsn() != 0;
+    if (localMaxUsn() != 0)
+        return true;
+    // A store that was downloaded into but must pull again from the start (the opening re-made a
+    // table of synced objects) keeps a copy of 0 under the cursor: its next pass pulls from the
+    // start, in the background, rather than a first download holding the sign-in up.
+    const auto store = syncInfo();
+    return store && store->unsignedIntegerForKey(QVKeyLocalMaxUSN) != 0 && storeCursor() == std::optional<quint64>(0);
 }
 
 bool QVSynchronizer::checkout()

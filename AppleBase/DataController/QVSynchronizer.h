@@ -116,8 +116,9 @@ public:
     // sync information, so a store that loses committed writes never leaves the cursor past them.
     quint64 localMaxUsn() const override;
     // At the start of a pass or first download: a store without a copy of the cursor takes the
-    // sync information's; a copy below the sync information's cursor (the store lost writes)
-    // brings that cursor back to it, with one log line, and the pull fetches again from there.
+    // sync information's; a copy below the sync information's cursor (the store lost writes, or
+    // its opening made a table of synced objects anew) brings that cursor back to it, with one log
+    // line, and the pull fetches again from there; the upload awaiting its answer is forgotten.
     // False when either could not be read or written.
     bool matchCursorToStore();
     quint64 updateLocalUSNWithResponseUSN(quint64 usn) override;
@@ -134,7 +135,8 @@ public:
     static qint64 lastSyncID();
 
     // ---- First download ----
-    // Whether data was downloaded before (a cursor above 0).
+    // Whether data was downloaded before: a cursor above 0, or a store whose copy of it is 0 under
+    // a cursor above 0 (it must pull again from the start, which the next pass does).
     bool everDownloadData() const;
     // Runs the checkout: pages of "/api/4/checkout" until the cursor reaches the server's
     // maximum; true when the last page was a 200. Blocks the calling thread, which may be a worker

@@ -117,6 +117,26 @@ std::optional<QVUnansweredUpload> QVUnansweredUpload::load()
     return upload;
 }
 
+void QVUnansweredUpload::forgetAnswered(const QVOperation &operation)
+{
+    const std::optional<QVUnansweredUpload> recorded = load();
+    if (!recorded || recorded->m_operation.localId() != operation.localId()
+        || recorded->m_operation.uuid() != operation.uuid() || QVOperation::isStillQueued(recorded->m_operation))
+        return;
+    forget();
+}
+
+bool QVUnansweredUpload::forget()
+{
+    const auto store = syncInfo();
+    if (!store)
+        return false;
+    if (store->stringForKey(QVKeyUploadAwaitingAnswer).isEmpty())
+        return true;
+    store->removeObjectForKey(QVKeyUploadAwaitingAnswer);
+    return QVLogCheckError(store->synchronize());
+}
+
 bool QVUnansweredUpload::isEchoedBy(qint32 itemType, const QString &uuid, const QString &extraId,
                                     const json &copy) const
 {

@@ -21,8 +21,14 @@ struct QVSyncRequest;
 //
 // What the request set: for a whole object (create, update) every field but the number, compared
 // by digest; for a state record the state's stamp (or its absence) and the change time, both the
-// record's "timestamp". Only an operation still in the log is recognised, so the record needs no
-// clearing: an answered operation has left the log, or was refused and never applied.
+// record's "timestamp". Only an operation still in the log is recognised.
+//
+// The log numbers its operations in the store, so a number comes back: after an answered operation
+// has left the log a later one may take its number, and a store that loses writes (a damaged
+// write-ahead frame, a file put back from a backup) numbers again from where it was. The record
+// therefore lasts only while its operation is the one sent: it is forgotten once that operation's
+// reply has been handled and it has left the log (answered, or refused), and whenever the store is
+// found to have lost writes.
 class QVUnansweredUpload
 {
 public:
@@ -31,6 +37,11 @@ public:
     static bool noteSent(const QVOperation &operation, const QVSyncRequest &request);
     // The record; none when there is none or it cannot be read.
     static std::optional<QVUnansweredUpload> load();
+    // Forgets the record of `operation` when its reply has been handled and it is no longer queued;
+    // a record of another operation, or of one still queued, stays.
+    static void forgetAnswered(const QVOperation &operation);
+    // Forgets the record whatever it names (the store lost writes). False when it cannot be written.
+    static bool forget();
 
     const QVOperation &operation() const { return m_operation; }
     // Whether the downloaded `copy` (wire form) of the item (item type, uuid or a review's date,

@@ -8,7 +8,8 @@
 // service whose objects the store holds. The sync information keeps the cursor the pull goes by;
 // this copy is written after the rows it counts, in the store's own order of commits, so a store
 // that loses committed writes (a damaged write-ahead frame, a file put back from a backup) loses
-// the copy with them and the pull can go back to it.
+// the copy with them and the pull can go back to it. The opening sets it to 0 when it had to make a
+// table of synced objects anew (QVAddMissingTemplateSchema), so that the pull starts over.
 class QVDBSyncCursor
 {
 public:

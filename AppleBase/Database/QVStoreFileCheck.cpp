@@ -1,7 +1,5 @@
 #include "QVStoreFileCheck.h"
 
-#include "QVStoreTemplate.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +23,24 @@ constexpr qint64 kHeaderSize = 100;
 constexpr char kHeaderMagic[] = "SQLite format 3";   // with its closing zero, 16 bytes
 constexpr int kWriteAheadVersionOffset = 18;         // 2 in the read and write versions: write-ahead log
 constexpr qint64 kWalHeaderSize = 32;                // a -wal no longer than its header holds no frame
+
+// What every version of the store has had: the tables of tasks and of projects, each row keyed by
+// Z_PK and naming its object by ZUUID. A file holding either is the store's (an older one lacks
+// other tables, which the opening makes, and may have lost one of these); a file that merely shares
+// a table name with the store (ZTAG, ZCONTACT, zerror are common ones) is another program's.
+constexpr const char *kCoreTables[] = {"ZTASK", "ZPROJECT"};
+constexpr const char *kKeyColumns[] = {"Z_PK", "ZUUID"};
+
+bool hasKeyColumns(SQLite::Database &db, const char *table)
+{
+    SQLite::Statement columns(db, "select upper(name) from pragma_table_info(?)");
+    columns.bind(1, table);
+    QSet<QString> names;
+    while (columns.executeStep())
+        names.insert(QString::fromStdString(columns.getColumn(0).getString()));
+    return std::all_of(std::cbegin(kKeyColumns), std::cend(kKeyColumns),
+                       [&names](const char *column) { return names.contains(QLatin1String(column)); });
+}
 
 QVStoreFileCheck found(const QString &path, QVStoreFileState state, const QString &reason)
 {
@@ -94,19 +110,20 @@ QVStoreFileCheck inspect(const QString &path, const QString &file, const QString
                 return found(path, QVStoreFileState::Unreadable, verdict);
         }
         SQLite::Statement tables(db, "select upper(name) from sqlite_master where type = 'table'");
-        QSet<QString> names;
+        QStringList names;
         while (tables.executeStep())
-            names.insert(QString::fromStdString(tables.getColumn(0).getString()));
-        // One table of the store is enough: an older template lacks some, which the opening adds.
-        const QStringList storeTables = QVStoreTemplateTables();
-        const bool ours = storeTables.isEmpty()
-                          || std::any_of(storeTables.cbegin(), storeTables.cend(),
-                                         [&names](const QString &table) { return names.contains(table); });
-        if (!ours)
+            names << QString::fromStdString(tables.getColumn(0).getString());
+        if (!std::any_of(std::cbegin(kCoreTables), std::cend(kCoreTables),
+                         [&db](const char *table) { return hasKeyColumns(db, table); })) {
+            names.sort();
             return found(path, QVStoreFileState::Foreign,
-                         QStringLiteral("it holds none of the store's tables (%1, ...) and %2 other(s)")
-                             .arg(storeTables.mid(0, 3).join(QStringLiteral(", ")))
-                             .arg(names.size()));
+                         QStringLiteral("it holds neither of the store's tables ZTASK and ZPROJECT with their keys "
+                                        "(Z_PK, ZUUID), but %1 other table(s)%2")
+                             .arg(names.size())
+                             .arg(names.isEmpty() ? QString()
+                                                  : QStringLiteral(": ") + names.mid(0, 5).join(QStringLiteral(", "))
+                                                        + (names.size() > 5 ? QStringLiteral(", ...") : QString())));
+        }
     } catch (const SQLite::Exception &e) {
         if (isDamage(e.getExtendedErrorCode()))
             return found(path, QVStoreFileState::Unreadable, QString::fromUtf8(e.getErrorStr()));

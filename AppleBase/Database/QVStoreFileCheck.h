@@ -6,7 +6,7 @@
 enum class QVStoreFileState {
     Usable,       // a Quorva store (of this template or an earlier one), or nothing conclusive: opened as it is
     Unreadable,   // not a database SQLite can read whole: cut short, overwritten, damaged
-    Foreign,      // a readable database without any of the store's tables: another program's file
+    Foreign,      // a readable database without the store's task or project table: another program's file
     CannotOpen,   // the system refuses to open the file (its permissions, too many open files, a folder)
 };
 
@@ -23,8 +23,10 @@ struct QVStoreFileCheck
 // file) when it has no -wal with frames; otherwise a copy of the file and its -wal, made in a
 // temporary folder of its own and removed afterwards, is read, so that what was committed but not
 // yet written back into the file counts (when no copy can be made, its tables are not judged).
-// A database holding at least one of the template's tables is the store's, of this template or an
-// earlier one (InitDB's opening brings it up to date). A file that is busy, locked or holds an
+// A database holding the task table or the project table with their key columns (Z_PK, ZUUID),
+// which every version of the store has had, is the store's, of this template or an earlier one
+// (InitDB's opening brings it up to date); one that only shares other table names with the store
+// is another program's. A file that is busy, locked or holds an
 // interrupted write (whose journal the store's own connection rolls back) answers Usable: only
 // what shows damage, another program's file or a file the system will not open counts.
 QVStoreFileCheck QVCheckStoreFile(const QString &path);

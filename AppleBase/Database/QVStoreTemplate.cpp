@@ -1,5 +1,6 @@
 #include "QVStoreTemplate.h"
 
+#include "QVDBSyncCursor.h"
 #include "QVDBTransaction.h"
 #include "QVLog.h"
 #include "QVResultSet.h"
@@ -8,9 +9,9 @@
 #include <QFile>
 #include <QSet>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 const QString QVStoreTemplatePath = QStringLiteral(":/database/Quorva.sqlite");
@@ -86,8 +87,23 @@ QList<QPair<QString, QString>> columnsOf(SQLite::Database &db, const QString &ta
     return columns;
 }
 
-// The statements that bring the file up to the template, and what they add, for the log.
-bool addMissing(SQLite::Database &db, QStringList &added)
+// Whether a table of the template holds the service's objects: its rows carry their sequence
+// number (the store's copy of the cursor is no such table).
+bool holdsSyncedObjects(SQLite::Database &db, const QString &table)
+{
+    if (table.compare(QStringLiteral("ZSYNCCURSOR"), Qt::CaseInsensitive) == 0)
+        return false;
+    const auto columns = columnsOf(db, table, QLatin1String(kTemplateSchema));
+    return std::any_of(columns.cbegin(), columns.cend(), [](const QPair<QString, QString> &column) {
+        return column.first.compare(QStringLiteral("ZUSN"), Qt::CaseInsensitive) == 0;
+    });
+}
+
+// The statements that bring the file up to the template, and what they add, for the log. A table
+// of synced objects made here is empty while the cursor is past its objects: the store's copy of
+// the cursor goes to 0, so that the next pass pulls everything again (a copy the store holds
+// already changes nothing).
+bool addMissing(SQLite::Database &db, QStringList &added, bool &pullAgain)
 {
     const QSet<QString> tables = mainNames(db, QStringLiteral("table"));
     const QSet<QString> indexes = mainNames(db, QStringLiteral("index"));
@@ -116,46 +132,28 @@ bool addMissing(SQLite::Database &db, QStringList &added)
             return false;
         made.insert(table.name.toUpper());
         added << table.name;
+        pullAgain = pullAgain || holdsSyncedObjects(db, table.name);
     }
     for (const SchemaItem &index : templateItems(db, QStringLiteral("index"))) {
         if (made.contains(index.table.toUpper()) && !indexes.contains(index.name.toUpper())
             && !SQLiteManager::executeUpdate(db, index.sql))
             return false;
     }
-    return true;
+    return !pullAgain || QVDBSyncCursor().setStoredUsn(0);
 }
 
 } // namespace
-
-QStringList QVStoreTemplateTables()
-{
-    static const QStringList tables = [] {
-        QStringList names;
-        try {
-            SQLite::Database db(":memory:", SQLite::OPEN_READWRITE);
-            if (!loadTemplate(db.getHandle(), "main"))
-                return names;
-            SQLite::Statement rows(db, "select upper(name) from sqlite_master where type = 'table' "
-                                       "and name not like 'sqlite~_%' escape '~'");
-            while (rows.executeStep())
-                names << QString::fromStdString(rows.getColumn(0).getString());
-        } catch (const SQLite::Exception &e) {
-            QVLogError(QStringLiteral("cannot read the template database: %1").arg(QString::fromUtf8(e.what())));
-        }
-        return names;
-    }();
-    return tables;
-}
 
 bool QVAddMissingTemplateSchema(SQLite::Database &db)
 {
     if (!SQLiteManager::executeUpdate(db, QStringLiteral("attach database ':memory:' as %1").arg(QLatin1String(kTemplateSchema))))
         return false;
     QStringList added;
+    bool pullAgain = false;
     bool bRetCode = loadTemplate(db.getHandle(), kTemplateSchema);
     if (bRetCode) {
         QVDBTransaction transaction(db);
-        bRetCode = transaction.isActive() && addMissing(db, added);
+        bRetCode = transaction.isActive() && addMissing(db, added, pullAgain);
         bRetCode = bRetCode ? transaction.commit() : (transaction.rollback(), false);
     }
     // Kept statements may name the template's tables: they go before it does.
@@ -166,6 +164,8 @@ bool QVAddMissingTemplateSchema(SQLite::Database &db)
         return false;
     }
     if (!added.isEmpty())
-        QVLogInfo(QStringLiteral("The store was brought up to the template: added %1").arg(added.join(QStringLiteral(", "))));
+        QVLogInfo(QStringLiteral("The store was brought up to the template: added %1%2")
+                      .arg(added.join(QStringLiteral(", ")),
+                           pullAgain ? QStringLiteral("; the next pass pulls everything again") : QString()));
     return true;
 }

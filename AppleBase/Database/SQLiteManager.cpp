@@ -151,9 +151,12 @@ SQLite::Database *SQLiteManager::db()
         QVLogWarning(QStringLiteral("temporary storage stays in files: %1")
                          .arg(QString::fromUtf8(sqlite3_errmsg(m_dbInstance->getHandle()))));
 
-    // Files made from older templates lack this column; the task table is handled first.
-    databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), QVDatabaseTableTask);
-    databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), QVDatabaseTableProject);
+    // Files made from older templates lack this column; the task table is handled first. A file
+    // without the table gets it whole, the column with it, from the template below.
+    for (const QString &table : {QVDatabaseTableTask, QVDatabaseTableProject}) {
+        if (hasTable(*m_dbInstance, table))
+            databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), table);
+    }
     // The tables and columns of the template that a file from an earlier one lacks.
     QVAddMissingTemplateSchema(*m_dbInstance);
     // Copies of a row that an earlier version stored are folded into one before anything reads.
@@ -226,6 +229,13 @@ std::unique_ptr<QVSQLStatement> SQLiteManager::prepareStatement(SQLite::Database
         return nullptr;
     }
     return std::make_unique<QVSQLStatement>(statement, sql, std::move(cache));
+}
+
+bool SQLiteManager::hasTable(SQLite::Database &db, const QString &table)
+{
+    std::unique_ptr<QVResultSet> rows = executeQuery(
+        db, QStringLiteral("select 1 from main.sqlite_master where type = 'table' and upper(name) = upper(?)"), {table});
+    return rows && rows->next();
 }
 
 quint32 SQLiteManager::rowCountInTable(const QString &table)

@@ -66,6 +66,7 @@ public:
     void closeDatabase();
 
     // Column maintenance on the shared connection. Names are pasted into the statement text.
+    static bool hasTable(SQLite::Database &db, const QString &table);   // in the main schema
     quint32 rowCountInTable(const QString &table);   // every row, soft-deleted ones too; 0 on failure
     bool databaseHasColumn(const QString &column, const QString &table);
     // Adds the column; false for an empty name, a column the table already has, or a failure.

@@ -136,6 +136,40 @@ class TestQVSynchronizer : public QObject
         QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeCreate));
     }
     QStringList pending() const { return rows(QStringLiteral("select zitemtype, zitemid from ZOperationLogs")); }
+    // A new title for the pending task, queued as an update.
+    static void retitle(const QString &title)
+    {
+        const TaskPtr task = QVDatabase::current()->dbTask().findById(QStringLiteral("local-1"), QString());
+        QVERIFY(task);
+        task->setTitle(title);
+        QVERIFY(QVDatabase::current()->dbTask().save(task, false));
+        QVERIFY(QVOperation::appendOpOfTask(*task, OpTypeUpdate));
+    }
+    // The store in write-ahead mode, as a killed program leaves it: every frame in the -wal, none
+    // written back into the file.
+    void keepEveryFrameInTheWal()
+    {
+        execPlain(m_path, QStringLiteral("pragma journal_mode = wal"));
+        sqlite3 *handle = SQLiteManager::sharedInstance().db()->getHandle();
+        QCOMPARE(sqlite3_wal_autocheckpoint(handle, 0), SQLITE_OK);
+        QCOMPARE(sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+    }
+    // Closes the store, overwrites 64 bytes of the -wal frame that starts at `frame` (SQLite then
+    // drops it and every frame after it) and opens the store again with the sync information read
+    // from its file.
+    void damageWalFrameAndReopen(qint64 frame)
+    {
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+        QFile file(m_path + QStringLiteral("-wal"));
+        QVERIFY(file.size() > frame);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(frame + 24 + 100));
+        QCOMPARE(file.write(QByteArray(64, '\x5a')), qint64(64));
+        file.close();
+        QVERIFY(InitDB());
+        QVPropertyList::sharedInstanceReset();
+    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_service.start()); }
@@ -572,11 +606,7 @@ private Q_SLOTS:
     void droppedWritesArePulledAgain()
     {
         seed("tasks", 3);
-        execPlain(m_path, QStringLiteral("pragma journal_mode = wal"));
-        // What a killed program leaves: every frame in the -wal, none written back into the file.
-        sqlite3 *handle = SQLiteManager::sharedInstance().db()->getHandle();
-        QCOMPARE(sqlite3_wal_autocheckpoint(handle, 0), SQLITE_OK);
-        QCOMPARE(sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+        keepEveryFrameInTheWal();
         QVSynchronizer sync;
         sync.setUploader(std::make_shared<QVSyncOperationUploader>());
         QCOMPARE(runPass(sync), 200);
@@ -589,20 +619,10 @@ private Q_SLOTS:
         QCOMPARE(runPass(sync), 200);
         QCOMPARE(cursor(), quint64(4));   // the service gave the task usn 4
         QVERIFY(pending().isEmpty());
-        QVDatabase::replaceCurrent(nullptr);
-        SQLiteManager::sharedInstance().closeDatabase();
 
-        // 64 bytes of the first frame written after the first pass overwritten.
-        QFile file(wal);
-        QVERIFY(file.size() > synced);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.seek(synced + 24 + 100));
-        QCOMPARE(file.write(QByteArray(64, '\x5a')), qint64(64));
-        file.close();
-
-        // The next start: the task is gone from the store, the sync information still past it.
-        QVERIFY(InitDB());
-        QVPropertyList::sharedInstanceReset();
+        // The first frame written after the first pass damaged. The next start: the task is gone
+        // from the store, the sync information still past it.
+        damageWalFrameAndReopen(synced);
         QVERIFY(!QVDatabase::current()->dbTask().findById(QStringLiteral("local-1"), QString()));
         QCOMPARE(cursor(), quint64(4));
         restartLog();
@@ -615,6 +635,73 @@ private Q_SLOTS:
         QCOMPARE(said.size(), 1);
         QVERIFY2(said.first().contains(QStringLiteral("back to usn:3")), qPrintable(said.first()));
         QVERIFY(logLines().join('\n').contains(QStringLiteral("pulling from usn:3")));
+    }
+
+    // After the store lost the writes of an answered upload, the log numbers the next operation
+    // as it numbered that one: an edit of the same object then is not the lost upload's answer.
+    // The service's version, there first, wins whole on both sides, and nothing stays queued.
+    void editAfterLostWritesIsNotTakenForTheAnsweredUpload()
+    {
+        keepEveryFrameInTheWal();
+        QVSynchronizer sync;
+        sync.setUploader(std::make_shared<QVSyncOperationUploader>());
+        pendingTask();
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(cursor(), quint64(1));
+        const qint64 synced = QFileInfo(m_path + QStringLiteral("-wal")).size();
+        retitle(QStringLiteral("v2"));
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(cursor(), quint64(2));
+        QVERIFY(pending().isEmpty());
+
+        damageWalFrameAndReopen(synced);
+        QCOMPARE(QVDatabase::current()->dbTask().findById(QStringLiteral("local-1"), QString())->title(),
+                 QStringLiteral("mine"));
+        retitle(QStringLiteral("v3"));
+        QCOMPARE(runPass(sync), 200);
+        const std::optional<SyncServiceStore::Object> served =
+            m_service.store().object(m_accountId, QStringLiteral("tasks"), QStringLiteral("local-1"), QString());
+        QVERIFY(served);
+        const TaskPtr stored = QVDatabase::current()->dbTask().findById(QStringLiteral("local-1"), QString());
+        QVERIFY(stored);
+        QCOMPARE(QString::fromStdString(served->body.value("title", std::string())), QStringLiteral("v2"));
+        QCOMPARE(stored->title(), QStringLiteral("v2"));
+        QCOMPARE(stored->serialNo(), served->usn);
+        QVERIFY(pending().isEmpty());
+    }
+
+    // A table of synced objects that the opening made anew (a store of an older version, or one
+    // that lost it) is filled again by the next pass, a pull from the start, with no first
+    // download at sign-in and no failing statement at the opening.
+    void tableMadeAnewIsPulledAgain_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("boxes") << QStringLiteral("ZBOX");
+        QTest::newRow("tasks") << QStringLiteral("ZTASK");
+    }
+    void tableMadeAnewIsPulledAgain()
+    {
+        QFETCH(QString, table);
+        seed("boxes", 4);
+        seed("tasks", 5);
+        QVSynchronizer sync;
+        sync.setUploader(std::make_shared<QVSyncOperationUploader>());
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(cursor(), quint64(9));
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+        execPlain(m_path, QStringLiteral("drop table %1").arg(table));
+
+        restartLog();
+        QVERIFY(InitDB());
+        QVERIFY(sync.everDownloadData());
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZBOX")), QStringList{"4"});
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"5"});
+        QCOMPARE(cursor(), quint64(9));
+        QVERIFY(logLines().join('\n').contains(QStringLiteral("pulling from usn:0")));
+        const QStringList failed = logLines().filter(QStringLiteral("[ERROR]"));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join('\n')));
     }
 
     // While the service gives no reply, a pass a second logs nothing of its own after the first:

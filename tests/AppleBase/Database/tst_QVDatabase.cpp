@@ -251,10 +251,16 @@ private Q_SLOTS:
         const int cannotOpen = int(QVStoreFileState::CannotOpen);
         QTest::newRow("empty file") << "empty" << unreadable << "the file is empty";
         QTest::newRow("a page overwritten") << "page overwritten" << unreadable << "Page 3: btreeInitPage()";
-        QTest::newRow("a database without tables") << "no tables" << foreign << "none of the store's tables";
-        QTest::newRow("another program's, write-ahead log") << "write-ahead" << foreign << "none of the store's tables";
-        QTest::newRow("another program's, its tables in the -wal") << "foreign in wal" << foreign
-                                                                  << "none of the store's tables";
+        const QString notOurs = QStringLiteral("neither of the store's tables");
+        QTest::newRow("a database without tables") << "no tables" << foreign << notOurs;
+        QTest::newRow("another program's, write-ahead log") << "write-ahead" << foreign << notOurs;
+        QTest::newRow("another program's, its tables in the -wal") << "foreign in wal" << foreign << notOurs;
+        // Another program's tables, one of them named as one of the store's.
+        QTest::newRow("another program's, a ZCONTACT") << "shares ZCONTACT" << foreign
+                                                   << "3 other table(s): ZCONTACT, ZNOTE, Z_METADATA";
+        QTest::newRow("another program's, a ZTAG") << "shares ZTAG" << foreign << notOurs;
+        QTest::newRow("another program's, a zerror") << "shares zerror" << foreign << notOurs;
+        QTest::newRow("another program's, a ZTASK without the keys") << "shares ZTASK" << foreign << notOurs;
         QTest::newRow("a write cut off, its journal left") << "hot journal" << usable << "";
         QTest::newRow("an earlier template's, some tables") << "older" << usable << "";
         QTest::newRow("the store's tables in its -wal") << "store in wal" << usable << "";
@@ -291,6 +297,14 @@ private Q_SLOTS:
             other.exec("create table notes (body text)");
         } else if (file == QLatin1String("foreign in wal")) {
             makeWriteAheadOnly(path, {QStringLiteral("create table notes (body text)")});
+        } else if (file.startsWith(QLatin1String("shares "))) {
+            const QString common = file.mid(7);
+            SQLite::Database(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+                .exec(QStringLiteral("create table Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID TEXT); "
+                                     "create table ZNOTE (Z_PK INTEGER PRIMARY KEY, ZBODY TEXT); "
+                                     "create table %1 (Z_PK INTEGER PRIMARY KEY, ZNAME TEXT, ZTITLE TEXT)")
+                          .arg(common)
+                          .toStdString());
         } else if (file == QLatin1String("older")) {
             SQLite::Database(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
                 .exec("create table ZTASK (Z_PK INTEGER PRIMARY KEY, ZUUID TEXT); "
