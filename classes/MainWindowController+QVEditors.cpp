@@ -313,7 +313,7 @@ void MainWindowController::refreshSidebarLeavingItem(const QVObjectPtr &item, bo
         selectBoxWithType(boxType);
 }
 
-void MainWindowController::actorDidEditProject(void *, const ProjectPtr &project, EditType editType)
+void MainWindowController::actorDidEditProject(void *actor, const ProjectPtr &project, EditType editType)
 {
     if (editType == EditTypeProjectMadeFromTask && !isProcessingMaterial()) {
         refreshSidebar();
@@ -321,6 +321,10 @@ void MainWindowController::actorDidEditProject(void *, const ProjectPtr &project
     } else {
         const bool gone = project && (project->trashed().isValid() || project->completed().isValid() || !project->isActive());
         refreshSidebarLeavingItem(project, gone, QVBoxTypeProjects);
+        // A page's own change has updated that page; one made from the sidebar (a project made
+        // active or inactive) reaches the open pages, whose lists show or hide its tasks.
+        if (project && actor && actor == static_cast<void *>(leftMenuCtr()))
+            pagesDidUpdateItem(project);
     }
     refreshToolbarOfTopPage();
 }

@@ -216,6 +216,8 @@ void MainWindowController::leftMenuDidDeleteItem(const QVObjectPtr &item)
         }
     }
     pagesDidUpdateItem(item);
+    // The top page's title counts its rows (the Projects list's "2 active items").
+    refreshToolbarOfTopPage();
 }
 
 void MainWindowController::leftMenuDidArchiveCompletedItems()

@@ -428,7 +428,13 @@ std::optional<QVIndexPath> QuorvaTableViewController::updateItem(const QVObjectP
     forgetRowData();
     QVTableData &model = *m_tableData;
     if (!model.isItemCompatible(item)) {
+        const bool shown = model.indexPathOfItem(item).has_value();
         removeItem(item);
+        // Taking out a shown row offers back what it stood for; an item the list does not show
+        // may still decide rows of its own: a project's state where its tasks are listed, a
+        // new or edited repeating task its dated instances.
+        if (!shown)
+            offerItemsDecidedBy(item);
         return std::nullopt;
     }
     const bool passes = model.isCompatibleWithFiltered(item);
@@ -444,9 +450,11 @@ std::optional<QVIndexPath> QuorvaTableViewController::updateItem(const QVObjectP
         model.removeItemAtIndex(*oldPath);
     } else {
         wasEmpty = model.countOfFilteredItems() == 0;
-        // A project that enters a box list takes the place of its tasks' rows.
+        // A project or goal that enters a box list takes the place of its items' rows.
         if (item->isProject())
             tryRemoveItemsInProject(static_cast<const Project &>(*item));
+        else if (item->isGoal())
+            tryRemoveItemsInGoal(static_cast<const Goal &>(*item));
     }
     // An item the tag filter now hides stays loaded: it shows again once the filter changes.
     model.removeFromItemLists(item, !passes);
@@ -583,6 +591,44 @@ void QuorvaTableViewController::tryAddItemsInProject(const Project &project)
     for (const QVObjectPtr &task : m_source->tasksOfProject(project)) {
         if (m_tableData->isItemCompatible(task))
             addItem(task);
+    }
+}
+
+// A goal that enters Completed or the Trash stands for the rows of its tasks and projects there.
+void QuorvaTableViewController::tryRemoveItemsInGoal(const Goal &goal)
+{
+    if (m_tableData->ownerType() != QVTableData::OwnerBox)
+        return;
+    const QList<QVObjectPtr> loaded = m_tableData->items();
+    for (const QVObjectPtr &item : loaded) {
+        const QString goalId = item->isTask()      ? static_cast<const Task &>(*item).goalId()
+                               : item->isProject() ? static_cast<const Project &>(*item).goalId()
+                                                   : QString();
+        if (goalId == goal.uuid() && !m_tableData->isItemCompatible(item))
+            removeItem(item);
+    }
+}
+
+// Rows an item decides without a row of its own in the list. Every stored task of a project is
+// tested against a box or filter list again, as loading it would test it: a project made inactive
+// takes its tasks out of Today or a saved filter, one made active brings them back. A repeating
+// task's master offers its dated instances.
+void QuorvaTableViewController::offerItemsDecidedBy(const QVObjectPtr &item)
+{
+    if (item->isProject()) {
+        const qint32 owner = m_tableData->ownerType();
+        if (owner != QVTableData::OwnerBox && owner != QVTableData::OwnerFilter)
+            return;
+        for (const QVObjectPtr &task : m_source->tasksOfProject(static_cast<const Project &>(*item))) {
+            if (!m_tableData->isItemCompatible(task))
+                removeItem(task);
+            else if (!m_tableData->indexPathOfItem(task))
+                updateItem(task);
+        }
+    } else if (const auto *task = dynamic_cast<const Task *>(item.get());
+               task && task->hasRepeater() && task->repeatNo().isEmpty()) {
+        // The master only: an instance the list leaves out offers nothing (nor itself again).
+        tryAddVirtualTasks(*task);
     }
 }
 

@@ -188,6 +188,8 @@ private:
     void tryRemoveItemsInProject(const Project &project);
     void tryAddItemsInProject(const Project &project);
     void tryAddItemsInGoal(const Goal &goal);
+    void tryRemoveItemsInGoal(const Goal &goal);
+    void offerItemsDecidedBy(const QVObjectPtr &item);
     void tryAddVirtualTasks(const Task &task);
     // The row data of an item in its group, made once (QVListRowData reads the store for the
     // avatar and the project's count) and kept until the list changes or is loaded again.

@@ -1295,7 +1295,8 @@ bool QVTableData::isItemCompatible(const QVObjectPtr &item) const
     case OwnerBox:
         return m_currBox && isItemCompatibleWithBox(item, *m_currBox);
     case OwnerFilter:
-        return m_currFilter && m_currFilter->isItemCompatibleWithFilter(item.get());
+        // As the filter's query: tasks of an inactive project are shown only in the project itself.
+        return m_currFilter && m_currFilter->isItemCompatibleWithFilter(item.get()) && !isOfInactiveProject(item);
     case OwnerProject:
         return m_currProject && isItemCompatibleWithProject(item, *m_currProject);
     case OwnerProjects:
@@ -1329,7 +1330,38 @@ bool isProjectBox(qint64 type)
     return isOneOf(type, {QVBoxTypeTomorrow, QVBoxTypeScheduled, QVBoxTypeSomeday, QVBoxTypeCompleted, QVBoxTypeTrash});
 }
 
+// Whether the Completed or Trash box lists the goal itself, as loading the box finds it.
+bool isGoalListedIn(const Goal &goal, QVBoxType type)
+{
+    if (goal.deleted().isValid() || goal.archived().isValid())
+        return false;
+    if (type == QVBoxTypeTrash)
+        return goal.trashed().isValid();
+    return type == QVBoxTypeCompleted && goal.completed().isValid() && goal.trashed().isNull();
+}
+
 } // namespace
+
+// A task whose project is stored and not active; a task of no project or of a project no longer
+// stored is not.
+bool QVTableData::isOfInactiveProject(const QVObjectPtr &item) const
+{
+    const Task *task = asTask(item);
+    if (!task || isEmptyString(task->projectId()))
+        return false;
+    const ProjectPtr project = m_source->projectById(task->projectId());
+    return project && !project->isActive();
+}
+
+// In Completed and the Trash a task or project of a goal listed there is shown only through
+// that goal's row, as loading the box leaves it out.
+bool QVTableData::isBehindListedGoal(const QString &goalId, QVBoxType type) const
+{
+    if ((type != QVBoxTypeCompleted && type != QVBoxTypeTrash) || isEmptyString(goalId))
+        return false;
+    const GoalPtr goal = m_source->goalById(goalId);
+    return goal && isGoalListedIn(*goal, type);
+}
 
 bool QVTableData::isItemCompatibleWithBox(const QVObjectPtr &item, const Box &box) const
 {
@@ -1337,6 +1369,8 @@ bool QVTableData::isItemCompatibleWithBox(const QVObjectPtr &item, const Box &bo
     if (const TaskPtr task = std::dynamic_pointer_cast<Task>(item)) {
         const QVBoxType taskBox = QVBizTask::getTaskBoxType(task);
         if (task->hidden().isValid() || taskBox != type)
+            return false;
+        if (isBehindListedGoal(task->goalId(), type))
             return false;
         if (isEmptyString(task->projectId()))
             return true;
@@ -1346,7 +1380,7 @@ bool QVTableData::isItemCompatibleWithBox(const QVObjectPtr &item, const Box &bo
         return isProjectBox(type) ? projectBoxType(*project) != taskBox : project->isActive();
     }
     if (const Project *project = asProject(item))
-        return isProjectBox(type) && projectBoxType(*project) == type;
+        return isProjectBox(type) && projectBoxType(*project) == type && !isBehindListedGoal(project->goalId(), type);
     if (item && item->isGoal()) {
         if (item->trashed().isValid())
             return type == QVBoxTypeTrash;

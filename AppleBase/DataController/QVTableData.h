@@ -235,6 +235,8 @@ private:
     QString timeOfDaySubgroup(const QVObjectPtr &item, bool beforeToday) const;
     bool isUntaggedFilter() const;
     bool isNothingFilter() const;
+    bool isOfInactiveProject(const QVObjectPtr &item) const;
+    bool isBehindListedGoal(const QString &goalId, QVBoxType type) const;
 
     const QVListItemSource *m_source = nullptr;
     QList<QVObjectPtr> m_items;

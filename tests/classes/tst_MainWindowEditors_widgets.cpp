@@ -4,10 +4,21 @@
 
 #include "MainWindowTestFakes.h"
 
+#include "FilterCondition.h"
 #include "KWMaskView.h"
+#include "LeftMenuViewController.h"
+#include "LegacyRepeater.h"
+#include "QVBizProject.h"
+#include "QVBizTask.h"
+#include "QVContentViewController.h"
+#include "QVDatabase.h"
 #include "QVMainWindow.h"
+#include "QVTableView.h"
+#include "QuorvaTableViewController.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QTextDocument>
 #include <QPropertyAnimation>
 
 using namespace MainWindowTest;
@@ -175,6 +186,102 @@ private Q_SLOTS:
         QCOMPARE(events(), expected);
         // The focus request lasts only for the selection it was made for.
         QVERIFY(!bench.app.focusSmartAddTextField());
+    }
+
+    // A change made in an editor or from the sidebar while a list page shows leaves the page and
+    // its title as leaving the page and coming back shows them: a new repeating task brings its
+    // instance of today into Today, a project made inactive from the sidebar takes its tasks out of
+    // Today and out of a saved filter, and a project deleted from the sidebar leaves the Projects
+    // list counting the projects it still lists.
+    void changeLeavesTheShownPageAsLoaded_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("new repeating task, Today") << "Today" << "repeat";
+        QTest::newRow("project made inactive from the sidebar, Today") << "Today" << "deactivate";
+        QTest::newRow("project made inactive from the sidebar, saved filter") << "filter" << "deactivate";
+        QTest::newRow("project deleted from the sidebar, Projects") << "Projects" << "delete";
+    }
+
+    void changeLeavesTheShownPageAsLoaded()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, change);
+        QVERIFY(storeMainWindowBoxes());
+        const QVDate today = QVDate::todayWithHour(0, 0);
+        const auto plan = [&today](Task &t) {
+            t.setAttribute(QVTaskAttributePlan);
+            t.setStartAt(today);
+            t.setAllday(true);
+        };
+        const ProjectPtr home = storeProject(QStringLiteral("Home"), QVProjectStatusActive);
+        const ProjectPtr away = storeProject(QStringLiteral("Away"), QVProjectStatusActive);
+        QVERIFY(home && away);
+        for (const QString &title : {QStringLiteral("Paint the door"), QStringLiteral("Fix the tap")}) {
+            QVERIFY(storeTask(title, QVTaskAttributePlan, [&](Task &t) {
+                plan(t);
+                t.setProjectId(home->uuid());
+                t.setProjectTitle(home->title());
+                t.setIsProjectActive(true);
+            }));
+        }
+        QVERIFY(storeTask(QStringLiteral("Buy milk"), QVTaskAttributePlan, plan));
+        QVObjectPtr owner = box(page == QStringLiteral("Projects") ? QVBoxTypeProjects : QVBoxTypeToday);
+        if (page == QStringLiteral("filter")) {
+            auto condition = std::make_shared<FilterCondition>();
+            condition->setProjects(QStringList{home->uuid()});
+            const FilterPtr filter = storeFilter(QStringLiteral("Home's"));
+            QVERIFY(filter);
+            filter->setCondition(condition);
+            QVERIFY(QVDatabase::current()->dbFilter().save(filter, true));
+            owner = filter;
+        }
+
+        DesktopBench bench;
+        QVERIFY(bench.exposed());
+        MainWindowController &controller = bench.controller;
+        const auto shown = [&controller] {
+            QTextDocument title;
+            title.setHtml(controller.titleLabel()->text());
+            QStringList texts{title.toPlainText()};
+            auto *list = dynamic_cast<QVContentViewController *>(controller.topViewController());
+            if (!list)
+                return texts << QStringLiteral("no list page");
+            const QAbstractItemModel *model = list->tableViewCtrl()->tableView()->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                texts << model->index(row, 0).data().toString();
+            return texts;
+        };
+        bench.sidebar.selectMenuForItem(owner);
+        const QStringList before = shown();
+
+        if (change == QStringLiteral("repeat")) {
+            auto task = std::make_shared<Task>();
+            task->setTitle(QStringLiteral("Daily stretch"));
+            plan(*task);
+            auto rule = std::make_shared<LegacyRepeater>();
+            rule->setMode(QStringLiteral("daily"));
+            rule->setCycle(1);
+            task->setLegacyRepeater(rule);
+            // As the task window saves a new task and tells the main window.
+            QVERIFY(QVBizTask::sharedInstance().save(task));
+            controller.editorDidEditItem(nullptr, task, EditTypeCreated);
+        } else if (change == QStringLiteral("deactivate")) {
+            // As the sidebar's command: the rule service reports to the sidebar, which passes it on.
+            QVERIFY(QVBizProject::sharedInstance().deactivateProject(home));
+            controller.leftMenuCtr()->actorDidEditProject(nullptr, home, EditTypeProjectDeactivated);
+        } else {
+            QVERIFY(QVBizProject::sharedInstance().trashProject(away));
+            controller.leftMenuCtr()->actorDidEditProject(nullptr, away, EditTypeTrashed);
+            controller.leftMenuDidDeleteItem(away);
+        }
+        const QStringList live = shown();
+        QVERIFY2(live != before, qPrintable(live.join(QStringLiteral(" | "))));
+
+        // Away and back: the page loaded again.
+        bench.sidebar.selectMenuForItem(box(QVBoxTypeNext));
+        bench.sidebar.selectMenuForItem(owner);
+        QCOMPARE(live, shown());
     }
 
     // The mask covers the whole content, fades from nothing to 10 % black in half a second and

@@ -11,7 +11,10 @@
 #include "QVDisplayText.h"
 #include "Context.h"
 #include "LegacyRepeater.h"
+#include "FilterCondition.h"
+#include "QVBizGoal.h"
 #include "QVBizProject.h"
+#include "QVBizTaskState.h"
 #include "QVBizTask.h"
 #include "QVGlobalData.h"
 #include "QVListCellDelegate.h"
@@ -570,86 +573,172 @@ private Q_SLOTS:
         QCOMPARE(controller.tableView()->selectedRowIndexPaths().size(), 1);
     }
 
-    // After a project's row comes into or leaves a box list, the list holds what loading the box
-    // again gives: every stored task of the project is tested, whatever its state. A project
-    // reopened by its check box in Completed leaves its completed tasks there, one restored in the
-    // Trash its trashed tasks, and one completed elsewhere takes its completed tasks' place.
-    void projectRowChangeLeavesTheListAsLoaded_data()
+    // A change the list hears of leaves it holding what loading its owner again gives. A project
+    // whose row comes into or leaves a box list has every stored task tested, whatever its state:
+    // reopened by its check box in Completed it leaves its completed tasks there, restored in the
+    // Trash its trashed tasks, completed elsewhere it takes its completed tasks' place. A project
+    // made inactive takes its tasks out of Today and of a saved filter, made active again brings
+    // them back. A new repeating task brings its instance of today into Today. In Completed and
+    // the Trash the tasks of a goal listed there show only through the goal's row.
+    void liveChangeLeavesTheListAsLoaded_data()
     {
-        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("owner");   // a box, or "filter": a saved filter naming the project
         QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("before");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("reopened in Completed") << int(QVBoxTypeCompleted) << QStringLiteral("reopen")
-                                               << QStringList{"Home 2", "Home 1", "Home 0", "Loose"};
-        QTest::newRow("restored in the Trash") << int(QVBoxTypeTrash) << QStringLiteral("restore")
-                                               << QStringList{"Home 2", "Home 1", "Home 0", "Loose"};
-        QTest::newRow("completed elsewhere") << int(QVBoxTypeCompleted) << QStringLiteral("complete")
-                                             << QStringList{"Home", "Loose"};
+        const QStringList home{"Home 0", "Home 1", "Home 2"};
+        const QStringList homeAndLoose = home + QStringList{"Loose"};
+        QTest::newRow("project reopened in Completed") << "Completed" << "reopen" << QStringList{"Home", "Loose"} << homeAndLoose;
+        QTest::newRow("project restored in the Trash") << "Trash" << "restore" << QStringList{"Home", "Loose"} << homeAndLoose;
+        QTest::newRow("project completed elsewhere") << "Completed" << "complete" << homeAndLoose << QStringList{"Home", "Loose"};
+        QTest::newRow("project made inactive, Today") << "Today" << "deactivate" << homeAndLoose << QStringList{"Loose"};
+        QTest::newRow("project made inactive, saved filter") << "filter" << "deactivate" << home << QStringList{};
+        QTest::newRow("project made active, Today") << "Today" << "activate" << QStringList{"Loose"} << homeAndLoose;
+        QTest::newRow("new repeating task, Today") << "Today" << "repeat" << QStringList{"Loose"} << QStringList{"Daily stretch", "Loose"};
+        QTest::newRow("goal completed in Completed") << "Completed" << "complete goal" << QStringList{"Loose", "Run"} << QStringList{"Fit", "Loose"};
+        QTest::newRow("goal trashed in the Trash") << "Trash" << "trash goal" << QStringList{"Loose", "Run"} << QStringList{"Fit", "Loose"};
+        QTest::newRow("task of a completed goal completed") << "Completed" << "complete in goal" << QStringList{"Fit", "Loose"} << QStringList{"Fit", "Loose"};
     }
-    void projectRowChangeLeavesTheListAsLoaded()
+    void liveChangeLeavesTheListAsLoaded()
     {
-        QFETCH(int, box);
+        QFETCH(QString, owner);
         QFETCH(QString, change);
+        QFETCH(QStringList, before);
         QFETCH(QStringList, shown);
         QVERIFY(!ShellTest::openFreshDatabase().isEmpty());
         QVERIFY(ShellTest::storeBoxes({QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeNext, QVBoxTypeCompleted, QVBoxTypeTrash}));
-        const bool trash = box == QVBoxTypeTrash;
-        // Closed (completed or trashed) a minute apart this morning, the project last.
+        const bool trash = owner == "Trash";
+        const bool closed = trash || owner == "Completed";
+        // Closed (completed or trashed) a minute apart this morning; Today's tasks start this morning.
         const auto close = [trash](QVObject &item, int minute) {
             const QVDate at = QVDate::dateInitWithYear(2024, 5, 15, 9, minute);
             trash ? item.setTrashed(at) : item.setCompleted(at);
         };
-        const ProjectPtr home = ShellTest::storeProject("Home", QVProjectStatusActive, QVDate(), [&](Project &p) {
-            if (change != "complete")
-                close(p, 50);
-        });
-        QVERIFY(home);
-        QStringList taskIds;
-        for (int i = 0; i < 3; ++i) {
-            const TaskPtr t = ShellTest::storeTask(QStringLiteral("Home %1").arg(i), QVTaskAttributeNext, [&](Task &t) {
-                t.setProjectId(home->uuid());
-                t.setProjectTitle(home->title());
-                t.setIsProjectActive(true);
-                close(t, 40 + i);
+        const auto plan = [](Task &t, int minute) {
+            t.setAttribute(QVTaskAttributePlan);
+            t.setStartAt(QVDate::dateInitWithYear(2024, 5, 15, 8, minute));
+        };
+        const auto place = [&](Task &t, int minute) { closed ? close(t, minute) : plan(t, minute); };
+        QVERIFY(ShellTest::storeTask("Loose", QVTaskAttributeNext, [&](Task &t) { place(t, 30); }));
+
+        QVObjectPtr changed;    // what the list hears of, as the change broadcast hands it to the page
+        std::function<bool()> makeChange;
+        QStringList taskIds;    // of tasks the change leaves as they were stored
+        QuorvaTableViewController controller;
+        if (change == "reopen" || change == "restore" || change == "complete" || change == "deactivate"
+            || change == "activate") {
+            const bool active = change != "activate";
+            const ProjectPtr project = ShellTest::storeProject(
+                "Home", active ? QVProjectStatusActive : QVProjectStatusInactive, QVDate(), [&](Project &p) {
+                    if (closed && change != "complete")
+                        close(p, 50);
+                });
+            QVERIFY(project);
+            for (int i = 0; i < 3; ++i) {
+                const TaskPtr t = ShellTest::storeTask(QStringLiteral("Home %1").arg(i), QVTaskAttributeNext, [&](Task &t) {
+                    t.setProjectId(project->uuid());
+                    t.setProjectTitle(project->title());
+                    t.setIsProjectActive(active);
+                    place(t, 40 + i);
+                });
+                QVERIFY(t);
+                taskIds << t->uuid();
+            }
+            changed = project;
+            QVBizProject &projects = QVBizProject::sharedInstance();
+            if (change == "reopen") {
+                makeChange = [&controller, project] {
+                    const std::optional<QVIndexPath> path = controller.tableData().indexPathOfItem(project);
+                    if (path)
+                        controller.toggleCompletion(*path);
+                    return path.has_value();
+                };
+                changed = nullptr;   // the list's own check box updates it
+            } else if (change == "restore") {
+                makeChange = [&controller, project] { return QVBizProject::sharedInstance().untrashWithCheck(project, &controller); };
+                changed = nullptr;   // reported back to the list as its observer
+            } else if (change == "complete") {
+                makeChange = [&projects, project] { return projects.completeProject(project); };
+            } else if (change == "deactivate") {
+                makeChange = [&projects, project] { return projects.deactivateProject(project); };
+            } else {
+                makeChange = [&projects, project] { return projects.activateProject(project); };
+            }
+        } else if (change == "repeat") {
+            auto task = std::make_shared<Task>();
+            task->setTitle("Daily stretch");
+            plan(*task, 0);
+            auto rule = std::make_shared<LegacyRepeater>();
+            rule->setMode("daily");
+            rule->setCycle(1);
+            task->setLegacyRepeater(rule);
+            changed = task;
+            makeChange = [task] { return QVBizTask::sharedInstance().save(task); };
+        } else {
+            const GoalPtr goal = ShellTest::storeGoal("Fit", 1);
+            QVERIFY(goal);
+            if (change == "complete in goal") {
+                goal->setCompleted(QVDate::dateInitWithYear(2024, 5, 15, 9, 50));
+                QVERIFY(QVDatabase::current()->dbGoal().save(goal, true));
+            }
+            const TaskPtr run = ShellTest::storeTask("Run", QVTaskAttributeNext, [&](Task &t) {
+                t.setGoalId(goal->uuid());
+                t.setGoalTitle(goal->title());
+                if (change != "complete in goal")
+                    close(t, 40);
             });
-            QVERIFY(t);
-            taskIds << t->uuid();
+            QVERIFY(run);
+            changed = change == "complete in goal" ? QVObjectPtr(run) : QVObjectPtr(goal);
+            if (change == "complete goal")
+                makeChange = [goal] { return QVBizGoal::sharedInstance().completeGoal(goal); };
+            else if (change == "trash goal")
+                makeChange = [goal] { return QVBizGoal::sharedInstance().trashGoal(goal); };
+            else
+                makeChange = [run] { return QVBizTaskState::sharedInstance().complete(run); };
         }
-        QVERIFY(ShellTest::storeTask("Loose", QVTaskAttributeNext, [&](Task &t) { close(t, 30); }));
         QVGlobalData::sharedInstance().reloadData();
-        const BoxPtr owner = QVGlobalData::sharedInstance().boxWithType(QVBoxType(box));
-        QVERIFY(owner);
-        const auto titles = [](const QuorvaTableViewController &list) {
+        QVObjectPtr list;
+        if (owner == "filter") {
+            auto condition = std::make_shared<FilterCondition>();
+            condition->setProjects(QStringList{std::static_pointer_cast<Project>(changed)->uuid()});
+            auto filter = std::make_shared<Filter>();
+            filter->setUuid(ShellTest::newUuid());
+            filter->setTitle("Home's");
+            filter->setCondition(condition);
+            list = filter;
+        } else {
+            const QVBoxType type = owner == "Today" ? QVBoxTypeToday : trash ? QVBoxTypeTrash : QVBoxTypeCompleted;
+            list = QVGlobalData::sharedInstance().boxWithType(type);
+        }
+        QVERIFY(list);
+        const auto titles = [](const QuorvaTableViewController &shownList) {
             QStringList found;
-            for (const QString &text : rowTexts(*list.tableView()))
+            for (const QString &text : rowTexts(*shownList.tableView()))
                 if (!text.startsWith('['))
                     found << text;
+            found.sort();
             return found;
         };
-        QuorvaTableViewController controller;
         Tester tester(controller.tableView()->model());
-        controller.loadDataForObject(owner);
+        controller.loadDataForObject(list);
+        QCOMPARE(titles(controller), before);
 
-        if (change == "reopen") {
-            const std::optional<QVIndexPath> path = controller.tableData().indexPathOfItem(home);
-            QVERIFY(path);
-            controller.toggleCompletion(*path);
-        } else if (change == "restore") {
-            QVERIFY(QVBizProject::sharedInstance().untrashWithCheck(home, &controller));
-        } else {
-            QCOMPARE(titles(controller), (QStringList{"Home 2", "Home 1", "Home 0", "Loose"}));
-            QVERIFY(QVBizProject::sharedInstance().completeProject(home));
-            controller.updateItem(home);   // as the change broadcast hands it to the page
-        }
+        QVERIFY(makeChange());
+        if (changed)
+            controller.updateItem(changed);
         QCOMPARE(titles(controller), shown);
         QCOMPARE(rowTexts(*controller.tableView()), expectedTexts(controller));
         QuorvaTableViewController loaded;
-        loaded.loadDataForObject(owner);
+        loaded.loadDataForObject(list);
         QCOMPARE(rowTexts(*controller.tableView()), rowTexts(*loaded.tableView()));
         // The project's tasks were not touched.
         for (const QString &id : std::as_const(taskIds)) {
             const TaskPtr stored = QVDatabase::current()->dbTask().findById(id, QString());
-            QVERIFY(stored && (trash ? stored->trashed() : stored->completed()).isValid());
+            QVERIFY(stored);
+            if (closed)
+                QVERIFY((trash ? stored->trashed() : stored->completed()).isValid());
+            else
+                QVERIFY(stored->completed().isNull() && stored->trashed().isNull());
         }
     }
 
@@ -835,7 +924,10 @@ private Q_SLOTS:
         QVERIFY(controller.updateItem(goal));
         QVERIFY(!controller.tableData().indexPathOfItem(loose));
 
-        controller.removeItem(goal);
+        // Restored, the goal leaves the list.
+        goal->setTrashed(QVDate());
+        QVERIFY(QVDatabase::current()->dbGoal().save(goal, true));
+        QCOMPARE(controller.updateItem(goal), std::nullopt);
         QVERIFY(controller.tableData().indexPathOfItem(loose));
         QVERIFY(controller.tableData().indexPathOfItem(project));
         QVERIFY(!controller.tableData().indexPathOfItem(inProject));

@@ -10,7 +10,8 @@
 // more, Next is grouped in three sections, the first holding one task: Delete on that task takes
 // its section away, and the list is drawn as its heights lay out the rest. Last, a project
 // completed with its tasks and reopened by its check box in Completed leaves its tasks there,
-// completed, as the box shows them when picked again. Input goes through the X
+// completed, as the box shows them when picked again. A project made inactive from the sidebar's
+// menu while Today shows takes its tasks for today out of Today, as picking it again shows. Input goes through the X
 // server as real key presses, clicks and drags (xdotool). Runs under an X server with a window
 // manager and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
 
@@ -329,6 +330,19 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
                && QTest::qWaitFor([this, row] { return rowIsSelected(row); }, kWaitMilliseconds);
     }
 
+    // The run command started again, its main window moved to the screen's top left corner, the
+    // Projects group shut, as the fixture's sidebar rows expect, and the download in: the saved
+    // filter's group shows its fold button.
+    bool startInTheTopLeftCorner()
+    {
+        startRunCommand();
+        return !QTest::currentTestFailed()
+               && xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow, QStringLiteral("0"),
+                            QStringLiteral("0")})
+               && setFold(SidebarRow::Projects, false)
+               && QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Filters, 4, 13); }, kStartMilliseconds);
+    }
+
 private Q_SLOTS:
     void initTestCase() { prepareDesktop(); }
     void cleanup() { keepTracesOfAFailure(); }
@@ -569,14 +583,7 @@ private Q_SLOTS:
         // A saved filter: the sidebar then has the rows the fixture counts.
         QVERIFY(addServiceObjects(QStringLiteral("filters"), {urgentFilter()}));
 
-        startRunCommand();
-        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow, QStringLiteral("0"),
-                             QStringLiteral("0")}));
-        // The Projects group shut, as the fixture's sidebar rows expect, and the download in: the
-        // saved filter's group shows its fold button.
-        QVERIFY(setFold(SidebarRow::Projects, false));
-        QVERIFY2(QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Filters, 4, 13); }, kStartMilliseconds),
-                 qPrintable(m_output));
+        QVERIFY2(startInTheTopLeftCorner(), qPrintable(m_output));
         QVERIFY(pick(SidebarRow::Completed));
         // Home's row, then the first test's task; nothing below.
         const auto strip = [this](int row, qint64 priority) {
@@ -613,6 +620,88 @@ private Q_SLOTS:
         }));
         QVERIFY(reopened);
         QCOMPARE(completed, 3);
+    }
+
+    // Made inactive from its sidebar menu while Today shows, a project (the first in the sidebar,
+    // by name and by place) takes its two tasks for today out of the list at once, and the
+    // title's count with them: the page shows what picking it again shows.
+    void deactivatingAProjectFromTheSidebarTakesItsTasksOutOfToday()
+    {
+        QVERIFY2(!m_seeded.next[0].isEmpty() && m_run.state() == QProcess::NotRunning,
+                 "runs after the tests above, on the account they left");
+        Project balcony;
+        stampNew(balcony);
+        balcony.setTitle(QStringLiteral("Balcony"));
+        balcony.setStatus(QVProjectStatusActive);
+        balcony.setPosition(-(qint64(1) << 40));
+        std::vector<nlohmann::json> tasks;
+        for (const QString &title : {QStringLiteral("Weed the pots"), QStringLiteral("Paint the rail")}) {
+            Task made;
+            stampNew(made);
+            made.setTitle(title);
+            made.setAttribute(QVTaskAttributePlan);
+            made.setStoredStartAt(QVDate::today());
+            made.setProjectId(balcony.uuid());
+            made.setPriority(3);
+            tasks.push_back(made.toDictionary());
+        }
+        QVERIFY(addServiceObjects(QStringLiteral("projects"), {balcony.toDictionary()}));
+        QVERIFY(addServiceObjects(QStringLiteral("tasks"), tasks));
+        // The project's tasks are the only high-priority ones in Today: their strips, counted down the list.
+        const auto highRows = [this] {
+            const QImage picture = mainWindowPicture();
+            int rows = 0;
+            bool inStrip = false;
+            for (int y = kListTop; y < qMin(picture.height(), kListTop + 600); ++y) {
+                const bool high = near(picture.pixelColor(kStripX, y), colourOf(3));
+                rows += high && !inStrip ? 1 : 0;
+                inStrip = high;
+            }
+            return rows;
+        };
+        // The page and its title: the main window right of the sidebar.
+        const auto page = [this] {
+            const QImage picture = mainWindowPicture();
+            return picture.copy(QRect(kContentLeft, 0, picture.width() - kContentLeft, picture.height()));
+        };
+
+        QVERIFY2(startInTheTopLeftCorner(), qPrintable(m_output));
+        QVERIFY(pick(SidebarRow::Today));
+        QVERIFY2(QTest::qWaitFor([&] { return highRows() == 2; }, kStartMilliseconds), "Today does not show the project's tasks");
+        saveScreen(QStringLiteral("lists-16-today-project-tasks.png"));
+
+        QVERIFY(setFold(SidebarRow::Projects, true));
+        const auto [top, height] = rowBand(SidebarRow::FirstChildOfProjects);
+        const QSet<QString> before = DesktopWindows::programWindows();
+        QVERIFY(click(100, top + height / 2, 3));
+        QVERIFY(!windowAfter(before).isEmpty());
+        saveScreen(QStringLiteral("lists-17-project-menu.png"));
+        const QSet<QString> withMenu = DesktopWindows::programWindows();
+        QVERIFY(keys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")}));   // Deactivate
+        const QString question = windowAfter(withMenu, DesktopWindows::kWindowMilliseconds);
+        QVERIFY2(!question.isEmpty(), "no question before the project is made inactive");
+        saveScreen(QStringLiteral("lists-18-deactivate-question.png"));
+        QVERIFY(keys({QStringLiteral("Return")}) && waitUntilGone(question));
+        backToTheMainWindow();
+        QVERIFY2(QTest::qWaitFor([&] { return highRows() == 0; }, kWaitMilliseconds), "the project's tasks stay in Today");
+        saveScreen(QStringLiteral("lists-19-today-project-inactive.png"));
+        const QImage live = page();
+
+        // Another page and back: the same page, the same title.
+        QVERIFY(pick(SidebarRow::Next));
+        QVERIFY(pick(SidebarRow::Today));
+        QVERIFY2(QTest::qWaitFor([&] { return page() == live; }, kWaitMilliseconds),
+                 "Today shows other rows or another count when picked again");
+        saveScreen(QStringLiteral("lists-20-today-picked-again.png"));
+
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+        expectRunCommandEnded();
+        bool inactive = false;
+        QVERIFY(withProgramStore([&] {
+            const ProjectPtr stored = QVDatabase::current()->dbProject().findById(balcony.uuid());
+            inactive = stored && !stored->isActive();
+        }));
+        QVERIFY(inactive);
     }
 };
 
