@@ -7,6 +7,8 @@
 //   - the Today and Next box reads (10,000 matching rows each), against stepping the very same
 //     statement and reading every column;
 //   - the memory 50,000 loaded tasks hold, and the peak of the process.
+// The first reads' page faults are printed by round: memory a read is the first to use costs a
+// fault a page, and what a fault costs depends on the rest of the machine far more than the read.
 // Each side runs `rounds` times in turn (ours, bare, ours, bare, ...); the medians are printed.
 //
 //   quorva-taskstore-benchmark [task count] [rounds]
@@ -34,6 +36,7 @@
 #include <algorithm>
 #include <functional>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -55,6 +58,22 @@ double saveAll(const QList<TaskPtr> &input)
     if (!transaction.commit())
         fail(QStringLiteral("commit"));
     return milliseconds(timer);
+}
+
+// The page faults of the process so far that needed no disk.
+long minorFaults()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+QString faultsByRound(const std::vector<long> &faults)
+{
+    QStringList figures;
+    for (const long count : faults)
+        figures << QString::number(count);
+    return figures.join(QStringLiteral(", "));
 }
 
 // The bytes the heap has handed out and not taken back.
@@ -98,6 +117,8 @@ int main(int argc, char *argv[])
     std::vector<double> bareSaves;
     std::vector<double> ourFirstReads;
     std::vector<double> bareFirstReads;
+    std::vector<long> ourFirstFaults;
+    std::vector<long> bareFirstFaults;
     qsizetype firstFound = 0;
     StoredRows rows;
     QString storePath;
@@ -109,6 +130,12 @@ int main(int argc, char *argv[])
         for (int round = 0; round < rounds; ++round) {
             storePath = openStore(root, QStringLiteral("store-%1").arg(round));
             ourSaves.push_back(saveAll(input));
+            // The bare side's copy of the rows (the same in every round) is made before the first
+            // read: made after it, it would take the memory that read gives back, and the next
+            // round's read would take fresh pages again where the later rounds are meant to show
+            // a read in memory the process has used before.
+            if (round == 0)
+                readStoredRows(storePath, "ztask", rows);
             // The first Today read after the saves, on the connection that made them.
             traceStore(true);
             traced().clear();
@@ -116,21 +143,23 @@ int main(int argc, char *argv[])
             // keeps nothing to free), and before the bare side runs.
             qsizetype found = 0;
             {
+                const long faults = minorFaults();
                 QElapsedTimer timer;
                 timer.start();
                 const QList<TaskPtr> firstRead = QVDatabase::current()->dbTask().findInToday();
                 ourFirstReads.push_back(milliseconds(timer));
+                ourFirstFaults.push_back(minorFaults() - faults);
                 found = firstRead.size();
             }
             traceStore(false);
             if (traced().size() != 1)
                 fail(QStringLiteral("the Today read ran %1 statements").arg(traced().size()));
-            if (round == 0)
-                readStoredRows(storePath, "ztask", rows);
             const BareConnection bare(freshTemplateCopy(root, QStringLiteral("bare-%1").arg(round)));
             bareSaves.push_back(bareInsert(bare, rows));
             int bareRows = 0;
+            const long faults = minorFaults();
             bareFirstReads.push_back(bareRead(bare, traced().first(), bareRows));
+            bareFirstFaults.push_back(minorFaults() - faults);
             if (bareRows != found)
                 fail(QStringLiteral("the first Today read found %1 tasks, the bare read %2 rows")
                          .arg(QString::number(found), QString::number(bareRows)));
@@ -141,6 +170,8 @@ int main(int argc, char *argv[])
     printRatio(QStringLiteral("saves in one transaction"), ourSaves, bareSaves);
     printRatio(QStringLiteral("first Today read after the saves (%1 tasks)").arg(firstFound), ourFirstReads,
                bareFirstReads);
+    out() << QStringLiteral("first Today read's page faults by round: store %1; bare SQLite %2\n")
+                 .arg(faultsByRound(ourFirstFaults), faultsByRound(bareFirstFaults));
 
     // Box reads on the last store.
     const QVDBTask &tasks = QVDatabase::current()->dbTask();
