@@ -241,7 +241,7 @@ void MainWindowController::hideMaskView()
     // highlighted row at once; unless a save showed another page meanwhile, which placed the
     // focus itself.
     QWidget *focus = std::exchange(m_focusBeforeMask, nullptr);
-    if (focus && focus->isVisible() && m_mainWindow && focus->window() == m_mainWindow)
+    if (focus && focus->isVisible())
         focus->setFocus(Qt::OtherFocusReason);
 }
 
