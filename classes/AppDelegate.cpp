@@ -371,6 +371,11 @@ void AppDelegate::applicationShouldHandleReopen()
 
 bool AppDelegate::isSignedIn() const
 {
+    // While a sign-out runs the session is ending: the keyring's delete of the password runs the
+    // event loop, and what starts there (a sync queued by an edit saved on the way out) would
+    // read the keyring for the password just removed and log its absence as an error.
+    if (m_loggingOut)
+        return false;
     return !m_downloading && QVDatabase::current() != nullptr && QVUserAccount::hasLoggedIn();
 }
 

@@ -67,6 +67,8 @@ public:
     // The program stops being the active one: its edit windows go back among the others and the
     // main window's controls lose the focus, which ends any typing there.
     void applicationWillResignActive();
+    // No first download running, a store open and the password in the keyring; never while a
+    // sign-out runs (the keyring is not asked then).
     bool isSignedIn() const;
 
     // ---- Sign-in and sign-out ----

@@ -22,7 +22,11 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QPropertyAnimation>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 constexpr int fadeInMilliseconds = 250;
@@ -102,6 +106,8 @@ void MainWindowController::showEditWindow(QWidget *editor)
     editor->move(originForRectInCenterOfWindow(QRect(QPoint(), editor->size())));
     m_editWindows.append(editor);
     editor->installEventFilter(this);
+    // Heard: the main window taking the activation while the editor is open.
+    m_mainWindow->installEventFilter(this);
     connect(editor, &QObject::destroyed, this, [this] {
         m_editWindows.removeAll(nullptr);
         if (m_editWindows.isEmpty() && !m_setupWindow)
@@ -142,6 +148,15 @@ QList<QWidget *> MainWindowController::openEditWindows() const
 
 bool MainWindowController::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click on the dimmed main window makes the window manager activate it (not every one
+    // hands the activation on to the modal window in front): the editor gets it back, so what the
+    // user types next still goes there.
+    // (The type first: the main window's events come to its destructor, where it is no longer
+    // one.)
+    if (event->type() == QEvent::WindowActivate && watched == m_mainWindow) {
+        handKeyboardToFrontEditor();
+        return QObject::eventFilter(watched, event);
+    }
     // A window hidden by the user or the program, not merely minimized, has closed.
     if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType())
         editWindowDidClose(static_cast<QWidget *>(watched));
@@ -161,6 +176,19 @@ void MainWindowController::editWindowDidClose(QWidget *window)
     m_editWindows.removeAll(nullptr);
     if (m_editWindows.isEmpty() && !m_setupWindow)
         hideMaskView();
+}
+
+void MainWindowController::handKeyboardToFrontEditor()
+{
+    QWindow *main = m_mainWindow ? m_mainWindow->windowHandle() : nullptr;
+    QWindow *modal = QGuiApplication::modalWindow();
+    if (!main || !modal || modal == main || modal->transientParent() != main || !modal->isVisible())
+        return;
+    // Once the activation of the main window has ended.
+    QMetaObject::invokeMethod(this, [modal = QPointer<QWindow>(modal)] {
+        if (modal && modal->isVisible())
+            modal->requestActivate();
+    }, Qt::QueuedConnection);
 }
 
 // ---- Mask ----
@@ -189,7 +217,10 @@ void MainWindowController::showMaskView()
     // Shown again it only comes to the top.
     m_maskView->raise();
     m_maskView->show();
-    // Keys typed into the main window stop at the mask.
+    // Keys typed into the main window stop at the mask; the control it takes them from gets them
+    // back when the mask goes.
+    if (QWidget *focus = m_mainWindow ? m_mainWindow->focusWidget() : nullptr; focus && focus != m_maskView)
+        m_focusBeforeMask = focus;
     m_maskView->setFocus(Qt::OtherFocusReason);
 }
 
@@ -206,6 +237,12 @@ void MainWindowController::hideMaskView()
     m_maskView = nullptr;
     mask->hide();
     mask->deleteLater();
+    // The control that had the keyboard before gets it back, so that keys act on the list's
+    // highlighted row at once; unless a save showed another page meanwhile, which placed the
+    // focus itself.
+    QWidget *focus = std::exchange(m_focusBeforeMask, nullptr);
+    if (focus && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Setup window ----

@@ -166,7 +166,8 @@ public:
     // Where a rectangle of that size sits centred over the main window.
     QPoint originForRectInCenterOfWindow(const QRect &rect) const;
     // Dims the window's content (black fading to 10 % in half a second) and takes its input;
-    // shown again, it only comes to the top. Hiding removes it.
+    // shown again, it only comes to the top. Hiding removes it and gives the keyboard back to the
+    // control that had it before (the list with its highlighted row), when that is still shown.
     void showMaskView();
     void hideMaskView();
     KWMaskView *maskView() const;
@@ -244,6 +245,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Activates the edit window or sheet that is modal to the main window, if one is open.
+    void handKeyboardToFrontEditor();
     void initMainWindow();
     void initLeftMenu();
     void restoreFrame();
@@ -287,6 +290,7 @@ private:
     QVObjectPtr m_selectedItem;   // without a sidebar
     QPointer<QWidget> m_setupWindow;
     QPointer<KWMaskView> m_maskView;
+    QPointer<QWidget> m_focusBeforeMask;      // the control the mask took the keyboard from
     QList<QPointer<QWidget>> m_editWindows;   // open task, project and goal edit windows
     QPointer<QWidget> m_sheets[3];            // context, filter, contact
     bool m_ownedByWindow = false;

@@ -23,10 +23,14 @@
 #include <QPushButton>
 
 // A dialog window: the window system then keeps it transient for the window it was opened over
-// (a plain window is not), so a click on that window never puts the editor behind it.
+// (a plain window is not), so a click on that window never puts the editor behind it. Modal to
+// that window: a click on it (dimmed behind the editor) leaves the keyboard with the editor, so
+// what the user types next still goes there; the program's other windows stay free.
 QVBaseEditWindowController::QVBaseEditWindowController(QWidget *parent)
     : KXMoveableWindow(parent, Qt::Dialog)
 {
+    if (parent)
+        setWindowModality(Qt::WindowModal);
     m_bgView = new KWView(this);
     m_bgView->setObjectName(QStringLiteral("bgView"));
     m_bgView->setEditable(true);

@@ -1,10 +1,12 @@
 #include "QVDateTimePickerViewController.h"
 
+#include "KWColor.h"
 #include "QVDateTimePickerViewControllerDelegate.h"
 #include "QVDropWindowManager.h"
 #include "QVLocalizedString.h"
 #include "QVSettings.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -38,7 +40,8 @@ QVDateTimePickerViewController::QVDateTimePickerViewController(Mode mode, QObjec
 
     connect(m_datePicker, &QCalendarWidget::clicked, this, &QVDateTimePickerViewController::dateValueDidChange);
     connect(m_datePicker, &QCalendarWidget::activated, this, &QVDateTimePickerViewController::dateValueDidChange);
-    connect(m_datePicker, &QCalendarWidget::selectionChanged, this, &QVDateTimePickerViewController::applyMinimumTime);
+    connect(m_datePicker, &QCalendarWidget::selectionChanged, this, &QVDateTimePickerViewController::judgeValue);
+    connect(m_timeStepper, &QTimeEdit::timeChanged, this, &QVDateTimePickerViewController::judgeValue);
     connect(m_okButton, &QPushButton::clicked, this, &QVDateTimePickerViewController::okButtonClicked);
 
     setDate(QVDate());
@@ -53,8 +56,8 @@ void QVDateTimePickerViewController::setDate(const QVDate &date)
     const QDateTime value = (date.isValid() ? date : QVDate::now()).toDateTime();
     m_datePicker->setSelectedDate(value.date());
     m_datePicker->setCurrentPage(value.date().year(), value.date().month());
-    applyMinimumTime();
     m_timeStepper->setTime(QTime(value.time().hour(), value.time().minute()));
+    judgeValue();
 }
 
 QVDate QVDateTimePickerViewController::date() const
@@ -80,6 +83,7 @@ void QVDateTimePickerViewController::updateDateTimePickerMode(bool dateAndTime)
     m_detailTimeMode = dateAndTime;
     m_timeStepper->setVisible(dateAndTime);
     m_okButton->setVisible(dateAndTime);
+    judgeValue();
     if (m_tag == StartDateTag)
         view()->resize(view()->width(), heightForMode(dateAndTime));
 }
@@ -91,22 +95,39 @@ void QVDateTimePickerViewController::updateMinDate(const QVDate &date)
         m_datePicker->setMinimumDate(date.toDateTime().date());
     else
         m_datePicker->setMinimumDate(QDate(100, 1, 1));
-    applyMinimumTime();
+    judgeValue();
 }
 
-// The earliest time holds on the earliest day only.
-void QVDateTimePickerViewController::applyMinimumTime()
+bool QVDateTimePickerViewController::isBeforeEarliest() const
 {
-    if (m_minDate.isValid() && m_datePicker->selectedDate() == m_minDate.toDateTime().date()) {
-        const QTime time = m_minDate.toDateTime().time();
-        m_timeStepper->setMinimumTime(QTime(time.hour(), time.minute()));
-    } else {
-        m_timeStepper->clearMinimumTime();
-    }
+    if (!m_minDate.isValid() || !m_detailTimeMode)
+        return false;
+    // By the minute, as the control shows it: the earliest minute itself is allowed.
+    const QDateTime earliest = m_minDate.toDateTime();
+    const QVDate earliestMinute = QVDate::dateInitWithYear(earliest.date().year(), earliest.date().month(),
+                                                           earliest.date().day(), earliest.time().hour(),
+                                                           earliest.time().minute());
+    return QVDate::isBefore(date(), earliestMinute);
+}
+
+// Told at every complete value the controls take (the time control reports none while a section
+// is typed only in part).
+void QVDateTimePickerViewController::judgeValue()
+{
+    const bool refused = isBeforeEarliest();
+    m_okButton->setEnabled(!refused);
+    QPalette palette = m_timeStepper->palette();
+    palette.setColor(QPalette::Text, refused ? KWColorRed() : QApplication::palette(m_timeStepper).color(QPalette::Text));
+    m_timeStepper->setPalette(palette);
 }
 
 void QVDateTimePickerViewController::okButtonClicked()
 {
+    // Never a value before the earliest minute, however OK was reached.
+    if (isBeforeEarliest()) {
+        judgeValue();
+        return;
+    }
     saveDatetime();
 }
 

@@ -20,7 +20,12 @@ class QTimeEdit;
 // and may attach an object to read back. Callers make one picker and reuse it: each request sets
 // the date, the tag and, where needed, the mode and the earliest date, then shows the view.
 // Closing the popup is the caller's, except that a picker shown as the second-level popup closes
-// that popup itself before it hands a value over. Main thread only.
+// that popup itself before it hands a value over.
+//
+// The earliest date bounds the calendar's days. The time control itself has no bound: a time is
+// typed digit by digit through values on the way (typing 08:04 passes 08:00), which a bound would
+// move on to another hour. The whole value is judged instead: while it lies before the earliest
+// minute, the time shows in red, OK is off and nothing is handed over. Main thread only.
 class QVDateTimePickerViewController : public KWViewController
 {
     Q_OBJECT
@@ -50,9 +55,11 @@ public:
     // mode; with other tags its size stays the caller's.
     void updateDateTimePickerMode(bool dateAndTime);
     bool isDetailTimeMode() const { return m_detailTimeMode; }
-    // The earliest date the calendar accepts, and its time the earliest time on that day; none
-    // lifts the limit.
+    // The earliest date the calendar accepts, and its minute the earliest value OK hands over;
+    // none lifts the limit.
     void updateMinDate(const QVDate &date);
+    // Whether the value shown lies before the earliest minute (OK refuses it).
+    bool isBeforeEarliest() const;
 
     // The view's height in each mode.
     int heightForMode(bool dateAndTime) const;
@@ -61,7 +68,7 @@ public:
     QTimeEdit *timeStepper() const { return m_timeStepper; }
     QPushButton *okButton() const { return m_okButton; }
 
-    // OK: always hands the value over.
+    // OK: hands the value over unless it lies before the earliest minute.
     void okButtonClicked();
     // A day picked in the calendar (it becomes the selected day): handed over at once in
     // dates-only mode only.
@@ -69,7 +76,7 @@ public:
 
 private:
     void saveDatetime();
-    void applyMinimumTime();
+    void judgeValue();
 
     bool m_detailTimeMode = true;
     QVObjectPtr m_objectRef;

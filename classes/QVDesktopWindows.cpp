@@ -199,7 +199,10 @@ void QVDesktopWindows::mainWindowShowContentWithBox(qint32 boxType)
 
 void QVDesktopWindows::alertWithMessage(const QString &message)
 {
-    QVAlertUtils::alertWithMessage(message);
+    // Shown on the main window while it is on the screen, so that with two programs open it is
+    // clear which one speaks (a failed sync, for one); else centred on the screen.
+    QWidget *window = m_mainWindow && m_mainWindow->isVisible() && !m_mainWindow->isMinimized() ? m_mainWindow.data() : nullptr;
+    QVAlertUtils::alertWithMessage(message, window);
 }
 
 void QVDesktopWindows::suggestActivation(const std::shared_ptr<Project> &project, const QString &message,

@@ -11,7 +11,8 @@ class LoginWindowController;
 
 // The real windows of the program: the login window (made on first need, released after a
 // successful sign-in) and the main window (made by the installed factory when none exists,
-// released at sign-out). Alerts go through the kit's alert helpers.
+// released at sign-out). Alerts go through the kit's alert helpers, shown on the main window
+// while that is on the screen.
 class QVDesktopWindows final : public QVShellWindows
 {
 public:

@@ -122,12 +122,22 @@ QMessageBox *KWAlertView::messageBox() const
     return m_box.data();
 }
 
+void KWAlertView::setParentWindow(QWidget *window)
+{
+    m_parentWindow = window;
+}
+
+QWidget *KWAlertView::parentWindow() const
+{
+    return m_parentWindow.data();
+}
+
 QMessageBox *KWAlertView::createMessageBox(QList<QAbstractButton *> &buttons) const
 {
     // The window is titled with the question, so that the window list and the title bar say
     // what is asked (a question about a named item names it there too).
     auto *box = new QMessageBox(QMessageBox::Warning, m_title.isEmpty() ? QCoreApplication::applicationName() : m_title,
-                                m_title, QMessageBox::NoButton);
+                                m_title, QMessageBox::NoButton, m_parentWindow.data());
     box->setInformativeText(m_message);
     // The message wraps at a reading width instead of at the few words the box would give it.
     if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
@@ -169,6 +179,11 @@ void KWAlertView::present()
             closeWithoutAnswer();
         else
             didEndSheet(firstButtonIndex + position);
+    });
+    // A box that goes with the window it speaks for ends unanswered.
+    connect(box, &QObject::destroyed, this, [this] {
+        if (m_shown)
+            closeWithoutAnswer();
     });
     box->open();
 }

@@ -12,6 +12,7 @@
 
 class QAbstractButton;
 class QMessageBox;
+class QWidget;
 
 // The application's alert: a title (the main text), a message (the informative text), buttons,
 // and two ways of being shown: show() reports the clicked button to the delegate, showModal()
@@ -92,6 +93,12 @@ public:
     // The box on screen while the alert is shown with show(); null otherwise.
     QMessageBox *messageBox() const;
 
+    // The window the alert speaks for: the box is shown centred on it and, shown with show(),
+    // modal to it alone. None (or a window gone by then): centred on the screen, as an alert of
+    // the whole program.
+    void setParentWindow(QWidget *window);
+    QWidget *parentWindow() const;
+
 protected:
     // Shows the box modally and answers the clicked index (-1 for none).
     virtual qint64 runModal();
@@ -118,4 +125,5 @@ private:
     QVariant m_userData;
     bool m_shown = false;
     QPointer<QMessageBox> m_box;
+    QPointer<QWidget> m_parentWindow;
 };

@@ -115,16 +115,17 @@ void QVAlertUtils::alertArchiveForDelegate(KWAlertViewDelegate *delegate)
     showQuestion(QVAlertTagArchive, LS("warning"), LS("alert_msg_archive"), delegate, "OK");
 }
 
-void QVAlertUtils::alertWithMessage(const QString &message)
+void QVAlertUtils::alertWithMessage(const QString &message, QWidget *window)
 {
-    alertWithTitle(LS("warning"), message);
+    alertWithTitle(LS("warning"), message, window);
 }
 
-void QVAlertUtils::alertWithTitle(const QString &title, const QString &message)
+void QVAlertUtils::alertWithTitle(const QString &title, const QString &message, QWidget *window)
 {
     if (isEmptyString(message))
         return;
     KWAlertView *alert = createAlertView();
+    alert->setParentWindow(window);
     alert->setTitle(title);
     alert->setMessage(message);
     alert->addButtonWithTitle(LS("OK"));

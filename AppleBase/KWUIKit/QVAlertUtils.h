@@ -12,6 +12,7 @@ class KWAlertViewDelegate;
 class Project;
 class Context;
 class Goal;
+class QWidget;
 
 // Makes the alerts the application shows.
 using QVAlertViewFactory = std::function<KWAlertView *()>;
@@ -45,9 +46,10 @@ public:
     static void alertEmptytrashForDelegate(KWAlertViewDelegate *delegate);
     // Tag 6: "alert_msg_archive"; "OK", cancel "cancel".
     static void alertArchiveForDelegate(KWAlertViewDelegate *delegate);
-    // The text with an "OK" button; nothing is shown for an empty text.
-    static void alertWithMessage(const QString &message);
-    static void alertWithTitle(const QString &title, const QString &message);
+    // The text with an "OK" button; nothing is shown for an empty text. Given a window, the
+    // alert speaks for it (KWAlertView::setParentWindow).
+    static void alertWithMessage(const QString &message, QWidget *window = nullptr);
+    static void alertWithTitle(const QString &title, const QString &message, QWidget *window = nullptr);
     // Tag 5, an empty title, the message (by default "alert_msg_active_proj_by_task_in_today");
     // "activate", cancel "cancel"; user data {"project": project}.
     static void suggestActiveProjectWhenTaskStartInToday(const std::shared_ptr<Project> &project,

@@ -75,6 +75,19 @@ void resetWorld()
             QDir(data.filePath(name)).removeRecursively(), QFile::remove(data.filePath(name));
 }
 
+// The desktop's keyring answers over the session bus: while it deletes, the program's event loop
+// runs, and what was queued runs with it.
+class EventLoopKeychain : public QVKeychainMemory
+{
+public:
+    bool deletePassword(const QString &service, const QString &account, QString *errorText = nullptr) override
+    {
+        const bool deleted = QVKeychainMemory::deletePassword(service, account, errorText);
+        QCoreApplication::processEvents();
+        return deleted;
+    }
+};
+
 // What the service's acceptance leaves: the account filled and the password kept.
 void acceptAccount(const QString &userId)
 {
@@ -596,6 +609,22 @@ private Q_SLOTS:
         m_app->logoutUser(false);
         QCOMPARE(QVServerRegion::serverName(), QStringLiteral("international_server"));
         QCOMPARE(m_windows->windowCalls().last(), QStringLiteral("login "));
+    }
+
+    // A sync queued as the user signs out (an edit saved on the way out) may start while the
+    // keyring deletes the password: the account is signed out by then and asks the keyring for
+    // nothing, so the terminal shows no error for the password that sign-out itself removed.
+    void signOutAsksTheKeyringNothingMore()
+    {
+        QVKeychain::setInstance(std::make_unique<EventLoopKeychain>());
+        signIn(QStringLiteral("user1"));
+        QMetaObject::invokeMethod(m_app.get(), &AppDelegate::syncData, Qt::QueuedConnection);
+        QuorvaTest::LogMark mark;
+        m_app->logoutUser(false);
+        QCoreApplication::processEvents();
+        QVERIFY2(!mark.newText().contains(QLatin1String("keychainGetPassword")), qPrintable(mark.newText()));
+        QCOMPARE(m_sync->starts(), 0);
+        QVERIFY(!m_app->isSignedIn());
     }
 
     void appendWithoutSignedInUserShowsLogin()

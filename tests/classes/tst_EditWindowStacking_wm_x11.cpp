@@ -1,12 +1,15 @@
 // The task, project and goal edit windows under a window manager: a click on the window they were
-// opened over (the main window, dimmed behind them) brings that window forward but leaves the
-// editor above it, so the editor never hides behind the window that waits for it.
+// opened over (the main window, dimmed behind them) leaves the editor above it and with the
+// keyboard, so the editor never hides behind the window that waits for it and what the user types
+// next still reaches the editor.
 
 #include "ShellTestFixture.h"
 
+#include "QVBaseEditWindowController.h"
 #include "QVDesktopContentFactory.h"
 #include "QVItemEditorWindowDelegate.h"
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QWindow>
@@ -38,13 +41,23 @@ QList<quint64> stackingOrder()
     return order;
 }
 
-bool clickAt(QWidget *window, int x, int y)
+// Runs xdotool for its effect (a click, keys); true when it succeeded.
+bool xdotoolDoes(const QStringList &arguments)
 {
     QProcess process;
-    process.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window->winId()),
-                   QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    process.start(QStringLiteral("xdotool"), arguments);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool clickAt(QWidget *window, int x, int y)
+{
+    return xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window->winId()),
+                        QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool typeText(const QString &text)
+{
+    return xdotoolDoes({QStringLiteral("type"), text});
 }
 } // namespace
 
@@ -90,10 +103,15 @@ private Q_SLOTS:
         };
         QVERIFY(above());
 
-        // A click on the main window beside the editor: the main window takes the keyboard, the
-        // editor stays on top of it.
+        // A click on the main window beside the editor: the editor stays on top of it, and keys
+        // typed next go to its title, which had the keyboard.
+        auto *base = qobject_cast<QVBaseEditWindowController *>(editor);
+        QVERIFY(base);
+        base->titleField()->setFocus();
         QVERIFY(clickAt(&main, 30, main.height() - 30));
-        QTRY_VERIFY(main.isActiveWindow());
+        QVERIFY(typeText(QStringLiteral("Goal")));
+        QTRY_COMPARE(base->titleField()->text(), QStringLiteral("Goal"));
+        QVERIFY(editor->isActiveWindow());
         QVERIFY2(above(), "the editor went behind the window it was opened over");
         editor->close();
         delete editor;

@@ -18,6 +18,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QListWidget>
 #include <QTextDocument>
 #include <QPropertyAnimation>
 
@@ -316,6 +317,26 @@ private Q_SLOTS:
         controller.hideMaskView();
         QVERIFY(!controller.maskView());
         QTRY_VERIFY(!mask);
+    }
+
+    // While an edit window is open the mask takes the main window's keys; when it closes, the
+    // control that had them before (a page's list with its highlighted row) has them again.
+    void keyboardBackWhenTheEditorCloses()
+    {
+        Bench bench;
+        MainWindowController &controller = bench.controller;
+        QWidget *main = controller.mainWindow();
+        auto *list = new QListWidget(controller.mainView());
+        list->setGeometry(200, 100, 200, 200);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        list->setFocus(Qt::MouseFocusReason);
+        QVERIFY(list->hasFocus());
+        controller.showEditorForItem(titled<Task>(QStringLiteral("Buy")));
+        QCOMPARE(main->focusWidget(), controller.maskView());
+        controller.openEditWindows().first()->close();
+        QVERIFY(!controller.maskView());
+        QCOMPARE(main->focusWidget(), list);
     }
 
     // A task, project or goal opens a window centred over the main window, fading in, with the

@@ -4,6 +4,7 @@
 
 #include "QVDateTimePickerViewController.h"
 
+#include "KWColor.h"
 #include "KXMoveableWindow.h"
 #include "QVDateTimePickerViewControllerDelegate.h"
 #include "QVDropWindowManager.h"
@@ -159,19 +160,59 @@ private Q_SLOTS:
         QCOMPARE(int(picker.datePicker()->firstDayOfWeek()), firstDay);
     }
 
-    // The earliest date bounds the calendar, and its time the time control on that day only.
+    // The earliest date bounds the calendar; none lifts the bound.
     void earliestDate()
     {
         QVDateTimePickerViewController picker;
         picker.updateMinDate(local(2026, 12, 14, 10, 20));
         picker.setDate(local(2026, 12, 14, 12));
         QCOMPARE(picker.datePicker()->minimumDate(), QDate(2026, 12, 14));
-        QCOMPARE(picker.timeStepper()->minimumTime(), QTime(10, 20));
-        picker.datePicker()->setSelectedDate(QDate(2026, 12, 15));
-        QCOMPARE(picker.timeStepper()->minimumTime(), QTime(0, 0));
         picker.updateMinDate(QVDate());
         picker.datePicker()->setSelectedDate(QDate(2026, 1, 1));
         QCOMPARE(picker.datePicker()->selectedDate(), QDate(2026, 1, 1));
+    }
+
+    // A time typed into the time control (proposed: the next whole hour, as the reminder list
+    // proposes it) stays as typed, though its digits pass through earlier values on the way; a
+    // whole value before the earliest minute is refused: red, OK off, nothing handed over.
+    void typedTimeAgainstTheEarliest_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("shown");
+        QTest::addColumn<bool>("handedOver");
+        const QDate today(2026, 12, 14);
+        QTest::newRow("later in the earliest hour") << today << "10:24" << QTime(10, 24) << true;
+        QTest::newRow("the earliest minute") << today << "10:20" << QTime(10, 20) << true;
+        QTest::newRow("earlier in the earliest hour") << today << "10:07" << QTime(10, 7) << false;
+        QTest::newRow("an earlier hour") << today << "09:45" << QTime(9, 45) << false;
+        QTest::newRow("an early hour of a later day") << today.addDays(1) << "07:05" << QTime(7, 5) << true;
+    }
+    void typedTimeAgainstTheEarliest()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, typed);
+        QFETCH(QTime, shown);
+        QFETCH(bool, handedOver);
+        QVDateTimePickerViewController picker;
+        RecordingDelegate delegate;
+        picker.setDelegate(&delegate);
+        picker.updateMinDate(local(2026, 12, 14, 10, 20).addingSeconds(30));
+        picker.setDate(local(2026, 12, 14, 11));
+        picker.datePicker()->setSelectedDate(day);
+        picker.view()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(picker.view()));
+        QTimeEdit *time = picker.timeStepper();
+        time->setFocus();
+        time->setSelectedSection(QDateTimeEdit::HourSection);
+        QTest::keyClicks(time, typed);
+        QCOMPARE(time->time(), shown);
+        QCOMPARE(picker.okButton()->isEnabled(), handedOver);
+        QCOMPARE(time->palette().color(QPalette::Text) == KWColorRed(), !handedOver);
+        picker.okButtonClicked();
+        const QVDate picked = local(day.year(), day.month(), day.day(), shown.hour(), shown.minute());
+        QCOMPARE(delegate.dates, handedOver ? QList<QVDate>{picked} : QList<QVDate>());
+        QCOMPARE(time->time(), shown);
     }
 
     // As the second-level popup, the picker closes that popup before the delegate hears the date;

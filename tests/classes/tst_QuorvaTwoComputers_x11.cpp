@@ -871,7 +871,9 @@ private Q_SLOTS:
         QVERIFY(keys({QStringLiteral("Return")}));
         const QString shelfEditor = waitForWindow(QStringLiteral("Fix the shelf"));
         QVERIFY2(!shelfEditor.isEmpty(), "the second computer's Fix the shelf did not open");
-        saveWindow(m_secondWindow, QStringLiteral("two-computers-offline-2-second.png"));
+        // The task window keeps the keyboard while it is open (its main window hands the
+        // activation back to it): its picture is the one taken.
+        saveWindow(shelfEditor, QStringLiteral("two-computers-offline-2-second.png"));
         expectProgramsAlive(QStringLiteral("the offline edits"));
 
         // Together again: the service starts on its ports. The second's open task window is

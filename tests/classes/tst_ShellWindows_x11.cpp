@@ -15,6 +15,7 @@
 #include "QVDatabase.h"
 #include "QVKeychain.h"
 #include "QVKeychainMemory.h"
+#include "QVLocalizedString.h"
 #include "QVLog.h"
 #include "QVServerRegion.h"
 #include "QVUserAccount.h"
@@ -22,6 +23,9 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QPointer>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -45,14 +49,37 @@ protected:
     }
 };
 
-void savePicture(QWidget *window, const QString &name)
+QMessageBox *visibleMessageBox()
 {
-    const QImage image = window->grab().toImage();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// user1 accepted by the service and signed in through the login window's hand-over.
+void signIn(AppDelegate &app)
+{
+    QVUserAccount &account = QVUserAccount::currentAccount();
+    account.setUserId(QStringLiteral("user1"));
+    account.setEmail(QStringLiteral("user1@example.org"));
+    QVERIFY(QVUserAccount::keychainSaveAccount(account.email(), QStringLiteral("pw")));
+    QVERIFY(ShellTest::handOverFirstHalf(app));
+    app.afterLogin();
+}
+
+void saveImage(const QImage &image, const QString &name)
+{
     QVERIFY(!image.isNull());
     QVERIFY(image.save(QDir(QuorvaTest::homeDirectory()).filePath(name)));
     const QString folder = qEnvironmentVariable("QUORVA_SHELL_PNG_DIR");
     if (!folder.isEmpty())
         QVERIFY(image.save(QDir(folder).filePath(name)));
+}
+
+void savePicture(QWidget *window, const QString &name)
+{
+    saveImage(window->grab().toImage(), name);
 }
 } // namespace
 
@@ -144,6 +171,47 @@ private Q_SLOTS:
         windows.closeMainWindow();
     }
 
+    // A sync the user asked for that failed says so on the program's own main window: the
+    // warning is centred on it and modal to it alone, not centred on the screen.
+    void syncFailureWarnsOnItsMainWindow()
+    {
+        ShellTest::FakeShellSync sync;
+        QVDesktopWindows windows;
+        windows.setMainWindowFactory([] {
+            auto *window = new QMainWindow;
+            window->setWindowTitle(QStringLiteral("Quorva"));
+            window->setGeometry(40, 60, 640, 480);
+            return window;
+        });
+        AppDelegate app(sync, windows);
+        windows.setDelegate(&app);
+        signIn(app);
+        if (sync.running)
+            sync.finish(200);
+        app.stopConventionalSyncTimer();
+        QWidget *main = windows.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+
+        app.sync();
+        sync.finish(500);
+        QMessageBox *warning = nullptr;
+        QTRY_VERIFY((warning = visibleMessageBox()));
+        QVERIFY(QTest::qWaitForWindowExposed(warning));
+        QCOMPARE(warning->informativeText(), QVLocalizedString("sync_failed"));
+        QCOMPARE(warning->parentWidget(), main);
+        QCOMPARE(warning->windowModality(), Qt::WindowModal);
+        // Centred on it, as a dialog is placed over its window (a little above the middle).
+        const QPoint offset = warning->frameGeometry().center() - main->frameGeometry().center();
+        QVERIFY2(qAbs(offset.x()) <= main->width() / 10 && qAbs(offset.y()) <= main->height() / 10,
+                 qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+        saveImage(main->screen()->grabWindow(0).toImage(), QStringLiteral("sync-failure-warning.png"));
+        warning->buttons().first()->click();
+        QTRY_VERIFY(!visibleMessageBox());
+
+        app.logoutUser(false);
+        windows.closeLoginWindow();
+    }
+
     void secondStartRaisesTheRunningWindow()
     {
         ShellTest::FakeShellSync sync;
@@ -151,12 +219,7 @@ private Q_SLOTS:
         windows.setMainWindowFactory([] { return MainWindowController::makeMainWindow(); });
         AppDelegate app(sync, windows);
         windows.setDelegate(&app);
-        QVUserAccount &account = QVUserAccount::currentAccount();
-        account.setUserId(QStringLiteral("user1"));
-        account.setEmail(QStringLiteral("user1@example.org"));
-        QVERIFY(QVUserAccount::keychainSaveAccount(account.email(), QStringLiteral("pw")));
-        QVERIFY(ShellTest::handOverFirstHalf(app));
-        app.afterLogin();
+        signIn(app);
         QWidget *main = windows.mainWindow();
         QVERIFY(main);
         QVERIFY(QTest::qWaitForWindowExposed(main));
