@@ -338,5 +338,20 @@ private Q_SLOTS:
     }
 };
 
-QUORVA_TEST_MAIN(tst_QVWebWindows_x11)
+// The web engine starts as the program starts it: its windows drawn in software and no OpenGL
+// context made, so that no GL driver is loaded into the process (and unloaded at its exit).
+int main(int argc, char **argv)
+{
+    QuorvaTest::setUpProcess();
+    QVPrepareWebEngine();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        QVWebEngineApplicationMade();
+        tst_QVWebWindows_x11 test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    QuorvaTest::awaitEndingThreads();
+    return status;
+}
 #include "tst_QVWebWindows_x11.moc"
