@@ -25,6 +25,7 @@
 #include "UserAvatar.h"
 
 #include <QHash>
+#include <QUuid>
 #include <QVariant>
 
 #include <nlohmann/json.hpp>
@@ -86,7 +87,13 @@ QVOperation operationFromRow(const QVResultSet &row)
     operation.setExtraId(row.stringForColumn("ZEXTRAID"));
     operation.setCreated(row.dateForColumn("ZCREATED"));
     operation.setRelatedData(row.stringForColumn("ZDATA"));
+    operation.setToken(row.stringForColumn("ZTOKEN"));
     return operation;
+}
+
+QString newToken()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
 }
 
 bool isOpExistWhere(const QString &condition, const QList<QVSQLValue> &arguments)
@@ -123,10 +130,10 @@ bool QVOperation::appendOpLog(const QVOperation &operation, bool triggerSync)
         return false;
     }
     const bool bRetCode = runWrite(
-        QStringLiteral("INSERT INTO ZOperationLogs (ZOPTYPE, ZITEMTYPE, ZITEMID, ZEXTRAID, ZCreated, zdata) "
-                       "VALUES (?,?,?,?,?,?)"),
+        QStringLiteral("INSERT INTO ZOperationLogs (ZOPTYPE, ZITEMTYPE, ZITEMID, ZEXTRAID, ZCreated, zdata, ZTOKEN) "
+                       "VALUES (?,?,?,?,?,?,?)"),
         {operation.opType(), operation.itemType(), operation.uuid(), operation.extraId(), operation.created(),
-         operation.relatedData()},
+         operation.relatedData(), newToken()},
         QStringLiteral("appendOpLog"), operation.description());
     if (!bRetCode)
         return false;
@@ -233,12 +240,27 @@ bool QVOperation::isOpExist(const QString &itemId, qint32 itemType, qint32 opTyp
 
 bool QVOperation::isStillQueued(const QVOperation &operation)
 {
+    if (operation.token().isEmpty())
+        return false;
     bool found = false;
-    table().query(QStringLiteral("select 1 from ZOperationLogs where Z_PK = ? and ZITEMID = ? and ZITEMTYPE = ? and "
-                                 "ZOPTYPE = ? limit 1"),
-                  {operation.localId(), operation.uuid(), operation.itemType(), operation.opType()},
+    table().query(QStringLiteral("select 1 from ZOperationLogs where Z_PK = ? and ZTOKEN = ? and ZITEMID = ? and "
+                                 "ZITEMTYPE = ? and ZOPTYPE = ? limit 1"),
+                  {operation.localId(), operation.token(), operation.uuid(), operation.itemType(), operation.opType()},
                   [&](const QVResultSet &) { found = true; });
     return found;
+}
+
+QString QVOperation::tokenOf(const QVOperation &operation)
+{
+    if (!operation.token().isEmpty())
+        return operation.token();
+    if (!runWrite(QStringLiteral("update ZOperationLogs set ZTOKEN = ? where Z_PK = ? and ZTOKEN is null"),
+                  {newToken(), operation.localId()}, QStringLiteral("tokenOf"), operation.description()))
+        return QString();
+    QString token;
+    table().query(QStringLiteral("select ZTOKEN from ZOperationLogs where Z_PK = ?"), {operation.localId()},
+                  [&](const QVResultSet &row) { token = row.stringForColumn("ZTOKEN"); });
+    return token;
 }
 
 bool QVOperation::appendOpOfUpdateAccount()

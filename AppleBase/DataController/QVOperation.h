@@ -127,6 +127,11 @@ public:
     // The row id of a record read from the table; 0 for one that was never stored.
     qint64 localId() const { return m_localId; }
     void setLocalId(qint64 localId) { m_localId = localId; }
+    // The random token of a record read from the table, written into its row when it was stored.
+    // Unlike the row id it never comes back: a store that loses writes numbers its rows again from
+    // where it was, but a later row gets a token of its own. Empty for a row stored without one.
+    QString token() const { return m_token; }
+    void setToken(const QString &token) { m_token = token; }
 
     // "{created:…, itemtype:…, optype:…, uuid:…, extraid:…, relatedData:…}" for log lines.
     QString description() const;
@@ -159,9 +164,12 @@ public:
     // Whether a row has that item id, item type and operation (extra id not compared); a failed
     // query counts as no row.
     static bool isOpExist(const QString &itemId, qint32 itemType, qint32 opType);
-    // Whether the record read from the log (its local id, item id, item type and operation) is
-    // still there; a failed query counts as no row.
+    // Whether the record read from the log (its local id, token, item id, item type and
+    // operation) is still there; a record without token never is. A failed query counts as no row.
     static bool isStillQueued(const QVOperation &operation);
+    // The token of the stored record's row, written now when the row was stored without one (by an
+    // earlier version). Empty when the row is gone or cannot be written.
+    static QString tokenOf(const QVOperation &operation);
 
     // The account's own changes: an update of its synced settings, and a download of its
     // information (item id "<e-mail>_800").
@@ -222,6 +230,7 @@ private:
     QString m_extraId;
     QString m_relatedData;
     qint64 m_localId = 0;
+    QString m_token;
 };
 
 Q_DECLARE_METATYPE(QVOperation)

@@ -52,8 +52,8 @@ QVUploadStep QVSyncOperationUploader::handleReply(QVSyncPass &pass, const QVOper
         }
         outcome = m_replies.handleFailure(operation, status, request ? request->responseData() : QByteArray());
     }
-    // Handled: an operation that left the log is no longer awaited (its number may come back).
-    QVUnansweredUpload::forgetAnswered(operation);
+    // Handled: an operation that left the log is no longer awaited.
+    QVUnansweredUpload::forgetSettled();
     QVSyncResult &result = pass.passResult();
     result.tasksUpdated = result.tasksUpdated || outcome.tasksUpdated;
     result.projectsUpdated = result.projectsUpdated || outcome.projectsUpdated;

@@ -9,8 +9,7 @@
 // for it, and its reply is handled by QVSyncReply. Downloads and query results are stored by
 // QVDataCatcher. When the service holds a newer version of an object, the engine pulls first and
 // the upload goes on after the pull. Each operation is noted as awaiting its answer
-// (QVUnansweredUpload) just before its request goes out, and forgotten once its reply has been
-// handled and it has left the log.
+// (QVUnansweredUpload) just before its request goes out, and forgotten once it has left the log.
 class QVSyncOperationUploader : public QVSyncUploader, private QVSyncReplyStore
 {
 public:

@@ -180,9 +180,6 @@ bool QVSynchronizer::matchCursorToStore()
                                 "up to usn:%2 (the store lost writes, or a table made anew): the pull goes back to usn:%1")
                      .arg(*kept)
                      .arg(cursor));
-    // The log numbers its operations again from where the store was: the upload awaiting its
-    // answer may be named by a number a new operation now holds.
-    QVUnansweredUpload::forget();
     store->setUnsignedInteger(*kept, QVKeyLocalMaxUSN);
     return QVLogCheckError(store->synchronize());
 }
@@ -292,6 +289,9 @@ void QVSynchronizer::finishSynchronize()
     setForceStopSyncFlag(false);
     QVGlobalData::sharedInstance().reloadData();
     gLastSyncID.store(gCurrentSyncID.load());
+    // An upload awaiting its answer whose operation left the log by another road (refused, or its
+    // object replaced by the pull) is awaited no more.
+    QVUnansweredUpload::forgetSettled();
     // A pass that got no reply leaves the telling to the shell, which says it once.
     if (m_result.statusCode != 0)
         QVLogInfo(QStringLiteral("sync done: %1").arg(m_result.description()));

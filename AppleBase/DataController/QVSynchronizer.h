@@ -118,8 +118,9 @@ public:
     // At the start of a pass or first download: a store without a copy of the cursor takes the
     // sync information's; a copy below the sync information's cursor (the store lost writes, or
     // its opening made a table of synced objects anew) brings that cursor back to it, with one log
-    // line, and the pull fetches again from there; the upload awaiting its answer is forgotten.
-    // False when either could not be read or written.
+    // line, and the pull fetches again from there. The upload awaiting its answer stays recorded:
+    // it is named by a token that a lost write cannot hand to another operation. False when either
+    // could not be read or written.
     bool matchCursorToStore();
     quint64 updateLocalUSNWithResponseUSN(quint64 usn) override;
 

@@ -79,7 +79,11 @@ bool QVUnansweredUpload::noteSent(const QVOperation &operation, const QVSyncRequ
     } else {
         return true;
     }
+    const QString token = QVOperation::tokenOf(operation);
+    if (token.isEmpty())
+        return false;
     expected["operation"] = {{"id", operation.localId()},
+                             {"token", token.toStdString()},
                              {"item_type", operation.itemType()},
                              {"op_type", operation.opType()},
                              {"item_id", operation.uuid().toStdString()},
@@ -105,6 +109,10 @@ std::optional<QVUnansweredUpload> QVUnansweredUpload::load()
     QVUnansweredUpload upload;
     try {
         upload.m_operation.setLocalId(op->at("id").get<qint64>());
+        // A record of an earlier version names no token: it matches no operation.
+        const auto token = op->find("token");
+        if (token != op->end() && token->is_string())
+            upload.m_operation.setToken(QString::fromStdString(token->get<std::string>()));
         upload.m_operation.setItemType(op->at("item_type").get<qint32>());
         upload.m_operation.setOpType(op->at("op_type").get<qint32>());
         upload.m_operation.setUuid(QString::fromStdString(op->at("item_id").get<std::string>()));
@@ -117,11 +125,13 @@ std::optional<QVUnansweredUpload> QVUnansweredUpload::load()
     return upload;
 }
 
-void QVUnansweredUpload::forgetAnswered(const QVOperation &operation)
+void QVUnansweredUpload::forgetSettled()
 {
+    const auto store = syncInfo();
+    if (!store || store->stringForKey(QVKeyUploadAwaitingAnswer).isEmpty())
+        return;
     const std::optional<QVUnansweredUpload> recorded = load();
-    if (!recorded || recorded->m_operation.localId() != operation.localId()
-        || recorded->m_operation.uuid() != operation.uuid() || QVOperation::isStillQueued(recorded->m_operation))
+    if (recorded && QVOperation::isStillQueued(recorded->m_operation))
         return;
     forget();
 }

@@ -21,14 +21,16 @@ struct QVSyncRequest;
 //
 // What the request set: for a whole object (create, update) every field but the number, compared
 // by digest; for a state record the state's stamp (or its absence) and the change time, both the
-// record's "timestamp". Only an operation still in the log is recognised.
+// record's "timestamp". Only the operation still in the log is recognised.
 //
-// The log numbers its operations in the store, so a number comes back: after an answered operation
-// has left the log a later one may take its number, and a store that loses writes (a damaged
-// write-ahead frame, a file put back from a backup) numbers again from where it was. The record
-// therefore lasts only while its operation is the one sent: it is forgotten once that operation's
-// reply has been handled and it has left the log (answered, or refused), and whenever the store is
-// found to have lost writes.
+// The record names its operation by the random token written into the operation's row when it was
+// logged, beside the row's number. The number comes back: after an answered operation has left the
+// log a later one may take it, and a store that loses writes (a damaged write-ahead frame, a file
+// put back from a copy) numbers again from where it was. The token never does: a later operation
+// under the same number is not the one sent, and while the sent one is still queued the record
+// holds, whatever else the store went through (a table made anew pulls from the start: the echo
+// among the pulled copies is still this upload's). A record whose operation has left the log has
+// nothing left to tell and is forgotten after each reply and at the end of each pass.
 class QVUnansweredUpload
 {
 public:
@@ -37,10 +39,10 @@ public:
     static bool noteSent(const QVOperation &operation, const QVSyncRequest &request);
     // The record; none when there is none or it cannot be read.
     static std::optional<QVUnansweredUpload> load();
-    // Forgets the record of `operation` when its reply has been handled and it is no longer queued;
-    // a record of another operation, or of one still queued, stays.
-    static void forgetAnswered(const QVOperation &operation);
-    // Forgets the record whatever it names (the store lost writes). False when it cannot be written.
+    // Forgets the record when its operation is no longer queued (answered, refused, or lost with
+    // the store's writes); a record of an operation still queued stays.
+    static void forgetSettled();
+    // Forgets the record whatever it names. False when it cannot be written.
     static bool forget();
 
     const QVOperation &operation() const { return m_operation; }

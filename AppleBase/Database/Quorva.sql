@@ -280,7 +280,8 @@ CREATE TABLE ZOperationLogs (
     ZITEMID TEXT,
     ZEXTRAID TEXT,
     ZCREATED REAL,
-    zdata TEXT
+    zdata TEXT,
+    ZTOKEN TEXT
 );
 
 CREATE TABLE zerror (

@@ -155,8 +155,43 @@ private Q_SLOTS:
         QVERIFY(top);
         QVOperation expected = operation;
         expected.setLocalId(top->localId());
+        expected.setToken(top->token());
         QCOMPARE(*top, expected);
+        QCOMPARE(top->token().size(), 32);
         QVERIFY(!top->extraId().isNull());
+    }
+
+    // A record names its row by number and token: a row that takes the number again (the log
+    // numbering afresh after the store lost writes) is another operation; a row logged without
+    // token (by an earlier version) gets one of its own when asked.
+    void rowsAreKnownByTheirToken()
+    {
+        QVERIFY(QVOperation::appendOpLog(parseOperation("50/100/T1/~")));
+        const std::optional<QVOperation> sent = QVOperation::getTopOperation();
+        QVERIFY(sent);
+        QVERIFY(QVOperation::isStillQueued(*sent));
+        QVOperation untokened = *sent;
+        untokened.setToken(QString());
+        QVERIFY(!QVOperation::isStillQueued(untokened));
+
+        execPlain(m_path, QStringLiteral("delete from ZOperationLogs; delete from sqlite_sequence"));
+        QVERIFY(QVOperation::appendOpLog(parseOperation("50/100/T1/~")));
+        const std::optional<QVOperation> again = QVOperation::getTopOperation();
+        QVERIFY(again);
+        QCOMPARE(again->localId(), sent->localId());
+        QVERIFY(again->token() != sent->token());
+        QVERIFY(!QVOperation::isStillQueued(*sent));
+        QVERIFY(QVOperation::isStillQueued(*again));
+
+        execPlain(m_path, QStringLiteral("update ZOperationLogs set ZTOKEN = null"));
+        const std::optional<QVOperation> older = QVOperation::getTopOperation();
+        QVERIFY(older && older->token().isEmpty());
+        QVERIFY(!QVOperation::isStillQueued(*older));
+        QVOperation named = *older;
+        named.setToken(QVOperation::tokenOf(*older));
+        QCOMPARE(named.token().size(), 32);
+        QCOMPARE(QVOperation::tokenOf(*older), named.token());
+        QVERIFY(QVOperation::isStillQueued(named));
     }
 
     void emptyLogHasNoTop() { QVERIFY(!QVOperation::getTopOperation()); }

@@ -7,6 +7,7 @@
 #include "QVSyncOperationUploader.h"
 #include "QVSyncResult.h"
 #include "QVSynchronizer.h"
+#include "QVUnansweredUpload.h"
 
 #include <QSignalSpy>
 
@@ -216,7 +217,8 @@ private Q_SLOTS:
     }
 
     // Within a whole pass of the engine: the service holds a newer number than the cursor, so the
-    // engine pulls again and the change is sent after that pull; the pass ends clean.
+    // engine pulls again and the change is sent after that pull; the pass ends clean, with no
+    // upload left awaiting its answer.
     void newerOnTheServicePullsFirstWithinThePass()
     {
         QVSynchronizer engine;
@@ -235,6 +237,7 @@ private Q_SLOTS:
         QCOMPARE(mark.newText().count(QStringLiteral("pulling from usn:")), 2);   // the pass's pull and the one asked for
         QCOMPARE(queued(), QStringList());
         QCOMPARE(serviceField(QStringLiteral("contexts"), QStringLiteral("C1"), "name"), QStringLiteral(R"("Office")"));
+        QVERIFY(!QVUnansweredUpload::load());
     }
 };
 

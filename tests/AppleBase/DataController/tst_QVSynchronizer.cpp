@@ -171,6 +171,50 @@ class TestQVSynchronizer : public QObject
         QVPropertyList::sharedInstanceReset();
     }
 
+    // One pass, with the answer of every upload lost when `lose` (the service applies them, the
+    // pass ends without a reply) or received.
+    static void passLosingTheAnswers(QVSynchronizer &sync, QVSyncOperationUploader &uploader, bool lose)
+    {
+        uploader.setAnswerLoss([lose](const QVOperation &) { return lose; });
+        const qint64 status = runPass(sync);
+        uploader.setAnswerLoss({});
+        QCOMPARE(status, lose ? 0 : 200);
+    }
+    std::optional<SyncServiceStore::Object> servedTask()
+    {
+        return m_service.store().object(m_accountId, QStringLiteral("tasks"), QStringLiteral("local-1"), QString());
+    }
+    QString servedTitle()
+    {
+        const std::optional<SyncServiceStore::Object> served = servedTask();
+        return served ? QString::fromStdString(served->body.value("title", std::string())) : QString();
+    }
+    // The store's files, copied into `folder` while the store is closed.
+    void copyStoreTo(const QString &folder)
+    {
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            if (QFileInfo::exists(m_path + suffix))
+                QVERIFY(QFile::copy(m_path + suffix, folder + QStringLiteral("/store") + suffix));
+        }
+        QVERIFY(InitDB());
+    }
+    // The store's files put back from `folder`, then opened again with the sync information read
+    // from its file (which keeps what it had).
+    void putBackAndReopen(const QString &folder)
+    {
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile::remove(m_path + suffix);
+            if (QFileInfo::exists(folder + QStringLiteral("/store") + suffix))
+                QVERIFY(QFile::copy(folder + QStringLiteral("/store") + suffix, m_path + suffix));
+        }
+        QVERIFY(InitDB());
+        QVPropertyList::sharedInstanceReset();
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_service.start()); }
 
@@ -637,34 +681,55 @@ private Q_SLOTS:
         QVERIFY(logLines().join('\n').contains(QStringLiteral("pulling from usn:3")));
     }
 
-    // After the store lost the writes of an answered upload, the log numbers the next operation
-    // as it numbered that one: an edit of the same object then is not the lost upload's answer.
-    // The service's version, there first, wins whole on both sides, and nothing stays queued.
+    // After the store lost writes, the log numbers the next operation as it numbered the lost one:
+    // an edit of the same object then is not the answer of the upload sent before, whether that
+    // upload was answered or its answer was lost too. The service's version, there first, wins
+    // whole on both sides, and nothing stays queued.
+    void editAfterLostWritesIsNotTakenForTheAnsweredUpload_data()
+    {
+        QTest::addColumn<bool>("answerLost");
+        QTest::addColumn<bool>("copyPutBack");
+        for (const bool lost : {false, true}) {
+            for (const bool copy : {false, true})
+                QTest::addRow("%s, %s", lost ? "answer lost" : "answered", copy ? "copy put back" : "damaged frame")
+                    << lost << copy;
+        }
+    }
     void editAfterLostWritesIsNotTakenForTheAnsweredUpload()
     {
-        keepEveryFrameInTheWal();
+        QFETCH(bool, answerLost);
+        QFETCH(bool, copyPutBack);
+        if (!copyPutBack)
+            keepEveryFrameInTheWal();
         QVSynchronizer sync;
-        sync.setUploader(std::make_shared<QVSyncOperationUploader>());
+        const auto uploader = std::make_shared<QVSyncOperationUploader>();
+        sync.setUploader(uploader);
         pendingTask();
         QCOMPARE(runPass(sync), 200);
         QCOMPARE(cursor(), quint64(1));
         const qint64 synced = QFileInfo(m_path + QStringLiteral("-wal")).size();
+        QTemporaryDir copy;
+        if (copyPutBack)
+            copyStoreTo(copy.path());
         retitle(QStringLiteral("v2"));
-        QCOMPARE(runPass(sync), 200);
-        QCOMPARE(cursor(), quint64(2));
-        QVERIFY(pending().isEmpty());
+        passLosingTheAnswers(sync, *uploader, answerLost);
+        QCOMPARE(cursor(), quint64(answerLost ? 1 : 2));
+        QCOMPARE(servedTitle(), QStringLiteral("v2"));
 
-        damageWalFrameAndReopen(synced);
+        if (copyPutBack)
+            putBackAndReopen(copy.path());
+        else
+            damageWalFrameAndReopen(synced);
         QCOMPARE(QVDatabase::current()->dbTask().findById(QStringLiteral("local-1"), QString())->title(),
                  QStringLiteral("mine"));
         retitle(QStringLiteral("v3"));
         QCOMPARE(runPass(sync), 200);
-        const std::optional<SyncServiceStore::Object> served =
-            m_service.store().object(m_accountId, QStringLiteral("tasks"), QStringLiteral("local-1"), QString());
+        QCOMPARE(runPass(sync), 200);
+        const std::optional<SyncServiceStore::Object> served = servedTask();
         QVERIFY(served);
         const TaskPtr stored = QVDatabase::current()->dbTask().findById(QStringLiteral("local-1"), QString());
         QVERIFY(stored);
-        QCOMPARE(QString::fromStdString(served->body.value("title", std::string())), QStringLiteral("v2"));
+        QCOMPARE(servedTitle(), QStringLiteral("v2"));
         QCOMPARE(stored->title(), QStringLiteral("v2"));
         QCOMPARE(stored->serialNo(), served->usn);
         QVERIFY(pending().isEmpty());
@@ -673,21 +738,37 @@ private Q_SLOTS:
     // A table of synced objects that the opening made anew (a store of an older version, or one
     // that lost it) is filled again by the next pass, a pull from the start, with no first
     // download at sign-in and no failing statement at the opening.
+    // An edit queued after an upload whose answer was lost outlasts it too: the pulled copy of that
+    // upload is still taken as its answer, and the edit goes out.
     void tableMadeAnewIsPulledAgain_data()
     {
         QTest::addColumn<QString>("table");
-        QTest::newRow("boxes") << QStringLiteral("ZBOX");
-        QTest::newRow("tasks") << QStringLiteral("ZTASK");
+        QTest::addColumn<bool>("editAfterLostAnswer");
+        QTest::newRow("boxes") << QStringLiteral("ZBOX") << false;
+        QTest::newRow("tasks") << QStringLiteral("ZTASK") << false;
+        QTest::newRow("boxes, an edit queued after a lost answer") << QStringLiteral("ZBOX") << true;
+        QTest::newRow("tags, an edit queued after a lost answer") << QStringLiteral("ZTAG") << true;
     }
     void tableMadeAnewIsPulledAgain()
     {
         QFETCH(QString, table);
+        QFETCH(bool, editAfterLostAnswer);
         seed("boxes", 4);
         seed("tasks", 5);
         QVSynchronizer sync;
-        sync.setUploader(std::make_shared<QVSyncOperationUploader>());
+        const auto uploader = std::make_shared<QVSyncOperationUploader>();
+        sync.setUploader(uploader);
         QCOMPARE(runPass(sync), 200);
         QCOMPARE(cursor(), quint64(9));
+        quint64 served = 9;
+        if (editAfterLostAnswer) {
+            pendingTask();
+            QCOMPARE(runPass(sync), 200);
+            retitle(QStringLiteral("v2"));
+            passLosingTheAnswers(sync, *uploader, true);
+            retitle(QStringLiteral("v3"));
+            served = 12;
+        }
         QVDatabase::replaceCurrent(nullptr);
         SQLiteManager::sharedInstance().closeDatabase();
         execPlain(m_path, QStringLiteral("drop table %1").arg(table));
@@ -697,8 +778,14 @@ private Q_SLOTS:
         QVERIFY(sync.everDownloadData());
         QCOMPARE(runPass(sync), 200);
         QCOMPARE(rows(QStringLiteral("select count(*) from ZBOX")), QStringList{"4"});
-        QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK")), QStringList{"5"});
-        QCOMPARE(cursor(), quint64(9));
+        QCOMPARE(rows(QStringLiteral("select count(*) from ZTASK where zuuid like 'tasks-%'")), QStringList{"5"});
+        QCOMPARE(cursor(), served);
+        if (editAfterLostAnswer) {
+            QCOMPARE(servedTitle(), QStringLiteral("v3"));
+            QCOMPARE(QVDatabase::current()->dbTask().findById(QStringLiteral("local-1"), QString())->title(),
+                     QStringLiteral("v3"));
+            QVERIFY(pending().isEmpty());
+        }
         QVERIFY(logLines().join('\n').contains(QStringLiteral("pulling from usn:0")));
         const QStringList failed = logLines().filter(QStringLiteral("[ERROR]"));
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join('\n')));

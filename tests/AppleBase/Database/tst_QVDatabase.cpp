@@ -85,7 +85,7 @@ const QList<QPair<QString, QString>> kExpectedSchema = {
      QStringLiteral("Z_PK INTEGER, zresid TEXT, zrestype TEXT, zexception TEXT, ZNOTES TEXT")},
     {QStringLiteral("ZOperationLogs"),
      QStringLiteral("Z_PK INTEGER, ZOPTYPE INTEGER, ZITEMTYPE INTEGER, ZITEMID TEXT, ZEXTRAID TEXT, ZCREATED REAL, "
-                    "zdata TEXT")},
+                    "zdata TEXT, ZTOKEN TEXT")},
     {QStringLiteral("zerror"),
      QStringLiteral("Z_PK INTEGER, ZItemType INTEGER, ZItemId TEXT, ZExtraId TEXT, ZErrorCode TEXT, ZCreated REAL")},
     {QStringLiteral("ZSYNCCURSOR"), QStringLiteral("Z_PK INTEGER, ZUSN INTEGER")},
