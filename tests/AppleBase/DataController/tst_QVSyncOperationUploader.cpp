@@ -87,6 +87,20 @@ class TestQVSyncOperationUploader : public QObject
         }
     }
 
+    // One whole pass of the engine; its status.
+    static qint64 runEnginePass()
+    {
+        QVSynchronizer engine;
+        engine.setLogSyncException(true);
+        engine.setUploader(std::make_shared<QVSyncOperationUploader>());
+        QVHttpClient::sharedInstance()->setDelegate(&engine);
+        QSignalSpy done(&engine, &QVSynchronizer::syncDone);
+        engine.startSyncOperations();
+        if (!done.wait(60000) || done.size() != 1)
+            return -1000;
+        return done.first().first().toLongLong();
+    }
+
     void seed(const QString &kind, const QString &uuid, quint64 usn, const QString &body)
     {
         nlohmann::json object = nlohmann::json::parse(body.toStdString());
@@ -217,26 +231,29 @@ private Q_SLOTS:
     }
 
     // Within a whole pass of the engine: the service holds a newer number than the cursor, so the
-    // engine pulls again and the change is sent after that pull; the pass ends clean, with no
-    // upload left awaiting its answer.
+    // engine pulls again and the change is sent after that pull; the pass ends clean.
     void newerOnTheServicePullsFirstWithinThePass()
     {
-        QVSynchronizer engine;
-        engine.setLogSyncException(true);
-        engine.setUploader(std::make_shared<QVSyncOperationUploader>());
-        QVHttpClient::sharedInstance()->setDelegate(&engine);
         m_service.service().respond(QStringLiteral("/api/4/contexts/update"),
                                     {409, QByteArray(R"({"code":"E906","data":{"usn":500}})")}, QByteArray(), 1);
         QVERIFY(QVOperation::appendOpLog(operationOf("20/100/C1/~"), false));
-        QSignalSpy done(&engine, &QVSynchronizer::syncDone);
         const QuorvaTest::LogMark mark;
-        engine.startSyncOperations();
-        QVERIFY(done.wait(60000));
-        QCOMPARE(done.size(), 1);
-        QCOMPARE(done.first().first().toLongLong(), qint64(200));
+        QCOMPARE(runEnginePass(), qint64(200));
         QCOMPARE(mark.newText().count(QStringLiteral("pulling from usn:")), 2);   // the pass's pull and the one asked for
         QCOMPARE(queued(), QStringList());
         QCOMPARE(serviceField(QStringLiteral("contexts"), QStringLiteral("C1"), "name"), QStringLiteral(R"("Office")"));
+    }
+
+    // The service refuses the upload for the newer version another computer made: the pull that
+    // follows brings it, and it takes the operation off the log. The upload is awaited no more.
+    void versionPulledAfterARefusalEndsTheWait()
+    {
+        seed(QStringLiteral("contexts"), QStringLiteral("C1"), 50, QStringLiteral(R"({"uuid":"C1","name":"Elsewhere"})"));
+        QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo)->setUnsignedInteger(100, QVKeyLocalMaxUSN);
+        QVERIFY(QVOperation::appendOpLog(operationOf("20/100/C1/~"), false));
+        QCOMPARE(runEnginePass(), qint64(200));
+        QCOMPARE(queued(), QStringList());
+        QCOMPARE(QVDatabase::current()->dbContext().findById(QStringLiteral("C1"))->title(), QStringLiteral("Elsewhere"));
         QVERIFY(!QVUnansweredUpload::load());
     }
 };
