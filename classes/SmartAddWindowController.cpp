@@ -424,7 +424,9 @@ TaskPtr SmartAddWindowController::getTaskFromInput(const QString &text)
         QVLogWarning(QStringLiteral("Quick add without an open store"));
         return nullptr;
     }
-    const QVSmartTaskData data = QVSmartParser::parse(text);
+    // The names as they are looked up and stored: "#Two words#" names "Two words", not a new
+    // project with a space at its end.
+    const QVSmartTaskData data = QVSmartParser::parse(text).withNamesTrimmed();
     const QString title = stringByTrimWhiteSpaceAndNewLine(data.title);
     if (isEmptyString(title))
         return nullptr;

@@ -69,7 +69,8 @@ public:
     // only then; on a failed save the line stays and the label shows the failure.
     bool addNewTaskWithString(const QString &text);
     // The task of a line, not yet stored (null: nothing to add, or a date conflict with the named
-    // project, which the label then shows). Finds or creates the project, context and tags.
+    // project, which the label then shows). Finds or creates the project, context and tags by
+    // their trimmed names (QVSmartTaskData::withNamesTrimmed).
     std::shared_ptr<Task> getTaskFromInput(const QString &text);
     // Creates the tags whose names are not known yet (titles trimmed, cut to 30 characters).
     void saveNewTags(const QStringList &names);

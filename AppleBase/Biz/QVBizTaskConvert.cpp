@@ -191,8 +191,9 @@ bool QVBizTaskConvert::saveTags(const QStringList &names, const TaskPtr &task)
 
 // ---- Quick add ----
 
-TaskPtr QVBizTaskConvert::makeTaskFromTaskData(const QVSmartTaskData &data, QVItemEditDelegate *delegate)
+TaskPtr QVBizTaskConvert::makeTaskFromTaskData(const QVSmartTaskData &typed, QVItemEditDelegate *delegate)
 {
+    const QVSmartTaskData data = typed.withNamesTrimmed();
     if (isEmptyString(data.title))
         return nullptr;
     const std::shared_ptr<QVDatabase> db = QVDatabase::current();
@@ -217,7 +218,7 @@ TaskPtr QVBizTaskConvert::makeTaskFromTaskData(const QVSmartTaskData &data, QVIt
     }
 
     if (!isEmptyString(data.projectName)) {
-        const QString name = trimmed(data.projectName);
+        const QString &name = data.projectName;
         QString chosenId;
         ProjectPtr candidate;
         for (const ProjectPtr &project : db->dbProject().findByName(name)) {
@@ -247,7 +248,7 @@ TaskPtr QVBizTaskConvert::makeTaskFromTaskData(const QVSmartTaskData &data, QVIt
     }
 
     if (!isEmptyString(data.contextName)) {
-        const QString name = trimmed(data.contextName);
+        const QString &name = data.contextName;
         const QString contextId = db->dbContext().findIdByName(name);
         if (!contextId.isEmpty()) {
             task->setContextId(contextId);

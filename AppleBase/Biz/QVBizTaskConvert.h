@@ -34,10 +34,11 @@ public:
     // Gives the task the first five distinct names, trimmed and cut to 29 units when longer than
     // 30, and stores the new ones as tags. The task is not stored. Always true.
     bool saveTags(const QStringList &names, const TaskPtr &task);
-    // A new task, not stored, from the quick-add data: the named project found (an only completed
-    // one reopened through `delegate`) or made, the named context found or made, the tags given.
-    // Null for an empty title.
-    TaskPtr makeTaskFromTaskData(const QVSmartTaskData &data, QVItemEditDelegate *delegate);
+    // A new task, not stored, from the quick-add data, its names trimmed first
+    // (QVSmartTaskData::withNamesTrimmed): the named project found (an only completed one reopened
+    // through `delegate`) or made, the named context found or made, the tags given. Null for an
+    // empty title.
+    TaskPtr makeTaskFromTaskData(const QVSmartTaskData &typed, QVItemEditDelegate *delegate);
     // 0 when the task may become a project; 2, after telling the user, when a project of its title
     // exists that is neither archived nor trashed.
     qint64 preCheckOfConvertToProject(const TaskPtr &task);

@@ -19,6 +19,13 @@ struct QVSmartTaskData
     QVDate endAt;
     QStringList tags;        // in the order met, not de-duplicated
 
+    // A copy whose project, context and tag names are trimmed of white space and newlines, as
+    // every road that builds a task from the data looks them up and stores them: the parser's
+    // pre-pass leaves a space before the closing "#" of "#two words#", and a new tag's word may
+    // end in a tab. A blank project or context name becomes null (none named); a blank tag is
+    // left out. The title and every other field are kept as they are.
+    QVSmartTaskData withNamesTrimmed() const;
+
     // For log lines.
     QString description() const;
 };

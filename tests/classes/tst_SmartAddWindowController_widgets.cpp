@@ -81,6 +81,8 @@ private Q_SLOTS:
                              [](Project &p) { p.setArchived(localDate(2026, 3, 1)); }));
         QVERIFY(storeProject(QStringLiteral("Gone"), QVProjectStatusActive, QVDate(),
                              [](Project &p) { p.setTrashed(localDate(2026, 3, 1)); }));
+        QVERIFY(storeProject(QStringLiteral("Kitchen Renovation"), QVProjectStatusActive));
+        QVERIFY(storeProject(QStringLiteral("Quarterly Report"), QVProjectStatusActive));
         QVERIFY(storeContext(QStringLiteral("phone")));
         QVERIFY(storeBoxes({QVBoxTypeToday, QVBoxTypeTomorrow}));
         auto tag = std::make_shared<Tag>();
@@ -141,6 +143,15 @@ private Q_SLOTS:
                                                     << "Garden" << none << false << 1;
         QTest::newRow("known context") << "Ring Bob @phone" << 1 << text("smartadd_success_inbox") << none
                                        << "phone" << false << 0;
+        // "#two words#": the parser hands the name over with a blank before the closing marker.
+        QTest::newRow("stored project of two words")
+            << "Call plumber @phone #Kitchen Renovation# today 3pm !!" << 3 << text("smartadd_success_today")
+            << "Kitchen Renovation" << "phone" << false << 1;
+        QTest::newRow("stored project of two words at the end")
+            << "Send figures #Quarterly Report#" << 2 << text("smartadd_success_next") << "Quarterly Report" << none
+            << false << 1;
+        QTest::newRow("new project of two words") << "Dig beds #New Garden#" << 2 << text("smartadd_success_next")
+                                                  << "New Garden" << none << false << 1;
     }
 
     // The line under the input names an inactive project by its title, shown as it stands.
@@ -239,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(controller->saveInfoLabel()->text(), text("alert_msg_task_time_not_right"));
         QCOMPARE(controller->inputTextField()->text(), line);
         QCOMPARE(count(QStringLiteral("select count(*) from ztask")), 0);
-        QCOMPARE(count(QStringLiteral("select count(*) from zproject")), 6);
+        QCOMPARE(count(QStringLiteral("select count(*) from zproject")), 8);
     }
 
     void blankTitleAddsNothing_data()
@@ -299,6 +310,12 @@ private Q_SLOTS:
         QVERIFY(controller->addNewTaskWithString(QStringLiteral("Read &known &%1 &%2 &%1").arg(thirty, thirtyOne)));
         const QStringList tags = queryPlain(m_path, QStringLiteral("select zname from ztag order by zname"));
         QCOMPARE(tags, (QStringList{QStringLiteral("known"), thirty, QString(30, u'u')}));
+        // A new tag's word runs to the next space, a tab before it included: the task's tag is
+        // the one stored.
+        QVERIFY(controller->addNewTaskWithString(QStringLiteral("Paint &errand\t!!")));
+        QCOMPARE(m_added.last()->tags(), QStringList{QStringLiteral("errand")});
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select zname from ztag where zname like '%errand%'")),
+                 QStringList{QStringLiteral("errand")});
     }
 
     // Return adds and keeps the window; Shift+Return adds and closes 0.3 s later, also for a

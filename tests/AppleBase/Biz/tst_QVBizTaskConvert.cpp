@@ -14,6 +14,7 @@
 #include "QVGlobalData.h"
 #include "QVQuickAddLimit.h"
 #include "QVRepeatMode.h"
+#include "QVSmartParser.h"
 #include "QVStringHelpers.h"
 #include "QVUserAccount.h"
 #include "SubTask.h"
@@ -351,16 +352,62 @@ private Q_SLOTS:
         QCOMPARE(observer.edits.size(), existing == "completed" ? 1 : 0);
     }
 
+    // Typed lines whose names the parser hands over with a blank at an end (the pre-pass puts one
+    // before the closing "#"; a new tag's word runs on to the next space): the stored project and
+    // context take the task, and nothing is made twice.
+    void makeTaskFromTypedLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QStringList>("tags");
+        QTest::newRow("#two words# with a context and a start")
+            << "Call plumber @phone #Kitchen Renovation# today 3pm !!" << "Kitchen Renovation" << "phone" << QStringList();
+        QTest::newRow("#two words# at the end") << "Send figures #Quarterly Report#" << "Quarterly Report" << ""
+                                                << QStringList();
+        QTest::newRow("blanks inside both markers") << "Send figures # Quarterly Report #" << "Quarterly Report" << ""
+                                                    << QStringList();
+        QTest::newRow("a new tag ending in a tab, then again")
+            << "Buy paint &errand\t!! &errand" << "" << "" << QStringList{"errand"};
+    }
+
+    void makeTaskFromTypedLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, project);
+        QFETCH(QString, context);
+        QFETCH(QStringList, tags);
+        const ProjectPtr kitchen = storedProject("Kitchen Renovation");
+        const ProjectPtr report = storedProject("Quarterly Report");
+        const ContextPtr phone = storedContext("phone");
+        QVERIFY(kitchen && report && phone);
+        QVGlobalData::sharedInstance().reloadData();
+
+        const TaskPtr task = QVBizTaskConvert::sharedInstance().makeTaskFromTaskData(QVSmartParser::parse(line), nullptr);
+        QVERIFY(task);
+        QCOMPARE(task->projectId(), project.isEmpty() ? QString() : (project == kitchen->title() ? kitchen : report)->uuid());
+        QCOMPARE(task->contextId(), context.isEmpty() ? QString() : phone->uuid());
+        QCOMPARE(task->contextTitle(), context);
+        QCOMPARE(task->tags(), tags);
+        QCOMPARE(queryPlain(m_path, "select zname from zproject order by zname"),
+                 (QStringList{"Kitchen Renovation", "Quarterly Report"}));
+        QCOMPARE(queryPlain(m_path, "select zname from zcontext"), QStringList{"phone"});
+        QCOMPARE(queryPlain(m_path, "select zname from ztag"), tags);
+    }
+
     void makeTaskWithBlankNames()
     {
         QVSmartTaskData data;
         data.title = "Call";
         data.projectName = "   ";
         data.contextName = " ";
+        data.tags = {"\t", "x "};
         const TaskPtr task = QVBizTaskConvert::sharedInstance().makeTaskFromTaskData(data, nullptr);
         QVERIFY(task);
         QVERIFY(task->projectId().isEmpty());
         QVERIFY(task->contextId().isEmpty());
+        QCOMPARE(task->tags(), QStringList{"x"});
+        QCOMPARE(queryPlain(m_path, "select zname from ztag"), QStringList{"x"});
         QCOMPARE(task->attribute(), qint32(QVTaskAttributeInbox));
         QVERIFY(!QVBizTaskConvert::sharedInstance().makeTaskFromTaskData(QVSmartTaskData(), nullptr));
     }
