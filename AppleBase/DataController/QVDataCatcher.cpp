@@ -7,6 +7,7 @@
 #include "QVDBTransaction.h"
 #include "QVDatabase.h"
 #include "QVEditMessagePost.h"
+#include "QVEntityListConversion.h"
 #include "QVLog.h"
 #include "QVOperation.h"
 #include "QVReportLog.h"
@@ -296,11 +297,12 @@ QString uuidOf(const T &object)
 // object are dropped (daily reviews keep theirs), so a change not yet uploaded gives way to the
 // newer version another computer made. A copy whose number is not above the row's is a version the
 // row holds already (a page fetched again, the cursor moved back, our own upload brought back):
-// it changes nothing, neither the row nor its queued operations. The one copy above the row that
-// is not another computer's is the echo of our own upload whose answer was lost
+// it changes nothing, neither the row nor its queued operations, except that a copy at the row's
+// own number gives the row what the row never received of that version (Held). The one copy above
+// the row that is not another computer's is the echo of our own upload whose answer was lost
 // (QVUnansweredUpload): it is taken as that answer, so the row takes its number, the sent
 // operation leaves the log and the changes queued since stay.
-enum class Meet { Replace, Keep, Echo };
+enum class Meet { Replace, Keep, Held, Echo };
 
 // `key`: the row's key (the uuid, a review's date); `extraId`: a task's repeat number. None when
 // the row cannot be read (the object is then skipped). An echo comes with the upload it answers.
@@ -313,7 +315,9 @@ std::optional<Meet> meetStoredRow(qint32 itemType, const QString &key, const QSt
         return std::nullopt;
     if (!storedUsn)
         return Meet::Replace;
-    if (copy.serialNo() <= *storedUsn)
+    if (copy.serialNo() == *storedUsn)
+        return Meet::Held;
+    if (copy.serialNo() < *storedUsn)
         return Meet::Keep;
     if (hasPending && !copy.deleted().isValid()) {
         echoed = QVUnansweredUpload::load();
@@ -336,8 +340,30 @@ bool takeEcho(const QVUnansweredUpload &awaited, qint32 itemType, const QString 
     return QVOperation::removeOpLog(awaited.operation()) && db->updateUSN(copy.serialNo(), itemType, key, extraId);
 }
 
-// A copy the row holds already (nothing to do) or the echo of the lost answer settles the object
-// here, with its result; none for a copy that replaces the row, which the caller stores.
+// Gives a row the fields of the version it holds that it never received: the media links of a
+// task or project stored before the opening added their column to its table (NULL there). The
+// row's other columns and its queued operations stay as they are.
+bool fillUnreceivedFields(const QVObject &copy)
+{
+    const auto *task = dynamic_cast<const Task *>(&copy);
+    const auto *project = dynamic_cast<const Project *>(&copy);
+    const QList<MediaPtr> medias = task ? task->medias() : project ? project->medias() : QList<MediaPtr>();
+    // A copy without links brings nothing the row lacks.
+    if (medias.isEmpty())
+        return true;
+    const QString text = mediasJsonString(medias);
+    if (text.isNull())   // not writable as JSON: left as it is
+        return true;
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (!db)
+        return false;
+    return task ? db->dbTask().fillUnreceivedMedias(task->uuid(), task->repeatNo(), text)
+                : db->dbProject().fillUnreceivedMedias(project->uuid(), text);
+}
+
+// A copy the row holds already (nothing to do but fill what the row never received) or the echo
+// of the lost answer settles the object here, with its result; none for a copy that replaces the
+// row, which the caller stores.
 std::optional<bool> settledWithoutReplacing(qint32 itemType, const QString &key, const QString &extraId,
                                             const QVObject &copy, bool hasPending)
 {
@@ -347,6 +373,8 @@ std::optional<bool> settledWithoutReplacing(qint32 itemType, const QString &key,
         return false;
     if (*meet == Meet::Keep)
         return true;
+    if (*meet == Meet::Held)
+        return fillUnreceivedFields(copy);
     if (*meet == Meet::Echo)
         return takeEcho(*echoed, itemType, key, extraId, copy);
     return std::nullopt;

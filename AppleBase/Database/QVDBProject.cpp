@@ -266,15 +266,25 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
     return m_table.upsert([&] { return existence(project->uuid()); },
                           [&](bool existed, QVSQLError &error) {
                               const json parameters = sqlParametersDictionaryOfProject(project, fromServer);
-                              const QString sql =
-                                  existed ? SQLiteManager::sqlForUpdateOfTable(kTable, parameters, kKeyColumn)
-                                          : SQLiteManager::sqlForInsertOfTable(kTable, parameters);
+                              QString sql = existed ? SQLiteManager::sqlForUpdateOfTable(kTable, parameters, kKeyColumn)
+                                                    : SQLiteManager::sqlForInsertOfTable(kTable, parameters);
+                              if (existed && !fromServer)
+                                  sql = SQLiteManager::sqlKeepingUnreceivedMedias(sql);
                               return !sql.isNull() && m_table.runWithParameterDictionary(sql, parameters, error)
                                      && m_table.run(QStringLiteral("update ztask set ZPROJECT_NAME = ?, "
                                                                    "ZPROJECT_ACTIVE = ? where ZPROJECT_ID = ?"),
                                                     {project->title(), project->isActive(), project->uuid()}, error);
                           },
                           report);
+}
+
+bool QVDBProject::fillUnreceivedMedias(const QString &uuid, const QString &medias) const
+{
+    return runUpdate(QStringLiteral("update zproject set zmedias=? where zuuid=? and zmedias is null"), {medias, uuid},
+                     [](const QVSQLError &error) {
+                         return errorText(QStringLiteral("QVDBProject::fillUnreceivedMedias, Err "), error);
+                     },
+                     uuid);
 }
 
 bool QVDBProject::destroy(const ProjectPtr &project) const

@@ -39,7 +39,13 @@ public:
     // active flag into every task row of the project (any state, every repeat instance). Joins
     // the caller's transaction, or runs in one of its own that is committed only when both steps
     // (and the commit) succeeded and rolled back otherwise. A project without uuid is refused.
+    // A local update of a project without media links leaves a zmedias that never received the
+    // server's links NULL (see fillUnreceivedMedias).
     bool save(const ProjectPtr &project, bool fromServer) const;
+    // Writes the media links (their JSON text) into the row of that uuid when the row has never
+    // received any (zmedias NULL: stored before the opening added the column); no other column
+    // changes. True when the statement ran, whether or not a row matched.
+    bool fillUnreceivedMedias(const QString &uuid, const QString &medias) const;
     // Detaches the project's tasks that are neither archived nor deleted (project id and name
     // cleared) and deletes the row, both or neither: a failed step undoes the other in an owned
     // transaction.

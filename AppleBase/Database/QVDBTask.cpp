@@ -272,6 +272,8 @@ const TaskRowValues::Shape &TaskRowValues::shape(Kind kind) const
                 entry.sql = each == Insert ? SQLiteManager::sqlForInsertOfTable(kTable, columns)
                                            : SQLiteManager::sqlForUpdateOfTaskWithTablename(
                                                  kTable, columns, kKeyColumn, each == UpdateInstance);
+                if (each != Insert && !server)
+                    entry.sql = SQLiteManager::sqlKeepingUnreceivedMedias(entry.sql);
                 // SQLite numbers named parameters by their first appearance in the text; a name
                 // met again keeps its number.
                 static const QRegularExpression parameter(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
@@ -558,6 +560,14 @@ bool QVDBTask::updateProjectId(const QString &oldId, const QString &newId) const
 bool QVDBTask::updateGoalId(const QString &oldId, const QString &newId) const
 {
     return updateReference("zgoal_id", oldId, newId);
+}
+
+bool QVDBTask::fillUnreceivedMedias(const QString &uuid, const QString &repeatNo, const QString &medias) const
+{
+    return runUpdate(
+        QStringLiteral("update ztask set zmedias=? where zuuid=? and ifnull(zrepeatno, '')=? and zmedias is null"),
+        {medias, uuid, repeatNo.isNull() ? QStringLiteral("") : repeatNo},
+        withPrefix(QStringLiteral("QVDBTask::fillUnreceivedMedias, Err ")), uuid);
 }
 
 bool QVDBTask::updateUSNColumn(quint64 usn, const QString &uuid, const QString &repeatNo) const

@@ -336,6 +336,13 @@ QString SQLiteManager::sqlForUpdateOfTaskWithTablename(const QString &table, con
     return sql;
 }
 
+QString SQLiteManager::sqlKeepingUnreceivedMedias(const QString &updateSql)
+{
+    QString sql = updateSql;
+    return sql.replace(QStringLiteral("zmedias=:zmedias"),
+                       QStringLiteral("zmedias=case when zmedias is null and :zmedias = '[]' then null else :zmedias end"));
+}
+
 bool SQLiteManager::executeUpdate(SQLite::Database &db, const QString &sql, const QList<QVSQLValue> &arguments,
                                   QVSQLError *error)
 {

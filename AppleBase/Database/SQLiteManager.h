@@ -89,6 +89,11 @@ public:
     // repeat number, the task itself by key and an empty or NULL repeat number.
     static QString sqlForUpdateOfTaskWithTablename(const QString &table, const nlohmann::json &parametersDictionary,
                                                    const QString &identifierKey, bool isRepeatInstance);
+    // An update of the builders above whose zmedias assignment leaves NULL in place of the empty
+    // list "[]": a row stored before the opening added that column to its table holds NULL there,
+    // its media links never received, and a local save (which read them as none) must not claim
+    // that the object has none. Any other value is written as before.
+    static QString sqlKeepingUnreceivedMedias(const QString &updateSql);
 
     // Statement runners on a given connection (the shared one, or another such as the older
     // database's). A statement whose parameters do not all get a value fails without running.

@@ -14,7 +14,6 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-#include <QUuid>
 #include <nlohmann/json.hpp>
 
 using namespace DatabaseTest;
@@ -36,10 +35,8 @@ private Q_SLOTS:
         m_service.service().clearForced();
         QVERIFY(!openFreshDatabase().isEmpty());
         QVPropertyList::sharedInstanceReset();
-        const QString email = QStringLiteral("u-%1@example.org").arg(QUuid::createUuid().toString(QUuid::Id128));
-        QVERIFY(m_service.store().createAccount(email, password, QString::fromLatin1(SyncService::international)));
-        m_accountId = m_service.store().account(email)->uuid;
-        storeAccount(email, password);
+        m_accountId = signInNewAccount(m_service);
+        QVERIFY(!m_accountId.isEmpty());
     }
 
     void cleanup() { QVDatabase::replaceCurrent(nullptr); }

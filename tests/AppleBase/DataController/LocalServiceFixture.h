@@ -11,12 +11,15 @@
 #include "QVHttpSettings.h"
 #include "QVKeychainMemory.h"
 #include "QVServerRegion.h"
+#include "QVSynchronizer.h"
 #include "QVUserAccount.h"
 #include "QVUserDefaults.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 #include <memory>
 
@@ -87,6 +90,38 @@ inline void storeAccount(const QString &accountEmail, const QString &accountPass
 {
     QVUserAccount::currentAccount().setEmail(accountEmail);
     QVUserAccount::keychainSaveAccount(accountEmail, accountPassword);
+}
+
+// A new account of the international region on the service under a fresh e-mail, signed in
+// locally; its uuid on the service, empty when it could not be made.
+inline QString signInNewAccount(LocalService &service)
+{
+    const QString email = QStringLiteral("u-%1@example.org").arg(QUuid::createUuid().toString(QUuid::Id128));
+    if (!service.store().createAccount(email, password, QString::fromLatin1(SyncService::international)))
+        return {};
+    storeAccount(email, password);
+    return service.store().account(email)->uuid;
+}
+
+// Runs one pass of the engine and answers its status; -1000 when it did not end within a minute.
+inline qint64 runPass(QVSynchronizer &sync)
+{
+    QSignalSpy done(&sync, &QVSynchronizer::syncDone);
+    sync.startSyncOperations();
+    if (!done.wait(60000))
+        return -1000;
+    return done.first().first().toLongLong();
+}
+
+// One field of the object the service holds for the account (the task itself for a task); null
+// when there is no such object or field.
+inline nlohmann::json servedField(LocalService &service, const QString &accountId, const QString &kind,
+                                  const QString &uuid, const char *field)
+{
+    const std::optional<SyncServiceStore::Object> object = service.store().object(accountId, kind, uuid, QString());
+    if (!object || !object->body.is_object() || !object->body.contains(field))
+        return nullptr;
+    return object->body.at(field);
 }
 
 // A loopback port that nothing listens on (it was free a moment ago): a connection is refused.

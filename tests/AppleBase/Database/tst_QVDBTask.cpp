@@ -319,6 +319,73 @@ private Q_SLOTS:
         QCOMPARE(queryPlain(m_path, QStringLiteral("select ZNOTES from ztask")), QStringList{QStringLiteral("<null>")});
     }
 
+    // zmedias NULL: a row stored before the opening added the column, its links never received. A
+    // local update of the task without links leaves it so; links given, links removed from a row
+    // that had them and any save from the server are written as the task holds them; the links of
+    // the version the row holds fill the NULL and nothing else.
+    void mediasColumnMeetsAWrite_data()
+    {
+        QTest::addColumn<QString>("stored");     // the row's zmedias before: "null", "[]" or "old" (a link)
+        QTest::addColumn<QString>("write");      // "local", "server" or "fill"
+        QTest::addColumn<bool>("withLinks");     // the task saved has a link ("new"), the one a fill writes
+        QTest::addColumn<QString>("repeatNo");
+        QTest::addColumn<QString>("expected");   // "null", "[]", "old" or "new"
+        QTest::newRow("unreceived, local update without links") << "null" << "local" << false << "" << "null";
+        QTest::newRow("unreceived instance, local update") << "null" << "local" << false << "20261020" << "null";
+        QTest::newRow("unreceived, local update with links") << "null" << "local" << true << "" << "new";
+        QTest::newRow("links removed locally") << "old" << "local" << false << "" << "[]";
+        QTest::newRow("none, local update") << "[]" << "local" << false << "" << "[]";
+        QTest::newRow("unreceived, server copy without links") << "null" << "server" << false << "" << "[]";
+        QTest::newRow("unreceived, filled") << "null" << "fill" << true << "" << "new";
+        QTest::newRow("unreceived instance, filled") << "null" << "fill" << true << "20261020" << "new";
+        QTest::newRow("none received, not filled") << "[]" << "fill" << true << "" << "[]";
+        QTest::newRow("links received, not filled") << "old" << "fill" << true << "" << "old";
+    }
+
+    void mediasColumnMeetsAWrite()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, write);
+        QFETCH(bool, withLinks);
+        QFETCH(QString, repeatNo);
+        QFETCH(QString, expected);
+        const auto link = [](const QString &uuid) {
+            auto media = std::make_shared<Media>(QVMediaTypeEvernote);
+            media->setUuid(uuid);
+            media->setTitle(QStringLiteral("Notes ") + uuid);
+            media->setURL(QUrl(QStringLiteral("https://notes.example.org/") + uuid));
+            return MediaPtr(media);
+        };
+        const QHash<QString, QString> texts{{QStringLiteral("null"), QStringLiteral("<null>")},
+                                            {QStringLiteral("[]"), QStringLiteral("[]")},
+                                            {QStringLiteral("old"), mediasJsonString({link(QStringLiteral("old"))})},
+                                            {QStringLiteral("new"), mediasJsonString({link(QStringLiteral("new"))})}};
+        TaskPtr task = makeTask(QStringLiteral("T"));
+        task->setRepeatNo(repeatNo);
+        QVERIFY(table().save(task, true));
+        {
+            SQLite::Database db(QFile::encodeName(m_path).toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Statement update(db, "update ztask set zmedias = ?");
+            if (stored == QLatin1String("null"))
+                update.bind(1);
+            else
+                update.bind(1, texts.value(stored).toStdString());
+            update.exec();
+        }
+
+        task->setTitle(QStringLiteral("Edited"));
+        if (withLinks)
+            task->setMedias({link(QStringLiteral("new"))});
+        if (write == QLatin1String("fill"))
+            QVERIFY(table().fillUnreceivedMedias(task->uuid(), task->repeatNo(), texts.value(QStringLiteral("new"))));
+        else
+            QVERIFY(table().save(task, write == QLatin1String("server")));
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select zmedias from ztask")), QStringList{texts.value(expected)});
+        // A fill changes nothing else of the row.
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select ZTITLE from ztask")),
+                 QStringList{write == QLatin1String("fill") ? QStringLiteral("Task") : QStringLiteral("Edited")});
+    }
+
     // The texts most tasks leave unset are stored and read back as they were set: a null text
     // as NULL and back null, an empty one as '' and back empty, a text as itself.
     void seldomTextsReadBackAsStored_data()
