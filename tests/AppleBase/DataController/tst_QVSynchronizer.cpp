@@ -105,22 +105,12 @@ class TestQVSynchronizer : public QObject
 
     LocalService m_service;
     QString m_path;
-    QString m_email;
     QString m_accountId;
 
     QStringList rows(const QString &sql) const { return queryPlain(m_path, sql); }
     static quint64 cursor()
     {
         return QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo)->unsignedIntegerForKey(QVKeyLocalMaxUSN);
-    }
-    // Runs one pass and answers its status.
-    static qint64 runPass(QVSynchronizer &sync)
-    {
-        QSignalSpy done(&sync, &QVSynchronizer::syncDone);
-        sync.startSyncOperations();
-        if (!done.wait(60000))
-            return -1000;
-        return done.first().first().toLongLong();
     }
     void seed(const char *kind, int count, const char *field = "title")
     {
@@ -186,8 +176,8 @@ class TestQVSynchronizer : public QObject
     }
     QString servedTitle()
     {
-        const std::optional<SyncServiceStore::Object> served = servedTask();
-        return served ? QString::fromStdString(served->body.value("title", std::string())) : QString();
+        const json title = servedField(m_service, m_accountId, QStringLiteral("tasks"), QStringLiteral("local-1"), "title");
+        return title.is_string() ? QString::fromStdString(title.get<std::string>()) : QString();
     }
     // The store's files, copied into `folder` while the store is closed.
     void copyStoreTo(const QString &folder)
@@ -226,10 +216,8 @@ private Q_SLOTS:
         m_path = openFreshDatabase();
         QVERIFY(!m_path.isEmpty());
         QVPropertyList::sharedInstanceReset();
-        m_email = QStringLiteral("u-%1@example.org").arg(QUuid::createUuid().toString(QUuid::Id128));
-        QVERIFY(m_service.store().createAccount(m_email, password, QString::fromLatin1(SyncService::international)));
-        m_accountId = m_service.store().account(m_email)->uuid;
-        storeAccount(m_email, password);
+        m_accountId = signInNewAccount(m_service);
+        QVERIFY(!m_accountId.isEmpty());
     }
     void cleanup()
     {
