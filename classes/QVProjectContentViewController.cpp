@@ -280,13 +280,19 @@ void QVProjectContentViewController::didUpdateItem(const QVObjectPtr &item)
         refresh();
         return;
     }
-    if (item->isContext()) {
-        const auto context = std::static_pointer_cast<Context>(item);
-        if (context->uuid() == m_project->contextId() && context->title() != m_project->contextTitle()) {
-            m_project->setContextTitle(context->title());
+    // The project's own context renamed or deleted: the label line and the list are read again.
+    // Any other context may be named by the project's tasks: the list follows it.
+    if (item->isContext() && item->uuid() == m_project->contextId()) {
+        const auto &context = static_cast<const Context &>(*item);
+        if (context.deleted().isValid()) {
             refresh();
+            return;
         }
-        return;
+        if (context.title() != m_project->contextTitle()) {
+            m_project->setContextTitle(context.title());
+            refresh();
+            return;
+        }
     }
     QVOwnerContentViewController::didUpdateItem(item);
 }

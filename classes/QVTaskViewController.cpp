@@ -249,7 +249,10 @@ void QVTaskViewController::didUpdateItem(const QVObjectPtr &item)
         if (project->uuid() == m_task->projectId() && project->title() != m_task->projectTitle())
             refresh();
     } else if (const auto context = std::dynamic_pointer_cast<Context>(item)) {
-        if (context->uuid() == m_task->contextId() && context->title() != m_task->contextTitle())
+        // A deleted context is cleared from the stored task: the pane's copy, which it stores
+        // whole, must not name it again.
+        if (context->uuid() == m_task->contextId()
+            && (context->title() != m_task->contextTitle() || context->deleted().isValid()))
             refresh();
     }
 }

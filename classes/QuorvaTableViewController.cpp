@@ -107,6 +107,7 @@ void QuorvaTableViewController::loadDataForObject(const QVObjectPtr &owner)
 {
     QVTableData &model = *m_tableData;
     model.setForceGroupByNone(m_tableViewStatus != 0);
+    m_searchText.clear();
     if (owner && owner->isBox()) {
         const auto box = std::static_pointer_cast<Box>(owner);
         switch (box->type()) {
@@ -143,7 +144,7 @@ void QuorvaTableViewController::loadDataForObject(const QVObjectPtr &owner)
     showItemsAgain();
 }
 
-void QuorvaTableViewController::reloadKeepingSelection(bool fetch)
+void QuorvaTableViewController::reloadKeepingSelection(Reload how)
 {
     forgetRowData();
     QVObjectPtr selected;
@@ -151,10 +152,23 @@ void QuorvaTableViewController::reloadKeepingSelection(bool fetch)
         if (const std::optional<QVIndexPath> path = m_tableView->selectedRowIndex())
             selected = m_tableData->itemAtIndexPath(path);
     }
-    if (fetch)
-        m_tableData->rebuildData();
-    else
-        m_tableData->reformData();
+    QVTableData &model = *m_tableData;
+    switch (how) {
+    case Reload::Refile:
+        model.reformData();
+        break;
+    case Reload::Fetch:
+        model.rebuildData();
+        break;
+    case Reload::AsPicked:
+        if (model.ownerType() == QVTableData::OwnerSearch)
+            model.loadItemsBySearchKey(model.searchKey());
+        else
+            model.rebuildData();
+        if (!m_searchText.isEmpty())
+            model.searchTasks(m_searchText);
+        break;
+    }
     if (!m_tableView)
         return;
     m_tableView->reloadData();
@@ -175,19 +189,37 @@ void QuorvaTableViewController::showItemsAgain()
 
 void QuorvaTableViewController::reloadData()
 {
-    reloadKeepingSelection(true);
+    reloadKeepingSelection(Reload::Fetch);
     resizeTableView();
 }
 
 // The loaded items filed again change the list's height whether or not a row was selected.
 void QuorvaTableViewController::refresh()
 {
-    reloadKeepingSelection(false);
+    reloadKeepingSelection(Reload::Refile);
     resizeTableView();
+}
+
+bool QuorvaTableViewController::readsAgainAsPicked() const
+{
+    switch (m_tableData->ownerType()) {
+    case QVTableData::OwnerBox:
+    case QVTableData::OwnerFilter:
+    case QVTableData::OwnerProject:
+    case QVTableData::OwnerProjects:
+    case QVTableData::OwnerContext:
+    case QVTableData::OwnerGoal:
+    case QVTableData::OwnerStatusItem:
+    case QVTableData::OwnerSearch:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void QuorvaTableViewController::searchItems(const QString &text)
 {
+    m_searchText = text;
     m_tableData->searchTasks(text);
     showItemsAgain();
 }
@@ -424,6 +456,15 @@ std::optional<QVIndexPath> QuorvaTableViewController::updateItem(const QVObjectP
 {
     if (!item)
         return std::nullopt;
+    // A context renamed or deleted, a project or goal renamed: the store rewrote the name copied
+    // into every row of it (or cleared a deleted context's), so rows holding the copies as loaded
+    // are read again, as picking the list reads them.
+    if (readsAgainAsPicked() && m_tableData->isOutdatedByChangeOf(item)) {
+        reloadKeepingSelection(Reload::AsPicked);
+        resizeTableView();
+        const std::optional<QVIndexPath> path = m_tableData->indexPathOfItem(item);
+        return path && (!m_tableView || isShownInTable(*path)) ? path : std::nullopt;
+    }
     // Any change may show in other rows too (a project's count of open tasks).
     forgetRowData();
     QVTableData &model = *m_tableData;

@@ -180,7 +180,14 @@ private:
     bool isShownInTable(const QVIndexPath &path) const;
     // Repaints the headers of these groups (their counts) where the table shows them.
     void refreshHeaders(const QStringList &keys);
-    void reloadKeepingSelection(bool fetch);
+    // How a reload reads the list again: the loaded items filed again, the owner's items fetched
+    // again, or fetched as picking the list fetches them (a search searched again) with the
+    // page's in-list search kept.
+    enum class Reload { Refile, Fetch, AsPicked };
+    void reloadKeepingSelection(Reload how);
+    // Whether the list reads its items again as picking it does (not the daily plan's lists,
+    // which are read once).
+    bool readsAgainAsPicked() const;
     // The table shows the model's items again and the list takes their height.
     void showItemsAgain();
     std::optional<QVIndexPath> updateEditedItem(const QVObjectPtr &item);
@@ -205,6 +212,8 @@ private:
     QHash<const QVObject *, RowData> m_rowData;
 
     const QVListItemSource *m_source;
+    // The text the loaded items are narrowed to by the in-list search; empty for none.
+    QString m_searchText;
     std::unique_ptr<QVTableData> m_tableData;
     QPointer<QVTableView> m_tableView;
     QVListCellDelegate *m_cellDelegate = nullptr;

@@ -41,6 +41,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // Read in the text of a failed check.
@@ -1623,6 +1625,50 @@ void QVTableData::removeItemAtIndex(const QVIndexPath &path)
     QList<QVObjectPtr> &rows = m_groupedItems[*key];
     if (path.row() >= 0 && path.row() < rows.size())
         rows.removeAt(path.row());
+}
+
+namespace {
+
+// The id and name of an owner of the given kind (context, project or goal) that an item keeps
+// copies of; none for an item that keeps none.
+std::pair<QString, QString> ownerCopiedBy(const QVObjectPtr &item, const QVObject &owner)
+{
+    if (const Task *task = asTask(item)) {
+        if (owner.isContext())
+            return {task->contextId(), task->contextTitle()};
+        if (owner.isProject())
+            return {task->projectId(), task->projectTitle()};
+        if (owner.isGoal())
+            return {task->goalId(), task->goalTitle()};
+    } else if (const Project *project = asProject(item)) {
+        if (owner.isContext())
+            return {project->contextId(), project->contextTitle()};
+        if (owner.isGoal())
+            return {project->goalId(), project->goalTitle()};
+    }
+    return {};
+}
+
+} // namespace
+
+bool QVTableData::isOutdatedByChangeOf(const QVObjectPtr &owner) const
+{
+    if (!owner || isEmptyString(owner->uuid()))
+        return false;
+    QString name;
+    if (owner->isContext())
+        name = static_cast<const Context &>(*owner).title();
+    else if (owner->isProject())
+        name = static_cast<const Project &>(*owner).title();
+    else if (owner->isGoal())
+        name = static_cast<const Goal &>(*owner).title();
+    else
+        return false;
+    const bool deleted = owner->isContext() && owner->deleted().isValid();
+    return std::any_of(m_items.cbegin(), m_items.cend(), [&](const QVObjectPtr &item) {
+        const auto [id, copiedName] = ownerCopiedBy(item, *owner);
+        return id == owner->uuid() && (deleted || copiedName != name);
+    });
 }
 
 // ---- Manual order ----

@@ -200,6 +200,11 @@ public:
     // again (when it does not, it stays loaded, out of the filtered items). Gives its new place.
     std::optional<QVIndexPath> updateItem(const QVObjectPtr &item);
 
+    // Whether the loaded items copy what the change of this context, project or goal made stale:
+    // its name as it was, or a context deleted since (the store rewrote or cleared those copies
+    // in every row). Such a list no longer shows what loading it gives. False for anything else.
+    bool isOutdatedByChangeOf(const QVObjectPtr &owner) const;
+
     // Manual reordering inside a group.
     bool canMoveItem(const QVObjectPtr &item, qsizetype toIndex) const;
     // Moves the row within its group and gives the item a manual position between its new

@@ -8,13 +8,18 @@
 #include "KWMaskView.h"
 #include "LeftMenuViewController.h"
 #include "LegacyRepeater.h"
+#include "QVBizContext.h"
 #include "QVBizProject.h"
 #include "QVBizTask.h"
 #include "QVContentViewController.h"
+#include "QVContextEditWindowController.h"
 #include "QVDatabase.h"
+#include "QVListCellDelegate.h"
 #include "QVMainWindow.h"
+#include "QVProjectContentViewController.h"
 #include "QVTableView.h"
 #include "QuorvaTableViewController.h"
+#include "SearchBox.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -193,15 +198,23 @@ private Q_SLOTS:
     // its title as leaving the page and coming back shows them: a new repeating task brings its
     // instance of today into Today, a project made inactive from the sidebar takes its tasks out of
     // Today and out of a saved filter, and a project deleted from the sidebar leaves the Projects
-    // list counting the projects it still lists.
+    // list counting the projects it still lists. A context renamed in its sheet or deleted from the
+    // sidebar leaves no row naming it as it was: in a box, on the page of a project whose tasks
+    // name it (the project's own context, shown in its label line too, or another), in search
+    // results.
     void changeLeavesTheShownPageAsLoaded_data()
     {
-        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("page");   // "project": Home's page; "search": results for "Paint" over Today
         QTest::addColumn<QString>("change");
         QTest::newRow("new repeating task, Today") << "Today" << "repeat";
         QTest::newRow("project made inactive from the sidebar, Today") << "Today" << "deactivate";
         QTest::newRow("project made inactive from the sidebar, saved filter") << "filter" << "deactivate";
         QTest::newRow("project deleted from the sidebar, Projects") << "Projects" << "delete";
+        QTest::newRow("context renamed in its sheet, Today") << "Today" << "rename context";
+        QTest::newRow("context deleted from the sidebar, Tomorrow") << "Tomorrow" << "delete context";
+        QTest::newRow("context renamed in its sheet, project page") << "project" << "rename context";
+        QTest::newRow("project's context deleted from the sidebar, project page") << "project" << "delete context";
+        QTest::newRow("context renamed in its sheet, search results") << "search" << "rename context";
     }
 
     void changeLeavesTheShownPageAsLoaded()
@@ -209,13 +222,25 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QString, change);
         QVERIFY(storeMainWindowBoxes());
+        QVERIFY(storeBoxes({QVBoxTypeTomorrow}));
+        QVGlobalData::sharedInstance().reloadData();
         const QVDate today = QVDate::todayWithHour(0, 0);
         const auto plan = [&today](Task &t) {
             t.setAttribute(QVTaskAttributePlan);
             t.setStartAt(today);
             t.setAllday(true);
         };
-        const ProjectPtr home = storeProject(QStringLiteral("Home"), QVProjectStatusActive);
+        const ContextPtr phone = storeContext(QStringLiteral("phone"));
+        const ContextPtr office = storeContext(QStringLiteral("office"));
+        QVERIFY(phone && office);
+        const auto inContext = [](Task &t, const ContextPtr &context) {
+            t.setContextId(context->uuid());
+            t.setContextTitle(context->title());
+        };
+        const ProjectPtr home = storeProject(QStringLiteral("Home"), QVProjectStatusActive, QVDate(), [&office](Project &p) {
+            p.setContextId(office->uuid());
+            p.setContextTitle(office->title());
+        });
         const ProjectPtr away = storeProject(QStringLiteral("Away"), QVProjectStatusActive);
         QVERIFY(home && away);
         for (const QString &title : {QStringLiteral("Paint the door"), QStringLiteral("Fix the tap")}) {
@@ -224,10 +249,20 @@ private Q_SLOTS:
                 t.setProjectId(home->uuid());
                 t.setProjectTitle(home->title());
                 t.setIsProjectActive(true);
+                inContext(t, title.startsWith(QStringLiteral("Paint")) ? phone : office);
             }));
         }
         QVERIFY(storeTask(QStringLiteral("Buy milk"), QVTaskAttributePlan, plan));
-        QVObjectPtr owner = box(page == QStringLiteral("Projects") ? QVBoxTypeProjects : QVBoxTypeToday);
+        QVERIFY(storeTask(QStringLiteral("Post the letter"), QVTaskAttributePlan, [&](Task &t) {
+            t.setStartAt(QVDate::daySinceToday(1));
+            t.setAllday(true);
+            inContext(t, office);
+        }));
+        QVObjectPtr owner = box(page == QStringLiteral("Projects")   ? QVBoxTypeProjects
+                                : page == QStringLiteral("Tomorrow") ? QVBoxTypeTomorrow
+                                                                     : QVBoxTypeToday);
+        if (page == QStringLiteral("project"))
+            owner = home;
         if (page == QStringLiteral("filter")) {
             auto condition = std::make_shared<FilterCondition>();
             condition->setProjects(QStringList{home->uuid()});
@@ -241,6 +276,7 @@ private Q_SLOTS:
         DesktopBench bench;
         QVERIFY(bench.exposed());
         MainWindowController &controller = bench.controller;
+        // The title, a project page's context label, and each row with the names it shows.
         const auto shown = [&controller] {
             QTextDocument title;
             title.setHtml(controller.titleLabel()->text());
@@ -248,12 +284,31 @@ private Q_SLOTS:
             auto *list = dynamic_cast<QVContentViewController *>(controller.topViewController());
             if (!list)
                 return texts << QStringLiteral("no list page");
+            if (auto *projectPage = dynamic_cast<QVProjectContentViewController *>(list))
+                texts << QStringLiteral("label @") + projectPage->project()->contextTitle();
             const QAbstractItemModel *model = list->tableViewCtrl()->tableView()->model();
-            for (int row = 0; row < model->rowCount(); ++row)
-                texts << model->index(row, 0).data().toString();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, 0);
+                QString text = index.data().toString();
+                const QVariant data = index.data(QVListRoles::RowDataRole);
+                if (data.canConvert<QVTaskRowData>())
+                    text += QStringLiteral(" @%1 #%2").arg(data.value<QVTaskRowData>().contextName,
+                                                           data.value<QVTaskRowData>().projectTitle);
+                else if (data.canConvert<QVProjectRowData>())
+                    text += QStringLiteral(" @") + data.value<QVProjectRowData>().contextTitle;
+                texts << text;
+            }
             return texts;
         };
-        bench.sidebar.selectMenuForItem(owner);
+        // The page: picked in the sidebar (a project as stored, as the sidebar reads it), search
+        // results pushed over it.
+        const auto showPage = [&] {
+            bench.sidebar.selectMenuForItem(owner->isProject() ? QVDatabase::current()->storedCopyOf(*owner) : owner);
+            if (page == QStringLiteral("search"))
+                bench.push(QVWindowContentFactory::current().makeListPage(
+                    SearchBox::initWithKey(QStringLiteral("Paint")), QRect(0, 0, 700, 500), false, &controller));
+        };
+        showPage();
         const QStringList before = shown();
 
         if (change == QStringLiteral("repeat")) {
@@ -271,6 +326,20 @@ private Q_SLOTS:
             // As the sidebar's command: the rule service reports to the sidebar, which passes it on.
             QVERIFY(QVBizProject::sharedInstance().deactivateProject(home));
             controller.leftMenuCtr()->actorDidEditProject(nullptr, home, EditTypeProjectDeactivated);
+        } else if (change == QStringLiteral("rename context")) {
+            // The sheet the sidebar's Edit opens.
+            controller.showEditorForItem(phone);
+            auto *sheet = qobject_cast<QVContextEditWindowController *>(controller.sheetForItem(phone));
+            QVERIFY(sheet);
+            sheet->contextField()->setText(QStringLiteral("calls"));
+            sheet->addContext();
+            QCOMPARE(QVDatabase::current()->dbContext().findById(phone->uuid())->title(), QStringLiteral("calls"));
+        } else if (change == QStringLiteral("delete context")) {
+            // As the sidebar's command once the question is answered: the rule service reports to
+            // the sidebar, which passes it on, and the deletion is announced.
+            QVERIFY(QVBizContext::sharedInstance().deleteContext(office));
+            controller.leftMenuCtr()->actorDidEditContext(nullptr, office, EditTypeRemovedWithParent);
+            controller.leftMenuDidDeleteItem(office);
         } else {
             QVERIFY(QVBizProject::sharedInstance().trashProject(away));
             controller.leftMenuCtr()->actorDidEditProject(nullptr, away, EditTypeTrashed);
@@ -281,7 +350,7 @@ private Q_SLOTS:
 
         // Away and back: the page loaded again.
         bench.sidebar.selectMenuForItem(box(QVBoxTypeNext));
-        bench.sidebar.selectMenuForItem(owner);
+        showPage();
         QCOMPARE(live, shown());
     }
 

@@ -2,7 +2,8 @@
 // send-to panel; Send's state and sending; estimated and spent time stored on leaving the input
 // and not when unchanged; the Inbox walk (counter, which edits move on, entries whose task is
 // gone, the last pop); the times remembered for each task shown; the edits under way that a
-// refresh keeps; and the window that holds the pane (main or plan) hearing its Edit and its bars.
+// refresh keeps; a context renamed or deleted elsewhere; and the window that holds the pane (main
+// or plan) hearing its Edit and its bars.
 
 #include "ShellTestFixture.h"
 #include "../AppleBase/Biz/RuleTestFixture.h"
@@ -14,6 +15,7 @@
 #include "KWNavigationController.h"
 #include "LegacyRepeater.h"
 #include "Project.h"
+#include "QVBizContext.h"
 #include "QVContactAvatar.h"
 #include "QVDBContact.h"
 #include "QVDesktopContentFactory.h"
@@ -160,6 +162,42 @@ private Q_SLOTS:
         }
     }
     void cleanup() { RuleTest::closeRuleStore(); }
+
+    // A context of the pane's task renamed or deleted elsewhere (the sidebar) reaches the pane: it
+    // holds the task as stored, so a time stored from it afterwards names neither the old name
+    // nor the deleted context again.
+    void contextChangedElsewhere_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("renamed") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void contextChangedElsewhere()
+    {
+        QFETCH(bool, deleted);
+        const ContextPtr context = ShellTest::storeContext(QStringLiteral("office"));
+        QVERIFY(context);
+        const TaskPtr task = ShellTest::storeTask(QStringLiteral("Print the form"), QVTaskAttributeNext, [&](Task &t) {
+            t.setContextId(context->uuid());
+            t.setContextTitle(context->title());
+        });
+        QVERIFY(task);
+        Shown shown(task, box(QVBoxTypeNext));
+        if (deleted) {
+            QVERIFY(QVBizContext::sharedInstance().deleteContext(context));
+        } else {
+            context->setTitle(QStringLiteral("desk"));
+            QVERIFY(QVBizContext::sharedInstance().saveContext(context));
+        }
+        shown.pane->didUpdateItem(context);
+        const QString id = deleted ? QString() : context->uuid();
+        const QString name = deleted ? QString() : QStringLiteral("desk");
+        QCOMPARE(shown.pane->task()->contextTitle(), name);
+        shown.pane->toolbarEstimatedTimeSaveWithHour(nullptr, 1, 0);
+        QCOMPARE(qint64(stored(task)->estimatedTime()), qint64(60));
+        QCOMPARE(stored(task)->contextId(), id);
+        QCOMPARE(stored(task)->contextTitle(), name);
+    }
 
     // The program's factory makes the pane for a task, set up for its list.
     void factoryMakesThePane()

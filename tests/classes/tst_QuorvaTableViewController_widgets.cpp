@@ -1,8 +1,9 @@
 // The task-list controller: sections and rows answered from the list model, the table's flat
 // model kept in step with the model in every branch of a single-item update or removal (checked by
 // Qt's model tester), folding, the selection kept across reloads and given to new rows, the height
-// told to the page after every change, the tag filter keeping edited items loaded, and a picture
-// of a grouped Today list with a folded section and a selection.
+// told to the page after every change, the tag filter keeping edited items loaded, live changes
+// (a renamed or deleted context, a renamed project or goal among them) leaving the list as a
+// fresh load shows it, and a picture of a grouped Today list with a folded section and a selection.
 
 #include "ListPageTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include "Context.h"
 #include "LegacyRepeater.h"
 #include "FilterCondition.h"
+#include "QVBizContext.h"
 #include "QVBizGoal.h"
 #include "QVBizProject.h"
 #include "QVBizTaskState.h"
@@ -25,6 +27,7 @@
 #include "QVTableView.h"
 #include "QuorvaTableViewController.h"
 #include "QuorvaTableViewDelegate.h"
+#include "SearchBox.h"
 
 #include "../AppleBase/Database/DatabaseTestFixture.h"
 #include "SQLiteManager.h"
@@ -35,6 +38,7 @@
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 #include <QIdentityProxyModel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -165,6 +169,27 @@ QStringList expectedTexts(QuorvaTableViewController &c)
         }
         for (qint64 r = 0; r < rows; ++r)
             texts << c.tableViewDataForRowAtIndexPath(c.tableView(), QVIndexPath(s, r), Qt::DisplayRole).toString();
+    }
+    return texts;
+}
+
+// The rows as the table shows them, each item row with the names its item copies: a task's
+// context, project and goal, a project's context and goal (the row shows the context and project,
+// its menu the goal as picked).
+QStringList rowsWithNames(QuorvaTableViewController &c)
+{
+    QStringList texts = rowTexts(*c.tableView());
+    const QAbstractItemModel *model = c.tableView()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(QVTableRoles::IsHeaderRole).toBool())
+            continue;
+        const QVObjectPtr item = c.tableData().itemAtIndexPath(QVIndexPath(
+            index.data(QVTableRoles::SectionRole).toLongLong(), index.data(QVTableRoles::RowRole).toLongLong()));
+        if (const auto *task = dynamic_cast<const Task *>(item.get()))
+            texts[row] += QStringLiteral(" @%1 #%2 ^%3").arg(task->contextTitle(), task->projectTitle(), task->goalTitle());
+        else if (const auto *project = dynamic_cast<const Project *>(item.get()))
+            texts[row] += QStringLiteral(" @%1 ^%2").arg(project->contextTitle(), project->goalTitle());
     }
     return texts;
 }
@@ -579,10 +604,13 @@ private Q_SLOTS:
     // Trash its trashed tasks, completed elsewhere it takes its completed tasks' place. A project
     // made inactive takes its tasks out of Today and of a saved filter, made active again brings
     // them back. A new repeating task brings its instance of today into Today. In Completed and
-    // the Trash the tasks of a goal listed there show only through the goal's row.
+    // the Trash the tasks of a goal listed there show only through the goal's row. A context
+    // renamed or deleted, a project or goal renamed, leaves no row with the name as it was.
     void liveChangeLeavesTheListAsLoaded_data()
     {
-        QTest::addColumn<QString>("owner");   // a box, or "filter": a saved filter naming the project
+        // A box; "filter": a saved filter naming the project (the context for a context's change);
+        // "project": the project's list; "search": the results for "Call".
+        QTest::addColumn<QString>("owner");
         QTest::addColumn<QString>("change");
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QStringList>("shown");
@@ -598,6 +626,16 @@ private Q_SLOTS:
         QTest::newRow("goal completed in Completed") << "Completed" << "complete goal" << QStringList{"Loose", "Run"} << QStringList{"Fit", "Loose"};
         QTest::newRow("goal trashed in the Trash") << "Trash" << "trash goal" << QStringList{"Loose", "Run"} << QStringList{"Fit", "Loose"};
         QTest::newRow("task of a completed goal completed") << "Completed" << "complete in goal" << QStringList{"Fit", "Loose"} << QStringList{"Fit", "Loose"};
+        const QStringList call{"Call Bob"};
+        const QStringList callAndLoose{"Call Bob", "Loose"};
+        QTest::newRow("context renamed, Today") << "Today" << "rename context" << callAndLoose << callAndLoose;
+        QTest::newRow("context deleted, Tomorrow") << "Tomorrow" << "delete context" << call << call;
+        QTest::newRow("context renamed, project's list") << "project" << "rename context" << call << call;
+        QTest::newRow("context renamed, search") << "search" << "rename context" << call << call;
+        QTest::newRow("context deleted, Projects") << "Projects" << "delete context" << QStringList{"Home"} << QStringList{"Home"};
+        QTest::newRow("context deleted, saved filter") << "filter" << "delete context" << call << QStringList{};
+        QTest::newRow("project renamed, Next") << "Next" << "rename project" << call << call;
+        QTest::newRow("goal renamed, Today") << "Today" << "rename goal" << callAndLoose << callAndLoose;
     }
     void liveChangeLeavesTheListAsLoaded()
     {
@@ -606,7 +644,8 @@ private Q_SLOTS:
         QFETCH(QStringList, before);
         QFETCH(QStringList, shown);
         QVERIFY(!ShellTest::openFreshDatabase().isEmpty());
-        QVERIFY(ShellTest::storeBoxes({QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeNext, QVBoxTypeCompleted, QVBoxTypeTrash}));
+        QVERIFY(ShellTest::storeBoxes({QVBoxTypeInbox, QVBoxTypeToday, QVBoxTypeTomorrow, QVBoxTypeNext,
+                                       QVBoxTypeProjects, QVBoxTypeCompleted, QVBoxTypeTrash}));
         const bool trash = owner == "Trash";
         const bool closed = trash || owner == "Completed";
         // Closed (completed or trashed) a minute apart this morning; Today's tasks start this morning.
@@ -623,6 +662,8 @@ private Q_SLOTS:
 
         QVObjectPtr changed;    // what the list hears of, as the change broadcast hands it to the page
         std::function<bool()> makeChange;
+        std::function<void(FilterCondition &)> filterOn;   // what the saved filter asks for
+        ProjectPtr listedProject;                          // the project whose list is shown
         QStringList taskIds;    // of tasks the change leaves as they were stored
         QuorvaTableViewController controller;
         if (change == "reopen" || change == "restore" || change == "complete" || change == "deactivate"
@@ -645,6 +686,7 @@ private Q_SLOTS:
                 taskIds << t->uuid();
             }
             changed = project;
+            filterOn = [project](FilterCondition &condition) { condition.setProjects(QStringList{project->uuid()}); };
             QVBizProject &projects = QVBizProject::sharedInstance();
             if (change == "reopen") {
                 makeChange = [&controller, project] {
@@ -674,6 +716,57 @@ private Q_SLOTS:
             task->setLegacyRepeater(rule);
             changed = task;
             makeChange = [task] { return QVBizTask::sharedInstance().save(task); };
+        } else if (change.startsWith("rename") || change == "delete context") {
+            // "Call Bob" and its project Home copy the names of the context "phone", the project
+            // and the goal "Fit".
+            const ContextPtr context = ShellTest::storeContext("phone");
+            const GoalPtr goal = ShellTest::storeGoal("Fit", 1);
+            QVERIFY(context && goal);
+            const ProjectPtr project = ShellTest::storeProject("Home", QVProjectStatusActive, QVDate(), [&](Project &p) {
+                p.setContextId(context->uuid());
+                p.setContextTitle(context->title());
+                p.setGoalId(goal->uuid());
+                p.setGoalTitle(goal->title());
+            });
+            QVERIFY(project);
+            const TaskPtr call = ShellTest::storeTask("Call Bob", QVTaskAttributeNext, [&](Task &t) {
+                t.setContextId(context->uuid());
+                t.setContextTitle(context->title());
+                t.setProjectId(project->uuid());
+                t.setProjectTitle(project->title());
+                t.setIsProjectActive(true);
+                t.setGoalId(goal->uuid());
+                t.setGoalTitle(goal->title());
+                if (owner == "Tomorrow") {
+                    t.setAttribute(QVTaskAttributePlan);
+                    t.setStartAt(QVDate::dateInitWithYear(2024, 5, 16, 8, 0));
+                } else if (owner != "Next") {
+                    place(t, 20);
+                }
+            });
+            QVERIFY(call);
+            taskIds << call->uuid();
+            listedProject = project;
+            filterOn = [context](FilterCondition &condition) { condition.setContexts(QStringList{context->uuid()}); };
+            if (change == "rename context") {
+                auto renamed = std::make_shared<Context>(*context);
+                renamed->setTitle("calls");
+                changed = renamed;
+                makeChange = [renamed] { return QVBizContext::sharedInstance().saveContext(renamed); };
+            } else if (change == "delete context") {
+                changed = context;
+                makeChange = [context] { return QVBizContext::sharedInstance().deleteContext(context); };
+            } else if (change == "rename project") {
+                auto renamed = std::make_shared<Project>(*project);
+                renamed->setTitle("House");
+                changed = renamed;
+                makeChange = [renamed] { return QVBizProject::sharedInstance().saveProject(renamed); };
+            } else {
+                auto renamed = std::make_shared<Goal>(*goal);
+                renamed->setTitle("Fitness");
+                changed = renamed;
+                makeChange = [renamed] { return QVBizGoal::sharedInstance().saveGoal(renamed); };
+            }
         } else {
             const GoalPtr goal = ShellTest::storeGoal("Fit", 1);
             QVERIFY(goal);
@@ -700,15 +793,21 @@ private Q_SLOTS:
         QVObjectPtr list;
         if (owner == "filter") {
             auto condition = std::make_shared<FilterCondition>();
-            condition->setProjects(QStringList{std::static_pointer_cast<Project>(changed)->uuid()});
+            filterOn(*condition);
             auto filter = std::make_shared<Filter>();
             filter->setUuid(ShellTest::newUuid());
             filter->setTitle("Home's");
             filter->setCondition(condition);
             list = filter;
+        } else if (owner == "project") {
+            list = listedProject;
+        } else if (owner == "search") {
+            list = SearchBox::initWithKey("Call");
         } else {
-            const QVBoxType type = owner == "Today" ? QVBoxTypeToday : trash ? QVBoxTypeTrash : QVBoxTypeCompleted;
-            list = QVGlobalData::sharedInstance().boxWithType(type);
+            const QHash<QString, QVBoxType> boxes{{"Today", QVBoxTypeToday}, {"Tomorrow", QVBoxTypeTomorrow},
+                                                  {"Next", QVBoxTypeNext}, {"Projects", QVBoxTypeProjects},
+                                                  {"Completed", QVBoxTypeCompleted}, {"Trash", QVBoxTypeTrash}};
+            list = QVGlobalData::sharedInstance().boxWithType(boxes.value(owner));
         }
         QVERIFY(list);
         const auto titles = [](const QuorvaTableViewController &shownList) {
@@ -722,6 +821,7 @@ private Q_SLOTS:
         Tester tester(controller.tableView()->model());
         controller.loadDataForObject(list);
         QCOMPARE(titles(controller), before);
+        const QStringList namesBefore = rowsWithNames(controller);
 
         QVERIFY(makeChange());
         if (changed)
@@ -730,7 +830,9 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(*controller.tableView()), expectedTexts(controller));
         QuorvaTableViewController loaded;
         loaded.loadDataForObject(list);
-        QCOMPARE(rowTexts(*controller.tableView()), rowTexts(*loaded.tableView()));
+        QCOMPARE(rowsWithNames(controller), rowsWithNames(loaded));
+        if (change.startsWith("rename") || change == "delete context")
+            QVERIFY2(rowsWithNames(loaded) != namesBefore, "the change shows in no row");
         // The project's tasks were not touched.
         for (const QString &id : std::as_const(taskIds)) {
             const TaskPtr stored = QVDatabase::current()->dbTask().findById(id, QString());
@@ -740,6 +842,42 @@ private Q_SLOTS:
             else
                 QVERIFY(stored->completed().isNull() && stored->trashed().isNull());
         }
+    }
+
+    // A list read again for a renamed context keeps the page's in-list search: its rows are what
+    // the search finds among the items read again, with the new name.
+    void readAgainKeepsTheInListSearch()
+    {
+        QVERIFY(!ShellTest::openFreshDatabase().isEmpty());
+        QVERIFY(ShellTest::storeBoxes({QVBoxTypeToday}));
+        QVGlobalData::sharedInstance().reloadData();
+        const ContextPtr phone = ShellTest::storeContext("phone");
+        QVERIFY(phone);
+        for (const QString &title : {QStringLiteral("Call Bob"), QStringLiteral("Call Ann"), QStringLiteral("Walk")}) {
+            QVERIFY(ShellTest::storeTask(title, QVTaskAttributePlan, [&](Task &t) {
+                t.setStartAt(QVDate::dateInitWithYear(2024, 5, 15, 8, 0));
+                if (title != "Call Ann") {
+                    t.setContextId(phone->uuid());
+                    t.setContextTitle(phone->title());
+                }
+            }));
+        }
+        QuorvaTableViewController controller;
+        controller.loadDataForObject(QVGlobalData::sharedInstance().boxWithType(QVBoxTypeToday));
+        controller.searchItems("Call");
+        const auto shown = [&controller] {
+            QStringList rows = rowsWithNames(controller).filter(QRegularExpression("^[^\\[]"));
+            rows.sort();
+            return rows;
+        };
+        QCOMPARE(shown(), (QStringList{"Call Ann @ # ^", "Call Bob @phone # ^"}));
+
+        auto renamed = std::make_shared<Context>(*phone);
+        renamed->setTitle("calls");
+        QVERIFY(QVBizContext::sharedInstance().saveContext(renamed));
+        controller.updateItem(renamed);
+        QCOMPARE(shown(), (QStringList{"Call Ann @ # ^", "Call Bob @calls # ^"}));
+        QCOMPARE(rowTexts(*controller.tableView()), expectedTexts(controller));
     }
 
     // An edited task that still belongs to the list but no longer passes the tag filter leaves

@@ -11,13 +11,16 @@
 // its section away, and the list is drawn as its heights lay out the rest. Last, a project
 // completed with its tasks and reopened by its check box in Completed leaves its tasks there,
 // completed, as the box shows them when picked again. A project made inactive from the sidebar's
-// menu while Today shows takes its tasks for today out of Today, as picking it again shows. Input goes through the X
+// menu while Today shows takes its tasks for today out of Today, as picking it again shows; a
+// context renamed from the sidebar's menu while Today shows is named anew in Today's rows at once,
+// as picking it again shows. Input goes through the X
 // server as real key presses, clicks and drags (xdotool). Runs under an X server with a window
 // manager and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
 
 #include "DesktopTestFixture.h"
 #include "../AppleBase/DataController/LocalServiceFixture.h"
 
+#include "QVDBContext.h"
 #include "QVDefines.h"
 #include "QVPropertyList.h"
 #include "QVSyncOperationUploader.h"
@@ -328,6 +331,36 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
         const auto [top, height] = rowBand(row);
         return click(100, top + height / 2)
                && QTest::qWaitFor([this, row] { return rowIsSelected(row); }, kWaitMilliseconds);
+    }
+
+    // The high-priority rows of a box page's list, counted down the priority strips.
+    int highPriorityRows() const
+    {
+        const QImage picture = mainWindowPicture();
+        int rows = 0;
+        bool inStrip = false;
+        for (int y = kListTop; y < qMin(picture.height(), kListTop + 600); ++y) {
+            const bool high = near(picture.pixelColor(kStripX, y), colourOf(3));
+            rows += high && !inStrip ? 1 : 0;
+            inStrip = high;
+        }
+        return rows;
+    }
+
+    // The page and its title: the main window right of the sidebar.
+    QImage pagePicture() const
+    {
+        const QImage picture = mainWindowPicture();
+        return picture.copy(QRect(kContentLeft, 0, picture.width() - kContentLeft, picture.height()));
+    }
+
+    // Another page and back: Today shows the page `live` again; a picture of it is kept.
+    bool todayPickedAgainShows(const QImage &live, const QString &picture)
+    {
+        const bool same = pick(SidebarRow::Next) && pick(SidebarRow::Today)
+                          && QTest::qWaitFor([&] { return pagePicture() == live; }, kWaitMilliseconds);
+        saveScreen(picture);
+        return same;
     }
 
     // The run command started again, its main window moved to the screen's top left corner, the
@@ -647,27 +680,11 @@ private Q_SLOTS:
         }
         QVERIFY(addServiceObjects(QStringLiteral("projects"), {balcony.toDictionary()}));
         QVERIFY(addServiceObjects(QStringLiteral("tasks"), tasks));
-        // The project's tasks are the only high-priority ones in Today: their strips, counted down the list.
-        const auto highRows = [this] {
-            const QImage picture = mainWindowPicture();
-            int rows = 0;
-            bool inStrip = false;
-            for (int y = kListTop; y < qMin(picture.height(), kListTop + 600); ++y) {
-                const bool high = near(picture.pixelColor(kStripX, y), colourOf(3));
-                rows += high && !inStrip ? 1 : 0;
-                inStrip = high;
-            }
-            return rows;
-        };
-        // The page and its title: the main window right of the sidebar.
-        const auto page = [this] {
-            const QImage picture = mainWindowPicture();
-            return picture.copy(QRect(kContentLeft, 0, picture.width() - kContentLeft, picture.height()));
-        };
-
         QVERIFY2(startInTheTopLeftCorner(), qPrintable(m_output));
         QVERIFY(pick(SidebarRow::Today));
-        QVERIFY2(QTest::qWaitFor([&] { return highRows() == 2; }, kStartMilliseconds), "Today does not show the project's tasks");
+        // The project's tasks are the only high-priority ones in Today.
+        QVERIFY2(QTest::qWaitFor([&] { return highPriorityRows() == 2; }, kStartMilliseconds),
+                 "Today does not show the project's tasks");
         saveScreen(QStringLiteral("lists-16-today-project-tasks.png"));
 
         QVERIFY(setFold(SidebarRow::Projects, true));
@@ -683,16 +700,14 @@ private Q_SLOTS:
         saveScreen(QStringLiteral("lists-18-deactivate-question.png"));
         QVERIFY(keys({QStringLiteral("Return")}) && waitUntilGone(question));
         backToTheMainWindow();
-        QVERIFY2(QTest::qWaitFor([&] { return highRows() == 0; }, kWaitMilliseconds), "the project's tasks stay in Today");
+        QVERIFY2(QTest::qWaitFor([&] { return highPriorityRows() == 0; }, kWaitMilliseconds),
+                 "the project's tasks stay in Today");
         saveScreen(QStringLiteral("lists-19-today-project-inactive.png"));
-        const QImage live = page();
+        const QImage live = pagePicture();
 
         // Another page and back: the same page, the same title.
-        QVERIFY(pick(SidebarRow::Next));
-        QVERIFY(pick(SidebarRow::Today));
-        QVERIFY2(QTest::qWaitFor([&] { return page() == live; }, kWaitMilliseconds),
+        QVERIFY2(todayPickedAgainShows(live, QStringLiteral("lists-20-today-picked-again.png")),
                  "Today shows other rows or another count when picked again");
-        saveScreen(QStringLiteral("lists-20-today-picked-again.png"));
 
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
         expectRunCommandEnded();
@@ -702,6 +717,88 @@ private Q_SLOTS:
             inactive = stored && !stored->isActive();
         }));
         QVERIFY(inactive);
+    }
+
+    // Renamed from its sidebar menu's Edit while Today shows, the context "phone" (the only
+    // context, first under Contexts) is "calls" at once in the row of its task for today (the
+    // only high-priority task there): the page shows what picking it again shows, and the store
+    // holds the new name in the context and in the task.
+    void renamingAContextFromTheSidebarRenamesItInTodaysRows()
+    {
+        QVERIFY2(!m_seeded.next[0].isEmpty() && m_run.state() == QProcess::NotRunning,
+                 "runs after the tests above, on the account they left");
+        Context phone;
+        stampNew(phone);
+        phone.setTitle(QStringLiteral("phone"));
+        Task call;
+        stampNew(call);
+        call.setTitle(QStringLiteral("Call the plumber"));
+        call.setAttribute(QVTaskAttributePlan);
+        call.setStoredStartAt(QVDate::today());
+        call.setContextId(phone.uuid());
+        call.setPriority(3);
+        QVERIFY(addServiceObjects(QStringLiteral("contexts"), {phone.toDictionary()}));
+        QVERIFY(addServiceObjects(QStringLiteral("tasks"), {call.toDictionary()}));
+
+        QVERIFY2(startInTheTopLeftCorner(), qPrintable(m_output));
+        // The download brought tasks: the program offers to make Balcony, inactive with tasks for
+        // today, active again. Declined, so that no window lies over the page's pictures.
+        const QString offer = windowAfter({}, kStartMilliseconds);
+        QVERIFY2(!offer.isEmpty(), "no offer to make the inactive project active");
+        QVERIFY(QTest::qWaitFor([&] { return DesktopWindows::hasInk(offer, QRect(40, 20, 300, 60)); }, kWaitMilliseconds));
+        saveScreen(QStringLiteral("lists-21-activation-offer.png"));
+        backToTheMainWindow();
+        QVERIFY(waitUntilGone(offer));
+        QVERIFY(pick(SidebarRow::Today));
+        QVERIFY2(QTest::qWaitFor([&] { return highPriorityRows() == 1; }, kStartMilliseconds),
+                 "Today does not show the context's task");
+        QVERIFY(DesktopWindows::pictureStill(m_mainWindow));
+        saveScreen(QStringLiteral("lists-22-today-context-phone.png"));
+        const QImage before = pagePicture();
+
+        // The Contexts group open; its first row's menu, whose first entry (Edit) opens the sheet.
+        QVERIFY(setFold(SidebarRow::Contexts, true));
+        const int contextY = rowTop(SidebarRow::Contexts) + 26 + 13;
+        QVERIFY(QTest::qWaitFor([&] { return DesktopWindows::hasInk(m_mainWindow, QRect(40, contextY - 8, 80, 16)); },
+                                kWaitMilliseconds));
+        const QSet<QString> windows = DesktopWindows::programWindows();
+        QVERIFY(click(100, contextY, 3));
+        QVERIFY2(!windowAfter(windows).isEmpty(), "no menu for the context");
+        saveScreen(QStringLiteral("lists-23-context-menu.png"));
+        QVERIFY(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+        const QString sheet = waitForWindow(QStringLiteral("Edit Context"));
+        QVERIFY2(!sheet.isEmpty(), "no context sheet");
+        QV_EXPECT_ACTIVE(sheet, 10000);
+        QVERIFY(keys({QStringLiteral("ctrl+a")}));
+        QVERIFY(DesktopWindows::typeText(QStringLiteral("calls")));
+        saveScreen(QStringLiteral("lists-24-context-sheet.png"));
+        QVERIFY(keys({QStringLiteral("Return")}));
+        QVERIFY2(waitUntilGone(sheet), "the context sheet stayed open");
+        QVERIFY2(rowIsSelected(SidebarRow::Today), "Today is no longer the page picked");
+
+        // The row names the context anew, with nothing else moved.
+        QVERIFY2(QTest::qWaitFor([&] { return pagePicture() != before; }, kWaitMilliseconds),
+                 "Today's row still names the context as it was");
+        QVERIFY(DesktopWindows::pictureStill(m_mainWindow));
+        QCOMPARE(highPriorityRows(), 1);
+        saveScreen(QStringLiteral("lists-25-today-context-calls.png"));
+        const QImage live = pagePicture();
+
+        // Another page and back: the same page.
+        QVERIFY2(todayPickedAgainShows(live, QStringLiteral("lists-26-today-picked-again.png")),
+                 "Today shows other rows when picked again");
+
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+        expectRunCommandEnded();
+        QString contextName, taskContextName;
+        QVERIFY(withProgramStore([&] {
+            if (const ContextPtr stored = QVDatabase::current()->dbContext().findById(phone.uuid()))
+                contextName = stored->title();
+            if (const TaskPtr stored = QVDatabase::current()->dbTask().findById(call.uuid(), QString()))
+                taskContextName = stored->contextTitle();
+        }));
+        QCOMPARE(contextName, QStringLiteral("calls"));
+        QCOMPARE(taskContextName, QStringLiteral("calls"));
     }
 };
 
