@@ -8,6 +8,7 @@
 #include "KWMaskView.h"
 #include "LeftMenuViewController.h"
 #include "LegacyRepeater.h"
+#include "QVBizGoal.h"
 #include "QVBizProject.h"
 #include "QVBizTask.h"
 #include "QVContentViewController.h"
@@ -15,6 +16,7 @@
 #include "QVMainWindow.h"
 #include "QVTableView.h"
 #include "QuorvaTableViewController.h"
+#include "QuorvaTestAlerts.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -192,8 +194,9 @@ private Q_SLOTS:
     // A change made in an editor or from the sidebar while a list page shows leaves the page and
     // its title as leaving the page and coming back shows them: a new repeating task brings its
     // instance of today into Today, a project made inactive from the sidebar takes its tasks out of
-    // Today and out of a saved filter, and a project deleted from the sidebar leaves the Projects
-    // list counting the projects it still lists.
+    // Today and out of a saved filter, a project deleted from the sidebar leaves the Projects
+    // list counting the projects it still lists, and a goal deleted from the sidebar takes the
+    // tasks it moved to the Trash with it (its own and its project's) out of Today.
     void changeLeavesTheShownPageAsLoaded_data()
     {
         QTest::addColumn<QString>("page");
@@ -202,6 +205,7 @@ private Q_SLOTS:
         QTest::newRow("project made inactive from the sidebar, Today") << "Today" << "deactivate";
         QTest::newRow("project made inactive from the sidebar, saved filter") << "filter" << "deactivate";
         QTest::newRow("project deleted from the sidebar, Projects") << "Projects" << "delete";
+        QTest::newRow("goal deleted from the sidebar, Today") << "Today" << "delete goal";
     }
 
     void changeLeavesTheShownPageAsLoaded()
@@ -227,6 +231,26 @@ private Q_SLOTS:
             }));
         }
         QVERIFY(storeTask(QStringLiteral("Buy milk"), QVTaskAttributePlan, plan));
+        // A goal with a task of its own and a project with a task, all for today.
+        GoalPtr fit;
+        if (change == QStringLiteral("delete goal")) {
+            fit = storeGoal(QStringLiteral("Fit"), 0);
+            QVERIFY(fit);
+            const ProjectPtr race = storeProject(QStringLiteral("Race"), QVProjectStatusActive, QVDate(),
+                                                 [&fit](Project &p) { p.setGoalId(fit->uuid()); });
+            QVERIFY(race);
+            QVERIFY(storeTask(QStringLiteral("Run 5 km"), QVTaskAttributePlan, [&](Task &t) {
+                plan(t);
+                t.setGoalId(fit->uuid());
+                t.setGoalTitle(fit->title());
+            }));
+            QVERIFY(storeTask(QStringLiteral("Sign up"), QVTaskAttributePlan, [&](Task &t) {
+                plan(t);
+                t.setProjectId(race->uuid());
+                t.setProjectTitle(race->title());
+                t.setIsProjectActive(true);
+            }));
+        }
         QVObjectPtr owner = box(page == QStringLiteral("Projects") ? QVBoxTypeProjects : QVBoxTypeToday);
         if (page == QStringLiteral("filter")) {
             auto condition = std::make_shared<FilterCondition>();
@@ -271,6 +295,11 @@ private Q_SLOTS:
             // As the sidebar's command: the rule service reports to the sidebar, which passes it on.
             QVERIFY(QVBizProject::sharedInstance().deactivateProject(home));
             controller.leftMenuCtr()->actorDidEditProject(nullptr, home, EditTypeProjectDeactivated);
+        } else if (change == QStringLiteral("delete goal")) {
+            // As the sidebar's command, its question answered with OK.
+            QuorvaTest::RecordingAlertPresenter alerts({QVAlertAnswerTrashAll});
+            QVERIFY(QVBizGoal::sharedInstance().trashWithCheck(fit, controller.leftMenuCtr()));
+            controller.leftMenuDidDeleteItem(fit);
         } else {
             QVERIFY(QVBizProject::sharedInstance().trashProject(away));
             controller.leftMenuCtr()->actorDidEditProject(nullptr, away, EditTypeTrashed);
