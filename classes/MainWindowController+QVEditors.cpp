@@ -335,8 +335,13 @@ void MainWindowController::contactEditorDidSaveContact(const std::shared_ptr<Con
 
 // ---- Edit messages ----
 
-void MainWindowController::actorDidEditTask(void *, const TaskPtr &task, EditType)
+void MainWindowController::actorDidEditTask(void *actor, const TaskPtr &task, EditType)
 {
+    // A task changed from the sidebar (one a goal took along to the Trash) reaches the open
+    // pages, which list it or take it out as a fresh load would; a page's own change has updated
+    // that page.
+    if (task && actor && actor == static_cast<void *>(leftMenuCtr()))
+        pagesDidUpdateItem(task);
     refreshSidebarTasksCount();
     refreshToolbarOfTopPage();
     QVChangeBroadcast::shared().itemChangedInWindowController(task, this);

@@ -894,7 +894,10 @@ private Q_SLOTS:
         QCOMPARE(db->dbProject().findById(due->uuid())->status(), qint32(QVProjectStatusActive));
         QCOMPARE(m_windows->alerts.size(), 1);
         QVERIFY(m_windows->alerts.first().startsWith(QStringLiteral("offer Garden: ")));
-        QVERIFY(m_windows->alerts.first().contains(QStringLiteral("Water the roses\n\n")));
+        // The offer names the project in its question, and the tasks follow on lines of their own.
+        const QString offer = m_windows->alerts.first();
+        QVERIFY2(offer.contains(QStringLiteral("\u201cGarden\u201d")), qPrintable(offer));
+        QVERIFY2(offer.contains(QStringLiteral("?\n\nWater the roses\n\n")), qPrintable(offer));
 
         // Set inactive again: a sync that changed nothing does not check again today ...
         due->setStatus(QVProjectStatusInactive);

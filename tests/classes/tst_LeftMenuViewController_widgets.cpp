@@ -11,6 +11,7 @@
 #include "KWAlertView.h"
 #include "LeftMenuViewController.h"
 #include "QVAlertUtils.h"
+#include "QVAlertUtilsPresenter.h"
 #include "QVDBFilter.h"
 #include "QVDBGoal.h"
 #include "QVDBTask.h"
@@ -27,6 +28,7 @@
 
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTreeView>
 #include <QDropEvent>
@@ -178,12 +180,22 @@ public:
     }
 };
 
-// Answers the shown (non-modal) alerts with the button titled s_click, recording their tags.
+// Answers the alerts with the button titled s_click, recording their tags and the messages of the
+// modal ones.
 QString s_click;
 QList<qint64> s_alertTags;
+QStringList s_alertMessages;
 class ClickingAlert : public KWAlertView
 {
 protected:
+    qint64 runModal() override
+    {
+        s_alertTags << tag();
+        s_alertMessages << message();
+        const qsizetype position = buttonTitles().indexOf(s_click);
+        return position < 0 ? -1 : firstButtonIndex + position;
+    }
+
     void present() override
     {
         s_alertTags << tag();
@@ -294,6 +306,7 @@ private Q_SLOTS:
     {
         QVDate::setFixedNow(QVDate());
         s_alertTags.clear();
+        s_alertMessages.clear();
         s_click.clear();
     }
 
@@ -1067,6 +1080,91 @@ private Q_SLOTS:
             QCOMPARE(sidebar.controller.selectedRow(), selectedBefore);
             QCOMPARE(sidebar.selectedTitle(), row);
         }
+    }
+
+    // Delete on a goal or project with unfinished items asks the application's question, which
+    // says what its OK does; OK then moves the unfinished items to the Trash with it (they leave
+    // Next) and keeps the completed ones.
+    void removalQuestionSaysWhatOKDoes_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("goal") << "G1"
+                              << "The unfinished projects and tasks of this goal will be moved to the Trash with it; "
+                                 "completed ones are kept. Do you want to continue?";
+        QTest::newRow("project") << "P1"
+                                 << "The unfinished tasks of this project will be moved to the Trash with it; "
+                                    "completed ones are kept. Do you want to continue?";
+    }
+
+    void removalQuestionSaysWhatOKDoes()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, question);
+        QVERIFY(makeStore(Content()));
+        QVObjectPtr object = projectNamed(row);
+        if (!object)
+            object = goalNamed(row);
+        QVERIFY(object);
+        const auto belongs = [&object](Task &t) {
+            if (object->isGoal())
+                t.setGoalId(object->uuid());
+            else
+                t.setProjectId(object->uuid());
+        };
+        const TaskPtr open = storeTask(QStringLiteral("open"), QVTaskAttributeNext, belongs);
+        const TaskPtr done = storeTask(QStringLiteral("done"), QVTaskAttributeNext, [&](Task &t) {
+            belongs(t);
+            t.setCompleted(QVDate::now());
+        });
+        // A goal's open project goes with it, its open task too.
+        ProjectPtr inner;
+        TaskPtr innerTask;
+        if (object->isGoal()) {
+            inner = storeProject(QStringLiteral("GP"), QVProjectStatusActive, QVDate(),
+                                 [&object](Project &p) { p.setGoalId(object->uuid()); });
+            QVERIFY(inner);
+            innerTask = storeTask(QStringLiteral("inner"), QVTaskAttributeNext,
+                                  [&inner](Task &t) { t.setProjectId(inner->uuid()); });
+            QVERIFY(innerTask);
+        }
+        QVERIFY(open && done);
+        const auto inNext = [](const TaskPtr &task) {
+            for (const TaskPtr &listed : QVDatabase::current()->dbTask().findInNext())
+                if (listed->uuid() == task->uuid())
+                    return true;
+            return false;
+        };
+        QVERIFY(inNext(open));
+
+        QVAlertUtilsPresenter presenter;
+        QVAlertPresenter::install(&presenter);
+        const auto uninstall = qScopeGuard([] { QVAlertPresenter::install(nullptr); });
+        s_click = QVLocalizedString(lskey_OK);
+        Sidebar sidebar;
+        sidebar.controller.selectMenuForItem(object);
+        std::unique_ptr<QMenu> menu(sidebar.controller.menuForRow(sidebar.rowOf(row)));
+        QVERIFY(menu);
+        QAction *action = menuAction(menu.get(), lskey_delete);
+        QVERIFY(action);
+        QuorvaTest::chooseMenuEntry(action);
+        QCOMPARE(s_alertMessages, QStringList{question});
+
+        const QVDBTask &tasks = QVDatabase::current()->dbTask();
+        const TaskPtr openNow = tasks.findByIdWithoutFilter(open->uuid(), QString());
+        QVERIFY(openNow && openNow->trashed().isValid());
+        QVERIFY(!inNext(open));
+        const TaskPtr doneNow = tasks.findByIdWithoutFilter(done->uuid(), QString());
+        QVERIFY(doneNow && doneNow->completed().isValid() && doneNow->trashed().isNull());
+        if (inner) {
+            const ProjectPtr innerNow = QVDatabase::current()->dbProject().findById(inner->uuid());
+            QVERIFY(innerNow && innerNow->trashed().isValid());
+            const TaskPtr innerTaskNow = tasks.findByIdWithoutFilter(innerTask->uuid(), QString());
+            QVERIFY(innerTaskNow && innerTaskNow->trashed().isValid());
+            QVERIFY(!inNext(innerTask));
+        }
+        sidebar.controller.refresh();
+        QCOMPARE(sidebar.rowOf(row), -1);
     }
 
     void lastFilterDeleted()

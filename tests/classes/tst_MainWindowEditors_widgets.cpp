@@ -9,6 +9,7 @@
 #include "LeftMenuViewController.h"
 #include "LegacyRepeater.h"
 #include "QVBizContext.h"
+#include "QVBizGoal.h"
 #include "QVBizProject.h"
 #include "QVBizTask.h"
 #include "QVContentViewController.h"
@@ -20,6 +21,7 @@
 #include "QVTableView.h"
 #include "QuorvaTableViewController.h"
 #include "SearchBox.h"
+#include "QuorvaTestAlerts.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -201,7 +203,8 @@ private Q_SLOTS:
     // list counting the projects it still lists. A context renamed in its sheet or deleted from the
     // sidebar leaves no row naming it as it was: in a box, on the page of a project whose tasks
     // name it (the project's own context, shown in its label line too, or another), in search
-    // results.
+    // results. A goal deleted from the sidebar takes the tasks it moved to the Trash with it (its
+    // own and its project's) out of Today.
     void changeLeavesTheShownPageAsLoaded_data()
     {
         QTest::addColumn<QString>("page");   // "project": Home's page; "search": results for "Paint" over Today
@@ -215,6 +218,7 @@ private Q_SLOTS:
         QTest::newRow("context renamed in its sheet, project page") << "project" << "rename context";
         QTest::newRow("project's context deleted from the sidebar, project page") << "project" << "delete context";
         QTest::newRow("context renamed in its sheet, search results") << "search" << "rename context";
+        QTest::newRow("goal deleted from the sidebar, Today") << "Today" << "delete goal";
     }
 
     void changeLeavesTheShownPageAsLoaded()
@@ -253,6 +257,26 @@ private Q_SLOTS:
             }));
         }
         QVERIFY(storeTask(QStringLiteral("Buy milk"), QVTaskAttributePlan, plan));
+        // A goal with a task of its own and a project with a task, all for today.
+        GoalPtr fit;
+        if (change == QStringLiteral("delete goal")) {
+            fit = storeGoal(QStringLiteral("Fit"), 0);
+            QVERIFY(fit);
+            const ProjectPtr race = storeProject(QStringLiteral("Race"), QVProjectStatusActive, QVDate(),
+                                                 [&fit](Project &p) { p.setGoalId(fit->uuid()); });
+            QVERIFY(race);
+            QVERIFY(storeTask(QStringLiteral("Run 5 km"), QVTaskAttributePlan, [&](Task &t) {
+                plan(t);
+                t.setGoalId(fit->uuid());
+                t.setGoalTitle(fit->title());
+            }));
+            QVERIFY(storeTask(QStringLiteral("Sign up"), QVTaskAttributePlan, [&](Task &t) {
+                plan(t);
+                t.setProjectId(race->uuid());
+                t.setProjectTitle(race->title());
+                t.setIsProjectActive(true);
+            }));
+        }
         QVERIFY(storeTask(QStringLiteral("Post the letter"), QVTaskAttributePlan, [&](Task &t) {
             t.setStartAt(QVDate::daySinceToday(1));
             t.setAllday(true);
@@ -340,6 +364,11 @@ private Q_SLOTS:
             QVERIFY(QVBizContext::sharedInstance().deleteContext(office));
             controller.leftMenuCtr()->actorDidEditContext(nullptr, office, EditTypeRemovedWithParent);
             controller.leftMenuDidDeleteItem(office);
+        } else if (change == QStringLiteral("delete goal")) {
+            // As the sidebar's command, its question answered with OK.
+            QuorvaTest::RecordingAlertPresenter alerts({QVAlertAnswerTrashAll});
+            QVERIFY(QVBizGoal::sharedInstance().trashWithCheck(fit, controller.leftMenuCtr()));
+            controller.leftMenuDidDeleteItem(fit);
         } else {
             QVERIFY(QVBizProject::sharedInstance().trashProject(away));
             controller.leftMenuCtr()->actorDidEditProject(nullptr, away, EditTypeTrashed);

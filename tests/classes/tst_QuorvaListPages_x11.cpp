@@ -7,9 +7,11 @@
 // the project, and its path bar leads back; the same for the goal from the Goals page; the title
 // bar's search shows the tasks whose title holds a word and, emptied, gives back the page it
 // covered. After a sync (Ctrl+R) the service holds the new tasks with their owners; after Quit
-// (Ctrl+Q) so does the store the program left. Input goes through the X server as real clicks and
-// keys (xdotool). Runs under an X server with a window manager and a private keyring
-// (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
+// (Ctrl+Q) so does the store the program left. Started again, Delete on the goal's row asks whether
+// its unfinished projects and tasks may go to the Trash with it, and OK takes the goal's task out of
+// Next. Input goes through the X server as real clicks and keys (xdotool). Runs under an X server
+// with a window manager and a private keyring (tests/run-with-xvfb.sh --window-manager
+// tests/run-with-keyring.sh).
 
 #include "DesktopTestFixture.h"
 
@@ -67,6 +69,7 @@ class tst_QuorvaListPages : public QuorvaDesktopFixture
     Q_OBJECT
 
     QString m_contextId, m_projectId, m_goalId;
+    QString m_goalTaskId;   // the goal's task in Next
 
     QString accountId()
     {
@@ -119,6 +122,7 @@ class tst_QuorvaListPages : public QuorvaDesktopFixture
         lawn.setProjectId(m_projectId);
         Task run = task(QStringLiteral("Run ten kilometres"), 2, 4000);
         run.setGoalId(m_goalId);
+        m_goalTaskId = run.uuid();
         for (const Task *made : {&invoices, &plumber, &lawn, &run})
             tasks.push_back(made->toDictionary());
         store.addObjects(account, QStringLiteral("tasks"), tasks);
@@ -226,6 +230,38 @@ class tst_QuorvaListPages : public QuorvaDesktopFixture
         return !shown.isEmpty() && click(kCardColumn, (shown.first().first + shown.first().second) / 2, 2);
     }
 
+    // Starts the run command with its main window at the screen's top left; true once the sidebar
+    // shows the Inbox's count.
+    bool startAtTopLeft()
+    {
+        startRunCommand();
+        return xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow, QStringLiteral("0"),
+                            QStringLiteral("0")})
+               && QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Inbox, 140, 178); }, kStartMilliseconds);
+    }
+
+    // Chooses Delete from the menu of the sidebar row whose top is `top` (`downs` presses of Down
+    // reach it) and answers the question window that asks, its title naming `name`; empty when
+    // none came or another name is asked about.
+    QString askDeleteAt(int top, int downs, const QString &menuPicture, const QString &name)
+    {
+        const QString menu = clickForPopup(m_mainWindow, 100, top + kChildRow / 2, menuPicture, 3);
+        if (menu.isEmpty())
+            return {};
+        const QSet<QString> before = DesktopWindows::programWindows();
+        QStringList keys(downs, QStringLiteral("Down"));
+        keys << QStringLiteral("Return");
+        if (!DesktopWindows::pressKeys(keys))
+            return {};
+        const QString question = newWindowSince(before);
+        const QString asked = question.isEmpty() ? QString() : xdotool({QStringLiteral("getwindowname"), question});
+        if (!asked.contains(QStringLiteral("\u201c%1\u201d").arg(name))) {
+            qWarning("Delete asked \"%s\"", qPrintable(asked));
+            return {};
+        }
+        return question;
+    }
+
 private Q_SLOTS:
     void initTestCase() { prepareDesktop(); }
     void cleanup() { keepTracesOfAFailure(); }
@@ -240,11 +276,7 @@ private Q_SLOTS:
         expectRunCommandEnded();
         QVERIFY(!seedServiceLists().isEmpty());
         QVERIFY(seedPageTasks());
-        startRunCommand();
-        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindow, QStringLiteral("0"),
-                             QStringLiteral("0")}));
-        QVERIFY2(QTest::qWaitFor([this] { return rowHasInk(SidebarRow::Inbox, 140, 178); }, kStartMilliseconds),
-                 qPrintable(m_output));
+        QVERIFY2(startAtTopLeft(), qPrintable(m_output));
     }
 
     // The context from the sidebar: its page lists its task, and a typed line becomes another.
@@ -372,17 +404,10 @@ private Q_SLOTS:
     {
         const int projectsTop = rowTop(SidebarRow::Projects);
         QVERIFY(unfold(projectsTop));
-        const QString menu = clickForPopup(m_mainWindow, 100, projectsTop + kGroupRow + kChildRow / 2,
-                                           QStringLiteral("pages-14-project-row-menu.png"), 3);
-        QVERIFY2(!menu.isEmpty(), "the project's row opened no menu");
         // Edit, Deactivate, and Delete below the separator.
-        const QSet<QString> before = DesktopWindows::programWindows();
-        const QString down = QStringLiteral("Down");
-        QVERIFY(DesktopWindows::pressKeys({down, down, down, QStringLiteral("Return")}));
-        const QString question = newWindowSince(before);
-        QVERIFY2(!question.isEmpty(), "Delete asked nothing");
-        const QString asked = xdotool({QStringLiteral("getwindowname"), question});
-        QVERIFY2(asked.contains(QStringLiteral("\u201cGarden\u201d")), qPrintable(asked));
+        const QString question = askDeleteAt(projectsTop + kGroupRow, 3, QStringLiteral("pages-14-project-row-menu.png"),
+                                             QStringLiteral("Garden"));
+        QVERIFY(!question.isEmpty());
         const QSize size = DesktopWindows::windowSize(question);
         QVERIFY2(size.width() >= 400, qPrintable(describeWindow(question)));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -425,6 +450,52 @@ private Q_SLOTS:
             QCOMPARE(seen.project, entry.owners.project);
             QCOMPARE(seen.goal, entry.owners.goal);
         }
+    }
+
+    // Delete on the goal's sidebar row, the goal having an open task in Next, asks first; the
+    // question names the goal and says that its unfinished projects and tasks go to the Trash with
+    // it (pages-17). OK (Return) does that: the goal's task leaves Next on the screen and, after
+    // Quit, is in the Trash in the store.
+    void trashingAGoalTakesItsOpenTasksAlong()
+    {
+        QVERIFY2(startAtTopLeft(), qPrintable(m_output));
+        QVERIFY(pick(SidebarRow::Next));
+        QVERIFY2(QTest::qWaitFor([this] { return cardCount() >= 4; }, kWaitMilliseconds),
+                 qPrintable(QString::number(cardCount())));
+        const int nextCards = cardCount();
+        saveScreen(QStringLiteral("pages-16-next-before-goal-trash.png"));
+
+        // The goal is the first row of the Goals group, below a shut Projects group.
+        QVERIFY(setFold(SidebarRow::Projects, false));
+        const int goalsTop = rowTop(SidebarRow::Goals);
+        QVERIFY(unfold(goalsTop));
+        // Edit, and Delete below the separator.
+        const QString question = askDeleteAt(goalsTop + kGroupRow, 2, QStringLiteral("pages-17-goal-row-menu.png"),
+                                             QStringLiteral("Run a marathon"));
+        QVERIFY(!question.isEmpty());
+        QV_EXPECT_ACTIVE(question, kWaitMilliseconds);
+        saveScreen(QStringLiteral("pages-18-goal-trash-question.png"));
+        QVERIFY(DesktopWindows::pressKeys({QStringLiteral("Return")}));
+        QVERIFY(waitUntilGone(question));
+
+        // Both of the goal's tasks in Next leave it: the seeded one and the one typed on its page.
+        QVERIFY(pick(SidebarRow::Next));
+        QVERIFY2(QTest::qWaitFor([this, nextCards] { return cardCount() == nextCards - 2; }, kWaitMilliseconds),
+                 qPrintable(QString::number(cardCount())));
+        saveScreen(QStringLiteral("pages-19-next-after-goal-trash.png"));
+
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+        expectRunCommandEnded();
+        bool trashed = false, inNext = true;
+        QVERIFY(withProgramStore([this, &trashed, &inNext] {
+            const TaskPtr task = QVDatabase::current()->dbTask().findByIdWithoutFilter(m_goalTaskId, QString());
+            trashed = task && task->trashed().isValid();
+            inNext = false;
+            for (const TaskPtr &listed : QVDatabase::current()->dbTask().findInNext())
+                inNext = inNext || listed->uuid() == m_goalTaskId;
+        }));
+        QVERIFY(trashed);
+        QVERIFY(!inNext);
     }
 };
 

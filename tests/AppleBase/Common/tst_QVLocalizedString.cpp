@@ -133,7 +133,7 @@ private Q_SLOTS:
     // keys that are not formats hold none.
     void placeholdersAreWellFormed()
     {
-        static const QRegularExpression formatKey(QStringLiteral("_formatter|_fromatter$|_fmt$|_format$|^timezone_inconsistent$|^comments_parentheses_number$"));
+        static const QRegularExpression formatKey(QStringLiteral("_formatter|_fromatter$|_fmt$|_format$|^timezone_inconsistent$|^comments_parentheses_number$|^alert_msg_active_proj_by_task_not_in_today$"));
         for (auto it = m_english.begin(); it != m_english.end(); ++it) {
             QString kinds;
             QVERIFY2(placeholders(it.value().toString(), &kinds), qPrintable(it.key()));
@@ -152,7 +152,8 @@ private Q_SLOTS:
             {"limits_desc_max_length_formatter", "i"}, {"limits_reminders_max_count_formatter", "i"},
             {"limits_context_name_max_length_formatter", "i"}, {"limits_project_name_max_length_formatter", "i"},
             {"limits_tag_max_length_formatter", "i"}, {"limits_comment_max_length_formatter", "i"},
-            {"timezone_inconsistent", "@@"}, {"sync_failed_local_service_not_running_formatter", "@"},
+            {"timezone_inconsistent", "@@"}, {"alert_msg_active_proj_by_task_not_in_today", "@"},
+            {"sync_failed_local_service_not_running_formatter", "@"},
             {"sync_refused_too_many_attempts_formatter", "@"}, {"sync_refused_busy_formatter", "@"},
             {"alert_msg_goal_fewer_chars_for_description_fmt", "i"},
             {"enspaced_parentheses_formatter", "i"},

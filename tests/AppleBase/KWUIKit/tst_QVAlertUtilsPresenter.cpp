@@ -10,6 +10,7 @@ namespace {
 QString s_click;          // the localization key of the button the user clicks; null closes the alert
 QList<qint64> s_tags;     // the tags of the alerts shown
 QStringList s_titles;     // and their titles
+QStringList s_messages;   // and their messages
 
 // Answers alerts without a window by clicking the button with the chosen title.
 class ClickingAlertView : public KWAlertView
@@ -19,12 +20,14 @@ protected:
     {
         s_tags << tag();
         s_titles << title();
+        s_messages << message();
         return clicked();
     }
 
     void present() override
     {
         s_tags << tag();
+        s_messages << message();
         const qint64 index = clicked();
         if (index < 0)
             closeWithoutAnswer();
@@ -55,6 +58,7 @@ private Q_SLOTS:
     {
         s_tags.clear();
         s_titles.clear();
+        s_messages.clear();
     }
 
     void ask_data()
@@ -109,6 +113,35 @@ private Q_SLOTS:
         presenter.ask(tag, 0, QStringLiteral("Garden"));
         QCOMPARE(s_titles.size(), 1);
         QVERIFY2(s_titles.first().contains(QStringLiteral("\u201cGarden\u201d")), qPrintable(s_titles.first()));
+    }
+
+    // Where the buttons act on a project's or goal's unfinished items, the message says what each
+    // does with them and with the project or goal; the offer to activate a project says why.
+    void messagesSayWhatTheButtonsDo_data()
+    {
+        QTest::addColumn<qint64>("tag");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("complete a project") << qint64(QVAlertTagProjectWithUnfinishedTasks)
+            << "This project still has unfinished tasks. The project will be marked as completed: do you want to "
+               "mark its tasks as completed too, or move them to the Trash?";
+        QTest::newRow("complete a goal") << qint64(QVAlertTagCompleteGoalWithUnfinishedItems)
+            << "This goal still has unfinished projects or tasks. The goal will be marked as completed: do you want "
+               "to mark them as completed too, or move them to the Trash?";
+        QTest::newRow("activate a project") << qint64(QVAlertTagActivateProject)
+            << "This project is inactive, so the task for today shows only in the project itself. Do you want to "
+               "activate the project?";
+    }
+    void messagesSayWhatTheButtonsDo()
+    {
+        QFETCH(qint64, tag);
+        QFETCH(QString, message);
+        s_click = QStringLiteral("cancel");
+        QVAlertUtilsPresenter presenter;
+        if (tag == QVAlertTagActivateProject)
+            presenter.suggest(tag, [] {});
+        else
+            presenter.ask(tag, 2);
+        QCOMPARE(s_messages, QStringList{message});
     }
 
     void unknownQuestionIsCancelled()
