@@ -425,6 +425,46 @@ private Q_SLOTS:
         QCOMPARE(stored->endAt().isValid(), endKept);
     }
 
+    // The user's deactivation spends the offer to activate the project again when a task of it
+    // starts or is due today (the user has seen it and chosen), and keeps it for a later day's.
+    void deactivationSpendsTheOfferForTodaysTasks_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("due");
+        QTest::addColumn<bool>("offerKept");
+        const double none = 0;
+        QTest::newRow("a task starting today: spent")
+            << localDate(2026, 12, 14, 16).timeIntervalSince1970() << none << false;
+        QTest::newRow("a task due today, no start: spent")
+            << none << localDate(2026, 12, 14, 18).timeIntervalSince1970() << false;
+        QTest::newRow("a task starting tomorrow: kept")
+            << localDate(2026, 12, 15, 9).timeIntervalSince1970() << none << true;
+        QTest::newRow("a task without dates: kept") << none << none << true;
+    }
+
+    void deactivationSpendsTheOfferForTodaysTasks()
+    {
+        QFETCH(double, start);
+        QFETCH(double, due);
+        QFETCH(bool, offerKept);
+        const ProjectPtr project = storedProject("P");
+        QVERIFY(reread(project)->activeNotice());
+        const TaskPtr task = storedTask("T", project);
+        QVERIFY(task);
+        if (start != 0)
+            task->setStartAt(QVDate::fromTimeIntervalSince1970(start));
+        if (due != 0)
+            task->setEndAt(QVDate::fromTimeIntervalSince1970(due));
+        QVERIFY(QVDatabase::current()->dbTask().save(task));
+        RecordingAlertPresenter alerts({QVAlertAnswerOK});
+        QVERIFY(QVBizProject::sharedInstance().deactiveWithCheck(project, nullptr));
+        QCOMPARE(reread(project)->activeNotice(), offerKept);
+        QCOMPARE(QVDatabase::current()->dbProject().findInactiveWithNotice().size(), offerKept ? 1 : 0);
+        // Activating it arms the offer again.
+        QVERIFY(QVBizProject::sharedInstance().activeWithCheck(project, nullptr));
+        QVERIFY(reread(project)->activeNotice());
+    }
+
     void deactivateNoMorePrompt()
     {
         const ProjectPtr first = build("no tasks");
