@@ -325,12 +325,15 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
         return found.isEmpty();
     }
 
-    // A click on the sidebar's row; true once it shows as selected.
+    // A click on the sidebar's row; true once it shows as selected. The click is made again until
+    // it does: one the sidebar takes while a sync's download rebuilds its rows (right after a
+    // start, on a loaded machine) may select nothing. Picking a row again changes nothing.
     bool pick(SidebarRow row)
     {
         const auto [top, height] = rowBand(row);
-        return click(100, top + height / 2)
-               && QTest::qWaitFor([this, row] { return rowIsSelected(row); }, kWaitMilliseconds);
+        return QTest::qWaitFor([&] {
+            return click(100, top + height / 2) && QTest::qWaitFor([&] { return rowIsSelected(row); }, 10000);
+        }, 2 * kWaitMilliseconds);
     }
 
     // The high-priority rows of a box page's list, counted down the priority strips.
