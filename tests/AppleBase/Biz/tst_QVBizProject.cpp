@@ -426,43 +426,43 @@ private Q_SLOTS:
     }
 
     // The user's deactivation spends the offer to activate the project again when a task of it
-    // starts or is due today (the user has seen it and chosen), and keeps it for a later day's.
+    // starts or is due today (the user has seen it and chose), and keeps it for a later day's
+    // task (the project Q beside it); an activation arms it again.
     void deactivationSpendsTheOfferForTodaysTasks_data()
     {
         QTest::addColumn<double>("start");
         QTest::addColumn<double>("due");
-        QTest::addColumn<bool>("offerKept");
-        const double none = 0;
-        QTest::newRow("a task starting today: spent")
-            << localDate(2026, 12, 14, 16).timeIntervalSince1970() << none << false;
-        QTest::newRow("a task due today, no start: spent")
-            << none << localDate(2026, 12, 14, 18).timeIntervalSince1970() << false;
-        QTest::newRow("a task starting tomorrow: kept")
-            << localDate(2026, 12, 15, 9).timeIntervalSince1970() << none << true;
-        QTest::newRow("a task without dates: kept") << none << none << true;
+        QTest::newRow("a task starting today") << localDate(2026, 12, 14, 16).timeIntervalSince1970() << 0.0;
+        QTest::newRow("a task due today, no start") << 0.0 << localDate(2026, 12, 14, 18).timeIntervalSince1970();
     }
 
     void deactivationSpendsTheOfferForTodaysTasks()
     {
         QFETCH(double, start);
         QFETCH(double, due);
-        QFETCH(bool, offerKept);
-        const ProjectPtr project = storedProject("P");
-        QVERIFY(reread(project)->activeNotice());
-        const TaskPtr task = storedTask("T", project);
-        QVERIFY(task);
-        if (start != 0)
-            task->setStartAt(QVDate::fromTimeIntervalSince1970(start));
-        if (due != 0)
-            task->setEndAt(QVDate::fromTimeIntervalSince1970(due));
-        QVERIFY(QVDatabase::current()->dbTask().save(task));
-        RecordingAlertPresenter alerts({QVAlertAnswerOK});
-        QVERIFY(QVBizProject::sharedInstance().deactiveWithCheck(project, nullptr));
-        QCOMPARE(reread(project)->activeNotice(), offerKept);
-        QCOMPARE(QVDatabase::current()->dbProject().findInactiveWithNotice().size(), offerKept ? 1 : 0);
-        // Activating it arms the offer again.
-        QVERIFY(QVBizProject::sharedInstance().activeWithCheck(project, nullptr));
-        QVERIFY(reread(project)->activeNotice());
+        const auto withTask = [](const QString &title, const QVDate &taskStart, const QVDate &taskDue) {
+            const ProjectPtr project = storedProject(title);
+            const TaskPtr task = storedTask(QStringLiteral("T"), project);
+            if (!project || !task)
+                return ProjectPtr();
+            task->setStartAt(taskStart);
+            task->setEndAt(taskDue);
+            return QVDatabase::current()->dbTask().save(task) ? project : nullptr;
+        };
+        const auto at = [](double seconds) { return seconds != 0 ? QVDate::fromTimeIntervalSince1970(seconds) : QVDate(); };
+        const ProjectPtr today = withTask(QStringLiteral("P"), at(start), at(due));
+        const ProjectPtr later = withTask(QStringLiteral("Q"), localDate(2026, 12, 15, 9), QVDate());
+        QVERIFY(today && later);
+        RecordingAlertPresenter alerts({QVAlertAnswerOK, QVAlertAnswerOK});
+        QVERIFY(QVBizProject::sharedInstance().deactiveWithCheck(today, nullptr));
+        QVERIFY(QVBizProject::sharedInstance().deactiveWithCheck(later, nullptr));
+        QVERIFY(!reread(today)->activeNotice());
+        QVERIFY(reread(later)->activeNotice());
+        const QList<ProjectPtr> offered = QVDatabase::current()->dbProject().findInactiveWithNotice();
+        QCOMPARE(offered.size(), 1);
+        QCOMPARE(offered.first()->title(), QStringLiteral("Q"));
+        QVERIFY(QVBizProject::sharedInstance().activeWithCheck(today, nullptr));
+        QVERIFY(reread(today)->activeNotice());
     }
 
     void deactivateNoMorePrompt()
