@@ -743,15 +743,9 @@ private Q_SLOTS:
         QVERIFY(addServiceObjects(QStringLiteral("contexts"), {phone.toDictionary()}));
         QVERIFY(addServiceObjects(QStringLiteral("tasks"), {call.toDictionary()}));
 
+        // Balcony, made inactive by the user with its tasks for today, is not offered to be made
+        // active again for them: the download brings no question.
         QVERIFY2(startInTheTopLeftCorner(), qPrintable(m_output));
-        // The download brought tasks: the program offers to make Balcony, inactive with tasks for
-        // today, active again. Declined, so that no window lies over the page's pictures.
-        const QString offer = windowAfter({}, kStartMilliseconds);
-        QVERIFY2(!offer.isEmpty(), "no offer to make the inactive project active");
-        QVERIFY(QTest::qWaitFor([&] { return DesktopWindows::hasInk(offer, QRect(40, 20, 300, 60)); }, kWaitMilliseconds));
-        saveScreen(QStringLiteral("lists-21-activation-offer.png"));
-        backToTheMainWindow();
-        QVERIFY(waitUntilGone(offer));
         QVERIFY(pick(SidebarRow::Today));
         QVERIFY2(QTest::qWaitFor([&] { return highPriorityRows() == 1; }, kStartMilliseconds),
                  "Today does not show the context's task");
