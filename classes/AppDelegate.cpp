@@ -30,6 +30,7 @@
 #include "QVPropertyList.h"
 #include "QVPropertyListConversion.h"
 #include "QVReportLog.h"
+#include "QVRuleStore.h"
 #include "QVServerRegion.h"
 #include "QVStandardPaths.h"
 #include "QVStringFormat.h"
@@ -574,6 +575,7 @@ void AppDelegate::didAppendOperation()
     m_syncAfterAppendQueued = true;
     QMetaObject::invokeMethod(this, [this] {
         m_syncAfterAppendQueued = false;
+        withdrawSettledActivationOffers();
         syncData();
     }, Qt::QueuedConnection);
 }
@@ -702,6 +704,7 @@ void AppDelegate::handleSyncResult(const QVShellSyncResult &result)
         break;
     }
     }
+    withdrawSettledActivationOffers();
     updateLastCheckProjectStatus(result);
     const QString zoneMessage = QVUtils::checkTimeZoneConsistent();
     if (!zoneMessage.isEmpty())
@@ -808,6 +811,15 @@ void AppDelegate::try2NoticeActiveProjects()
         QVBizProject::sharedInstance().saveProject(project);
         m_windows.suggestActivation(project, message, this);
     }
+}
+
+void AppDelegate::withdrawSettledActivationOffers()
+{
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    m_windows.withdrawActivationOffers([&db](const Project &project) {
+        const ProjectPtr stored = db ? db->dbProject().findById(project.uuid()) : nullptr;
+        return !stored || stored->isActive() || stored->completed().isValid() || QVIsTrashedDeletedOrArchived(*stored);
+    });
 }
 
 void AppDelegate::alertViewClickedButtonAtIndex(KWAlertView *alertView, qint64 buttonIndex)

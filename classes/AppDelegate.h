@@ -111,6 +111,10 @@ public:
     bool isRetryScheduled() const { return m_retryTimer.isActive(); }
     int retryInterval() const { return m_retryTimer.interval(); }
     void try2NoticeActiveProjects();
+    // Takes off the screen the activation offers whose project is active by now (activated from
+    // a menu or the editor here, or on another computer) or no longer open; after every local
+    // change and every sync pass.
+    void withdrawSettledActivationOffers();
     // The calendar menu command: asks the service to pull the linked calendar (and says so), or
     // says that no calendar is linked.
     void syncWithGCal();

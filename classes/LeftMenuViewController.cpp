@@ -343,23 +343,6 @@ bool LeftMenuViewController::removeThroughRuleServices(const QVObjectPtr &item, 
     return false;
 }
 
-namespace {
-// Whether the stored row of the item is gone from the sidebar's lists: a project or goal in the
-// Trash (or deleted), a context or filter deleted, or no row at all.
-bool isStoredAsRemoved(const QVObjectPtr &item)
-{
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    if (!database || !item)
-        return false;
-    const QVObjectPtr stored = database->storedCopyOf(*item);
-    if (!stored)
-        return true;
-    if (stored->deleted().isValid())
-        return true;
-    return (item->isProject() || item->isGoal()) && stored->trashed().isValid();
-}
-} // namespace
-
 void LeftMenuViewController::deleteItem(const QVLeftMenuItemPtr &item)
 {
     if (!item || !item->isChildItem())
@@ -372,14 +355,13 @@ void LeftMenuViewController::deleteItem(const QVLeftMenuItemPtr &item)
     }
     if (!object)
         return;
-    const bool bRetCode = m_itemRemover(object, this);
     // A cancelled question leaves the item where it was: only a deletion that really happened is
-    // reported, whatever the answer.
-    if (!bRetCode) {
-        QVLogCheckError(bRetCode);
+    // reported, whatever the answer. A cancel answers NO as a failure does, and is no error: a
+    // failure has logged its own line where it happened.
+    if (!m_itemRemover(object, this))
         return;
-    }
-    if (!isStoredAsRemoved(object)) {
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (!database || database->storedListedCopyOf(*object)) {
         QVLogInfo(QStringLiteral("%1 is still stored after its deletion was answered").arg(item->description()));
         return;
     }

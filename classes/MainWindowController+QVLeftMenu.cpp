@@ -158,7 +158,8 @@ QVObjectPtr MainWindowController::storedItemOfShownPage() const
         return stored ? QVObjectPtr(stored) : shown;
     }
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    return database ? database->storedCopyOf(*shown) : nullptr;
+    // A project or goal moved to the Trash elsewhere is gone from the sidebar as a deleted one is.
+    return database ? database->storedListedCopyOf(*shown) : nullptr;
 }
 
 void MainWindowController::refreshCurrentUI()
@@ -166,7 +167,12 @@ void MainWindowController::refreshCurrentUI()
     // The page shown stays while its item does, whatever the sidebar holds selected; the sidebar
     // follows it. Only a page whose item is gone gives way to Today.
     const QVObjectPtr shown = storedItemOfShownPage();
-    const QVObjectPtr kept = shown ? shown : currentSelectedItem();
+    QVObjectPtr kept = shown ? shown : currentSelectedItem();
+    // The sidebar's selection as stored may be a project or goal in the Trash: gone as well.
+    if (kept && !shown && !kept->isBox()) {
+        const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+        kept = database ? database->storedListedCopyOf(*kept) : nullptr;
+    }
     refreshSidebar();
     titleBarControls()->refreshNotice();
     if (!kept) {

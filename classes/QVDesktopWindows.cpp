@@ -6,6 +6,7 @@
 #include "QVBaseEditWindowController.h"
 #include "QVMainWindow.h"
 
+#include "KWAlertView.h"
 #include "QVAlertUtils.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QMainWindow>
 #include <QFocusEvent>
 #include <QMetaObject>
+
+#include <utility>
 
 QVDesktopWindows::QVDesktopWindows() = default;
 
@@ -208,5 +211,21 @@ void QVDesktopWindows::alertWithMessage(const QString &message)
 void QVDesktopWindows::suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
                                          KWAlertViewDelegate *delegate)
 {
-    QVAlertUtils::suggestActiveProjectWhenTaskStartInToday(project, message, delegate);
+    if (KWAlertView *offer = QVAlertUtils::suggestActiveProjectWhenTaskStartInToday(project, message, delegate))
+        m_activationOffers.append({QPointer<KWAlertView>(offer), project});
+}
+
+void QVDesktopWindows::withdrawActivationOffers(const std::function<bool(const Project &project)> &settled)
+{
+    // Taken out of the list before any is dismissed, so that nothing a dismissal sets off can
+    // reach a list being walked.
+    const auto offers = std::exchange(m_activationOffers, {});
+    for (const auto &[offer, project] : offers) {
+        if (!offer)
+            continue;
+        if (project && settled(*project))
+            offer->dismiss();
+        else
+            m_activationOffers.append({offer, project});
+    }
 }

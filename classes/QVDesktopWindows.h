@@ -2,11 +2,13 @@
 
 #include "QVShellWindows.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class AppDelegate;
+class KWAlertView;
 class LoginWindowController;
 
 // The real windows of the program: the login window (made on first need, released after a
@@ -53,6 +55,7 @@ public:
     void mainWindowShowContentWithBox(qint32 boxType) override;
     void suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
                            KWAlertViewDelegate *delegate) override;
+    void withdrawActivationOffers(const std::function<bool(const Project &project)> &settled) override;
     // Any top-level window of the program shown.
     bool hasVisibleWindow() const override;
     // Every edit window (QVBaseEditWindowController) is kept above the others, or no longer;
@@ -73,4 +76,6 @@ private:
     std::function<void()> m_mainWindowClosed;
     QPointer<QWidget> m_mainWindow;
     QPointer<LoginWindowController> m_login;
+    // The activation offers shown, each with its project; an answered one is gone from its pointer.
+    QList<std::pair<QPointer<KWAlertView>, std::shared_ptr<Project>>> m_activationOffers;
 };

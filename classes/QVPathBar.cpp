@@ -101,6 +101,14 @@ void QVPathBar::addItem(const QString &title, KWViewController *page)
             }
         }
     });
+    // The item names its page as the page names itself now (a context renamed on another
+    // computer retitles its page under the task pane).
+    if (QWidget *view = page ? page->view() : nullptr) {
+        connect(view, &QWidget::windowTitleChanged, button, [button](const QString &retitled) {
+            if (!retitled.isEmpty())
+                button->setText(retitled);
+        });
+    }
     m_items.append(item);
 }
 

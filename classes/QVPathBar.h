@@ -10,7 +10,8 @@ class QHBoxLayout;
 class QToolButton;
 
 // The breadcrumb trail of the main window: one clickable item per page between the blank root
-// and the top page, each attached to its page and drawn as a back button. Clicking an item emits componentClicked with the
+// and the top page, each attached to its page and drawn as a back button, titled as its page's
+// view is (following a later retitling). Clicking an item emits componentClicked with the
 // attached page (null when the page is gone).
 class QVPathBar : public QWidget
 {

@@ -3,6 +3,7 @@
 #include "QVShellSync.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class KWViewController;
@@ -54,6 +55,12 @@ public:
     virtual void alertWithMessage(const QString &message) = 0;
     virtual void suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
                                    KWAlertViewDelegate *delegate) = 0;
+    // Takes off the screen, unanswered, every offer still shown whose project `settled` answers
+    // true for (made active by another road, or gone).
+    virtual void withdrawActivationOffers(const std::function<bool(const Project &project)> &settled)
+    {
+        Q_UNUSED(settled);
+    }
     // Why a pull of the linked calendar failed, chosen by the status and the service's error code.
     virtual void alertCalendarPullError(qint64 statusCode, const QString &errorCode) = 0;
 };

@@ -25,6 +25,7 @@
 #include "ReminderPickerViewController.h"
 #include "StartTimeValue.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -658,6 +659,11 @@ void QVTaskEditWindowController::updateRemindersField()
 {
     const QString text = formatReminderInfos();
     m_remindersField->setText(text);
+    // A reminder before now, which would never remind (an offset the all-day switch moved to the
+    // past midnight), shows in red.
+    setTextColor(m_remindersField, ReminderPickerViewController::hasPastReminder(*m_replicaTask, QVDate::now())
+                                       ? KWColorRed()
+                                       : QApplication::palette(m_remindersField).color(QPalette::Text));
     const int width = QFontMetrics(KWFont::systemFontOfSize(13)).horizontalAdvance(text);
     m_remindersField->resize(m_remindersField->width(), width > WideRemindersWidth ? 35 : 22);
     button(QStringLiteral("clearRemindersButton"))->setVisible(!text.isEmpty());

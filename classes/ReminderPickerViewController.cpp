@@ -49,7 +49,9 @@ void QVReminderPickerCell::paint(QPainter *painter, const QStyleOptionViewItem &
     QFont font = option.font;
     font.setPixelSize(13);
     painter->setFont(font);
-    painter->setPen(KWColorFromRGB(0x111111));
+    // A reminder before now is drawn in red.
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    painter->setPen(foreground.canConvert<QColor>() ? foreground.value<QColor>() : KWColorFromRGB(0x111111));
     const QRect text = option.rect.adjusted(10, 0, -CheckBoxInset - 4, 0);
     painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                       QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
@@ -132,6 +134,20 @@ QVDate ReminderPickerViewController::cutToMinute(const QVDate &date)
     if (date.isNull())
         return date;
     return QVDate::fromTimeIntervalSince1970(std::floor(date.timeIntervalSince1970() / 60.0) * 60.0);
+}
+
+bool ReminderPickerViewController::isPastReminder(const Task &task, const QVDate &time, const QVDate &now)
+{
+    return !task.hasRepeater() && time.isValid() && QVDate::isBefore(cutToMinute(time), cutToMinute(now));
+}
+
+bool ReminderPickerViewController::hasPastReminder(const Task &task, const QVDate &now)
+{
+    for (const ReminderPtr &reminder : task.reminders()) {
+        if (reminder && isPastReminder(task, reminder->time(), now))
+            return true;
+    }
+    return false;
 }
 
 ReminderPickerViewController::ReminderPickerViewController(QObject *parent)
@@ -246,12 +262,28 @@ bool ReminderPickerViewController::isRowChecked(int row) const
     return rel >= 0 && rel < m_showRelReminders.size() && m_selectedRelReminders.contains(m_showRelReminders.at(rel));
 }
 
+bool ReminderPickerViewController::isPastRow(int row) const
+{
+    const TaskPtr task = m_task.lock();
+    if (!task)
+        return false;
+    if (isAbsoluteRow(row))
+        return isPastReminder(*task, m_absReminders.at(row), QVDate::now());
+    const int rel = row - int(m_absReminders.size());
+    if (rel < 0 || rel >= m_showRelReminders.size() || task->startAt().isNull())
+        return false;
+    const QVDate time = task->startAt().addingSeconds(-double(m_showRelReminders.at(rel)) * 60.0);
+    return isPastReminder(*task, time, QVDate::now());
+}
+
 void ReminderPickerViewController::reloadData()
 {
     m_model->clear();
     for (int row = 0; row < numberOfRows(); ++row) {
         auto *item = new QStandardItem(titleForRow(row));
         item->setData(isRowChecked(row) ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        if (isPastRow(row))
+            item->setData(KWColorRed(), Qt::ForegroundRole);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         m_model->appendRow(item);
     }
@@ -288,6 +320,12 @@ void ReminderPickerViewController::toggleState(bool checked)
     } else {
         const qint64 offset = m_showRelReminders.at(row - int(m_absReminders.size()));
         if (checked) {
+            // A reminder before now would never remind: refused, as the add picker refuses a
+            // time before now.
+            if (isPastRow(row)) {
+                reloadData();
+                return;
+            }
             if (isFull()) {
                 alertLimit();
                 reloadData();

@@ -88,6 +88,9 @@ public:
     bool isAbsoluteRow(int row) const { return row >= 0 && row < m_absReminders.size(); }
     QString titleForRow(int row) const;
     bool isRowChecked(int row) const;
+    // Whether the row's reminder lies before now (shown in red; a relative one cannot be ticked):
+    // an offset that an all-day switch moved to the past midnight, or a date that has passed.
+    bool isPastRow(int row) const;
     // The row the next toggle acts on (a check box click selects its row first).
     void selectRow(int row);
     void toggleState(bool checked) override;
@@ -123,6 +126,11 @@ public:
     // The moment cut to its minute, by arithmetic on the instant: the hour repeated when the
     // clocks go back keeps its own offset.
     static QVDate cutToMinute(const QVDate &date);
+    // Whether a reminder at `time` comes before `now`'s minute, so that it would never remind:
+    // never for a repeating task, whose later instances still do.
+    static bool isPastReminder(const Task &task, const QVDate &time, const QVDate &now);
+    // Whether any of the task's reminders is past so.
+    static bool hasPastReminder(const Task &task, const QVDate &now);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -484,6 +484,12 @@ bool QVBizProject::deactiveWithCheck(const ProjectPtr &project, QVItemEditDelega
             return false;
         }
     }
+    // Deactivated by the user while tasks of it start or are due today: the user has seen them and
+    // chosen. The one offer to activate it again for them would ask back at the next sync, here and
+    // on every other computer of the account, so it is spent now; an activation arms it again.
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (db && !db->dbTask().findStartOrEndAtTodayInProject(project->uuid()).isEmpty())
+        project->setActiveNotice(false);
     if (!deactivateProject(project))
         return false;
     QVEditMessagePost::postProject(project, EditTypeProjectDeactivated, observer, this);

@@ -223,6 +223,16 @@ QVObjectPtr QVDatabase::storedCopyOf(const QVObject &object) const
     return nullptr;
 }
 
+QVObjectPtr QVDatabase::storedListedCopyOf(const QVObject &object) const
+{
+    QVObjectPtr stored = storedCopyOf(object);
+    if (!stored || stored->deleted().isValid())
+        return nullptr;
+    if ((stored->isProject() || stored->isGoal()) && stored->trashed().isValid())
+        return nullptr;
+    return stored;
+}
+
 bool QVDatabase::updateUSN(quint64 usn, qint32 itemType, const QString &uuid, const QString &plusid)
 {
     switch (itemType) {

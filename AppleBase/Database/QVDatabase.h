@@ -73,6 +73,9 @@ public:
     // The stored row of a project, context, goal or filter, found by the object's uuid; null when
     // there is none (or the object is of another kind).
     QVObjectPtr storedCopyOf(const QVObject &object) const;
+    // The stored copy while the object still has its place in the sidebar's lists; null when its
+    // row is gone or deleted, or when the project or goal lies in the Trash.
+    QVObjectPtr storedListedCopyOf(const QVObject &object) const;
     // What entities read from this database (QVEntityLookups::current() while it is current).
     const QVEntityLookups &entityLookups() const { return m_entityLookups; }
 

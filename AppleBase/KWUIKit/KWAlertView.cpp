@@ -104,6 +104,19 @@ void KWAlertView::didEndSheet(qint64 returnCode)
     releaseIfShown();
 }
 
+void KWAlertView::dismiss()
+{
+    if (!m_shown)
+        return;
+    if (QMessageBox *box = m_box.data()) {
+        // The box's own end would report it: it goes without a word.
+        disconnect(box, nullptr, this, nullptr);
+        box->hide();
+        box->deleteLater();
+    }
+    closeWithoutAnswer();
+}
+
 void KWAlertView::closeWithoutAnswer()
 {
     releaseIfShown();

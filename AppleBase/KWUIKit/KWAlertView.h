@@ -89,6 +89,9 @@ public:
     void show();
     // The end of a shown alert: tells the delegate (when there is one) the clicked index.
     void didEndSheet(qint64 returnCode);
+    // Takes a shown alert off the screen without an answer, as when what it asks is settled by
+    // another road; the delegate is not told. Nothing for an alert not shown (or already ended).
+    void dismiss();
 
     // The box on screen while the alert is shown with show(); null otherwise.
     QMessageBox *messageBox() const;

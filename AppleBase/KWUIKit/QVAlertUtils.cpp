@@ -83,8 +83,8 @@ qint64 askModal(const ModalQuestion &question)
 }
 
 // Shows a question with one confirming button and a cancel button; the delegate hears the answer.
-void showQuestion(qint64 tag, const QString &title, const QString &message, KWAlertViewDelegate *delegate,
-                  const char *confirmKey, const QVariant &userData = {})
+KWAlertView *showQuestion(qint64 tag, const QString &title, const QString &message, KWAlertViewDelegate *delegate,
+                          const char *confirmKey, const QVariant &userData = {})
 {
     KWAlertView *alert = createAlertView();
     alert->initWithTitle(title, message, delegate, LS("cancel"), {LS(confirmKey)});
@@ -92,6 +92,7 @@ void showQuestion(qint64 tag, const QString &title, const QString &message, KWAl
     if (userData.isValid())
         alert->setUserData(userData);
     alert->show();
+    return alert;
 }
 
 } // namespace
@@ -132,12 +133,13 @@ void QVAlertUtils::alertWithTitle(const QString &title, const QString &message, 
     alert->show();
 }
 
-void QVAlertUtils::suggestActiveProjectWhenTaskStartInToday(const std::shared_ptr<Project> &project,
-                                                            const QString &message, KWAlertViewDelegate *delegate)
+KWAlertView *QVAlertUtils::suggestActiveProjectWhenTaskStartInToday(const std::shared_ptr<Project> &project,
+                                                                    const QString &message,
+                                                                    KWAlertViewDelegate *delegate)
 {
     const QString text = message.isNull() ? LS("alert_msg_active_proj_by_task_in_today") : message;
-    showQuestion(QVAlertTagActivateProject, QStringLiteral(""), text, delegate, "activate",
-                 QVariantMap{{QStringLiteral("project"), QVariant::fromValue(project)}});
+    return showQuestion(QVAlertTagActivateProject, QStringLiteral(""), text, delegate, "activate",
+                        QVariantMap{{QStringLiteral("project"), QVariant::fromValue(project)}});
 }
 
 void QVAlertUtils::suggestActiveProjectWhenTaskStartInToday(const std::shared_ptr<Project> &project,

@@ -51,9 +51,11 @@ public:
     static void alertWithMessage(const QString &message, QWidget *window = nullptr);
     static void alertWithTitle(const QString &title, const QString &message, QWidget *window = nullptr);
     // Tag 5, an empty title, the message (by default "alert_msg_active_proj_by_task_in_today");
-    // "activate", cancel "cancel"; user data {"project": project}.
-    static void suggestActiveProjectWhenTaskStartInToday(const std::shared_ptr<Project> &project,
-                                                         const QString &message, KWAlertViewDelegate *delegate);
+    // "activate", cancel "cancel"; user data {"project": project}. Answers the alert shown, for
+    // its dismiss() when the project becomes active by another road; the alert deletes itself
+    // once ended, so a caller holds it in a QPointer.
+    static KWAlertView *suggestActiveProjectWhenTaskStartInToday(const std::shared_ptr<Project> &project,
+                                                                 const QString &message, KWAlertViewDelegate *delegate);
     static void suggestActiveProjectWhenTaskStartInToday(const std::shared_ptr<Project> &project,
                                                          KWAlertViewDelegate *delegate);
     // Tag 30, title "congratulations", "alert_msg_all_tasks_projects_completed_under_goal";

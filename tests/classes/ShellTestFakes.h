@@ -125,19 +125,30 @@ public:
     {
         Q_UNUSED(delegate);
         alerts << QStringLiteral("offer %1: %2").arg(project->title(), message);
+        offers << project;
+    }
+    // An offer still shown that is settled goes, recorded as "withdrawn <title>".
+    void withdrawActivationOffers(const std::function<bool(const Project &project)> &settled) override
+    {
+        for (qsizetype i = offers.size() - 1; i >= 0; --i) {
+            if (settled(*offers.at(i)))
+                calls << QStringLiteral("withdrawn %1").arg(offers.takeAt(i)->title());
+        }
     }
     // The calls that open or close a window, in order.
     QStringList windowCalls() const
     {
         QStringList out;
         for (const QString &call : calls)
-            if (!call.startsWith(QLatin1String("synced")) && !call.startsWith(QLatin1String("updated")))
+            if (!call.startsWith(QLatin1String("synced")) && !call.startsWith(QLatin1String("updated"))
+                && !call.startsWith(QLatin1String("withdrawn")))
                 out << call;
         return out;
     }
 
     QStringList calls;
     QStringList alerts;
+    QList<std::shared_ptr<Project>> offers;   // the activation offers still shown
     bool mainOpen = false;
     bool loginOpen = false;
     bool anyVisible = true;

@@ -16,6 +16,7 @@
 #include "QuorvaTestLog.h"
 
 #include "Project.h"
+#include "QVBizProject.h"
 #include "QVDatabase.h"
 #include "QVKeychain.h"
 #include "QVKeychainMemory.h"
@@ -159,6 +160,19 @@ class tst_AppDelegate : public QObject
         m_sync->calls.clear();
         m_windows->calls.clear();
         m_windows->alerts.clear();
+    }
+
+    // The inactive project Garden, stored with its task of today, Water the roses.
+    static ProjectPtr inactiveProjectWithTaskOfToday()
+    {
+        const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+        auto project = std::make_shared<Project>();
+        project->setUuid(createUUID());
+        project->setTitle(QStringLiteral("Garden"));
+        project->setStatus(QVProjectStatusInactive);
+        TaskPtr today = task(QStringLiteral("Water the roses"), 3, QVDate::today(), {});
+        today->setProjectId(project->uuid());
+        return db && db->dbProject().save(project, false) && db->dbTask().save(today) ? project : nullptr;
     }
 
 private Q_SLOTS:
@@ -879,14 +893,8 @@ private Q_SLOTS:
         due->setStatus(QVProjectStatusInactive);
         due->setStartAt(QVDate::today().addIntervalHour(-24));
         QVERIFY(db->dbProject().save(due, false));
-        auto offered = std::make_shared<Project>();   // a task of today: offered once
-        offered->setUuid(createUUID());
-        offered->setTitle(QStringLiteral("Garden"));
-        offered->setStatus(QVProjectStatusInactive);
-        QVERIFY(db->dbProject().save(offered, false));
-        TaskPtr today = task(QStringLiteral("Water the roses"), 3, QVDate::today(), {});
-        today->setProjectId(offered->uuid());
-        QVERIFY(db->dbTask().save(today));
+        const ProjectPtr offered = inactiveProjectWithTaskOfToday();   // offered once
+        QVERIFY(offered);
 
         // The sign-in's own sync checked today already; this one brought projects.
         m_app->syncData();
@@ -920,6 +928,51 @@ private Q_SLOTS:
         QVERIFY(!stored->startAt().isValid());
         // ... and the main window redraws it.
         QCOMPARE(m_windows->calls, QStringList{QStringLiteral("updated ") + offered->uuid()});
+    }
+
+    // An activation offer still shown goes, unanswered, once its project is active by another
+    // road: the sidebar's menu here (a local change) or another computer (a sync pass); likewise
+    // once the project is gone to the Trash. While the project is still inactive it stays.
+    void offerGoesOnceItsProjectIsSettled_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("activated from the menu here") << "menu";
+        QTest::newRow("activated on another computer") << "sync active";
+        QTest::newRow("trashed on another computer") << "sync trashed";
+    }
+
+    void offerGoesOnceItsProjectIsSettled()
+    {
+        QFETCH(QString, road);
+        signIn(QStringLiteral("user1"));
+        const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+        const ProjectPtr project = inactiveProjectWithTaskOfToday();
+        QVERIFY(project);
+        m_app->syncData();
+        m_sync->finish(200, false, true);
+        QCOMPARE(m_windows->offers.size(), 1);
+        // A pass that leaves the project inactive leaves the offer.
+        m_app->syncData();
+        m_sync->finish(200, false, true);
+        QCOMPARE(m_windows->offers.size(), 1);
+        m_windows->calls.clear();
+
+        if (road == QLatin1String("menu")) {
+            QVERIFY(QVBizProject::sharedInstance().activeWithCheck(db->dbProject().findById(project->uuid()), nullptr));
+            // Withdrawn once the edit has ended, from the event loop.
+            QTRY_VERIFY(m_sync->running);
+        } else {
+            const ProjectPtr there = db->dbProject().findById(project->uuid());
+            if (road == QLatin1String("sync active"))
+                there->setStatus(QVProjectStatusActive);
+            else if (road == QLatin1String("sync trashed"))
+                there->setTrashed(QVDate::now());
+            QVERIFY(db->dbProject().save(there, true));
+            m_app->syncData();
+        }
+        m_sync->finish(200, false, road != QLatin1String("menu"));
+        QVERIFY2(m_windows->calls.contains(QStringLiteral("withdrawn Garden")), qPrintable(m_windows->calls.join(u'|')));
+        QVERIFY(m_windows->offers.isEmpty());
     }
 
     void offerCutsLongTitles_data()

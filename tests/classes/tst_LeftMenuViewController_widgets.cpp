@@ -1036,7 +1036,8 @@ private Q_SLOTS:
     }
 
     // The selected item is deleted from its menu: the delegate hears of it only when it is gone;
-    // a cancelled question leaves the item, the rows and the selection as they were.
+    // a cancelled question leaves the item, the rows and the selection as they were, and logs
+    // nothing as a failure.
     void deleteCommands()
     {
         QFETCH(QString, row);
@@ -1071,9 +1072,12 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(sidebar.controller.menuForRow(sidebar.rowOf(row)));
         QAction *action = menuAction(menu.get(), lskey_delete);
         QVERIFY(action);
+        const QuorvaTest::LogMark mark;
         QuorvaTest::chooseMenuEntry(action);
         QCOMPARE(alerts.shown().size(), inUse ? 1 : 0);
         QCOMPARE(sidebar.delegate.events, told);
+        // A cancelled question is no failure: no failed check is logged.
+        QVERIFY2(!mark.newText().contains(QStringLiteral("bRetCode")), qPrintable(mark.newText()));
         sidebar.controller.refresh();
         QCOMPARE(sidebar.rowOf(row) < 0, removed);
         if (!removed) {

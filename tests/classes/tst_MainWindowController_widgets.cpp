@@ -161,8 +161,8 @@ private Q_SLOTS:
         QCOMPARE(second.mainWindow()->geometry(), restored ? frame : layoutFrame);
     }
 
-    // The path bar lists the titled pages between the root and the top page; a click pops back
-    // to its page; a new sidebar selection empties it.
+    // The path bar lists the titled pages between the root and the top page, under their titles
+    // as they change; a click pops back to its page; a new sidebar selection empties it.
     void pathBarFollowsTheStack()
     {
         MainWindowController controller;
@@ -181,6 +181,10 @@ private Q_SLOTS:
         stack->pushViewController(std::make_shared<RecordingPage>(QStringLiteral("Task C")), false);
         // The untitled page gets no item.
         QCOMPARE(pathTitles(bar), (QStringList{QStringLiteral("box 2"), QStringLiteral("Task A")}));
+        // A page below retitled (its context renamed on another computer): its item follows.
+        stack->viewControllers().at(2)->view()->setWindowTitle(QStringLiteral("Task A, renamed"));
+        QCOMPARE(pathTitles(bar), (QStringList{QStringLiteral("box 2"), QStringLiteral("Task A, renamed")}));
+        stack->viewControllers().at(2)->view()->setWindowTitle(QStringLiteral("Task A"));
 
         bar->clickItem(1);
         QCOMPARE(controller.topViewController()->view()->windowTitle(), QStringLiteral("Task A"));

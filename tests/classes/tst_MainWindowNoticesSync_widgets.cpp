@@ -8,10 +8,12 @@
 
 #include "Box.h"
 #include "Context.h"
+#include "Goal.h"
 #include "LeftMenuViewController.h"
 #include "MainWindowController.h"
 #include "QVContentViewController.h"
 #include "QVOutlineView.h"
+#include "Project.h"
 #include "QVGlobalData.h"
 #include "QVDBNotice.h"
 #include "QVDesktopContentFactory.h"
@@ -53,7 +55,6 @@ class TestMainWindowNoticesSync : public QObject
         return delivered;
     }
 
-    // A context made by another computer of the account, as the service holds it.
     // What the main window shows: "Inbox" or "Today" for those boxes' pages, else the title.
     static QString shownPage(const MainWindowController &controller)
     {
@@ -64,20 +65,30 @@ class TestMainWindowNoticesSync : public QObject
                    : box->type() == QVBoxTypeToday ? QStringLiteral("Today") : boxTypeEnumToStr(box->type());
         if (const auto *context = dynamic_cast<const Context *>(item.get()))
             return context->title();
+        if (const auto *project = dynamic_cast<const Project *>(item.get()))
+            return project->title();
+        if (const auto *goal = dynamic_cast<const Goal *>(item.get()))
+            return goal->title();
         return QStringLiteral("(no list page)");
     }
 
-    nlohmann::json addContextAtService(const QString &title)
+    // A context, an active project or a goal made by another computer of the account, as the
+    // service holds it.
+    template <class T>
+    nlohmann::json addAtService(const QString &kind, const QString &title, const QString &goalId = QString())
     {
-        Context context;
-        context.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        context.setTitle(title);
-        context.setCreated(QVDate::now());
-        context.setUpdated(QVDate::now());
-        const nlohmann::json body = context.toDictionary();
-        m_service.store().addObjects(m_accountId, QStringLiteral("contexts"), {body});
+        T item;
+        item.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        item.setTitle(title);
+        item.setCreated(QVDate::now());
+        item.setUpdated(QVDate::now());
+        if constexpr (std::is_same_v<T, Project>)
+            item.setGoalId(goalId);
+        const nlohmann::json body = item.toDictionary();
+        m_service.store().addObjects(m_accountId, kind, {body});
         return body;
     }
+
 
 private Q_SLOTS:
     void initTestCase()
@@ -139,10 +150,11 @@ private Q_SLOTS:
         QCOMPARE(announced.count(), 1);
     }
 
-    // A sync keeps the page the user clicked (and its sidebar row) unless its item is gone. Rows:
-    // the sidebar row clicked ("Inbox" or a context), what another computer of the account did
-    // meanwhile, and the page expected after the pass. The Inbox page stays even when the pass
-    // leaves the box list without its row: the page no longer follows what the sidebar can look up.
+    // A sync keeps the page the user clicked (and its sidebar row) unless its item is gone: deleted,
+    // or a project or goal moved to the Trash. Rows: the sidebar row clicked ("Inbox", a context,
+    // the row's project or goal), what another computer of the account did meanwhile, and the page
+    // expected after the pass. The Inbox page stays even when the pass leaves the box list without
+    // its row: the page no longer follows what the sidebar can look up.
     void aSyncKeepsThePageUnlessItsItemIsGone_data()
     {
         QTest::addColumn<QString>("clicked");
@@ -157,6 +169,12 @@ private Q_SLOTS:
             << "Office" << "delete clicked context" << "Today";
         QTest::newRow("Inbox, the Inbox box row deleted")
             << "Inbox" << "delete Inbox box" << "Inbox";
+        QTest::newRow("a project, that project trashed")
+            << "Porch" << "trash clicked project" << "Today";
+        QTest::newRow("a project, its goal trashed with it")
+            << "Porch" << "trash clicked project with its goal" << "Today";
+        QTest::newRow("a goal, that goal trashed")
+            << "Fitness" << "trash clicked goal" << "Today";
     }
 
     void aSyncKeepsThePageUnlessItsItemIsGone()
@@ -164,6 +182,15 @@ private Q_SLOTS:
         QFETCH(QString, clicked);
         QFETCH(QString, change);
         QFETCH(QString, expectedPage);
+        // Each row's project and goal are its own: those of the rows before stay in the sidebar.
+        static int round = 0;
+        ++round;
+        const QString porch = QStringLiteral("Porch %1").arg(round);
+        const QString fitness = QStringLiteral("Fitness %1").arg(round);
+        if (clicked == QLatin1String("Porch"))
+            clicked = porch;
+        else if (clicked == QLatin1String("Fitness"))
+            clicked = fitness;
         QVDesktopContentFactory factory;
         QVWindowContentFactory::install(&factory);
         const auto reset = qScopeGuard([] { QVWindowContentFactory::install(nullptr); });
@@ -181,8 +208,11 @@ private Q_SLOTS:
             }
             m_service.store().addObjects(m_accountId, QStringLiteral("boxes"), boxes);
         }
-        const nlohmann::json office = addContextAtService(QStringLiteral("Office"));
-        const nlohmann::json other = addContextAtService(QStringLiteral("Garden"));
+        const nlohmann::json office = addAtService<Context>(QStringLiteral("contexts"), QStringLiteral("Office"));
+        const nlohmann::json other = addAtService<Context>(QStringLiteral("contexts"), QStringLiteral("Garden"));
+        const nlohmann::json goal = addAtService<Goal>(QStringLiteral("goals"), fitness);
+        const nlohmann::json project = addAtService<Project>(QStringLiteral("projects"), porch,
+                                                             QString::fromStdString(goal["uuid"].get<std::string>()));
         std::optional<QVShellSyncResult> result = syncOnce();
         QVERIFY(result);
         MainWindowController controller;
@@ -208,18 +238,25 @@ private Q_SLOTS:
         QCOMPARE(shownPage(controller), clicked);
 
         // Another computer of the account changes something; this one syncs.
-        const auto deleted = [](nlohmann::json body) {
+        // Deleted there, or moved to the Trash there (the row stays, with its time of trashing).
+        const auto stamped = [](nlohmann::json body, const char *state) {
             const qint64 now = qint64(QVDate::now().timeIntervalSince1970() * 1000);
-            body["deleted"] = now;
+            body[state] = now;
             body["updated"] = now;
             return body;
         };
+        const auto deleted = [&stamped](const nlohmann::json &body) { return stamped(body, "deleted"); };
         if (change == QStringLiteral("add context")) {
-            addContextAtService(QStringLiteral("Garage"));
+            addAtService<Context>(QStringLiteral("contexts"), QStringLiteral("Garage"));
         } else if (change == QStringLiteral("delete other context")) {
             m_service.store().addObjects(m_accountId, QStringLiteral("contexts"), {deleted(other)});
         } else if (change == QStringLiteral("delete clicked context")) {
             m_service.store().addObjects(m_accountId, QStringLiteral("contexts"), {deleted(office)});
+        } else if (change.startsWith(QStringLiteral("trash clicked"))) {
+            if (change != QStringLiteral("trash clicked goal"))
+                m_service.store().addObjects(m_accountId, QStringLiteral("projects"), {stamped(project, "trashed")});
+            if (change != QStringLiteral("trash clicked project"))
+                m_service.store().addObjects(m_accountId, QStringLiteral("goals"), {stamped(goal, "trashed")});
         } else {
             const BoxPtr inbox = QVGlobalData::sharedInstance().boxWithType(QVBoxTypeInbox);
             QVERIFY(inbox);

@@ -10,6 +10,7 @@
 #include "QVDropWindowManager.h"
 #include "QVLocalizedString.h"
 #include "QVNotesTextView.h"
+#include "LegacyRepeater.h"
 #include "Reminder.h"
 #include "StartTimeValue.h"
 
@@ -382,6 +383,32 @@ private Q_SLOTS:
         QVERIFY(!editor->startTimePicker()->showsTime());
         QVERIFY(!editor->deadLinePicker()->showsTime());
         QVERIFY(!editor->starttimePickerCtrl()->isDetailTimeMode());
+    }
+
+    // A reminder "At start time" of a task starting later today: the all-day switch moves it to
+    // the past midnight with the start, where it would never remind; the field shows it in red.
+    // A repeating task's is not marked: its later instances still remind.
+    void alldaySwitchMarksAReminderMovedBeforeNow()
+    {
+        const TaskPtr task = existingTask();
+        task->setAllday(false);
+        task->setStartAt(localDate(2026, 12, 14, 16));
+        auto reminder = std::make_shared<Reminder>();
+        reminder->setRelativeReminder();
+        reminder->setTime(localDate(2026, 12, 14, 16));
+        task->setReminders({reminder});
+        auto *editor = open(task);
+        const QColor normal = editor->remindersField()->palette().color(QPalette::Text);
+        QVERIFY(normal != QColor(Qt::red));
+        editor->alldayChanged(true);
+        QCOMPARE(editor->replicaTask()->reminders().first()->time(), localDate(2026, 12, 14));
+        QCOMPARE(editor->remindersField()->palette().color(QPalette::Text), QColor(Qt::red));
+        auto rule = std::make_shared<LegacyRepeater>();
+        rule->setMode(QVStrRepeaterModeDaily);
+        rule->setCycle(1);
+        editor->replicaTask()->setLegacyRepeater(rule);
+        editor->updateRemindersField();
+        QCOMPARE(editor->remindersField()->palette().color(QPalette::Text), normal);
     }
 
     void priorityAnswer()

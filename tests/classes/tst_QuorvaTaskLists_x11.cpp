@@ -325,12 +325,15 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
         return found.isEmpty();
     }
 
-    // A click on the sidebar's row; true once it shows as selected.
+    // A click on the sidebar's row; true once it shows as selected. The click is made again until
+    // it does: one the sidebar takes while a sync's download rebuilds its rows (right after a
+    // start, on a loaded machine) may select nothing. Picking a row again changes nothing.
     bool pick(SidebarRow row)
     {
         const auto [top, height] = rowBand(row);
-        return click(100, top + height / 2)
-               && QTest::qWaitFor([this, row] { return rowIsSelected(row); }, kWaitMilliseconds);
+        return QTest::qWaitFor([&] {
+            return click(100, top + height / 2) && QTest::qWaitFor([&] { return rowIsSelected(row); }, 10000);
+        }, 2 * kWaitMilliseconds);
     }
 
     // The high-priority rows of a box page's list, counted down the priority strips.
@@ -740,15 +743,9 @@ private Q_SLOTS:
         QVERIFY(addServiceObjects(QStringLiteral("contexts"), {phone.toDictionary()}));
         QVERIFY(addServiceObjects(QStringLiteral("tasks"), {call.toDictionary()}));
 
+        // Balcony, made inactive by the user with its tasks for today, is not offered to be made
+        // active again for them: the download brings no question.
         QVERIFY2(startInTheTopLeftCorner(), qPrintable(m_output));
-        // The download brought tasks: the program offers to make Balcony, inactive with tasks for
-        // today, active again. Declined, so that no window lies over the page's pictures.
-        const QString offer = windowAfter({}, kStartMilliseconds);
-        QVERIFY2(!offer.isEmpty(), "no offer to make the inactive project active");
-        QVERIFY(QTest::qWaitFor([&] { return DesktopWindows::hasInk(offer, QRect(40, 20, 300, 60)); }, kWaitMilliseconds));
-        saveScreen(QStringLiteral("lists-21-activation-offer.png"));
-        backToTheMainWindow();
-        QVERIFY(waitUntilGone(offer));
         QVERIFY(pick(SidebarRow::Today));
         QVERIFY2(QTest::qWaitFor([&] { return highPriorityRows() == 1; }, kStartMilliseconds),
                  "Today does not show the context's task");

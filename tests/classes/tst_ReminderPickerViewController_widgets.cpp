@@ -166,6 +166,49 @@ private Q_SLOTS:
         QCOMPARE(picker.tableView()->model()->rowCount(), 7);
     }
 
+    // A reminder before now (the all-day switch leaves "At start time" of a task for today at the
+    // past midnight; a date that has passed) is drawn in red, and an offset before now cannot be
+    // ticked again once unticked. A repeating task's is not marked: its later instances remind.
+    void pastReminderIsRedAndNotTicked_data()
+    {
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("at start time, all day today") << true;
+        QTest::newRow("a date an hour ago") << false;
+    }
+
+    void pastReminderIsRedAndNotTicked()
+    {
+        QFETCH(bool, relative);
+        const QVDate start = local(2026, 12, 14);   // now is 10:20 that day
+        const TaskPtr task = makeTask(start);
+        task->setAllday(true);
+        task->setReminders({reminderAt(relative ? start : local(2026, 12, 14, 9, 20), relative)});
+        ReminderPickerViewController picker;
+        picker.setTask(task);
+        picker.initBinding();
+        picker.view()->show();
+        QCOMPARE(picker.numberOfRows(), 1);
+        QVERIFY(picker.isRowChecked(0));
+        QVERIFY(picker.isPastRow(0));
+        QCOMPARE(picker.tableView()->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        if (relative) {
+            clickCheckBox(picker, 0);
+            QVERIFY(picker.selectedRelReminders().isEmpty());
+            clickCheckBox(picker, 0);
+            QVERIFY(picker.selectedRelReminders().isEmpty());
+            QVERIFY(!picker.isRowChecked(0));
+
+            const TaskPtr repeating = makeTask(start, true);
+            repeating->setAllday(true);
+            repeating->setReminders({reminderAt(start, true)});
+            picker.setTask(repeating);
+            picker.initBinding();
+            QCOMPARE(picker.showRelReminders().first(), qint64(0));
+            QVERIFY(!picker.isPastRow(0));
+            QVERIFY(!picker.tableView()->model()->index(0, 0).data(Qt::ForegroundRole).isValid());
+        }
+    }
+
     // Three absolute reminders and two chosen offsets fill the task: another offset or the add
     // picker is refused with the alert; unticking one offset allows either again.
     void limitOfFive()

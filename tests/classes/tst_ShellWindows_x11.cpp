@@ -12,6 +12,8 @@
 
 #include "QuorvaTest.h"
 
+#include "KWAlertView.h"
+#include "Project.h"
 #include "QVDatabase.h"
 #include "QVKeychain.h"
 #include "QVKeychainMemory.h"
@@ -210,6 +212,42 @@ private Q_SLOTS:
 
         app.logoutUser(false);
         windows.closeLoginWindow();
+    }
+
+    // Two offers to activate a project on the screen: withdrawing those whose project is settled
+    // takes that one's box away unanswered and leaves the other, which still answers.
+    void settledActivationOfferIsWithdrawn()
+    {
+        struct Answers : KWAlertViewDelegate
+        {
+            QList<qint64> indexes;
+            void alertViewClickedButtonAtIndex(KWAlertView *, qint64 index) override { indexes << index; }
+        } answers;
+        QVDesktopWindows windows;
+        auto settled = std::make_shared<Project>();
+        settled->setTitle(QStringLiteral("Garden"));
+        auto open = std::make_shared<Project>();
+        open->setTitle(QStringLiteral("Balcony"));
+        windows.suggestActivation(settled, QStringLiteral("Activate Garden?"), &answers);
+        windows.suggestActivation(open, QStringLiteral("Activate Balcony?"), &answers);
+        const auto shownOffers = [] {
+            QStringList shown;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+                    shown << box->informativeText();
+            shown.sort();
+            return shown;
+        };
+        QTRY_COMPARE(shownOffers(), (QStringList{QStringLiteral("Activate Balcony?"), QStringLiteral("Activate Garden?")}));
+        windows.withdrawActivationOffers([](const Project &project) { return project.title() == QLatin1String("Garden"); });
+        QTRY_COMPARE(shownOffers(), QStringList{QStringLiteral("Activate Balcony?")});
+        QVERIFY(answers.indexes.isEmpty());
+        visibleMessageBox()->buttons().first()->click();
+        QTRY_VERIFY(!visibleMessageBox());
+        QCOMPARE(answers.indexes.size(), 1);
+        // A withdrawal after the answer finds nothing left to take away.
+        windows.withdrawActivationOffers([](const Project &) { return true; });
+        QCOMPARE(answers.indexes.size(), 1);
     }
 
     void secondStartRaisesTheRunningWindow()

@@ -425,6 +425,46 @@ private Q_SLOTS:
         QCOMPARE(stored->endAt().isValid(), endKept);
     }
 
+    // The user's deactivation spends the offer to activate the project again when a task of it
+    // starts or is due today (the user has seen it and chose), and keeps it for a later day's
+    // task (the project Q beside it); an activation arms it again.
+    void deactivationSpendsTheOfferForTodaysTasks_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("due");
+        QTest::newRow("a task starting today") << localDate(2026, 12, 14, 16).timeIntervalSince1970() << 0.0;
+        QTest::newRow("a task due today, no start") << 0.0 << localDate(2026, 12, 14, 18).timeIntervalSince1970();
+    }
+
+    void deactivationSpendsTheOfferForTodaysTasks()
+    {
+        QFETCH(double, start);
+        QFETCH(double, due);
+        const auto withTask = [](const QString &title, const QVDate &taskStart, const QVDate &taskDue) {
+            const ProjectPtr project = storedProject(title);
+            const TaskPtr task = storedTask(QStringLiteral("T"), project);
+            if (!project || !task)
+                return ProjectPtr();
+            task->setStartAt(taskStart);
+            task->setEndAt(taskDue);
+            return QVDatabase::current()->dbTask().save(task) ? project : nullptr;
+        };
+        const auto at = [](double seconds) { return seconds != 0 ? QVDate::fromTimeIntervalSince1970(seconds) : QVDate(); };
+        const ProjectPtr today = withTask(QStringLiteral("P"), at(start), at(due));
+        const ProjectPtr later = withTask(QStringLiteral("Q"), localDate(2026, 12, 15, 9), QVDate());
+        QVERIFY(today && later);
+        RecordingAlertPresenter alerts({QVAlertAnswerOK, QVAlertAnswerOK});
+        QVERIFY(QVBizProject::sharedInstance().deactiveWithCheck(today, nullptr));
+        QVERIFY(QVBizProject::sharedInstance().deactiveWithCheck(later, nullptr));
+        QVERIFY(!reread(today)->activeNotice());
+        QVERIFY(reread(later)->activeNotice());
+        const QList<ProjectPtr> offered = QVDatabase::current()->dbProject().findInactiveWithNotice();
+        QCOMPARE(offered.size(), 1);
+        QCOMPARE(offered.first()->title(), QStringLiteral("Q"));
+        QVERIFY(QVBizProject::sharedInstance().activeWithCheck(today, nullptr));
+        QVERIFY(reread(today)->activeNotice());
+    }
+
     void deactivateNoMorePrompt()
     {
         const ProjectPtr first = build("no tasks");

@@ -93,6 +93,24 @@ private Q_SLOTS:
         QTRY_VERIFY(alert.isNull());   // a shown alert goes once it has answered
     }
 
+    // An alert whose question was settled elsewhere is taken off the screen unanswered: the box
+    // and the alert go, the delegate hears nothing; a second dismiss does nothing.
+    void dismissGoesWithoutAnAnswer()
+    {
+        RecordingDelegate delegate;
+        QPointer<KWAlertView> alert = new KWAlertView(QStringLiteral("Title"), QStringLiteral("Message"), &delegate,
+                                                      QStringLiteral("Cancel"), {QStringLiteral("Activate")});
+        alert->show();
+        QPointer<QMessageBox> box = alert->messageBox();
+        QTRY_VERIFY(box && box->isVisible());
+        alert->dismiss();
+        QVERIFY(!box->isVisible());
+        alert->dismiss();
+        QTRY_VERIFY(alert.isNull());
+        QTRY_VERIFY(box.isNull());
+        QVERIFY(delegate.indexes.isEmpty());
+    }
+
     // Titles and messages carry names and the service's texts: shown as they stand.
     void textsArePlain()
     {
