@@ -396,6 +396,19 @@ QList<TaskPtr> QVDBTask::findBySubTaskUUID(const QString &subtaskId) const
     return queryTasks(selectWhere(QStringLiteral("zfrom_subtask = ?")), {subtaskId});
 }
 
+QList<TaskPtr> QVDBTask::findCarryingTag(const QString &name) const
+{
+    if (name.isEmpty())
+        return {};
+    // The tag list is a JSON text: the rows are narrowed by the column, the names compared here.
+    QList<TaskPtr> carrying;
+    for (const TaskPtr &task : queryTasks(selectWhere(QStringLiteral("zdeleted is null and ztags is not null")))) {
+        if (task->tags().contains(name))
+            carrying.append(task);
+    }
+    return carrying;
+}
+
 // ---- Positions ---------------------------------------------------------------------------------
 
 qint64 QVDBTask::maxPosition() const

@@ -8,6 +8,9 @@
 
 #include "Box.h"
 #include "Context.h"
+#include "Project.h"
+#include "QVBizContext.h"
+#include "QVBizProject.h"
 #include "LeftMenuViewController.h"
 #include "MainWindowController.h"
 #include "QVContentViewController.h"
@@ -53,7 +56,6 @@ class TestMainWindowNoticesSync : public QObject
         return delivered;
     }
 
-    // A context made by another computer of the account, as the service holds it.
     // What the main window shows: "Inbox" or "Today" for those boxes' pages, else the title.
     static QString shownPage(const MainWindowController &controller)
     {
@@ -64,18 +66,39 @@ class TestMainWindowNoticesSync : public QObject
                    : box->type() == QVBoxTypeToday ? QStringLiteral("Today") : boxTypeEnumToStr(box->type());
         if (const auto *context = dynamic_cast<const Context *>(item.get()))
             return context->title();
+        if (const auto *project = dynamic_cast<const Project *>(item.get()))
+            return project->title();
         return QStringLiteral("(no list page)");
     }
 
-    nlohmann::json addContextAtService(const QString &title)
+    // The sidebar's rows, every group opened, in order.
+    static QStringList sidebarRows(LeftMenuViewController &sidebar)
     {
-        Context context;
-        context.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        context.setTitle(title);
-        context.setCreated(QVDate::now());
-        context.setUpdated(QVDate::now());
-        const nlohmann::json body = context.toDictionary();
-        m_service.store().addObjects(m_accountId, QStringLiteral("contexts"), {body});
+        QVOutlineView *tree = sidebar.outlineView();
+        QAbstractItemModel *model = tree->model();
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex group = model->index(row, 0);
+            tree->expand(group);
+            rows << group.data(Qt::DisplayRole).toString();
+            for (int child = 0; child < model->rowCount(group); ++child)
+                rows << QStringLiteral("  ") + model->index(child, 0, group).data(Qt::DisplayRole).toString();
+        }
+        return rows;
+    }
+
+    // A context (or another named kind) made by another computer of the account, as the
+    // service holds it.
+    template <class T = Context>
+    nlohmann::json addNamedAtService(const QString &title, const QString &kind = QStringLiteral("contexts"))
+    {
+        T object;
+        object.setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        object.setTitle(title);
+        object.setCreated(QVDate::now());
+        object.setUpdated(QVDate::now());
+        const nlohmann::json body = object.toDictionary();
+        m_service.store().addObjects(m_accountId, kind, {body});
         return body;
     }
 
@@ -181,8 +204,8 @@ private Q_SLOTS:
             }
             m_service.store().addObjects(m_accountId, QStringLiteral("boxes"), boxes);
         }
-        const nlohmann::json office = addContextAtService(QStringLiteral("Office"));
-        const nlohmann::json other = addContextAtService(QStringLiteral("Garden"));
+        const nlohmann::json office = addNamedAtService(QStringLiteral("Office"));
+        const nlohmann::json other = addNamedAtService(QStringLiteral("Garden"));
         std::optional<QVShellSyncResult> result = syncOnce();
         QVERIFY(result);
         MainWindowController controller;
@@ -215,7 +238,7 @@ private Q_SLOTS:
             return body;
         };
         if (change == QStringLiteral("add context")) {
-            addContextAtService(QStringLiteral("Garage"));
+            addNamedAtService(QStringLiteral("Garage"));
         } else if (change == QStringLiteral("delete other context")) {
             m_service.store().addObjects(m_accountId, QStringLiteral("contexts"), {deleted(other)});
         } else if (change == QStringLiteral("delete clicked context")) {
@@ -240,6 +263,74 @@ private Q_SLOTS:
             QCOMPARE(selected.size(), 1);
             QCOMPARE(selected.first().data(Qt::DisplayRole).toString(), clicked);
         }
+    }
+
+    // Another computer of the account made a project and a context, this one made them again
+    // under names the service takes for the same (differing by case). The pass folds this
+    // computer's object into the service's: the sidebar then shows what a fresh load of the store
+    // shows (no row for the folded object), the kept object's row opens its page, and nothing
+    // stays queued.
+    void aFoldLeavesTheSidebarAsAFreshLoadShowsIt_data()
+    {
+        QTest::addColumn<bool>("isProject");
+        QTest::addColumn<QString>("serviceName");
+        QTest::addColumn<QString>("localName");
+        QTest::newRow("project") << true << "Kitchen Renovation" << "kitchen renovation";
+        QTest::newRow("context") << false << "phone" << "Phone";
+    }
+
+    void aFoldLeavesTheSidebarAsAFreshLoadShowsIt()
+    {
+        QFETCH(bool, isProject);
+        QFETCH(QString, serviceName);
+        QFETCH(QString, localName);
+        QVDesktopContentFactory factory;
+        QVWindowContentFactory::install(&factory);
+        const auto reset = qScopeGuard([] { QVWindowContentFactory::install(nullptr); });
+        if (isProject)
+            addNamedAtService<Project>(serviceName, QStringLiteral("projects"));
+        else
+            addNamedAtService(serviceName);
+        std::optional<QVShellSyncResult> result = syncOnce();
+        QVERIFY(result);
+        MainWindowController controller;
+        controller.mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.mainWindow()));
+        LeftMenuViewController &sidebar = *controller.leftMenuCtr();
+        sidebar.refresh();
+
+        // This computer makes its own; the sidebar shows it at once.
+        if (isProject) {
+            auto project = std::make_shared<Project>();
+            project->setTitle(localName);
+            QVERIFY(QVBizProject::sharedInstance().saveProject(project));
+        } else {
+            auto context = std::make_shared<Context>();
+            context->setTitle(localName);
+            QVERIFY(QVBizContext::sharedInstance().saveContext(context));
+        }
+        sidebar.refresh();
+        QVERIFY(sidebarRows(sidebar).contains(QStringLiteral("  ") + localName));
+
+        result = syncOnce();
+        QVERIFY(result);
+        QCOMPARE(result->statusCode, 200);
+        controller.applicationDidSyncData(*result);
+        QCoreApplication::processEvents();
+        QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from ZOperationLogs"), {}), qint64(0));
+        LeftMenuViewController fresh;
+        fresh.refresh();
+        const QStringList rows = sidebarRows(sidebar);
+        QCOMPARE(rows, sidebarRows(fresh));
+        QVERIFY(!rows.contains(QStringLiteral("  ") + localName));
+
+        QVOutlineView *tree = sidebar.outlineView();
+        const QModelIndexList kept = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, serviceName, -1,
+                                                          Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(kept.size(), 1);
+        tree->scrollTo(kept.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(kept.first()).center());
+        QCOMPARE(shownPage(controller), serviceName);
     }
 
     // An invitation from the service, accepted in the popover's list: the next sync hands the
