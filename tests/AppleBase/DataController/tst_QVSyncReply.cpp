@@ -276,6 +276,7 @@ private Q_SLOTS:
     // nothing else stays queued for the tag but a create the service then answers as a duplicate.
     void tagSpelledOtherwiseFoldsIntoTheServices_data()
     {
+        QTest::addColumn<QString>("local");         // the local tag's name
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("namesake");      // a stored row of the service's uuid, or none
         QTest::addColumn<QStringList>("taskTags");  // T3's tags before
@@ -284,20 +285,26 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("queuedAfter");
 
         QTest::newRow("differing by case, not stored: re-keyed under the service's name")
-            << R"({"code":"E888","data":{"uuid":"G9","name":"Home"}})" << QString() << QStringList{"home", "Shop"}
+            << "home" << R"({"code":"E888","data":{"uuid":"G9","name":"Home"}})" << QString() << QStringList{"home", "Shop"}
             << QStringList{"G9|Home"} << QStringList{"Home", "Shop"} << QStringList{"10/1/G9/~", "50/100/T3/~"};
         QTest::newRow("differing by case and blanks, stored: folded into the stored row")
-            << R"({"code":"E888","data":{"uuid":"G9","name":"HOME "}})"
+            << "home" << R"({"code":"E888","data":{"uuid":"G9","name":"HOME "}})"
             << "insert into ztag (zuuid, zname, zusn) values ('G9', 'HOME ', 42)" << QStringList{"Shop", "home"}
             << QStringList{"G9|HOME "} << QStringList{"Shop", "HOME "} << QStringList{"50/100/T3/~"};
         QTest::newRow("a task carrying both names keeps one")
-            << R"({"code":"E888","data":{"uuid":"G9","name":"Home"}})"
+            << "home" << R"({"code":"E888","data":{"uuid":"G9","name":"Home"}})"
             << "insert into ztag (zuuid, zname, zusn) values ('G9', 'Home', 42)" << QStringList{"home", "Home"}
             << QStringList{"G9|Home"} << QStringList{"Home"} << QStringList{"50/100/T3/~"};
+        QTest::newRow("a name of accents and quotes, not stored")
+            << QString::fromUtf8("café \"ô\"") << QString::fromUtf8("{\"code\":\"E888\",\"data\":{\"uuid\":\"G9\",\"name\":\"CAFÉ \\\"Ô\\\"\"}}")
+            << QString() << QStringList{"Shop", QString::fromUtf8("café \"ô\"")}
+            << QStringList{QString::fromUtf8("G9|CAFÉ \"Ô\"")} << QStringList{"Shop", QString::fromUtf8("CAFÉ \"Ô\"")}
+            << QStringList{"10/1/G9/~", "50/100/T3/~"};
     }
 
     void tagSpelledOtherwiseFoldsIntoTheServices()
     {
+        QFETCH(QString, local);
         QFETCH(QString, reply);
         QFETCH(QString, namesake);
         QFETCH(QStringList, taskTags);
@@ -307,13 +314,17 @@ private Q_SLOTS:
         if (!namesake.isEmpty())
             execPlain(m_path, namesake);
         const auto db = QVDatabase::current();
+        const TagPtr tag = db->dbTag().findById(QStringLiteral("G1"));
+        QVERIFY(tag);
+        tag->setTitle(local);
+        QVERIFY(db->dbTag().save(tag, true));
         const TaskPtr task = db->dbTask().findById(QStringLiteral("T3"), QString());
         QVERIFY(task);
         task->setTags(taskTags);
         QVERIFY(db->dbTask().save(task, true));
         const QVOperation failed = stored({"10/1/G1/~"});
         QVSyncReply handler;
-        const QVSyncReplyOutcome outcome = handler.handleFailure(failed, 409, reply.toLatin1());
+        const QVSyncReplyOutcome outcome = handler.handleFailure(failed, 409, reply.toUtf8());
         QCOMPARE(outcome.action, Action::Next);
         QCOMPARE(errorRecords(), QStringList());
         QCOMPARE(queryPlain(m_path, QStringLiteral("select zuuid || '|' || zname from ztag order by zuuid")), tags);
