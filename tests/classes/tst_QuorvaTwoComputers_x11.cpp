@@ -13,11 +13,12 @@
 // Then the two computers work apart: the service is stopped and each does what conflicts with the
 // other (a tick against a Delete, a title edited against a Delete, two fields of one task edited
 // one on each, a project deleted against a task moved into it through its task window), the
-// second keeping a task window open on a task of a project the first deletes. The service starts
+// second keeping a task window open on a task of a project the first deletes and tagging a new
+// line "Errand" in its task window while the service holds the tag "errand". The service starts
 // again on its ports and data, the open window is saved once the delete has come in, and once
-// both have settled every object of both stores equals the service's in every field that syncs,
-// no project was made and the task edited on both holds, whole, the version that reached the
-// service first.
+// both have settled every object of both stores equals the service's in every field that syncs
+// (one tag, "errand", on the new line too), no project was made and the task edited on both
+// holds, whole, the version that reached the service first.
 //
 // Runs under an X server with a window manager and a private keyring
 // (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh), which both programs share.
