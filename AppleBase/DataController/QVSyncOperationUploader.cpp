@@ -57,6 +57,9 @@ QVUploadStep QVSyncOperationUploader::handleReply(QVSyncPass &pass, const QVOper
     QVSyncResult &result = pass.passResult();
     result.tasksUpdated = result.tasksUpdated || outcome.tasksUpdated;
     result.projectsUpdated = result.projectsUpdated || outcome.projectsUpdated;
+    result.contextsUpdated = result.contextsUpdated || outcome.contextsUpdated;
+    result.goalsUpdated = result.goalsUpdated || outcome.goalsUpdated;
+    result.tagsUpdated = result.tagsUpdated || outcome.tagsUpdated;
     result.hasExceptionLog = result.hasExceptionLog || outcome.hasExceptionLog;
     switch (outcome.action) {
     case QVSyncReplyOutcome::Action::Next:

@@ -93,16 +93,21 @@ QString objectRepresentation(const QVOperation &op)
 // When a row of the service's uuid is in the store already (pulled before the local object's
 // upload, or a namesake folded earlier), re-keying would leave two rows of one uuid: `fold` then
 // moves the references to that row and deletes the local one, whose queued operations go too.
+// `settle` then stores the kept row again, with the given title when there is one (the service's
+// spelling of a re-keyed object's name), so that the copies of its name in other rows (tasks,
+// projects) follow the kept row.
 struct NamedRows
 {
     std::function<bool(const QVDatabase &, const QString &)> present;
     std::function<bool(const QVDatabase &, const QString &oldId, const QString &newId)> rekey;
     std::function<bool(const QVDatabase &, const QString &oldId, const QString &newId)> fold;
+    std::function<bool(const QVDatabase &, const QString &id, const QString &title)> settle;
 };
 
 // Gives an object of a named kind the service's uuid, or folds it into the row that holds it, in
-// one transaction with its queued operations.
-bool adoptServerUuid(const QString &oldId, const QString &newId, const NamedRows &rows)
+// one transaction with its queued operations. `serverTitle`: the title a re-keyed row takes, none
+// to keep its own.
+bool adoptServerUuid(const QString &oldId, const QString &newId, const QString &serverTitle, const NamedRows &rows)
 {
     if (newId.isEmpty() || oldId == newId)
         return true;   // nothing to move; a repeat ends at the resend cap
@@ -114,18 +119,74 @@ bool adoptServerUuid(const QString &oldId, const QString &newId, const NamedRows
     const bool folding = bRetCode && rows.present(*db, newId);
     if (folding) {
         QVLogInfo(QStringLiteral("conflict: %1 folded into the stored %2").arg(oldId, newId));
-        bRetCode = rows.fold(*db, oldId, newId) && QVOperation::removeOpLogWithItemId(oldId, QString());
+        bRetCode = rows.fold(*db, oldId, newId) && QVOperation::removeOpLogWithItemId(oldId, QString())
+                   && rows.settle(*db, newId, QString());
     } else if (bRetCode) {
-        bRetCode = rows.rekey(*db, oldId, newId) && QVOperation::updateOpLogUUID(oldId, newId);
+        bRetCode = rows.rekey(*db, oldId, newId) && QVOperation::updateOpLogUUID(oldId, newId)
+                   && (serverTitle.isEmpty() || rows.settle(*db, newId, serverTitle));
     }
     bRetCode = bRetCode ? transaction.commit() : (transaction.rollback(), false);
     return QVLogCheckError(bRetCode);
+}
+
+// Stores the row of `id` again through its table (which renews the copies of its name), with
+// `title` when one is given.
+template <class Table>
+bool settleNamedRow(const Table &table, const QString &id, const QString &title)
+{
+    const auto row = table.findById(id);
+    if (!QVLogProcessError(row != nullptr))
+        return false;
+    if (!title.isEmpty())
+        row->setTitle(title);
+    return table.save(row, false);
+}
+
+// Whether the service takes two tag names for the same: equal but for case and blanks at the ends.
+bool sameTagName(const QString &first, const QString &second)
+{
+    return first.trimmed().compare(second.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// Renames the tag `from` to `to` in every task that carries it (a task that carries both keeps
+// one), each task stored as a local change with its update queued, so that the service's tasks
+// carry the same names.
+bool renameTagInTasks(const QVDatabase &db, const QString &from, const QString &to)
+{
+    if (from == to)
+        return true;
+    for (const TaskPtr &task : db.dbTask().findCarryingTag(from)) {
+        QStringList tags;
+        for (const QString &name : task->tags()) {
+            const QString renamed = name == from ? to : name;
+            if (!tags.contains(renamed))
+                tags << renamed;
+        }
+        task->setTags(tags);
+        task->setUpdated(QVDate::now());
+        if (!db.dbTask().save(task, false) || !QVOperation::appendOpOfTask(*task, OpTypeUpdate))
+            return false;
+    }
+    return true;
 }
 
 template <class T>
 std::shared_ptr<T> serverObject(const QByteArray &reply)
 {
     return QVObject::fromDictionary<T>(dataOf(parsed(reply)));
+}
+
+// The kinds whose rows a conflict repair of an item type may change: the object's own kind and
+// the kinds that refer to it (or, for tags, carry its name).
+void noteRepairedConflict(qint32 itemType, QVSyncReplyOutcome &outcome)
+{
+    switch (itemType) {
+    case ItemTypeTag: outcome.tagsUpdated = outcome.tasksUpdated = true; break;
+    case ItemTypeContext: outcome.contextsUpdated = outcome.tasksUpdated = outcome.projectsUpdated = true; break;
+    case ItemTypeProject: outcome.projectsUpdated = outcome.tasksUpdated = true; break;
+    case ItemTypeGoal: outcome.goalsUpdated = outcome.tasksUpdated = outcome.projectsUpdated = true; break;
+    default: break;
+    }
 }
 
 QString failureKey(const QVOperation &op)
@@ -322,9 +383,17 @@ QVSyncReplyOutcome QVSyncReply::handleFailure(const QVOperation &op, int status,
                         op.description());
             return outcome;
         }
-        if (resolveConflict(op, code, reply) && mayResend(op))
+        // A repaired object may now live under the service's uuid, folded into a row the lists
+        // show already: they are to show the store as it is now.
+        const bool repaired = resolveConflict(op, code, reply);
+        if (repaired && mayResend(op)) {
+            noteRepairedConflict(op.itemType(), outcome);
             return outcome;
-        return notResolved(op, status, code);
+        }
+        QVSyncReplyOutcome dropped = notResolved(op, status, code);
+        if (repaired)
+            noteRepairedConflict(op.itemType(), dropped);
+        return dropped;
     }
     if (status == 404) {
         if (code == QLatin1String("E080") && op.itemType() == ItemTypeTask) {
@@ -461,20 +530,35 @@ bool QVSyncReply::resolveTagConflict(Tag &tag, const QByteArray &reply)
         QVLogError(QStringLiteral("%1:%2").arg(QStringLiteral("unknown 'Tag' confict code"), code));
         return false;
     }
+    // The service takes names that differ only by case for the same name: such a tag is folded
+    // into the service's like one of the very same name, and the tasks that carry it take the
+    // kept tag's name. A tag of another name is left alone (its repeats end at the resend cap).
     const TagPtr remote = serverObject<Tag>(reply);
-    if (remote && remote->title() == tag.title()) {
-        const NamedRows rows{[](const QVDatabase &db, const QString &id) { return db.dbTag().isIdExisted(id); },
-                             [](const QVDatabase &db, const QString &oldId, const QString &newId) {
-                                 return db.dbTag().updateId(oldId, newId);
-                             },
-                             [&tag](const QVDatabase &db, const QString &, const QString &) {
-                                 return db.dbTag().destroy(std::make_shared<Tag>(tag));
-                             }};
-        if (!adoptServerUuid(tag.uuid(), remote->uuid(), rows))
-            return false;
-        if (!remote->uuid().isEmpty())
-            tag.setUuid(remote->uuid());
-    }
+    if (!remote || !sameTagName(remote->title(), tag.title()))
+        return true;
+    const QString localTitle = tag.title();
+    const NamedRows rows{[](const QVDatabase &db, const QString &id) { return db.dbTag().isIdExisted(id); },
+                         [](const QVDatabase &db, const QString &oldId, const QString &newId) {
+                             return db.dbTag().updateId(oldId, newId);
+                         },
+                         [&tag](const QVDatabase &db, const QString &, const QString &) {
+                             return db.dbTag().destroy(std::make_shared<Tag>(tag));
+                         },
+                         [&localTitle](const QVDatabase &db, const QString &id, const QString &title) {
+                             const TagPtr kept = db.dbTag().findById(id);
+                             if (!QVLogProcessError(kept != nullptr))
+                                 return false;
+                             if (!title.isEmpty() && title != kept->title()) {
+                                 kept->setTitle(title);
+                                 if (!db.dbTag().save(kept, false))
+                                     return false;
+                             }
+                             return renameTagInTasks(db, localTitle, kept->title());
+                         }};
+    if (!adoptServerUuid(tag.uuid(), remote->uuid(), remote->title() != localTitle ? remote->title() : QString(), rows))
+        return false;
+    if (!remote->uuid().isEmpty())
+        tag.setUuid(remote->uuid());
     return true;
 }
 
@@ -491,9 +575,12 @@ bool resolveNamedConflict(T &local, const QByteArray &reply, const QStringList &
     const auto remote = serverObject<T>(reply);
     if (!remote || remote->uuid().isEmpty())
         return false;
-    if (remote->title().trimmed() != local.title().trimmed())
+    // A re-keyed row takes the service's spelling of the name (the service takes names that
+    // differ only by case for the same); blanks at the ends alone change nothing.
+    const bool spelledApart = remote->title().trimmed() != local.title().trimmed();
+    if (spelledApart)
         QVLogAssert(QStringLiteral("Title not equal, why conflict?"));
-    if (!adoptServerUuid(local.uuid(), remote->uuid(), rows))
+    if (!adoptServerUuid(local.uuid(), remote->uuid(), spelledApart ? remote->title() : QString(), rows))
         return false;
     local.setUuid(remote->uuid());
     return true;
@@ -513,6 +600,9 @@ bool QVSyncReply::resolveContextConflict(Context &context, const QByteArray &rep
          },
          [references, &context](const QVDatabase &db, const QString &oldId, const QString &newId) {
              return references(db, oldId, newId) && db.dbContext().destroy(std::make_shared<Context>(context));
+         },
+         [](const QVDatabase &db, const QString &id, const QString &title) {
+             return settleNamedRow(db.dbContext(), id, title);
          }});
 }
 
@@ -527,6 +617,9 @@ bool QVSyncReply::resolveProjectConflict(Project &project, const QByteArray &rep
          },
          [&project](const QVDatabase &db, const QString &oldId, const QString &newId) {
              return db.dbTask().updateProjectId(oldId, newId) && db.dbProject().destroy(std::make_shared<Project>(project));
+         },
+         [](const QVDatabase &db, const QString &id, const QString &title) {
+             return settleNamedRow(db.dbProject(), id, title);
          }});
 }
 
@@ -543,6 +636,9 @@ bool QVSyncReply::resolveGoalConflict(Goal &goal, const QByteArray &reply)
          },
          [references, &goal](const QVDatabase &db, const QString &oldId, const QString &newId) {
              return references(db, oldId, newId) && db.dbGoal().destroy(std::make_shared<Goal>(goal));
+         },
+         [](const QVDatabase &db, const QString &id, const QString &title) {
+             return settleNamedRow(db.dbGoal(), id, title);
          }});
 }
 

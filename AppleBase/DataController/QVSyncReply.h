@@ -40,8 +40,12 @@ struct QVSyncReplyOutcome {
     };
     Action action = Action::Next;
     qint64 statusCode = 200;
-    bool tasksUpdated = false;      // a task query stored tasks
-    bool projectsUpdated = false;   // a project query stored projects
+    bool tasksUpdated = false;      // a task query stored tasks, or a conflict repair changed tasks
+    bool projectsUpdated = false;   // a project query stored projects, or a conflict repair changed projects
+    // A conflict repair re-keyed or folded a context, goal or tag (the lists show the kept one).
+    bool contextsUpdated = false;
+    bool goalsUpdated = false;
+    bool tagsUpdated = false;
     bool hasExceptionLog = false;   // a sync error record was written
 };
 

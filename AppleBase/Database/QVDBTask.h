@@ -172,6 +172,9 @@ public:
     TaskPtr findByIdWithoutFilter(const QString &uuid, const QString &repeatNo) const;
     // The tasks made from that subtask; empty for an empty uuid.
     QList<TaskPtr> findBySubTaskUUID(const QString &subtaskId) const;
+    // The rows that are not deleted (instances included) whose tag list names `name` exactly;
+    // empty for an empty name.
+    QList<TaskPtr> findCarryingTag(const QString &name) const;
 
     // ---- Positions ----
     // The highest position of any row, deleted ones included; 0 for an empty table.

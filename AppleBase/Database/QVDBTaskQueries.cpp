@@ -6,6 +6,8 @@
 #include "QVLog.h"
 #include "QVStringHelpers.h"
 
+#include <algorithm>
+
 namespace {
 
 // Row states, as conditions on the task table.
@@ -394,6 +396,29 @@ QList<TaskPtr> QVDBTask::findBySubTaskUUID(const QString &subtaskId) const
     if (isEmptyString(subtaskId))
         return {};
     return queryTasks(selectWhere(QStringLiteral("zfrom_subtask = ?")), {subtaskId});
+}
+
+QList<TaskPtr> QVDBTask::findCarryingTag(const QString &name) const
+{
+    if (name.isEmpty())
+        return {};
+    // The tag list is a JSON text, which holds a name of printable ASCII without quotes or
+    // backslashes as it is: such a name narrows the rows by the column. The names are compared here.
+    const bool verbatim = std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') && c != QLatin1Char('\\');
+    });
+    QString condition = QStringLiteral("zdeleted is null and ztags is not null");
+    QList<QVSQLValue> arguments;
+    if (verbatim) {
+        condition += QStringLiteral(" and ztags like ? escape '\\'");
+        arguments.append(containsPattern(name));
+    }
+    QList<TaskPtr> carrying;
+    for (const TaskPtr &task : queryTasks(selectWhere(condition), arguments)) {
+        if (task->tags().contains(name))
+            carrying.append(task);
+    }
+    return carrying;
 }
 
 // ---- Positions ---------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "Box.h"
 #include "Context.h"
 #include "Goal.h"
+#include "QVBizContext.h"
+#include "QVBizProject.h"
 #include "LeftMenuViewController.h"
 #include "MainWindowController.h"
 #include "QVContentViewController.h"
@@ -70,6 +72,22 @@ class TestMainWindowNoticesSync : public QObject
         if (const auto *goal = dynamic_cast<const Goal *>(item.get()))
             return goal->title();
         return QStringLiteral("(no list page)");
+    }
+
+    // The sidebar's rows, every group opened, in order.
+    static QStringList sidebarRows(LeftMenuViewController &sidebar)
+    {
+        QVOutlineView *tree = sidebar.outlineView();
+        QAbstractItemModel *model = tree->model();
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex group = model->index(row, 0);
+            tree->expand(group);
+            rows << group.data(Qt::DisplayRole).toString();
+            for (int child = 0; child < model->rowCount(group); ++child)
+                rows << QStringLiteral("  ") + model->index(child, 0, group).data(Qt::DisplayRole).toString();
+        }
+        return rows;
     }
 
     // A context, an active project or a goal made by another computer of the account, as the
@@ -277,6 +295,74 @@ private Q_SLOTS:
             QCOMPARE(selected.size(), 1);
             QCOMPARE(selected.first().data(Qt::DisplayRole).toString(), clicked);
         }
+    }
+
+    // Another computer of the account made a project and a context, this one made them again
+    // under names the service takes for the same (differing by case). The pass folds this
+    // computer's object into the service's: the sidebar then shows what a fresh load of the store
+    // shows (no row for the folded object), the kept object's row opens its page, and nothing
+    // stays queued.
+    void aFoldLeavesTheSidebarAsAFreshLoadShowsIt_data()
+    {
+        QTest::addColumn<bool>("isProject");
+        QTest::addColumn<QString>("serviceName");
+        QTest::addColumn<QString>("localName");
+        QTest::newRow("project") << true << "Kitchen Renovation" << "kitchen renovation";
+        QTest::newRow("context") << false << "phone" << "Phone";
+    }
+
+    void aFoldLeavesTheSidebarAsAFreshLoadShowsIt()
+    {
+        QFETCH(bool, isProject);
+        QFETCH(QString, serviceName);
+        QFETCH(QString, localName);
+        QVDesktopContentFactory factory;
+        QVWindowContentFactory::install(&factory);
+        const auto reset = qScopeGuard([] { QVWindowContentFactory::install(nullptr); });
+        if (isProject)
+            addAtService<Project>(QStringLiteral("projects"), serviceName);
+        else
+            addAtService<Context>(QStringLiteral("contexts"), serviceName);
+        std::optional<QVShellSyncResult> result = syncOnce();
+        QVERIFY(result);
+        MainWindowController controller;
+        controller.mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.mainWindow()));
+        LeftMenuViewController &sidebar = *controller.leftMenuCtr();
+        sidebar.refresh();
+
+        // This computer makes its own; the sidebar shows it at once.
+        if (isProject) {
+            auto project = std::make_shared<Project>();
+            project->setTitle(localName);
+            QVERIFY(QVBizProject::sharedInstance().saveProject(project));
+        } else {
+            auto context = std::make_shared<Context>();
+            context->setTitle(localName);
+            QVERIFY(QVBizContext::sharedInstance().saveContext(context));
+        }
+        sidebar.refresh();
+        QVERIFY(sidebarRows(sidebar).contains(QStringLiteral("  ") + localName));
+
+        result = syncOnce();
+        QVERIFY(result);
+        QCOMPARE(result->statusCode, 200);
+        controller.applicationDidSyncData(*result);
+        QCoreApplication::processEvents();
+        QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from ZOperationLogs"), {}), qint64(0));
+        LeftMenuViewController fresh;
+        fresh.refresh();
+        const QStringList rows = sidebarRows(sidebar);
+        QCOMPARE(rows, sidebarRows(fresh));
+        QVERIFY(!rows.contains(QStringLiteral("  ") + localName));
+
+        QVOutlineView *tree = sidebar.outlineView();
+        const QModelIndexList kept = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, serviceName, -1,
+                                                          Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(kept.size(), 1);
+        tree->scrollTo(kept.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(kept.first()).center());
+        QCOMPARE(shownPage(controller), serviceName);
     }
 
     // An invitation from the service, accepted in the popover's list: the next sync hands the

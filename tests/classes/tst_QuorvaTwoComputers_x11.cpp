@@ -13,11 +13,12 @@
 // Then the two computers work apart: the service is stopped and each does what conflicts with the
 // other (a tick against a Delete, a title edited against a Delete, two fields of one task edited
 // one on each, a project deleted against a task moved into it through its task window), the
-// second keeping a task window open on a task of a project the first deletes. The service starts
+// second keeping a task window open on a task of a project the first deletes and tagging a new
+// line "Errand" in its task window while the service holds the tag "errand". The service starts
 // again on its ports and data, the open window is saved once the delete has come in, and once
-// both have settled every object of both stores equals the service's in every field that syncs,
-// no project was made and the task edited on both holds, whole, the version that reached the
-// service first.
+// both have settled every object of both stores equals the service's in every field that syncs
+// (one tag, "errand", on the new line too), no project was made and the task edited on both
+// holds, whole, the version that reached the service first.
 //
 // Runs under an X server with a window manager and a private keyring
 // (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh), which both programs share.
@@ -25,6 +26,7 @@
 #include "DesktopTestFixture.h"
 
 #include "QVTypeChecked.h"
+#include "Tag.h"
 
 #include <QTimeZone>
 
@@ -327,6 +329,10 @@ class tst_QuorvaTwoComputers : public QuorvaDesktopFixture
         made.bank = task(QStringLiteral("Call the bank"), QVTaskAttributeNext, 2000, QString());
         made.bike = task(QStringLiteral("Fix the bike"), QVTaskAttributeNext, 3000, QString());
         made.plants = task(QStringLiteral("Water the plants"), QVTaskAttributeNext, 4000, QString());
+        Tag errand;
+        stampNew(errand);
+        errand.setTitle(QStringLiteral("errand"));
+        store.addObjects(account->uuid, QStringLiteral("tags"), {errand.toDictionary()});
         store.addObjects(account->uuid, QStringLiteral("filters"), {urgentFilter()});
         store.addObjects(account->uuid, QStringLiteral("projects"), {home.toDictionary(), garden.toDictionary()});
         store.addObjects(account->uuid, QStringLiteral("tasks"), tasks);
@@ -831,10 +837,29 @@ private Q_SLOTS:
         sidebarAtItsTop();
         saveWindow(m_firstWindow, QStringLiteral("two-computers-offline-1-first.png"));
 
-        // The second deletes "Pay the rent" and "Call the bank", writes notes to "Fix the bike",
-        // moves "Water the plants" into Garden through its task window, and opens Home's "Fix the
-        // shelf" in its task window (the Someday page's first row).
+        // The second adds an Inbox line and tags it "Errand" in its task window (the service
+        // holds "errand", a name it takes for the same), deletes "Pay the rent" and "Call the
+        // bank", writes notes to "Fix the bike", moves "Water the plants" into Garden through its
+        // task window, and opens Home's "Fix the shelf" in its task window (the Someday page's
+        // first row).
         use(m_secondWindow);
+        sidebarAtItsTop();
+        typeInboxLine(QStringLiteral("Call the plumber"));
+        QVERIFY(click(kCardColumn, firstInboxRowY()));
+        QVERIFY(keys({QStringLiteral("Return")}));
+        editor = waitForWindow(QStringLiteral("Call the plumber"));
+        QVERIFY2(!editor.isEmpty(), "the second computer's Call the plumber did not open");
+        QVERIFY(DesktopWindows::clickAt(editor, 390, 200));
+        // Saved as typed, not completed to the stored "errand" the field offers: a click on the
+        // title closes the offer first.
+        QVERIFY(DesktopWindows::typeText(QStringLiteral("Errand")));
+        QVERIFY(DesktopWindows::clickAt(editor, 300, 23));
+        saveWindow(editor, QStringLiteral("two-computers-offline-2-second-tagged.png"));
+        QVERIFY2(saveTaskWindow(editor), "the task window stayed open");
+        QVERIFY2(QTest::qWaitFor([&] { return !valueIn(secondStore(), "select zuuid from ZTAG where zname = ?",
+                                                         QStringLiteral("Errand")).isEmpty(); }, kWaitMilliseconds),
+                 "the second computer made no tag Errand");
+        backToTheMainWindow({m_firstWindow});
         sidebarAtItsTop();
         int rows = 4;
         for (const QString &task : {ids.rent, ids.bank}) {
@@ -927,6 +952,14 @@ private Q_SLOTS:
         seededProjects.sort();
         QCOMPARE(projects, seededProjects);
         QCOMPARE(storedTask(firstStore(), ids.shelf), QStringLiteral("Fix the shelf soon||%1|0|1").arg(ids.home));
+        // The second's "Errand" went into the service's "errand", and so did its line's tag.
+        QStringList tags;
+        for (const nlohmann::json &tag : serviceObjects(QStringLiteral("tags")))
+            tags << DesktopStores::text(tag, "name");
+        QCOMPARE(tags, QStringList{QStringLiteral("errand")});
+        const QString plumberTags = valueIn(firstStore(), "select ztags from ZTASK where ztitle = ?", QStringLiteral("Call the plumber"));
+        QVERIFY2(plumberTags.contains(QStringLiteral("\"errand\"")) && !plumberTags.contains(QStringLiteral("Errand")),
+                 qPrintable(plumberTags));
         // Two fields of one task edited one on each computer: the version that reached the service
         // first wins whole (which computer syncs first after the service is back is not fixed).
         const QString bike = storedTask(firstStore(), ids.bike);

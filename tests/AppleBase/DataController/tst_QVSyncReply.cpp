@@ -113,7 +113,7 @@ private Q_SLOTS:
             << Action::Next << QStringList{"10/1/G9/~", "10/200/G9/~"} << none
             << "select zuuid from ztag order by zuuid" << QStringList{"G9"};
         QTest::newRow("E888 tag of another title: kept unchanged")
-            << QStringList{"10/1/G1/~"} << 409 << R"({"code":"E888","data":{"uuid":"G9","name":"Home"}})" << Action::Next
+            << QStringList{"10/1/G1/~"} << 409 << R"({"code":"E888","data":{"uuid":"G9","name":"Garden"}})" << Action::Next
             << QStringList{"10/1/G1/~"} << none << "select zuuid from ztag" << QStringList{"G1"};
         QTest::newRow("tag with another code: not resolved")
             << QStringList{"10/1/G1/~"} << 409 << R"({"code":"E999"})" << Action::Next << none
@@ -123,6 +123,12 @@ private Q_SLOTS:
             << Action::Next << QStringList{"20/1/C9/~"} << none
             << "select zcontext_id from ztask where zuuid='T3' union all select zuuid from zcontext"
             << QStringList{"C9", "C9"};
+        QTest::newRow("E888 context spelled otherwise: re-keyed, takes the service's name, and so do its tasks")
+            << QStringList{"20/1/C1/~"} << 409 << R"({"code":"E888","data":{"uuid":"C9","name":"OFFICE"}})"
+            << Action::Next << QStringList{"20/1/C9/~"} << none
+            << "select zcontext_id || '|' || zcontext_name from ztask where zuuid='T3' union all "
+               "select zuuid || '|' || zname from zcontext"
+            << QStringList{"C9|OFFICE", "C9|OFFICE"};
         QTest::newRow("E02003 project: re-keyed with its tasks")
             << QStringList{"40/1/P1/~", "50/1/T1/~"} << 409 << R"({"code":"E02003","data":{"uuid":"P9","name":"Work"}})"
             << Action::Next << QStringList{"40/1/P9/~", "50/1/T1/~"} << none
@@ -232,6 +238,18 @@ private Q_SLOTS:
             << QStringList{"10/1/G1/~"} << R"({"code":"E888","data":{"uuid":"G9","name":"home"}})"
             << "insert into ztag (zuuid, zname, zusn) values ('G9', 'home', 42)"
             << "select zuuid || '|' || zusn from ztag" << QStringList{"G9|42"} << QStringList{};
+        QTest::newRow("context spelled otherwise: its tasks and projects name the kept one")
+            << QStringList{"20/1/C1/~"} << R"({"code":"E888","data":{"uuid":"C9","name":"office"}})"
+            << "insert into zcontext (zuuid, zname, zusn) values ('C9', 'office', 40)"
+            << "select zuuid || '|' || zname from zcontext union all "
+               "select zcontext_id || '|' || zcontext_name from ztask where zuuid = 'T3'"
+            << QStringList{"C9|office", "C9|office"} << QStringList{};
+        QTest::newRow("project spelled otherwise: its tasks name the kept one")
+            << QStringList{"40/1/P1/~"} << R"({"code":"E888","data":{"uuid":"P9","name":"work"}})"
+            << "insert into zproject (zuuid, zname, zusn, zstatus) values ('P9', 'work', 554, 'active')"
+            << "select zuuid || '|' || zname from zproject union all "
+               "select zproject_id || '|' || zproject_name from ztask where zuuid = 'T3'"
+            << QStringList{"P9|work", "P9|work"} << QStringList{};
     }
 
     void conflictWithAStoredNamesakeFolds()
@@ -249,6 +267,68 @@ private Q_SLOTS:
         QCOMPARE(outcome.action, Action::Next);
         QCOMPARE(errorRecords(), QStringList());
         QCOMPARE(queryPlain(m_path, check), checkRows);
+        QCOMPARE(queued(), queuedAfter);
+    }
+
+    // The service takes tag names that differ only by case for the same: the local tag goes into
+    // the service's (re-keyed, or folded into the stored row of the service's uuid), takes its
+    // name, and the tasks that carry the local name carry the kept one, with their updates queued;
+    // nothing else stays queued for the tag but a create the service then answers as a duplicate.
+    void tagSpelledOtherwiseFoldsIntoTheServices_data()
+    {
+        QTest::addColumn<QString>("local");         // the local tag's name
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("namesake");      // a stored row of the service's uuid, or none
+        QTest::addColumn<QStringList>("taskTags");  // T3's tags before
+        QTest::addColumn<QStringList>("tags");      // the tag rows after
+        QTest::addColumn<QStringList>("taskTagsAfter");
+        QTest::addColumn<QStringList>("queuedAfter");
+
+        QTest::newRow("differing by case, not stored: re-keyed under the service's name")
+            << "home" << R"({"code":"E888","data":{"uuid":"G9","name":"Home"}})" << QString() << QStringList{"home", "Shop"}
+            << QStringList{"G9|Home"} << QStringList{"Home", "Shop"} << QStringList{"10/1/G9/~", "50/100/T3/~"};
+        QTest::newRow("differing by case and blanks, stored: folded into the stored row")
+            << "home" << R"({"code":"E888","data":{"uuid":"G9","name":"HOME "}})"
+            << "insert into ztag (zuuid, zname, zusn) values ('G9', 'HOME ', 42)" << QStringList{"Shop", "home"}
+            << QStringList{"G9|HOME "} << QStringList{"Shop", "HOME "} << QStringList{"50/100/T3/~"};
+        QTest::newRow("a task carrying both names keeps one")
+            << "home" << R"({"code":"E888","data":{"uuid":"G9","name":"Home"}})"
+            << "insert into ztag (zuuid, zname, zusn) values ('G9', 'Home', 42)" << QStringList{"home", "Home"}
+            << QStringList{"G9|Home"} << QStringList{"Home"} << QStringList{"50/100/T3/~"};
+        QTest::newRow("a name of accents and quotes, not stored")
+            << QString::fromUtf8("café \"ô\"") << QString::fromUtf8("{\"code\":\"E888\",\"data\":{\"uuid\":\"G9\",\"name\":\"CAFÉ \\\"Ô\\\"\"}}")
+            << QString() << QStringList{"Shop", QString::fromUtf8("café \"ô\"")}
+            << QStringList{QString::fromUtf8("G9|CAFÉ \"Ô\"")} << QStringList{"Shop", QString::fromUtf8("CAFÉ \"Ô\"")}
+            << QStringList{"10/1/G9/~", "50/100/T3/~"};
+    }
+
+    void tagSpelledOtherwiseFoldsIntoTheServices()
+    {
+        QFETCH(QString, local);
+        QFETCH(QString, reply);
+        QFETCH(QString, namesake);
+        QFETCH(QStringList, taskTags);
+        QFETCH(QStringList, tags);
+        QFETCH(QStringList, taskTagsAfter);
+        QFETCH(QStringList, queuedAfter);
+        if (!namesake.isEmpty())
+            execPlain(m_path, namesake);
+        const auto db = QVDatabase::current();
+        const TagPtr tag = db->dbTag().findById(QStringLiteral("G1"));
+        QVERIFY(tag);
+        tag->setTitle(local);
+        QVERIFY(db->dbTag().save(tag, true));
+        const TaskPtr task = db->dbTask().findById(QStringLiteral("T3"), QString());
+        QVERIFY(task);
+        task->setTags(taskTags);
+        QVERIFY(db->dbTask().save(task, true));
+        const QVOperation failed = stored({"10/1/G1/~"});
+        QVSyncReply handler;
+        const QVSyncReplyOutcome outcome = handler.handleFailure(failed, 409, reply.toUtf8());
+        QCOMPARE(outcome.action, Action::Next);
+        QCOMPARE(errorRecords(), QStringList());
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select zuuid || '|' || zname from ztag order by zuuid")), tags);
+        QCOMPARE(db->dbTask().findById(QStringLiteral("T3"), QString())->tags(), taskTagsAfter);
         QCOMPARE(queued(), queuedAfter);
     }
 
