@@ -13,7 +13,8 @@
 // completed, as the box shows them when picked again. A project made inactive from the sidebar's
 // menu while Today shows takes its tasks for today out of Today, as picking it again shows; a
 // context renamed from the sidebar's menu while Today shows is named anew in Today's rows at once,
-// as picking it again shows. Input goes through the X
+// as picking it again shows; a Today row highlighted then stays so while a task of the other
+// computer syncs in, and Return opens its task. Input goes through the X
 // server as real key presses, clicks and drags (xdotool). Runs under an X server with a window
 // manager and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
 
@@ -333,19 +334,21 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
                && QTest::qWaitFor([this, row] { return rowIsSelected(row); }, kWaitMilliseconds);
     }
 
-    // The high-priority rows of a box page's list, counted down the priority strips.
-    int highPriorityRows() const
+    // The tops of the high-priority rows of a box page's list, found down the priority strips.
+    QList<int> highPriorityRowTops() const
     {
         const QImage picture = mainWindowPicture();
-        int rows = 0;
+        QList<int> tops;
         bool inStrip = false;
         for (int y = kListTop; y < qMin(picture.height(), kListTop + 600); ++y) {
             const bool high = near(picture.pixelColor(kStripX, y), colourOf(3));
-            rows += high && !inStrip ? 1 : 0;
+            if (high && !inStrip)
+                tops << y;
             inStrip = high;
         }
-        return rows;
+        return tops;
     }
+    int highPriorityRows() const { return int(highPriorityRowTops().size()); }
 
     // The page and its title: the main window right of the sidebar.
     QImage pagePicture() const
@@ -722,7 +725,8 @@ private Q_SLOTS:
     // Renamed from its sidebar menu's Edit while Today shows, the context "phone" (the only
     // context, first under Contexts) is "calls" at once in the row of its task for today (the
     // only high-priority task there): the page shows what picking it again shows, and the store
-    // holds the new name in the context and in the task.
+    // holds the new name in the context and in the task. That row, highlighted, stays highlighted
+    // while a task another computer put into the Inbox syncs in, and Return opens its task.
     void renamingAContextFromTheSidebarRenamesItInTodaysRows()
     {
         QVERIFY2(!m_seeded.next[0].isEmpty() && m_run.state() == QProcess::NotRunning,
@@ -787,6 +791,40 @@ private Q_SLOTS:
         // Another page and back: the same page.
         QVERIFY2(todayPickedAgainShows(live, QStringLiteral("lists-26-today-picked-again.png")),
                  "Today shows other rows when picked again");
+
+        // The task's row highlighted by a click stays highlighted while a task the other computer
+        // put into the Inbox syncs in (Ctrl+R), and Return then opens the task's window.
+        const QList<int> tops = highPriorityRowTops();
+        QCOMPARE(tops.size(), 1);
+        const int pageWidth = DesktopWindows::windowSize(m_mainWindow).width() - kContentLeft;
+        const QRect callRow(kListLeft + 40, tops.first() + 2, pageWidth - 60, kItemRow - 6);
+        const auto rowPicture = [&] { return mainWindowPicture().copy(callRow); };
+        const QImage plain = rowPicture();
+        QVERIFY(click(kTitleX, tops.first() + kItemRow / 2));
+        QVERIFY2(QTest::qWaitFor([&] { return rowPicture() != plain; }, kWaitMilliseconds), "the click highlighted nothing");
+        QVERIFY(DesktopWindows::pictureStill(m_mainWindow));
+        const QImage highlighted = rowPicture();
+        const auto [inboxTop, inboxHeight] = rowBand(SidebarRow::Inbox);
+        const QRect inboxRow(0, inboxTop, 180, inboxHeight);
+        const QImage inboxBefore = mainWindowPicture().copy(inboxRow);
+        Task sent;
+        stampNew(sent);
+        sent.setTitle(QStringLiteral("Sent from the other computer"));
+        sent.setAttribute(QVTaskAttributeInbox);
+        QVERIFY(addServiceObjects(QStringLiteral("tasks"), {sent.toDictionary()}));
+        QVERIFY(keys({QStringLiteral("ctrl+r")}));
+        QVERIFY2(QTest::qWaitFor([&] { return mainWindowPicture().copy(inboxRow) != inboxBefore; }, kWaitMilliseconds),
+                 "the Inbox count did not change: no sync brought the other computer's task");
+        QVERIFY(DesktopWindows::pictureStill(m_mainWindow));
+        saveScreen(QStringLiteral("lists-27-today-highlight-after-sync.png"));
+        QVERIFY2(rowPicture() == highlighted, "the sync took the row's highlight away");
+        QVERIFY(keys({QStringLiteral("Return")}));
+        const QString editor = waitForWindow(QStringLiteral("Call the plumber"));
+        QVERIFY2(!editor.isEmpty(), "Return opened no task window after the sync");
+        QV_EXPECT_ACTIVE(editor, 10000);
+        QVERIFY(keys({QStringLiteral("Escape")}));
+        QVERIFY2(waitUntilGone(editor), "the task window stayed open");
+        backToTheMainWindow();
 
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
         expectRunCommandEnded();
