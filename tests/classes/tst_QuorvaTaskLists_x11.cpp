@@ -15,8 +15,9 @@
 // context renamed from the sidebar's menu while Today shows is named anew in Today's rows at once,
 // as picking it again shows; Today narrowed by its in-list search and a row highlighted then stay
 // so while a task of the other computer syncs in, and Return opens its task. Input goes through
-// the X server as real key presses, clicks and drags (xdotool). Runs under an X server with a window
-// manager and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
+// the X server as real key presses, clicks and drags (xdotool). Runs under an X server with a
+// window manager and a private keyring (tests/run-with-xvfb.sh --window-manager
+// tests/run-with-keyring.sh).
 
 #include "DesktopTestFixture.h"
 #include "../AppleBase/DataController/LocalServiceFixture.h"
