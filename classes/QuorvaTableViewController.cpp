@@ -105,9 +105,24 @@ QuorvaTableViewController::~QuorvaTableViewController()
 
 void QuorvaTableViewController::loadDataForObject(const QVObjectPtr &owner)
 {
+    // The list's own owner loaded again (its page refreshed, for a change made here or brought in
+    // by a sync) is a reload like any other: the selected item and the in-list search stay.
+    if (isLoadedOwner(owner)) {
+        m_owner = owner;
+        reloadKeepingSelection([this, &owner](QVTableData &) { readItemsOf(owner); });
+        resizeTableView();
+        return;
+    }
+    m_owner = owner;
+    m_searchText.clear();
+    readItemsOf(owner);
+    showItemsAgain();
+}
+
+void QuorvaTableViewController::readItemsOf(const QVObjectPtr &owner)
+{
     QVTableData &model = *m_tableData;
     model.setForceGroupByNone(m_tableViewStatus != 0);
-    m_searchText.clear();
     if (owner && owner->isBox()) {
         const auto box = std::static_pointer_cast<Box>(owner);
         switch (box->type()) {
@@ -141,34 +156,28 @@ void QuorvaTableViewController::loadDataForObject(const QVObjectPtr &owner)
     } else {
         QVLogAssert(QStringLiteral("unknown type of object (%1)").arg(describe(owner)));
     }
-    showItemsAgain();
 }
 
-void QuorvaTableViewController::reloadKeepingSelection(Reload how)
+bool QuorvaTableViewController::isLoadedOwner(const QVObjectPtr &owner) const
+{
+    if (!owner || !m_owner || typeid(*owner) != typeid(*m_owner))
+        return false;
+    // A box page reads its box's record again from the cache; a box is its type.
+    if (owner->isBox())
+        return static_cast<const Box &>(*owner).type() == static_cast<const Box &>(*m_owner).type();
+    if (owner->isSearchBox())
+        return static_cast<const SearchBox &>(*owner).key() == static_cast<const SearchBox &>(*m_owner).key();
+    return owner == m_owner || (!owner->uuid().isEmpty() && owner->uuid() == m_owner->uuid());
+}
+
+void QuorvaTableViewController::reloadKeepingSelection(const std::function<void(QVTableData &)> &read)
 {
     forgetRowData();
-    QVObjectPtr selected;
-    if (m_tableView) {
-        if (const std::optional<QVIndexPath> path = m_tableView->selectedRowIndex())
-            selected = m_tableData->itemAtIndexPath(path);
-    }
+    const QVObjectPtr selected = selectedItem();
     QVTableData &model = *m_tableData;
-    switch (how) {
-    case Reload::Refile:
-        model.reformData();
-        break;
-    case Reload::Fetch:
-        model.rebuildData();
-        break;
-    case Reload::AsPicked:
-        if (model.ownerType() == QVTableData::OwnerSearch)
-            model.loadItemsBySearchKey(model.searchKey());
-        else
-            model.rebuildData();
-        if (!m_searchText.isEmpty())
-            model.searchTasks(m_searchText);
-        break;
-    }
+    read(model);
+    if (!m_searchText.isEmpty())
+        model.searchTasks(m_searchText);
     if (!m_tableView)
         return;
     m_tableView->reloadData();
@@ -189,14 +198,14 @@ void QuorvaTableViewController::showItemsAgain()
 
 void QuorvaTableViewController::reloadData()
 {
-    reloadKeepingSelection(Reload::Fetch);
+    reloadKeepingSelection([](QVTableData &model) { model.rebuildData(); });
     resizeTableView();
 }
 
 // The loaded items filed again change the list's height whether or not a row was selected.
 void QuorvaTableViewController::refresh()
 {
-    reloadKeepingSelection(Reload::Refile);
+    reloadKeepingSelection([](QVTableData &model) { model.reformData(); });
     resizeTableView();
 }
 
@@ -460,7 +469,13 @@ std::optional<QVIndexPath> QuorvaTableViewController::updateItem(const QVObjectP
     // into every row of it (or cleared a deleted context's), so rows holding the copies as loaded
     // are read again, as picking the list reads them.
     if (readsAgainAsPicked() && m_tableData->isOutdatedByChangeOf(item)) {
-        reloadKeepingSelection(Reload::AsPicked);
+        // A search is searched again; a loaded owner is read again by its uuid.
+        reloadKeepingSelection([](QVTableData &model) {
+            if (model.ownerType() == QVTableData::OwnerSearch)
+                model.loadItemsBySearchKey(model.searchKey());
+            else
+                model.rebuildData();
+        });
         resizeTableView();
         const std::optional<QVIndexPath> path = m_tableData->indexPathOfItem(item);
         return path && (!m_tableView || isShownInTable(*path)) ? path : std::nullopt;

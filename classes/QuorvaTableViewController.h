@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,10 +55,12 @@ public:
 
     // ---- Content ----
     // A box, filter, project, context, goal or search box; anything else loads nothing (logged).
+    // The owner already loaded (a page's refresh) keeps the selected item selected and the
+    // in-list search; another owner starts without either.
     void loadDataForObject(const QVObjectPtr &owner);
-    // Fetches the owner's items again; keeps the selected item selected.
+    // Fetches the owner's items again; keeps the selected item selected and the in-list search.
     void reloadData();
-    // Files the loaded items again; keeps the selected item selected.
+    // Files the loaded items again; keeps the selected item selected and the in-list search.
     void refresh();
     void searchItems(const QString &text);
     void filterItems(const std::optional<QStringList> &tags);
@@ -180,11 +183,14 @@ private:
     bool isShownInTable(const QVIndexPath &path) const;
     // Repaints the headers of these groups (their counts) where the table shows them.
     void refreshHeaders(const QStringList &keys);
-    // How a reload reads the list again: the loaded items filed again, the owner's items fetched
-    // again, or fetched as picking the list fetches them (a search searched again) with the
-    // page's in-list search kept.
-    enum class Reload { Refile, Fetch, AsPicked };
-    void reloadKeepingSelection(Reload how);
+    // Reads the owner's items into the model, as picking the list reads them.
+    void readItemsOf(const QVObjectPtr &owner);
+    // Whether the owner is the one the list holds (the same box type, search text or item).
+    bool isLoadedOwner(const QVObjectPtr &owner) const;
+    // Every reload's road: `read` fills the model again (the loaded items filed again, the
+    // owner's items fetched again, or the owner loaded again); the in-list search then narrows
+    // them again, and the item of the selected row is selected again where it still shows.
+    void reloadKeepingSelection(const std::function<void(QVTableData &)> &read);
     // Whether the list reads its items again as picking it does (not the daily plan's lists,
     // which are read once).
     bool readsAgainAsPicked() const;
@@ -212,6 +218,8 @@ private:
     QHash<const QVObject *, RowData> m_rowData;
 
     const QVListItemSource *m_source;
+    // What loadDataForObject loaded last.
+    QVObjectPtr m_owner;
     // The text the loaded items are narrowed to by the in-list search; empty for none.
     QString m_searchText;
     std::unique_ptr<QVTableData> m_tableData;

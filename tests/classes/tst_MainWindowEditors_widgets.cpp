@@ -18,7 +18,11 @@
 #include "QVListCellDelegate.h"
 #include "QVMainWindow.h"
 #include "QVProjectContentViewController.h"
+#include "QVShellSync.h"
 #include "QVTableView.h"
+#include "QVTaskEditWindowController.h"
+#include "QVTaskViewController.h"
+#include "QVTitleBarControls.h"
 #include "QuorvaTableViewController.h"
 #include "SearchBox.h"
 #include "QuorvaTestAlerts.h"
@@ -28,6 +32,7 @@
 #include <QListWidget>
 #include <QTextDocument>
 #include <QPropertyAnimation>
+#include <QSignalSpy>
 
 using namespace MainWindowTest;
 
@@ -53,6 +58,41 @@ std::shared_ptr<T> withDate(std::shared_ptr<T> item, void (QVObject::*setter)(co
 class TestMainWindowEditors : public QObject
 {
     Q_OBJECT
+
+    // The title, a project page's context label, each row with the names it shows ("> " marks a
+    // highlighted row), whether the list has the keyboard, and the in-list search: the field's
+    // text and where the more-results button shows under the list, if it does.
+    static QStringList shownPage(MainWindowController &controller)
+    {
+        QTextDocument title;
+        title.setHtml(controller.titleLabel()->text());
+        QStringList texts{title.toPlainText()};
+        auto *list = dynamic_cast<QVContentViewController *>(controller.topViewController());
+        if (!list)
+            return texts << QStringLiteral("no list page");
+        if (auto *projectPage = dynamic_cast<QVProjectContentViewController *>(list))
+            texts << QStringLiteral("label @") + projectPage->project()->contextTitle();
+        const QVTableView *table = list->tableViewCtrl()->tableView();
+        const QAbstractItemModel *model = table->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            QString text = index.data().toString();
+            const QVariant data = index.data(QVListRoles::RowDataRole);
+            if (data.canConvert<QVTaskRowData>())
+                text += QStringLiteral(" @%1 #%2").arg(data.value<QVTaskRowData>().contextName,
+                                                       data.value<QVTaskRowData>().projectTitle);
+            else if (data.canConvert<QVProjectRowData>())
+                text += QStringLiteral(" @") + data.value<QVProjectRowData>().contextTitle;
+            texts << (table->selectionModel()->isRowSelected(row) ? QStringLiteral("> ") : QString()) + text;
+        }
+        texts << QStringLiteral("keyboard on the list: %1").arg(table->hasFocus());
+        texts << QStringLiteral("search field: ") + controller.titleBarControls()->searchField()->text();
+        const QWidget *more = list->searchButton();
+        texts << (more->isVisible() ? QStringLiteral("more results %1 under the list")
+                                          .arg(more->y() - list->tableViewCtrl()->view()->geometry().bottom())
+                                    : QStringLiteral("no more results"));
+        return texts;
+    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(storeMainWindowBoxes()); }
@@ -300,30 +340,7 @@ private Q_SLOTS:
         DesktopBench bench;
         QVERIFY(bench.exposed());
         MainWindowController &controller = bench.controller;
-        // The title, a project page's context label, and each row with the names it shows.
-        const auto shown = [&controller] {
-            QTextDocument title;
-            title.setHtml(controller.titleLabel()->text());
-            QStringList texts{title.toPlainText()};
-            auto *list = dynamic_cast<QVContentViewController *>(controller.topViewController());
-            if (!list)
-                return texts << QStringLiteral("no list page");
-            if (auto *projectPage = dynamic_cast<QVProjectContentViewController *>(list))
-                texts << QStringLiteral("label @") + projectPage->project()->contextTitle();
-            const QAbstractItemModel *model = list->tableViewCtrl()->tableView()->model();
-            for (int row = 0; row < model->rowCount(); ++row) {
-                const QModelIndex index = model->index(row, 0);
-                QString text = index.data().toString();
-                const QVariant data = index.data(QVListRoles::RowDataRole);
-                if (data.canConvert<QVTaskRowData>())
-                    text += QStringLiteral(" @%1 #%2").arg(data.value<QVTaskRowData>().contextName,
-                                                           data.value<QVTaskRowData>().projectTitle);
-                else if (data.canConvert<QVProjectRowData>())
-                    text += QStringLiteral(" @") + data.value<QVProjectRowData>().contextTitle;
-                texts << text;
-            }
-            return texts;
-        };
+        const auto shown = [&controller] { return shownPage(controller); };
         // The page: picked in the sidebar (a project as stored, as the sidebar reads it), search
         // results pushed over it.
         const auto showPage = [&] {
@@ -381,6 +398,149 @@ private Q_SLOTS:
         bench.sidebar.selectMenuForItem(box(QVBoxTypeNext));
         showPage();
         QCOMPARE(live, shown());
+    }
+
+    // A change that a sync brings in while a list page shows, written to the store as a pull
+    // writes it and reported as a finished pass reports it, leaves the page as picking it again,
+    // typing the same in-list search and clicking the same row show it: the row stays highlighted
+    // with the keyboard on the list, and the key pressed then acts on its item (Space opens its
+    // pane, Return its editor).
+    void syncInLeavesTheHighlightAndTheSearch_data()
+    {
+        QTest::addColumn<QString>("page");     // "project": Home's page; "search": results for "the" over Today
+        QTest::addColumn<QString>("change");   // "tick": another task completed
+        QTest::addColumn<QString>("narrow");   // Today's in-list search
+        QTest::addColumn<int>("key");
+        QTest::newRow("task ticked, Today") << "Today" << "tick" << QString() << int(Qt::Key_Space);
+        QTest::newRow("context renamed, Today") << "Today" << "rename context" << QString() << int(Qt::Key_Return);
+        QTest::newRow("context renamed, Today narrowed") << "Today" << "rename context" << "the" << int(Qt::Key_Space);
+        QTest::newRow("task ticked, Today narrowed") << "Today" << "tick" << "the" << int(Qt::Key_Return);
+        QTest::newRow("context deleted, project page") << "project" << "delete context" << QString() << int(Qt::Key_Space);
+        QTest::newRow("context renamed, search results") << "search" << "rename context" << QString() << int(Qt::Key_Space);
+    }
+
+    void syncInLeavesTheHighlightAndTheSearch()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, change);
+        QFETCH(QString, narrow);
+        QFETCH(int, key);
+        QVERIFY(storeMainWindowBoxes());
+        const auto plan = [](Task &t) {
+            t.setAttribute(QVTaskAttributePlan);
+            t.setStartAt(QVDate::todayWithHour(0, 0));
+            t.setAllday(true);
+        };
+        const ContextPtr office = storeContext(QStringLiteral("office"));
+        QVERIFY(office);
+        const ProjectPtr home = storeProject(QStringLiteral("Home"), QVProjectStatusActive, QVDate(), [&office](Project &p) {
+            p.setContextId(office->uuid());
+            p.setContextTitle(office->title());
+        });
+        QVERIFY(home);
+        TaskPtr fix, walk;
+        for (const QString &title : {QStringLiteral("Paint the door"), QStringLiteral("Fix the tap"),
+                                     QStringLiteral("Buy milk"), QStringLiteral("Walk the dog")}) {
+            const TaskPtr task = storeTask(title, QVTaskAttributePlan, [&](Task &t) {
+                plan(t);
+                if (title.contains(QStringLiteral("the "))) {
+                    t.setContextId(office->uuid());
+                    t.setContextTitle(office->title());
+                }
+                if (!title.startsWith(QStringLiteral("Walk"))) {
+                    t.setProjectId(home->uuid());
+                    t.setProjectTitle(home->title());
+                    t.setIsProjectActive(true);
+                }
+            });
+            QVERIFY(task);
+            if (title.startsWith(QStringLiteral("Fix")))
+                fix = task;
+            else if (title.startsWith(QStringLiteral("Walk")))
+                walk = task;
+        }
+        QVERIFY(fix && walk);
+
+        DesktopBench bench;
+        QVERIFY(bench.exposed());
+        QVERIFY(QTest::qWaitForWindowActive(bench.controller.mainWindow()));
+        MainWindowController &controller = bench.controller;
+        QVTitleBarControls *bar = controller.titleBarControls();
+        // The page picked, the in-list search typed, the row of "Fix the tap" clicked.
+        const auto showPage = [&] {
+            bench.sidebar.selectMenuForItem(page == QStringLiteral("project") ? QVObjectPtr(QVDatabase::current()->storedCopyOf(*home))
+                                                                              : QVObjectPtr(box(QVBoxTypeToday)));
+            if (page == QStringLiteral("search"))
+                bench.push(QVWindowContentFactory::current().makeListPage(
+                    SearchBox::initWithKey(QStringLiteral("the")), QRect(0, 0, 700, 500), false, &controller));
+            if (!narrow.isEmpty()) {
+                QSignalSpy opened(bar, &QVTitleBarControls::searchFieldOpened);
+                QTest::mouseClick(bar->searchBtn(), Qt::LeftButton);
+                QVERIFY(opened.wait(2000));
+                QTest::keyClicks(bar->searchField(), narrow);
+            }
+            auto *list = dynamic_cast<QVContentViewController *>(controller.topViewController());
+            QVERIFY(list);
+            QVTableView *table = list->tableViewCtrl()->tableView();
+            const std::optional<QVIndexPath> path = list->tableViewCtrl()->tableData().indexPathOfItem(fix);
+            QVERIFY(path);
+            const QRect row = table->visualRect(table->model()->index(int(table->indexPathToRowIndex(*path)), 0));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
+            QTRY_VERIFY(table->hasFocus());
+        };
+        showPage();
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList before = shownPage(controller);
+        QVERIFY2(before.contains(QStringLiteral("> Fix the tap @office #Home")), qPrintable(before.join(QStringLiteral(" | "))));
+
+        // As a pull stores what the other computer changed.
+        QVDatabase &db = *QVDatabase::current();
+        if (change == QStringLiteral("tick")) {
+            const TaskPtr done = walk->copy();
+            done->setCompleted(QVDate::now());
+            QVERIFY(db.dbTask().save(done, true));
+        } else {
+            auto changed = std::make_shared<Context>(*office);
+            if (change == QStringLiteral("rename context")) {
+                changed->setTitle(QStringLiteral("workshop"));
+                QVERIFY(db.dbContext().save(changed, true));
+            } else {
+                changed->setDeleted(QVDate::now());
+                QVERIFY(db.dbContext().destroy(changed));
+            }
+        }
+        controller.applicationDidSyncData(QVShellSyncResult{200, true, false, true});
+        const QStringList synced = shownPage(controller);
+        QVERIFY2(synced != before, qPrintable(synced.join(QStringLiteral(" | "))));
+
+        // The key reaches the list and acts on the highlighted task.
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, Qt::Key(key));
+        if (key == Qt::Key_Space) {
+            auto *pane = dynamic_cast<QVTaskViewController *>(controller.topViewController());
+            QVERIFY(pane);
+            QCOMPARE(pane->task()->uuid(), fix->uuid());
+        } else {
+            QPointer<QVTaskEditWindowController> editor;
+            QTRY_VERIFY(editor = [] {
+                for (QWidget *window : QApplication::topLevelWidgets())
+                    if (auto *found = qobject_cast<QVTaskEditWindowController *>(window); found && found->isVisible())
+                        return found;
+                return static_cast<QVTaskEditWindowController *>(nullptr);
+            }());
+            QCOMPARE(editor->task()->uuid(), fix->uuid());
+            editor->close();
+            QTRY_VERIFY(!controller.maskView());
+            controller.mainWindow()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(controller.mainWindow()));
+        }
+
+        // Away and back: the page loaded again, searched and clicked as before.
+        bench.sidebar.selectMenuForItem(box(QVBoxTypeNext));
+        showPage();
+        QCOMPARE(synced, shownPage(controller));
     }
 
     // The mask covers the whole content, fades from nothing to 10 % black in half a second and

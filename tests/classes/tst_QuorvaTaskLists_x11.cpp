@@ -13,9 +13,11 @@
 // completed, as the box shows them when picked again. A project made inactive from the sidebar's
 // menu while Today shows takes its tasks for today out of Today, as picking it again shows; a
 // context renamed from the sidebar's menu while Today shows is named anew in Today's rows at once,
-// as picking it again shows. Input goes through the X
-// server as real key presses, clicks and drags (xdotool). Runs under an X server with a window
-// manager and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
+// as picking it again shows; Today narrowed by its in-list search and a row highlighted then stay
+// so while a task of the other computer syncs in, and Return opens its task. Input goes through
+// the X server as real key presses, clicks and drags (xdotool). Runs under an X server with a
+// window manager and a private keyring (tests/run-with-xvfb.sh --window-manager
+// tests/run-with-keyring.sh).
 
 #include "DesktopTestFixture.h"
 #include "../AppleBase/DataController/LocalServiceFixture.h"
@@ -46,6 +48,8 @@ constexpr int kItemRow = 38;
 constexpr int kStripX = kListLeft + 1 + 3;        // the priority strip, 1 to 6 in the cell
 constexpr int kCheckBoxX = kListLeft + 1 + 16 + 9;   // the check box, 18 wide from 16 in the cell
 constexpr int kTitleX = kListLeft + 300;
+constexpr int kSearchButtonX = 866;   // the title bar's search button
+constexpr int kSearchFieldX = 720;    // inside the opened search field
 
 // The top of item row `row` (from 0) of a box page's list that starts with one section header.
 int groupedItemTop(int row)
@@ -336,19 +340,21 @@ class tst_QuorvaTaskLists : public QuorvaDesktopFixture
         }, 2 * kWaitMilliseconds);
     }
 
-    // The high-priority rows of a box page's list, counted down the priority strips.
-    int highPriorityRows() const
+    // The tops of the high-priority rows of a box page's list, found down the priority strips.
+    QList<int> highPriorityRowTops() const
     {
         const QImage picture = mainWindowPicture();
-        int rows = 0;
+        QList<int> tops;
         bool inStrip = false;
         for (int y = kListTop; y < qMin(picture.height(), kListTop + 600); ++y) {
             const bool high = near(picture.pixelColor(kStripX, y), colourOf(3));
-            rows += high && !inStrip ? 1 : 0;
+            if (high && !inStrip)
+                tops << y;
             inStrip = high;
         }
-        return rows;
+        return tops;
     }
+    int highPriorityRows() const { return int(highPriorityRowTops().size()); }
 
     // The page and its title: the main window right of the sidebar.
     QImage pagePicture() const
@@ -725,7 +731,9 @@ private Q_SLOTS:
     // Renamed from its sidebar menu's Edit while Today shows, the context "phone" (the only
     // context, first under Contexts) is "calls" at once in the row of its task for today (the
     // only high-priority task there): the page shows what picking it again shows, and the store
-    // holds the new name in the context and in the task.
+    // holds the new name in the context and in the task. Today narrowed to that row by its in-list
+    // search and the row highlighted stay so while a task another computer put into the Inbox
+    // syncs in, and Return opens its task.
     void renamingAContextFromTheSidebarRenamesItInTodaysRows()
     {
         QVERIFY2(!m_seeded.next[0].isEmpty() && m_run.state() == QProcess::NotRunning,
@@ -784,6 +792,49 @@ private Q_SLOTS:
         // Another page and back: the same page.
         QVERIFY2(todayPickedAgainShows(live, QStringLiteral("lists-26-today-picked-again.png")),
                  "Today shows other rows when picked again");
+
+        // Today narrowed by its in-list search to the task's row and that row highlighted by a
+        // click stay so while a task the other computer put into the Inbox syncs in (Ctrl+R), and
+        // Return then opens the task's window.
+        const QList<int> tops = highPriorityRowTops();
+        QCOMPARE(tops.size(), 1);
+        QVERIFY(click(kSearchButtonX, 18));
+        QVERIFY(QTest::qWaitFor([this] { return qGray(mainWindowPicture().pixel(kSearchFieldX, 18)) > 250; }, kWaitMilliseconds));
+        // A click in the field, so that no key goes to the sidebar's search by typing.
+        QVERIFY(click(kSearchFieldX, 18));
+        QVERIFY(DesktopWindows::typeText(QStringLiteral("plumber")));
+        QVERIFY2(QTest::qWaitFor([this] { return stripsShow({3}) && !stripsShow({3, 2}); }, kWaitMilliseconds),
+                 "the search did not narrow Today to the task");
+        const int pageWidth = DesktopWindows::windowSize(m_mainWindow).width() - kContentLeft;
+        const QRect callRow(kListLeft + 40, tops.first() + 2, pageWidth - 60, kItemRow - 6);
+        const QImage plain = mainWindowPicture().copy(callRow);
+        QVERIFY(click(kTitleX, tops.first() + kItemRow / 2));
+        QVERIFY2(QTest::qWaitFor([&] { return mainWindowPicture().copy(callRow) != plain; }, kWaitMilliseconds),
+                 "the click highlighted nothing");
+        QVERIFY(DesktopWindows::pictureStill(m_mainWindow));
+        saveScreen(QStringLiteral("lists-27-today-narrowed-highlighted.png"));
+        const QImage narrowed = pagePicture();
+        const auto [inboxTop, inboxHeight] = rowBand(SidebarRow::Inbox);
+        const QRect inboxRow(0, inboxTop, kContentLeft - 1, inboxHeight);
+        const QImage inboxBefore = mainWindowPicture().copy(inboxRow);
+        Task sent;
+        stampNew(sent);
+        sent.setTitle(QStringLiteral("Sent from the other computer"));
+        sent.setAttribute(QVTaskAttributeInbox);
+        QVERIFY(addServiceObjects(QStringLiteral("tasks"), {sent.toDictionary()}));
+        QVERIFY(keys({QStringLiteral("ctrl+r")}));
+        QVERIFY2(QTest::qWaitFor([&] { return mainWindowPicture().copy(inboxRow) != inboxBefore; }, kWaitMilliseconds),
+                 "the Inbox count did not change: no sync brought the other computer's task");
+        QVERIFY(DesktopWindows::pictureStill(m_mainWindow));
+        saveScreen(QStringLiteral("lists-28-today-after-sync.png"));
+        QVERIFY2(pagePicture() == narrowed, "the sync changed Today: its narrowing or its highlight is gone");
+        QVERIFY(keys({QStringLiteral("Return")}));
+        const QString editor = waitForWindow(QStringLiteral("Call the plumber"));
+        QVERIFY2(!editor.isEmpty(), "Return opened no task window after the sync");
+        QV_EXPECT_ACTIVE(editor, 10000);
+        QVERIFY(keys({QStringLiteral("Escape")}));
+        QVERIFY2(waitUntilGone(editor), "the task window stayed open");
+        backToTheMainWindow();
 
         QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
         expectRunCommandEnded();
