@@ -340,25 +340,21 @@ bool takeEcho(const QVUnansweredUpload &awaited, qint32 itemType, const QString 
     return QVOperation::removeOpLog(awaited.operation()) && db->updateUSN(copy.serialNo(), itemType, key, extraId);
 }
 
-// Gives a row the fields of the version it holds that it never received: the media links of a
-// task or project stored before the opening added their column to its table (NULL there). The
-// row's other columns and its queued operations stay as they are.
-bool fillUnreceivedFields(const QVObject &copy)
+// Gives a row what it never received of the version it holds: the media links of a task or
+// project stored before the opening added their column to its table (marked, or NULL there). The
+// row takes the service's links and keeps those the user added since; its other columns and its
+// queued operations stay as they are.
+bool takeInUnreceivedFields(const QVObject &copy)
 {
     const auto *task = dynamic_cast<const Task *>(&copy);
     const auto *project = dynamic_cast<const Project *>(&copy);
-    const QList<MediaPtr> medias = task ? task->medias() : project ? project->medias() : QList<MediaPtr>();
-    // A copy without links brings nothing the row lacks.
-    if (medias.isEmpty())
-        return true;
-    const QString text = mediasJsonString(medias);
-    if (text.isNull())   // not writable as JSON: left as it is
+    if (!task && !project)
         return true;
     const std::shared_ptr<QVDatabase> db = QVDatabase::current();
     if (!db)
         return false;
-    return task ? db->dbTask().fillUnreceivedMedias(task->uuid(), task->repeatNo(), text)
-                : db->dbProject().fillUnreceivedMedias(project->uuid(), text);
+    return task ? db->dbTask().takeInServiceMedias(task->uuid(), task->repeatNo(), task->medias())
+                : db->dbProject().takeInServiceMedias(project->uuid(), project->medias());
 }
 
 // A copy the row holds already (nothing to do but fill what the row never received) or the echo
@@ -374,7 +370,7 @@ std::optional<bool> settledWithoutReplacing(qint32 itemType, const QString &key,
     if (*meet == Meet::Keep)
         return true;
     if (*meet == Meet::Held)
-        return fillUnreceivedFields(copy);
+        return takeInUnreceivedFields(copy);
     if (*meet == Meet::Echo)
         return takeEcho(*echoed, itemType, key, extraId, copy);
     return std::nullopt;

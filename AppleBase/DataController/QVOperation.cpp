@@ -238,15 +238,21 @@ bool QVOperation::isOpExist(const QString &itemId, qint32 itemType, qint32 opTyp
     return found;
 }
 
-bool QVOperation::isStillQueued(const QVOperation &operation)
+std::optional<bool> QVOperation::isStillQueued(const QVOperation &operation)
 {
-    if (operation.token().isEmpty())
-        return false;
+    QList<QVSQLValue> arguments{operation.localId(), operation.uuid(), operation.itemType(), operation.opType()};
+    QString token = QStringLiteral("ZTOKEN is null");
+    if (!operation.token().isEmpty()) {
+        token = QStringLiteral("ZTOKEN = ?");
+        arguments << operation.token();
+    }
     bool found = false;
-    table().query(QStringLiteral("select 1 from ZOperationLogs where Z_PK = ? and ZTOKEN = ? and ZITEMID = ? and "
-                                 "ZITEMTYPE = ? and ZOPTYPE = ? limit 1"),
-                  {operation.localId(), operation.token(), operation.uuid(), operation.itemType(), operation.opType()},
-                  [&](const QVResultSet &) { found = true; });
+    const bool read = table().query(QStringLiteral("select 1 from ZOperationLogs where Z_PK = ? and ZITEMID = ? and "
+                                                   "ZITEMTYPE = ? and ZOPTYPE = ? and %1 limit 1")
+                                        .arg(token),
+                                    arguments, [&](const QVResultSet &) { found = true; });
+    if (!read)
+        return std::nullopt;
     return found;
 }
 
@@ -312,10 +318,11 @@ std::optional<QVOperation> QVOperation::getTopOperation()
     const QString sql = QStringLiteral(
         "select ZOperationLogs.* from ZOperationLogs, "
         "(select max(z_pk) z from ZOperationLogs group by zitemid, zextraid, zoptype) a "
-        "where ZOperationLogs.z_pk = a.z order by zitemtype asc, ZOperationLogs.z_pk asc limit 0, 1");
+        "where ZOperationLogs.z_pk = a.z order by zitemtype asc, ZOperationLogs.zoptype = ? desc, "
+        "ZOperationLogs.z_pk asc limit 0, 1");
     const QVDBReport report{kCategory, [](const QVSQLError &error) { return errorText("getTopOperation", error); },
                             QString()};
-    const bool ok = QVDBTableAccess::query(sql, {}, "resultSet != nil", report, [&](const QVResultSet &row) {
+    const bool ok = QVDBTableAccess::query(sql, {qint32(OpTypeFind)}, "resultSet != nil", report, [&](const QVResultSet &row) {
         if (!top)
             top = operationFromRow(row);
     });

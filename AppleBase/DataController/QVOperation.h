@@ -96,8 +96,10 @@ inline const QString QVKeyNotificationUserInfoOperation = QStringLiteral("QVKeyN
 //
 // Uploading. The synchroniser takes getTopOperation(), uploads it and then removeOpLog() it. Of
 // every group of rows with the same item id, extra id and operation only the newest row is a
-// candidate; the lowest item type goes first, then the group whose newest row is oldest. The
-// removal deletes the group up to the uploaded row, so a row recorded during the upload stays.
+// candidate; the lowest item type goes first, then, within a kind, a query of the service (a find:
+// the rows of that kind wait for the links it brings, see QVDBTask::takeInServiceMedias), then
+// the group whose newest row is oldest. The removal deletes the group up to the uploaded row, so
+// a row recorded during the upload stays.
 //
 // Every value is bound; failures answer false (or none) after a log line and, for SQLite's own
 // failures, a local error report under "dioperation".
@@ -165,8 +167,10 @@ public:
     // query counts as no row.
     static bool isOpExist(const QString &itemId, qint32 itemType, qint32 opType);
     // Whether the record read from the log (its local id, token, item id, item type and
-    // operation) is still there; a record without token never is. A failed query counts as no row.
-    static bool isStillQueued(const QVOperation &operation);
+    // operation) is still there; none when the log cannot be read, which never means "gone". A
+    // record without token (kept by an earlier version, which logged none) is matched by the rest
+    // against a row without token only: every row this version logs has one.
+    static std::optional<bool> isStillQueued(const QVOperation &operation);
     // The token of the stored record's row, written now when the row was stored without one (by an
     // earlier version). Empty when the row is gone or cannot be written.
     static QString tokenOf(const QVOperation &operation);

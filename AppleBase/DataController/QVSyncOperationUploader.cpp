@@ -1,6 +1,7 @@
 #include "QVSyncOperationUploader.h"
 
 #include "QVDataCatcher.h"
+#include "QVDatabase.h"
 #include "QVHttpClient.h"
 #include "QVLog.h"
 #include "QVSyncRequest.h"
@@ -29,7 +30,14 @@ bool QVSyncOperationUploader::sendOperation(QVSyncPass &pass, const QVOperation 
     const std::optional<QVSyncRequest> request = QVSyncRequestOf(operation, waitUntilDone);
     if (!request)
         return false;
-    QVUnansweredUpload::noteSent(operation, *request);
+    if (!QVUnansweredUpload::noteSent(operation, *request)) {
+        // Unrecorded, the echo of a lost answer would be taken for another computer's version and
+        // replace what was queued since: the upload waits for the next pass.
+        QVLogError(QStringLiteral("the upload of %1 could not be recorded: it waits for the next pass")
+                       .arg(operation.description()));
+        pass.passResult().statusCode = QVSyncStatusStoreFailed;
+        return false;
+    }
     return QVSyncSendRequest(*client, operation, *request);
 }
 
@@ -86,9 +94,20 @@ void QVSyncOperationUploader::storeDownloadedAvatar(const QVOperation &operation
 bool QVSyncOperationUploader::storeFound(qint32 itemType, const nlohmann::json &objects)
 {
     bool updated = false;
+    bool stored = false;
+    QVDataCatcher::Outcome outcome;
     if (itemType == ItemTypeTask)
-        QVDataCatcher::sharedInstance().onDownloadTasks(&objects, updated, false);
+        stored = QVDataCatcher::sharedInstance().onDownloadTasks(&objects, updated, false, &outcome);
     else if (itemType == ItemTypeProject)
-        QVDataCatcher::sharedInstance().onDownloadProjects(&objects, updated);
+        stored = QVDataCatcher::sharedInstance().onDownloadProjects(&objects, updated, &outcome);
+    // Every object the service holds with links came with the answer and was taken in: a row of
+    // that kind still awaiting its links has none there.
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (stored && !outcome.storageFailed && db) {
+        if (itemType == ItemTypeTask)
+            QVLogCheckError(db->dbTask().markMediasReceived());
+        else if (itemType == ItemTypeProject)
+            QVLogCheckError(db->dbProject().markMediasReceived());
+    }
     return updated;
 }

@@ -291,8 +291,10 @@ QVSyncReplyOutcome QVSyncReply::handleSuccess(const QVOperation &op, const QByte
         break;
     case OpTypeFind:
         if (m_store) {
+            // An answer without data found nothing: it is taken in all the same.
+            static const nlohmann::json nothing = nlohmann::json::array();
             const nlohmann::json *found = arrayForKey(body, "data");
-            const bool updated = found && m_store->storeFound(op.itemType(), *found);
+            const bool updated = m_store->storeFound(op.itemType(), found ? *found : nothing);
             if (op.itemType() == ItemTypeTask)
                 outcome.tasksUpdated = updated;
             else if (op.itemType() == ItemTypeProject)

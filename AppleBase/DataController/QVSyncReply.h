@@ -27,7 +27,8 @@ public:
     virtual void storeDownloadedAudio(const QString &audioId, const QString &fileName) = 0;
     // A downloaded avatar picture of the user the operation names.
     virtual void storeDownloadedAvatar(const QVOperation &operation, const QByteArray &data) = 0;
-    // The objects a query found (item type 40 or 50) in the download form; whether any was stored.
+    // The objects a query found (item type 40 or 50) in the download form, an empty list for an
+    // answer without data; whether any was stored.
     virtual bool storeFound(qint32 itemType, const nlohmann::json &objects) = 0;
 };
 

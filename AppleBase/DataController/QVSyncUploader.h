@@ -62,7 +62,9 @@ public:
 
     // Starts the request for one operation of the log (never the pull). True when a request was
     // started; false when the operation cannot be sent, and the synchroniser then removes it from
-    // the log and takes the next one.
+    // the log and takes the next one, unless the uploader set the pass's status to
+    // QVSyncStatusStoreFailed (what the upload needs could not be stored): the pass then ends and
+    // the operation stays for the next one.
     virtual bool sendOperation(QVSyncPass &pass, const QVOperation &operation, bool waitUntilDone) = 0;
 
     // The outcome of a request started by sendOperation: an answer (request->failed() false; 200

@@ -263,8 +263,14 @@ void QVSynchronizer::nextAsyncRequest()
     }
     if (m_uploader) {
         while (const std::optional<QVOperation> operation = QVOperation::getTopOperation()) {
+            m_result.statusCode = 200;
             if (processOperation(*operation, false))
                 return;
+            // The uploader could not store what the upload needs: it stays for the next pass.
+            if (m_result.statusCode == QVSyncStatusStoreFailed) {
+                finishSynchronize();
+                return;
+            }
             // It cannot be sent: drop it, or stop when even that fails, so the log is never
             // walked for ever.
             if (!QVLogProcessError(QVOperation::removeOpLog(*operation))) {
@@ -324,7 +330,9 @@ void QVSynchronizer::handleReply(const QVHttpRequestOperationPtr &request)
     m_result.statusCode = request->statusCode();
     m_result.noReply = request->noReply();
     m_result.retryAfterSeconds = retryAfterOf(*request);
-    if (QVDatabase::current() != m_passStore.lock()) {
+    // A store closed since (a sign-out) is no longer the pass's either.
+    const std::shared_ptr<QVDatabase> store = QVDatabase::current();
+    if (!store || store != m_passStore.lock()) {
         QVLogWarning(QStringLiteral("The store changed during the pass: the reply of %1 is not applied")
                          .arg(operation.description()));
         if (!blocking)

@@ -109,7 +109,8 @@ std::optional<QVUnansweredUpload> QVUnansweredUpload::load()
     QVUnansweredUpload upload;
     try {
         upload.m_operation.setLocalId(op->at("id").get<qint64>());
-        // A record of an earlier version names no token: it matches no operation.
+        // A record of an earlier version names no token: it is matched as that version matched
+        // it, against a row logged without token.
         const auto token = op->find("token");
         if (token != op->end() && token->is_string())
             upload.m_operation.setToken(QString::fromStdString(token->get<std::string>()));
@@ -131,7 +132,9 @@ void QVUnansweredUpload::forgetSettled()
     if (!store || store->stringForKey(QVKeyUploadAwaitingAnswer).isEmpty())
         return;
     const std::optional<QVUnansweredUpload> recorded = load();
-    if (recorded && QVOperation::isStillQueued(recorded->m_operation))
+    // Only a log read without its operation settles it: a log that cannot be read (the store
+    // closed by a sign-out while the answer was on its way) tells nothing.
+    if (recorded && QVOperation::isStillQueued(recorded->m_operation) != std::optional(false))
         return;
     forget();
 }
@@ -165,5 +168,5 @@ bool QVUnansweredUpload::isEchoedBy(qint32 itemType, const QString &uuid, const 
         for (auto it = fields->begin(); it != fields->end(); ++it)
             matches = matches && dateValue(copy, it.key().c_str()) == dateValue(*fields, it.key().c_str());
     }
-    return matches && QVOperation::isStillQueued(m_operation);
+    return matches && QVOperation::isStillQueued(m_operation).value_or(false);
 }

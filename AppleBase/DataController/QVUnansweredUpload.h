@@ -29,8 +29,10 @@ struct QVSyncRequest;
 // put back from a copy) numbers again from where it was. The token never does: a later operation
 // under the same number is not the one sent, and while the sent one is still queued the record
 // holds, whatever else the store went through (a table made anew pulls from the start: the echo
-// among the pulled copies is still this upload's). A record whose operation has left the log has
-// nothing left to tell and is forgotten after each reply and at the end of each pass.
+// among the pulled copies is still this upload's). A record written before operations had tokens
+// names none: it is matched by the rest against a row logged without token. A record whose
+// operation has left the log has nothing left to tell and is forgotten after each reply and at the
+// end of each pass; a log that cannot be read (the store closed meanwhile) forgets nothing.
 class QVUnansweredUpload
 {
 public:
@@ -39,8 +41,9 @@ public:
     static bool noteSent(const QVOperation &operation, const QVSyncRequest &request);
     // The record; none when there is none or it cannot be read.
     static std::optional<QVUnansweredUpload> load();
-    // Forgets the record when its operation is no longer queued (answered, refused, or lost with
-    // the store's writes); a record of an operation still queued stays.
+    // Forgets the record when the log was read and its operation is no longer there (answered,
+    // refused, or lost with the store's writes); a record of an operation still queued, or of a
+    // log that cannot be read, stays.
     static void forgetSettled();
     // Forgets the record whatever it names. False when it cannot be written.
     static bool forget();

@@ -78,8 +78,11 @@ json QVDBProject::sqlParametersDictionaryOfProject(const ProjectPtr &project, bo
     json parameters = json::object();
     if (!project)
         return parameters;
-    if (fromServer)
+    if (fromServer) {
         setSQLValue(parameters, "ZUSN", project->serialNo());
+        // A copy of the service brings its links: no longer awaited (a local save leaves the mark).
+        setSQLValue(parameters, "zmedias_unreceived", QVSQLValue());
+    }
     else
         setSQLValue(parameters, "ZLOCAL_ATTACHMENTS", project->localAttachmentsJsonString());
     setSQLValue(parameters, "ZUUID", project->uuid());
@@ -266,10 +269,9 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
     return m_table.upsert([&] { return existence(project->uuid()); },
                           [&](bool existed, QVSQLError &error) {
                               const json parameters = sqlParametersDictionaryOfProject(project, fromServer);
-                              QString sql = existed ? SQLiteManager::sqlForUpdateOfTable(kTable, parameters, kKeyColumn)
-                                                    : SQLiteManager::sqlForInsertOfTable(kTable, parameters);
-                              if (existed && !fromServer)
-                                  sql = SQLiteManager::sqlKeepingUnreceivedMedias(sql);
+                              const QString sql = existed
+                                                      ? SQLiteManager::sqlForUpdateOfTable(kTable, parameters, kKeyColumn)
+                                                      : SQLiteManager::sqlForInsertOfTable(kTable, parameters);
                               return !sql.isNull() && m_table.runWithParameterDictionary(sql, parameters, error)
                                      && m_table.run(QStringLiteral("update ztask set ZPROJECT_NAME = ?, "
                                                                    "ZPROJECT_ACTIVE = ? where ZPROJECT_ID = ?"),
@@ -278,13 +280,25 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
                           report);
 }
 
-bool QVDBProject::fillUnreceivedMedias(const QString &uuid, const QString &medias) const
+bool QVDBProject::takeInServiceMedias(const QString &uuid, const QList<MediaPtr> &served) const
 {
-    return runUpdate(QStringLiteral("update zproject set zmedias=? where zuuid=? and zmedias is null"), {medias, uuid},
+    return m_table.takeInServiceMedias(QStringLiteral("zuuid=?"), {uuid}, served,
+                                       {kWriteCategory,
+                                        [](const QVSQLError &error) {
+                                            return errorText(QStringLiteral("QVDBProject::takeInServiceMedias, Err "),
+                                                             error);
+                                        },
+                                        uuid});
+}
+
+bool QVDBProject::markMediasReceived() const
+{
+    return runUpdate(QStringLiteral("update zproject set zmedias_unreceived=null where zmedias_unreceived is not null"),
+                     {},
                      [](const QVSQLError &error) {
-                         return errorText(QStringLiteral("QVDBProject::fillUnreceivedMedias, Err "), error);
+                         return errorText(QStringLiteral("QVDBProject::markMediasReceived, Err "), error);
                      },
-                     uuid);
+                     QString());
 }
 
 bool QVDBProject::destroy(const ProjectPtr &project) const

@@ -39,13 +39,18 @@ public:
     // active flag into every task row of the project (any state, every repeat instance). Joins
     // the caller's transaction, or runs in one of its own that is committed only when both steps
     // (and the commit) succeeded and rolled back otherwise. A project without uuid is refused.
-    // A local update of a project without media links leaves a zmedias that never received the
-    // server's links NULL (see fillUnreceivedMedias).
+    // A save from the server clears the mark of links not yet received (zmedias_unreceived),
+    // which a local save leaves as it is (see takeInServiceMedias).
     bool save(const ProjectPtr &project, bool fromServer) const;
-    // Writes the media links (their JSON text) into the row of that uuid when the row has never
-    // received any (zmedias NULL: stored before the opening added the column); no other column
-    // changes. True when the statement ran, whether or not a row matched.
-    bool fillUnreceivedMedias(const QString &uuid, const QString &medias) const;
+    // The row of that uuid takes in the service's media links of the version it holds, when it
+    // has not received them (marked, or zmedias NULL): its links become the service's followed by
+    // those the user added meanwhile, and the mark goes. No other column changes; a row that has
+    // received its links is left as it is. True when the statements ran, whether or not a row
+    // matched.
+    bool takeInServiceMedias(const QString &uuid, const QList<MediaPtr> &served) const;
+    // Every row counts as having received its links (the service's answer to the query for them
+    // has been taken in: a row it did not name has none there).
+    bool markMediasReceived() const;
     // Detaches the project's tasks that are neither archived nor deleted (project id and name
     // cleared) and deletes the row, both or neither: a failed step undoes the other in an owned
     // transaction.
@@ -61,8 +66,9 @@ public:
     bool updateGoalId(const QString &oldId, const QString &newId) const;
 
     // ---- Building blocks ----
-    // Column name → value of the project's row. ZUSN only from the server, ZLOCAL_ATTACHMENTS
-    // only from a local save; zmedias only when its JSON text could be made.
+    // Column name → value of the project's row. ZUSN (and the cleared zmedias_unreceived) only
+    // from the server, ZLOCAL_ATTACHMENTS only from a local save; zmedias only when its JSON text
+    // could be made.
     nlohmann::json sqlParametersDictionaryOfProject(const ProjectPtr &project, bool fromServer) const;
     // One project per row; rows without a name are skipped. An empty list on failure.
     QList<ProjectPtr> queryProjects(const QString &sql, const QList<QVSQLValue> &args = {}) const;

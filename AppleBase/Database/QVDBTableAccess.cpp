@@ -1,5 +1,6 @@
 #include "QVDBTableAccess.h"
 
+#include "QVEntityListConversion.h"
 #include "QVLog.h"
 #include "QVReportLog.h"
 #include "QVDBTransaction.h"
@@ -269,4 +270,21 @@ QStringList QVDBTableAccess::queryStringArray(const QString &sql, const QList<QV
     const bool ok = runQuery(QStringLiteral("queryStringArray"), sql, arguments,
                              [&](const QVResultSet &row) { values << row.stringForColumnIndex(0); });
     return ok ? values : QStringList();
+}
+
+bool QVDBTableAccess::takeInServiceMedias(const QString &keyCondition, const QList<QVSQLValue> &key,
+                                          const QList<MediaPtr> &served, const QVDBReport &report) const
+{
+    std::optional<QString> held;
+    if (!query(QStringLiteral("select zmedias from %1 where %2 and (zmedias_unreceived is not null or zmedias is null)")
+                   .arg(m_table, keyCondition),
+               key, "resultSet != nil", report, [&](const QVResultSet &row) { held = row.stringForColumn("zmedias"); }))
+        return false;
+    if (!held)
+        return true;
+    const QString medias = mediasJsonString(mediasUnion(served, mediasFromJsonString(*held)));
+    if (medias.isNull())
+        return true;
+    return run(QStringLiteral("update %1 set zmedias=?, zmedias_unreceived=null where %2").arg(m_table, keyCondition),
+               QList<QVSQLValue>{medias} + key, report);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaProtocol.h"
 #include "QVResultSet.h"
 #include "QVSQLValue.h"
 
@@ -136,6 +137,14 @@ public:
             return std::nullopt;
         return objects;
     }
+
+    // The media links of the row `keyCondition` names (its "?" bound to `key`) take in the
+    // service's links of the version the row holds, when the row has not received them (marked
+    // in zmedias_unreceived, or zmedias NULL): the service's links, then those the row had that
+    // are not among them; the mark goes. Nothing changes for a row that has received its links or
+    // for no row. False after `report` when a statement failed.
+    bool takeInServiceMedias(const QString &keyCondition, const QList<QVSQLValue> &key,
+                             const QList<MediaPtr> &served, const QVDBReport &report) const;
 
     // Scalar queries on the first column of the first row: 0 or a null text without a row or
     // on failure. queryStringArray gives the first column of every row.

@@ -159,8 +159,9 @@ TaskPtr taskFromRow(const QVResultSet &row, const TaskColumns &c)
 }
 
 // The columns of a task row, in the order its values are bound: the owner's column first (ZUSN
-// for server data, the local attachments otherwise), then these, then zmedias when there is text
-// for it.
+// for server data, the local attachments otherwise), then these, then, for server data, the mark
+// of links not yet received (cleared: a copy of the service brings them), then zmedias when there
+// is text for it. A local save leaves the mark as it is.
 constexpr const char *kTaskColumns[] = {
     "ZUUID",          "ZPOS",         "ZPRIORITY",     "ZALLDAY",      "ZATTRIBUTE",     "ZREPEATNO",
     "ZNOW",           "ZTITLE",       "ZNOTES",        "ZCREATED",     "ZUPDATED",       "ZCOMPLETED",
@@ -177,7 +178,7 @@ struct TaskRowValues
 {
     TaskRowValues(const Task &task, bool fromServer) : fromServer(fromServer)
     {
-        values.reserve(kTaskColumnCount + 2);
+        values.reserve(kTaskColumnCount + 3);
         if (fromServer)
             values.append(task.serialNo());
         else
@@ -220,6 +221,8 @@ struct TaskRowValues
         values.append(task.tagsJson());
         values.append(qint64(task.estimatedTime()));
         values.append(qint64(task.spentTime()));
+        if (fromServer)
+            values.append(QVSQLValue());
         static const QString noMedias = mediasJsonString({});
         const QString medias = task.medias().isEmpty() ? noMedias : mediasJsonString(task.medias());
         withMedias = !medias.isNull();
@@ -232,7 +235,9 @@ struct TaskRowValues
     {
         if (index == 0)
             return fromServer ? "ZUSN" : "ZLOCAL_ATTACHMENTS";
-        return index <= kTaskColumnCount ? kTaskColumns[index - 1] : "zmedias";
+        if (index <= kTaskColumnCount)
+            return kTaskColumns[index - 1];
+        return fromServer && index == kTaskColumnCount + 1 ? "zmedias_unreceived" : "zmedias";
     }
 
     // The statement that stores these values, made once for each shape by the statement builders:
@@ -244,7 +249,7 @@ struct TaskRowValues
 
     bool fromServer;
     bool withMedias = false;
-    QVarLengthArray<QVSQLValue, kTaskColumnCount + 2> values;
+    QVarLengthArray<QVSQLValue, kTaskColumnCount + 3> values;
 
 private:
     struct Shape
@@ -254,7 +259,7 @@ private:
     };
     const Shape &shape(Kind kind) const;
 
-    QVarLengthArray<QVSQLValue, kTaskColumnCount + 2> m_arguments;
+    QVarLengthArray<QVSQLValue, kTaskColumnCount + 3> m_arguments;
 };
 
 const TaskRowValues::Shape &TaskRowValues::shape(Kind kind) const
@@ -263,7 +268,7 @@ const TaskRowValues::Shape &TaskRowValues::shape(Kind kind) const
         std::array<Shape, 12> made;
         for (int index = 0; index < 4; ++index) {
             const bool server = index & 1;
-            const int count = 1 + kTaskColumnCount + ((index & 2) ? 1 : 0);
+            const int count = 1 + kTaskColumnCount + (server ? 1 : 0) + ((index & 2) ? 1 : 0);
             json columns = json::object();
             for (int i = 0; i < count; ++i)
                 columns[columnOf(i, server)] = nullptr;
@@ -272,8 +277,6 @@ const TaskRowValues::Shape &TaskRowValues::shape(Kind kind) const
                 entry.sql = each == Insert ? SQLiteManager::sqlForInsertOfTable(kTable, columns)
                                            : SQLiteManager::sqlForUpdateOfTaskWithTablename(
                                                  kTable, columns, kKeyColumn, each == UpdateInstance);
-                if (each != Insert && !server)
-                    entry.sql = SQLiteManager::sqlKeepingUnreceivedMedias(entry.sql);
                 // SQLite numbers named parameters by their first appearance in the text; a name
                 // met again keeps its number.
                 static const QRegularExpression parameter(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
@@ -562,12 +565,18 @@ bool QVDBTask::updateGoalId(const QString &oldId, const QString &newId) const
     return updateReference("zgoal_id", oldId, newId);
 }
 
-bool QVDBTask::fillUnreceivedMedias(const QString &uuid, const QString &repeatNo, const QString &medias) const
+bool QVDBTask::takeInServiceMedias(const QString &uuid, const QString &repeatNo, const QList<MediaPtr> &served) const
 {
-    return runUpdate(
-        QStringLiteral("update ztask set zmedias=? where zuuid=? and ifnull(zrepeatno, '')=? and zmedias is null"),
-        {medias, uuid, repeatNo.isNull() ? QStringLiteral("") : repeatNo},
-        withPrefix(QStringLiteral("QVDBTask::fillUnreceivedMedias, Err ")), uuid);
+    return m_table.takeInServiceMedias(QStringLiteral("zuuid=? and ifnull(zrepeatno, '')=?"),
+                                       {uuid, repeatNo.isNull() ? QStringLiteral("") : repeatNo}, served,
+                                       {kWriteCategory, withPrefix(QStringLiteral("QVDBTask::takeInServiceMedias, Err ")),
+                                        uuid});
+}
+
+bool QVDBTask::markMediasReceived() const
+{
+    return runUpdate(QStringLiteral("update ztask set zmedias_unreceived=null where zmedias_unreceived is not null"), {},
+                     withPrefix(QStringLiteral("QVDBTask::markMediasReceived, Err ")));
 }
 
 bool QVDBTask::updateUSNColumn(quint64 usn, const QString &uuid, const QString &repeatNo) const

@@ -39,9 +39,9 @@ public:
     // ---- Writing ----
     // Inserts the row of the task's uuid and repeat number, or updates it when it exists. ZUSN is
     // written only for server data (fromServer) and the local attachments only for local saves,
-    // so neither side overwrites what the other owns; likewise a local update of a task without
-    // media links leaves a zmedias that never received the server's links NULL (see
-    // fillUnreceivedMedias). The existence test and the write run in one
+    // so neither side overwrites what the other owns. A save from the server clears the mark of
+    // links not yet received (zmedias_unreceived), which a local save leaves as it is (see
+    // takeInServiceMedias). The existence test and the write run in one
     // transaction (the caller's when one is open). A task without uuid is refused with the
     // warning "savint task without uuid"; a failed save leaves the stored row unchanged.
     bool save(const TaskPtr &task, bool fromServer) const;
@@ -76,10 +76,15 @@ public:
     // Writes the server's sequence number into the row of that uuid and repeat number; true when
     // the statement ran, whether or not a row matched.
     bool updateUSNColumn(quint64 usn, const QString &uuid, const QString &repeatNo) const;
-    // Writes the media links (their JSON text) into the row of that uuid and repeat number when
-    // the row has never received any (zmedias NULL: stored before the opening added the column);
-    // no other column changes. True when the statement ran, whether or not a row matched.
-    bool fillUnreceivedMedias(const QString &uuid, const QString &repeatNo, const QString &medias) const;
+    // The row of that uuid and repeat number takes in the service's media links of the version it
+    // holds, when it has not received them (marked, or zmedias NULL): its links become the
+    // service's followed by those the user added meanwhile, and the mark goes. No other column
+    // changes; a row that has received its links is left as it is. True when the statements ran,
+    // whether or not a row matched.
+    bool takeInServiceMedias(const QString &uuid, const QString &repeatNo, const QList<MediaPtr> &served) const;
+    // Every row counts as having received its links (the service's answer to the query for them
+    // has been taken in: a row it did not name has none there).
+    bool markMediasReceived() const;
 
     // ---- Building blocks ----
     // Column name → value of the task's row, after the task rebuilt its JSON texts. Every column

@@ -6,6 +6,10 @@
 -- 0 or 1; ZUSN holds the 64 bits of the server's unsigned sequence number; ZPOS and ZRANK are
 -- signed 64-bit; JSON values are TEXT. Key columns carry no constraint: the table classes keep
 -- them unique. Z_PK is the row number SQLite assigns. No column has a default value.
+--
+-- zmedias_unreceived (tasks, projects): 1 while the row has not received the service's media
+-- links, which a file of an earlier template never stored; NULL once it has (from any copy of the
+-- service, or the answer of the query that asks the service for them again).
 
 CREATE TABLE ZTASK (
     Z_PK INTEGER PRIMARY KEY,
@@ -49,7 +53,8 @@ CREATE TABLE ZTASK (
     ZLOCAL_ATTACHMENTS TEXT,
     zmedias TEXT,
     ZESTIMATED_TIME INTEGER,
-    ZSPENT_TIME INTEGER
+    ZSPENT_TIME INTEGER,
+    zmedias_unreceived INTEGER
 );
 
 CREATE TABLE ZPROJECT (
@@ -78,7 +83,8 @@ CREATE TABLE ZPROJECT (
     ZGROUPBY TEXT,
     ZACTIVE_NOTICE INTEGER,
     ZLOCAL_ATTACHMENTS TEXT,
-    zmedias TEXT
+    zmedias TEXT,
+    zmedias_unreceived INTEGER
 );
 
 CREATE TABLE ZCONTEXT (

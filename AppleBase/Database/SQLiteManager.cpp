@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kBusyTimeoutMilliseconds = 2000;
 
+const QString kMediasUnreceived = QStringLiteral("zmedias_unreceived");
+
 void logFailure(const QString &sql, const QVSQLError &error)
 {
     QVLogError(QStringLiteral("DB Error: %1 \"%2\" in \"%3\"").arg(QString::number(error.code), error.message, sql));
@@ -151,14 +153,32 @@ SQLite::Database *SQLiteManager::db()
         QVLogWarning(QStringLiteral("temporary storage stays in files: %1")
                          .arg(QString::fromUtf8(sqlite3_errmsg(m_dbInstance->getHandle()))));
 
-    // Files made from older templates lack this column; the task table is handled first. A file
-    // without the table gets it whole, the column with it, from the template below.
+    // Files made from older templates lack the media links column; the task table is handled
+    // first. A file without the table gets it whole, the column with it, from the template. The
+    // rest of the template goes in first (the operation log's token among it), so that the
+    // column-added observer can queue the query that brings the links.
+    QStringList withoutMedias;
+    QStringList withoutMarks;
     for (const QString &table : {QVDatabaseTableTask, QVDatabaseTableProject}) {
-        if (hasTable(*m_dbInstance, table))
-            databaseAddAndNotifiyColumn(QStringLiteral("zmedias"), QStringLiteral("text"), table);
+        if (!hasTable(*m_dbInstance, table))
+            continue;
+        const bool hasMedias = databaseHasColumn(QStringLiteral("zmedias"), table);
+        if (!hasMedias)
+            withoutMedias << table;
+        if (!hasMedias || !databaseHasColumn(kMediasUnreceived, table))
+            withoutMarks << table;
     }
     // The tables and columns of the template that a file from an earlier one lacks.
     QVAddMissingTemplateSchema(*m_dbInstance);
+    for (const QString &table : std::as_const(withoutMedias)) {
+        if (databaseHasColumn(QStringLiteral("zmedias"), table))
+            notifyColumnAdded(QStringLiteral("zmedias"), table);
+    }
+    // The rows of such a table whose links the queued query is to bring await them.
+    for (const QString &table : std::as_const(withoutMarks)) {
+        if (databaseHasColumn(kMediasUnreceived, table))
+            markUnreceivedMedias(*m_dbInstance, table);
+    }
     // Copies of a row that an earlier version stored are folded into one before anything reads.
     // Its statements run once a connection, so they are not kept.
     QVRemoveDuplicateRows(*m_dbInstance);
@@ -276,11 +296,29 @@ bool SQLiteManager::databaseAddColumn(const QString &column, const QString &type
 bool SQLiteManager::databaseAddAndNotifiyColumn(const QString &column, const QString &type, const QString &table)
 {
     const bool added = databaseAddColumn(column, type, table);
-    if (added && rowCountInTable(table) != 0) {
+    if (added)
+        notifyColumnAdded(column, table);
+    return added;
+}
+
+void SQLiteManager::notifyColumnAdded(const QString &column, const QString &table)
+{
+    if (rowCountInTable(table) != 0) {
         QVNotificationCenter::defaultCenter().post(QVDatabaseColumnDidChangedNotification,
                                                    {{QVDatabaseKeyTable, table}, {QVDatabaseKeyColumn, column}});
     }
-    return added;
+}
+
+bool SQLiteManager::markUnreceivedMedias(SQLite::Database &db, const QString &table)
+{
+    // The query the column-added observer queues for the table's kind: operation 1000 (find) of
+    // item type 50 (task) or 40 (project).
+    const qint32 itemType = table.compare(QVDatabaseTableTask, Qt::CaseInsensitive) == 0 ? 50 : 40;
+    return executeUpdate(db,
+                         QStringLiteral("update %1 set %2 = 1 where zmedias is null and exists (select 1 from "
+                                        "ZOperationLogs where ZOPTYPE = 1000 and ZITEMTYPE = ?)")
+                             .arg(table, kMediasUnreceived),
+                         {itemType});
 }
 
 qint64 SQLiteManager::countWithSql(const QString &sql, const QList<QVSQLValue> &arguments)
@@ -334,13 +372,6 @@ QString SQLiteManager::sqlForUpdateOfTaskWithTablename(const QString &table, con
     else
         sql += QStringLiteral(" where %1=:%1 and (zrepeatno is null or zrepeatno = '')").arg(identifierKey);
     return sql;
-}
-
-QString SQLiteManager::sqlKeepingUnreceivedMedias(const QString &updateSql)
-{
-    QString sql = updateSql;
-    return sql.replace(QStringLiteral("zmedias=:zmedias"),
-                       QStringLiteral("zmedias=case when zmedias is null and :zmedias = '[]' then null else :zmedias end"));
 }
 
 bool SQLiteManager::executeUpdate(SQLite::Database &db, const QString &sql, const QList<QVSQLValue> &arguments,

@@ -39,11 +39,13 @@ extern const QString QVDatabaseKeyColumn;                      // user-info key 
 // create in serialized mode, with a 2-second busy wait; a new path replaces (and closes) the old
 // connection, and a failed opening is tried again by the next call. Statements run on the shared
 // connection are prepared once and kept by their text (QVStatementCache): a later run of the same
-// text resets and binds the kept statement again. Each opening adds the column
-// zmedias to the task and project tables when a file lacks it and, when that table already holds
-// rows, tells the column-added observer (table, column) before db() returns, so the observer may
-// run statements itself; then it adds the other tables and columns of the template that a file
-// made from an earlier one lacks (QVAddMissingTemplateSchema).
+// text resets and binds the kept statement again. Each opening adds the tables and columns of the
+// template that a file made from an earlier one lacks (QVAddMissingTemplateSchema); when that added
+// the column zmedias to the task or project table and the table holds rows, it tells the
+// column-added observer (table, column) before db() returns, task table first, so the observer
+// may run statements itself (it queues the query that asks the service for the media links).
+// The rows whose links that query is to bring are then marked as not having received them
+// (zmedias_unreceived = 1: a NULL zmedias where a query of the table's kind is queued).
 //
 // Every outside value reaches SQLite as a bound parameter: positional "?" parameters from a list
 // of values, or named ":KEY" parameters from a parameter dictionary (a JSON object whose keys are
@@ -75,6 +77,8 @@ public:
     // QVDatabaseColumnDidChangedNotification synchronously on the calling thread, with the table
     // and column under QVDatabaseKeyTable and QVDatabaseKeyColumn.
     bool databaseAddAndNotifiyColumn(const QString &column, const QString &type, const QString &table);
+    // The notification alone, for a column added by other means (when the table holds rows).
+    void notifyColumnAdded(const QString &column, const QString &table);
 
     // Statement builders.
     // The first column of the first row read as a 32-bit integer; 0 without a row or on failure.
@@ -89,11 +93,6 @@ public:
     // repeat number, the task itself by key and an empty or NULL repeat number.
     static QString sqlForUpdateOfTaskWithTablename(const QString &table, const nlohmann::json &parametersDictionary,
                                                    const QString &identifierKey, bool isRepeatInstance);
-    // An update of the builders above whose zmedias assignment leaves NULL in place of the empty
-    // list "[]": a row stored before the opening added that column to its table holds NULL there,
-    // its media links never received, and a local save (which read them as none) must not claim
-    // that the object has none. Any other value is written as before.
-    static QString sqlKeepingUnreceivedMedias(const QString &updateSql);
 
     // Statement runners on a given connection (the shared one, or another such as the older
     // database's). A statement whose parameters do not all get a value fails without running.
@@ -133,6 +132,8 @@ private:
 
     void closeConnection();
     std::shared_ptr<QVStatementCache> statementCacheFor(SQLite::Database &db);
+    // Marks the rows of the task or project table whose media links a queued query is to bring.
+    static bool markUnreceivedMedias(SQLite::Database &db, const QString &table);
 
     QString m_databaseFilepath;
     QString m_openedPath;

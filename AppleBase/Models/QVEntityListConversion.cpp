@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 
 using nlohmann::json;
@@ -266,6 +267,22 @@ QString mediasJsonString(const QList<MediaPtr> &medias)
 QList<MediaPtr> mediasFromJsonString(const QString &text)
 {
     return mediasWithDictValue(parseJsonText(text, "medias"));
+}
+
+QList<MediaPtr> mediasUnion(const QList<MediaPtr> &first, const QList<MediaPtr> &then)
+{
+    QList<MediaPtr> merged = first;
+    for (const MediaPtr &media : then) {
+        if (!media)
+            continue;
+        const bool held = std::any_of(merged.cbegin(), merged.cend(), [&media](const MediaPtr &kept) {
+            return kept && (media->uuid().isEmpty() ? kept->toDictionary() == media->toDictionary()
+                                                    : kept->isEqual(media.get()));
+        });
+        if (!held)
+            merged << media;
+    }
+    return merged;
 }
 
 QString jsonText(const json &value)

@@ -66,6 +66,9 @@ QString localAttachmentsJsonString(const QList<TaskLocalAttachmentPtr> &list);  
 QList<TaskLocalAttachmentPtr> localAttachmentsFromJsonString(const QString &text);
 QString mediasJsonString(const QList<MediaPtr> &medias);                // [...]; "[]" when none
 QList<MediaPtr> mediasFromJsonString(const QString &text);
+// The links of `first`, then those of `then` that are not among them (the same link: the same
+// type and uuid, or, without uuid, the same fields).
+QList<MediaPtr> mediasUnion(const QList<MediaPtr> &first, const QList<MediaPtr> &then);
 
 // The JSON text of a value, invalid UTF-8 replaced; never throws.
 QString jsonText(const nlohmann::json &value);

@@ -162,17 +162,19 @@ private Q_SLOTS:
     }
 
     // A record names its row by number and token: a row that takes the number again (the log
-    // numbering afresh after the store lost writes) is another operation; a row logged without
-    // token (by an earlier version) gets one of its own when asked.
+    // numbering afresh after the store lost writes) is another operation. A record without token
+    // (kept by an earlier version) names a row logged without token, until that row gets one of
+    // its own when asked. A log that cannot be read tells nothing.
     void rowsAreKnownByTheirToken()
     {
+        const std::optional<bool> yes = true, no = false;
         QVERIFY(QVOperation::appendOpLog(parseOperation("50/100/T1/~")));
         const std::optional<QVOperation> sent = QVOperation::getTopOperation();
         QVERIFY(sent);
-        QVERIFY(QVOperation::isStillQueued(*sent));
+        QCOMPARE(QVOperation::isStillQueued(*sent), yes);
         QVOperation untokened = *sent;
         untokened.setToken(QString());
-        QVERIFY(!QVOperation::isStillQueued(untokened));
+        QCOMPARE(QVOperation::isStillQueued(untokened), no);
 
         execPlain(m_path, QStringLiteral("delete from ZOperationLogs; delete from sqlite_sequence"));
         QVERIFY(QVOperation::appendOpLog(parseOperation("50/100/T1/~")));
@@ -180,18 +182,24 @@ private Q_SLOTS:
         QVERIFY(again);
         QCOMPARE(again->localId(), sent->localId());
         QVERIFY(again->token() != sent->token());
-        QVERIFY(!QVOperation::isStillQueued(*sent));
-        QVERIFY(QVOperation::isStillQueued(*again));
+        QCOMPARE(QVOperation::isStillQueued(*sent), no);
+        QCOMPARE(QVOperation::isStillQueued(*again), yes);
 
         execPlain(m_path, QStringLiteral("update ZOperationLogs set ZTOKEN = null"));
         const std::optional<QVOperation> older = QVOperation::getTopOperation();
         QVERIFY(older && older->token().isEmpty());
-        QVERIFY(!QVOperation::isStillQueued(*older));
+        QCOMPARE(QVOperation::isStillQueued(*older), yes);
+        QCOMPARE(QVOperation::isStillQueued(*again), no);
         QVOperation named = *older;
         named.setToken(QVOperation::tokenOf(*older));
         QCOMPARE(named.token().size(), 32);
         QCOMPARE(QVOperation::tokenOf(*older), named.token());
-        QVERIFY(QVOperation::isStillQueued(named));
+        QCOMPARE(QVOperation::isStillQueued(named), yes);
+        QCOMPARE(QVOperation::isStillQueued(*older), no);
+
+        QVDatabase::replaceCurrent(nullptr);
+        SQLiteManager::sharedInstance().closeDatabase();
+        QCOMPARE(QVOperation::isStillQueued(named), std::optional<bool>());
     }
 
     void emptyLogHasNoTop() { QVERIFY(!QVOperation::getTopOperation()); }

@@ -97,6 +97,23 @@ private:
     QVSynchronizer &m_sync;
 };
 
+// The uploader the engine installs, which signs out (closes the store) when told, as soon as an
+// upload has gone out: its answer then comes to a closed store.
+class SigningOutUploader : public QVSyncOperationUploader
+{
+public:
+    bool signOut = false;
+    bool sendOperation(QVSyncPass &pass, const QVOperation &operation, bool waitUntilDone) override
+    {
+        const bool sent = QVSyncOperationUploader::sendOperation(pass, operation, waitUntilDone);
+        if (sent && signOut) {
+            QVDatabase::replaceCurrent(nullptr);
+            SQLiteManager::sharedInstance().closeDatabase();
+        }
+        return sent;
+    }
+};
+
 } // namespace
 
 class TestQVSynchronizer : public QObject
@@ -178,6 +195,21 @@ class TestQVSynchronizer : public QObject
     {
         const json title = servedField(m_service, m_accountId, QStringLiteral("tasks"), QStringLiteral("local-1"), "title");
         return title.is_string() ? QString::fromStdString(title.get<std::string>()) : QString();
+    }
+    // Two passes, after which the service and the store hold the task under `title` at one
+    // sequence number, and nothing is queued.
+    void endEqual(QVSynchronizer &sync, const QString &title)
+    {
+        QCOMPARE(runPass(sync), 200);
+        QCOMPARE(runPass(sync), 200);
+        const std::optional<SyncServiceStore::Object> served = servedTask();
+        QVERIFY(served);
+        const TaskPtr stored = QVDatabase::current()->dbTask().findById(QStringLiteral("local-1"), QString());
+        QVERIFY(stored);
+        QCOMPARE(servedTitle(), title);
+        QCOMPARE(stored->title(), title);
+        QCOMPARE(stored->serialNo(), served->usn);
+        QVERIFY(pending().isEmpty());
     }
     // The store's files, copied into `folder` while the store is closed.
     void copyStoreTo(const QString &folder)
@@ -711,16 +743,7 @@ private Q_SLOTS:
         QCOMPARE(QVDatabase::current()->dbTask().findById(QStringLiteral("local-1"), QString())->title(),
                  QStringLiteral("mine"));
         retitle(QStringLiteral("v3"));
-        QCOMPARE(runPass(sync), 200);
-        QCOMPARE(runPass(sync), 200);
-        const std::optional<SyncServiceStore::Object> served = servedTask();
-        QVERIFY(served);
-        const TaskPtr stored = QVDatabase::current()->dbTask().findById(QStringLiteral("local-1"), QString());
-        QVERIFY(stored);
-        QCOMPARE(servedTitle(), QStringLiteral("v2"));
-        QCOMPARE(stored->title(), QStringLiteral("v2"));
-        QCOMPARE(stored->serialNo(), served->usn);
-        QVERIFY(pending().isEmpty());
+        endEqual(sync, QStringLiteral("v2"));
     }
 
     // A table of synced objects that the opening made anew (a store of an older version, or one
@@ -777,6 +800,70 @@ private Q_SLOTS:
         QVERIFY(logLines().join('\n').contains(QStringLiteral("pulling from usn:0")));
         const QStringList failed = logLines().filter(QStringLiteral("[ERROR]"));
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join('\n')));
+    }
+
+    // The upload of "v2" went out and the service took it, but its answer was never applied, and
+    // the store then went through what the row names; "v3" was queued after it. The record of the
+    // upload still names it: the pulled "v2" is taken as its answer, and "v3" goes out.
+    void editAfterAnUnappliedAnswerGoesOut_data()
+    {
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("signed out while the answer was on its way") << true;
+        QTest::newRow("record and log of the version before tokens") << false;
+    }
+    void editAfterAnUnappliedAnswerGoesOut()
+    {
+        QFETCH(bool, signedOut);
+        QVSynchronizer sync;
+        const auto uploader = std::make_shared<SigningOutUploader>();
+        sync.setUploader(uploader);
+        pendingTask();
+        QCOMPARE(runPass(sync), 200);
+        retitle(QStringLiteral("v2"));
+        if (signedOut) {
+            uploader->signOut = true;
+            runPass(sync);
+            uploader->signOut = false;
+            QVERIFY(!QVDatabase::current());
+        } else {
+            // The version before wrote no token into the log's rows nor into the record.
+            passLosingTheAnswers(sync, *uploader, true);
+            retitle(QStringLiteral("v3"));
+            QVDatabase::replaceCurrent(nullptr);
+            SQLiteManager::sharedInstance().closeDatabase();
+            execPlain(m_path, QStringLiteral("alter table ZOperationLogs drop column ZTOKEN"));
+            const auto syncInfo = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeSyncInfo);
+            json record = json::parse(syncInfo->stringForKey(QVKeyUploadAwaitingAnswer).toStdString());
+            QVERIFY(record["operation"].erase("token") == 1);
+            syncInfo->setString(QString::fromStdString(record.dump()), QVKeyUploadAwaitingAnswer);
+            QVERIFY(syncInfo->synchronize());
+        }
+        QCOMPARE(servedTitle(), QStringLiteral("v2"));
+        QVERIFY(InitDB());
+        QVPropertyList::sharedInstanceReset();
+        if (signedOut)
+            retitle(QStringLiteral("v3"));
+        endEqual(sync, QStringLiteral("v3"));
+    }
+
+    // An upload whose record cannot be written (here its row's token) is not sent unrecorded: the
+    // pass ends and the operation waits for the next one.
+    void uploadThatCannotBeRecordedWaits()
+    {
+        QVSynchronizer sync;
+        sync.setUploader(std::make_shared<QVSyncOperationUploader>());
+        pendingTask();
+        execPlain(m_path, QStringLiteral("update ZOperationLogs set ZTOKEN = null; "
+                                         "create trigger keep_token before update of ZTOKEN on ZOperationLogs "
+                                         "begin select raise(abort, 'read only'); end"));
+        QCOMPARE(runPass(sync), QVSyncStatusStoreFailed);
+        QVERIFY(!servedTask());
+        QCOMPARE(pending(), QStringList{QStringLiteral("50|local-1")});
+
+        execPlain(m_path, QStringLiteral("drop trigger keep_token"));
+        QCOMPARE(runPass(sync), 200);
+        QVERIFY(servedTask());
+        QVERIFY(pending().isEmpty());
     }
 
     // While the service gives no reply, a pass a second logs nothing of its own after the first:

@@ -319,71 +319,87 @@ private Q_SLOTS:
         QCOMPARE(queryPlain(m_path, QStringLiteral("select ZNOTES from ztask")), QStringList{QStringLiteral("<null>")});
     }
 
-    // zmedias NULL: a row stored before the opening added the column, its links never received. A
-    // local update of the task without links leaves it so; links given, links removed from a row
-    // that had them and any save from the server are written as the task holds them; the links of
-    // the version the row holds fill the NULL and nothing else.
+    // A row that has not received the service's links (marked, or zmedias NULL: stored before the
+    // opening added the column) keeps the mark through local saves, whatever links they write; a
+    // save from the server clears it. Taking in the service's links of the version it holds gives
+    // such a row the service's links followed by those it had, once each, and clears the mark;
+    // a row that has received its links is left as it is.
     void mediasColumnMeetsAWrite_data()
     {
         QTest::addColumn<QString>("stored");     // the row's zmedias before: "null", "[]" or "old" (a link)
-        QTest::addColumn<QString>("write");      // "local", "server" or "fill"
-        QTest::addColumn<bool>("withLinks");     // the task saved has a link ("new"), the one a fill writes
+        QTest::addColumn<bool>("marked");        // the row awaits the service's links
+        QTest::addColumn<QString>("write");      // "local", "server" or "take in"
+        QTest::addColumn<QStringList>("links");  // the task saved, or the service's links taken in
         QTest::addColumn<QString>("repeatNo");
-        QTest::addColumn<QString>("expected");   // "null", "[]", "old" or "new"
-        QTest::newRow("unreceived, local update without links") << "null" << "local" << false << "" << "null";
-        QTest::newRow("unreceived instance, local update") << "null" << "local" << false << "20261020" << "null";
-        QTest::newRow("unreceived, local update with links") << "null" << "local" << true << "" << "new";
-        QTest::newRow("links removed locally") << "old" << "local" << false << "" << "[]";
-        QTest::newRow("none, local update") << "[]" << "local" << false << "" << "[]";
-        QTest::newRow("unreceived, server copy without links") << "null" << "server" << false << "" << "[]";
-        QTest::newRow("unreceived, filled") << "null" << "fill" << true << "" << "new";
-        QTest::newRow("unreceived instance, filled") << "null" << "fill" << true << "20261020" << "new";
-        QTest::newRow("none received, not filled") << "[]" << "fill" << true << "" << "[]";
-        QTest::newRow("links received, not filled") << "old" << "fill" << true << "" << "old";
+        QTest::addColumn<QStringList>("expected");   // the row's links after
+        QTest::addColumn<bool>("markedAfter");
+        const QStringList none;
+        const QStringList fresh{QStringLiteral("new")};
+        const QStringList old{QStringLiteral("old")};
+        QTest::newRow("awaiting, local update without links") << "null" << true << "local" << none << "" << none << true;
+        QTest::newRow("awaiting, local update with links") << "null" << true << "local" << fresh << "" << fresh << true;
+        QTest::newRow("awaiting, server copy") << "old" << true << "server" << fresh << "" << fresh << false;
+        QTest::newRow("links removed locally") << "old" << false << "local" << none << "" << none << false;
+        QTest::newRow("awaiting, taken in") << "null" << true << "take in" << fresh << "" << fresh << false;
+        QTest::newRow("awaiting instance, taken in") << "null" << true << "take in" << fresh << "20261020" << fresh << false;
+        QTest::newRow("awaiting with a link added, taken in")
+            << "old" << true << "take in" << fresh << "" << QStringList{QStringLiteral("new"), QStringLiteral("old")} << false;
+        QTest::newRow("awaiting, taken in the link it holds") << "old" << true << "take in" << old << "" << old << false;
+        QTest::newRow("NULL, taken in") << "null" << false << "take in" << fresh << "" << fresh << false;
+        QTest::newRow("none received, left") << "[]" << false << "take in" << fresh << "" << none << false;
+        QTest::newRow("links received, left") << "old" << false << "take in" << fresh << "" << old << false;
     }
 
     void mediasColumnMeetsAWrite()
     {
         QFETCH(QString, stored);
+        QFETCH(bool, marked);
         QFETCH(QString, write);
-        QFETCH(bool, withLinks);
+        QFETCH(QStringList, links);
         QFETCH(QString, repeatNo);
-        QFETCH(QString, expected);
-        const auto link = [](const QString &uuid) {
-            auto media = std::make_shared<Media>(QVMediaTypeEvernote);
-            media->setUuid(uuid);
-            media->setTitle(QStringLiteral("Notes ") + uuid);
-            media->setURL(QUrl(QStringLiteral("https://notes.example.org/") + uuid));
-            return MediaPtr(media);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, markedAfter);
+        const auto linksOf = [](const QStringList &uuids) {
+            QList<MediaPtr> medias;
+            for (const QString &uuid : uuids) {
+                auto media = std::make_shared<Media>(QVMediaTypeEvernote);
+                media->setUuid(uuid);
+                media->setTitle(QStringLiteral("Notes ") + uuid);
+                media->setURL(QUrl(QStringLiteral("https://notes.example.org/") + uuid));
+                medias << media;
+            }
+            return medias;
         };
-        const QHash<QString, QString> texts{{QStringLiteral("null"), QStringLiteral("<null>")},
-                                            {QStringLiteral("[]"), QStringLiteral("[]")},
-                                            {QStringLiteral("old"), mediasJsonString({link(QStringLiteral("old"))})},
-                                            {QStringLiteral("new"), mediasJsonString({link(QStringLiteral("new"))})}};
         TaskPtr task = makeTask(QStringLiteral("T"));
         task->setRepeatNo(repeatNo);
         QVERIFY(table().save(task, true));
         {
             SQLite::Database db(QFile::encodeName(m_path).toStdString(), SQLite::OPEN_READWRITE);
-            SQLite::Statement update(db, "update ztask set zmedias = ?");
+            SQLite::Statement update(db, "update ztask set zmedias = ?, zmedias_unreceived = ?");
             if (stored == QLatin1String("null"))
                 update.bind(1);
             else
-                update.bind(1, texts.value(stored).toStdString());
+                update.bind(1, stored == QLatin1String("[]") ? std::string("[]")
+                                                             : mediasJsonString(linksOf({stored})).toStdString());
+            if (marked)
+                update.bind(2, 1);
+            else
+                update.bind(2);
             update.exec();
         }
 
         task->setTitle(QStringLiteral("Edited"));
-        if (withLinks)
-            task->setMedias({link(QStringLiteral("new"))});
-        if (write == QLatin1String("fill"))
-            QVERIFY(table().fillUnreceivedMedias(task->uuid(), task->repeatNo(), texts.value(QStringLiteral("new"))));
-        else
+        if (write == QLatin1String("take in")) {
+            QVERIFY(table().takeInServiceMedias(task->uuid(), task->repeatNo(), linksOf(links)));
+        } else {
+            task->setMedias(linksOf(links));
             QVERIFY(table().save(task, write == QLatin1String("server")));
-        QCOMPARE(queryPlain(m_path, QStringLiteral("select zmedias from ztask")), QStringList{texts.value(expected)});
-        // A fill changes nothing else of the row.
+        }
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select ifnull(zmedias_unreceived, 0), zmedias from ztask")),
+                 QStringList{QStringLiteral("%1|%2").arg(markedAfter ? 1 : 0).arg(mediasJsonString(linksOf(expected)))});
+        // Taking the links in changes nothing else of the row.
         QCOMPARE(queryPlain(m_path, QStringLiteral("select ZTITLE from ztask")),
-                 QStringList{write == QLatin1String("fill") ? QStringLiteral("Task") : QStringLiteral("Edited")});
+                 QStringList{write == QLatin1String("take in") ? QStringLiteral("Task") : QStringLiteral("Edited")});
     }
 
     // The texts most tasks leave unset are stored and read back as they were set: a null text

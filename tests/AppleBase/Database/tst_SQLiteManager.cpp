@@ -450,7 +450,12 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         const QString copies = QStringLiteral("select count(*) from (select zuuid from zproject group by zuuid having count(*) > 1)");
         QCOMPARE(queryPlain(path, copies), QStringList{"14"});
-        const QStringList tasks = queryPlain(path, QStringLiteral("select * from ztask order by z_pk"));
+        // The task rows as the file holds them (the opening may add columns of the template).
+        const QString taskRows = QStringLiteral("select %1 from ztask order by z_pk")
+                                     .arg(queryPlain(path, QStringLiteral("select group_concat(name, ', ') from "
+                                                                          "pragma_table_info('ZTASK')"))
+                                              .value(0));
+        const QStringList tasks = queryPlain(path, taskRows);
         const QStringList distinct =
             queryPlain(path, QStringLiteral("select distinct zuuid, zusn, zname, ztrashed from zproject where zusn is not null "
                                             "order by zuuid"));
@@ -467,7 +472,7 @@ private Q_SLOTS:
         QCOMPARE(queryPlain(path, QStringLiteral("select distinct zuuid, zusn, zname, ztrashed from zproject "
                                                  "where zusn is not null order by zuuid")),
                  distinct);
-        QCOMPARE(queryPlain(path, QStringLiteral("select * from ztask order by z_pk")), tasks);
+        QCOMPARE(queryPlain(path, taskRows), tasks);
         QCOMPARE(logLines(QStringLiteral("store repair")).size(), 1);
         QVERIFY(logLines(QStringLiteral("store repair")).first().contains(QStringLiteral("27 rows of ZPROJECT")));
 
