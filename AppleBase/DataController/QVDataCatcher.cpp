@@ -12,6 +12,7 @@
 #include "QVOperation.h"
 #include "QVReportLog.h"
 #include "QVSyncResult.h"
+#include "QVTypeChecked.h"
 #include "QVUnansweredUpload.h"
 #include "QVUserAccount.h"
 #include "SQLiteManager.h"
@@ -740,14 +741,30 @@ void QVDataCatcher::onDownloadAccountInfo(const json *account)
     if (!account || !account->is_object() || account->empty())
         return;
     QVUserAccount &current = QVUserAccount::currentAccount();
+    // A copy under a number the account holds already is a version it has (its own update brought
+    // back, a page fetched again): it changes nothing, so edits made since stay.
+    const std::optional<quint64> usn = unsignedLongLongForKey(*account, "usn");
+    if (usn && *usn <= current.serialNo())
+        return;
+    // Edits not yet sent stay over another computer's copy, as they do over the copy a sign-in
+    // brings: the queued update sends the account as it stands when it runs.
+    std::optional<json> unsent;
+    if (QVOperation::isOpExist(current.email(), ItemTypeAccount, OpTypeUpdate))
+        unsent = current.toPropertyListDictionary();
     try {
         current.updateWithDictionary(*account);
     } catch (const std::exception &e) {
         QVLogError(QStringLiteral("unreadable account from the server: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
+    if (unsent && !unsent->is_null()) {
+        QVUserAccount edited;
+        if (edited.updateWithDictionary(*unsent))
+            current.takeUnsentEdits(edited);
+    }
     current.save();
     QVOperation::appendOpLog(QVOperation(OpTypeDownload, ItemTypeAvatar, current.userId()));
+    QVUserAccount::announceSettingsChanged();
 }
 
 void QVDataCatcher::onDownloadAudio(const QString &uuid, const QString &fileName)
