@@ -12,7 +12,6 @@
 #include "QVOperation.h"
 #include "QVReportLog.h"
 #include "QVSyncResult.h"
-#include "QVTypeChecked.h"
 #include "QVUnansweredUpload.h"
 #include "QVUserAccount.h"
 #include "SQLiteManager.h"
@@ -741,13 +740,10 @@ void QVDataCatcher::onDownloadAccountInfo(const json *account)
     if (!account || !account->is_object() || account->empty())
         return;
     QVUserAccount &current = QVUserAccount::currentAccount();
-    // A copy under a number the account holds already is a version it has (its own update brought
-    // back, a page fetched again): it changes nothing, so edits made since stay.
-    const std::optional<quint64> usn = unsignedLongLongForKey(*account, "usn");
-    if (usn && *usn <= current.serialNo())
-        return;
-    // Edits not yet sent stay over another computer's copy, as they do over the copy a sign-in
-    // brings: the queued update sends the account as it stands when it runs.
+    // Edits not yet sent stay over the copy, as they do over the copy a sign-in brings: the queued
+    // update sends the account as it stands when it runs. This holds whatever the copy's number:
+    // the account's own number is raised by avatar uploads too, so it cannot tell an older copy
+    // (its own update brought back, whose fields are the account's anyway) from a newer one.
     std::optional<json> unsent;
     if (QVOperation::isOpExist(current.email(), ItemTypeAccount, OpTypeUpdate))
         unsent = current.toPropertyListDictionary();
