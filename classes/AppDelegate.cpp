@@ -54,10 +54,8 @@
 namespace {
 AppDelegate *g_shared = nullptr;
 
-// Takes into `account` from the record stored in the user's folder the fields an account update
-// sends that the user edits (profile and settings; not the sequence number, the addresses or the
-// stamps), when that record is of the same user and the service did not change its copy after it
-// (another computer's edit wins). False when nothing was taken.
+// Takes into `account` from the record stored in the user's folder the edits it holds that were
+// not sent yet (QVUserAccount::takeUnsentEdits). False when nothing was taken.
 bool takeUnsentAccountEdits(QVUserAccount &account)
 {
     const std::shared_ptr<QVPropertyList> file = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeAccount);
@@ -66,28 +64,7 @@ bool takeUnsentAccountEdits(QVUserAccount &account)
     QVUserAccount stored;
     if (!stored.updateWithDictionary(QVJsonFromVariant(file->propertyDict())))
         return false;
-    if (stored.userId().isEmpty() || stored.userId() != account.userId())
-        return false;
-    if (account.updated().timeIntervalSince1970() > stored.updated().timeIntervalSince1970())
-        return false;
-    account.setNickname(stored.nickname());
-    account.setGender(stored.gender());
-    account.setBirthday(stored.birthday());
-    account.setWeekStart(stored.weekStart());
-    account.setDateFormat(stored.dateFormat());
-    account.setTimeFormat(stored.timeFormat());
-    account.setWorkingStartTime(stored.workingStartTime());
-    account.setWorkingEndTime(stored.workingEndTime());
-    account.setLunchBreakStartTime(stored.lunchBreakStartTime());
-    account.setLunchBreakEndTime(stored.lunchBreakEndTime());
-    account.setWeeklyReviewTime(stored.weeklyReviewTime());
-    account.setWeeklyReviewWeekday(stored.weeklyReviewWeekday());
-    account.setDailyPlanningTimes(stored.dailyPlanningTimes());
-    account.setDailyReviewTimes(stored.dailyReviewTimes());
-    account.setPlanreviewRemindOnWeekends(stored.planreviewRemindOnWeekends());
-    account.setRemindDailyPlan(stored.remindDailyPlan());
-    account.setRemindDailyReview(stored.remindDailyReview());
-    return true;
+    return account.takeUnsentEdits(stored);
 }
 
 constexpr int kSyncCheckMilliseconds = 180 * 1000;
@@ -115,6 +92,8 @@ AppDelegate::AppDelegate(QVShellSync &sync, QVShellWindows &windows, QObject *pa
             [this](const QString &name, const QVariantMap &) {
                 if (name == QVNotificationNameQVOperationAppend)
                     didAppendOperation();
+                else if (name == QVNotificationNameAccountSettingsDidChange)
+                    accountSettingsDidChange();
             });
     QVEditMessagePost::setAppDelegate(this);
     // The timed prompts and refreshes wait in the shared scheduler from the signed-in state on.
@@ -562,6 +541,30 @@ void AppDelegate::raiseNotificationImmediately(const QString &title, const QStri
 
 // ---- Syncs ----
 
+void AppDelegate::runOnceFromEventLoop(bool &queued, std::function<void()> work)
+{
+    if (queued)
+        return;
+    queued = true;
+    QMetaObject::invokeMethod(this, [this, &queued, work = std::move(work)] {
+        queued = false;
+        work();
+    }, Qt::QueuedConnection);
+}
+
+void AppDelegate::accountSettingsDidChange()
+{
+    // Heard inside the change (a preferences control's handler, a sync page being stored): the
+    // windows and prompts follow from the event loop once it has ended, one refresh for a burst.
+    runOnceFromEventLoop(m_followAccountQueued, [this] {
+        if (!isSignedIn())
+            return;
+        m_prompts->registerDailyPlanNotification();
+        m_prompts->registerDailyReviewNotification();
+        m_windows.accountSettingsDidChange();
+    });
+}
+
 void AppDelegate::didAppendOperation()
 {
     // Heard inside the rule service's commit, while its caller (a menu command, an editor's
@@ -570,14 +573,10 @@ void AppDelegate::didAppendOperation()
     // own, which inside the edit would run sync replies, page refreshes and deferred deletions
     // under the caller's feet (a list's menu deleted inside its own key press). Appends that
     // come meanwhile share the one queued start.
-    if (m_syncAfterAppendQueued)
-        return;
-    m_syncAfterAppendQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_syncAfterAppendQueued = false;
+    runOnceFromEventLoop(m_syncAfterAppendQueued, [this] {
         withdrawSettledActivationOffers();
         syncData();
-    }, Qt::QueuedConnection);
+    });
 }
 
 void AppDelegate::syncData()

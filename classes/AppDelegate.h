@@ -176,6 +176,11 @@ private:
     // password back (locked, refused or missing; not merely no password stored).
     static bool passwordIsUnreadable();
     void didAppendOperation();
+    // Runs `work` from the event loop, once for all calls made while it waits (`queued` says so).
+    void runOnceFromEventLoop(bool &queued, std::function<void()> work);
+    // The account's settings changed (QVNotificationNameAccountSettingsDidChange): the plan and
+    // review prompts are scheduled again and the windows show the new settings.
+    void accountSettingsDidChange();
 
     QVShellSync &m_sync;
     QVShellWindows &m_windows;
@@ -185,6 +190,7 @@ private:
     int m_firstSyncDelay = 1000;
     bool m_userSync = false;
     bool m_syncAfterAppendQueued = false;   // a sync start queued by a stored edit
+    bool m_followAccountQueued = false;     // the windows and prompts follow the account from the event loop
     bool m_passUserStarted = false;   // the running pass was asked for by the user
     bool m_signedIn = false;          // the signed-in state was started and not yet ended
     bool m_loggingOut = false;

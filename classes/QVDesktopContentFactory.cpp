@@ -160,12 +160,7 @@ QWidget *QVDesktopContentFactory::makePlanWindow(PlanWindow kind, QWidget *paren
                                                      app ? &app->scheduledPrompts() : nullptr, parent);
     case PlanWindow::PlanReviewSetup: {
         auto *setup = new QVPlanReviewInitWindowController(QVUserAccount::currentAccount().hasConfigPlanningAndReviewTime(), parent);
-        setup->setPromptsChangedHandler([] {
-            if (AppDelegate *shell = AppDelegate::sharedQuorvaApp()) {
-                shell->scheduledPrompts().registerDailyPlanNotification();
-                shell->scheduledPrompts().registerDailyReviewNotification();
-            }
-        });
+        setup->setPromptsChangedHandler([] { QVUserAccount::announceSettingsChanged(); });
         return setup;
     }
     case PlanWindow::DailyPlan: type = ContentType::DailyPlan; break;

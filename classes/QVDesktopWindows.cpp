@@ -3,6 +3,8 @@
 #include "AppDelegate.h"
 #include "LoginWindowController.h"
 #include "MainWindowController.h"
+#include "PreferenceController.h"
+#include "QVPreferenceGeneralViewController.h"
 #include "QVBaseEditWindowController.h"
 #include "QVMainWindow.h"
 
@@ -186,6 +188,13 @@ void QVDesktopWindows::mainWindowDidUpdateItem(const std::shared_ptr<QVObject> &
 {
     if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
         controller->didUpdateItem(item);
+}
+
+void QVDesktopWindows::accountSettingsDidChange()
+{
+    refreshMainWindow();
+    if (PreferenceController *preferences = PreferenceController::existing())
+        preferences->generalViewController()->followAccount();
 }
 
 void QVDesktopWindows::refreshMainWindow()

@@ -52,6 +52,7 @@ public:
     void alertCalendarPullError(qint64 statusCode, const QString &errorCode) override;
     void mainWindowDidUpdateItem(const std::shared_ptr<QVObject> &item) override;
     void refreshMainWindow() override;
+    void accountSettingsDidChange() override;
     void mainWindowShowContentWithBox(qint32 boxType) override;
     void suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
                            KWAlertViewDelegate *delegate) override;

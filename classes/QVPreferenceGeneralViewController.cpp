@@ -215,26 +215,7 @@ void QVPreferenceGeneralViewController::resetHourTitles()
 void QVPreferenceGeneralViewController::refresh()
 {
     m_filling = true;
-    const int dateIndex = dateFormats.indexOf(QVSettings::getDayFormat());
-    m_filledDateFormat = dateIndex < 0 ? 0 : dateIndex;
-    m_dateFormat->setCurrentIndex(m_filledDateFormat);
-
-    m_filledTimeFormat = QVSettings::getTimeFormat() == QVStrTimeFormat24 ? 0 : 1;
-    m_timeFormat->button(m_filledTimeFormat)->setChecked(true);
-
-    const int weekIndex = weekStarts.indexOf(QVUserAccount::currentAccount().weekStart());
-    m_filledWeekStart = weekIndex < 0 ? 1 : weekIndex;
-    m_weekStart->button(m_filledWeekStart)->setChecked(true);
-
-    resetHourTitles();
-    for (int i = 0; i < 4; ++i) {
-        const QString time = storedTime(HourPopup(i));
-        int index = time.isEmpty() ? defaultHourIndex[i] : indexOfTimeString(time);
-        if (index < 0)
-            index = 0;
-        m_filledHours[i] = index;
-        m_hours[i]->setCurrentIndex(index);
-    }
+    fillAccountFields(false);
 
     m_filledBadgeMask = QVSettings::appBadgeOption() & (2 | 4 | 8 | 16);
     m_today->setChecked(m_filledBadgeMask & 4);
@@ -247,6 +228,43 @@ void QVPreferenceGeneralViewController::refresh()
 
     m_startAtLogin->setChecked(QVUserDefaults::standardUserDefaults().integerForKey(QVKeyStartAtLogin) != 0);
     m_filling = false;
+}
+
+void QVPreferenceGeneralViewController::followAccount()
+{
+    m_filling = true;
+    fillAccountFields(true);
+    m_filling = false;
+}
+
+void QVPreferenceGeneralViewController::fillAccountFields(bool keepUserChanges)
+{
+    const auto follows = [keepUserChanges](int shown, int filled) { return !keepUserChanges || shown == filled; };
+    if (follows(m_dateFormat->currentIndex(), m_filledDateFormat)) {
+        const int dateIndex = dateFormats.indexOf(QVSettings::getDayFormat());
+        m_filledDateFormat = dateIndex < 0 ? 0 : dateIndex;
+        m_dateFormat->setCurrentIndex(m_filledDateFormat);
+    }
+    if (follows(m_timeFormat->checkedId(), m_filledTimeFormat)) {
+        m_filledTimeFormat = QVSettings::getTimeFormat() == QVStrTimeFormat24 ? 0 : 1;
+        m_timeFormat->button(m_filledTimeFormat)->setChecked(true);
+    }
+    if (follows(m_weekStart->checkedId(), m_filledWeekStart)) {
+        const int weekIndex = weekStarts.indexOf(QVUserAccount::currentAccount().weekStart());
+        m_filledWeekStart = weekIndex < 0 ? 1 : weekIndex;
+        m_weekStart->button(m_filledWeekStart)->setChecked(true);
+    }
+    resetHourTitles();
+    for (int i = 0; i < 4; ++i) {
+        if (!follows(m_hours[i]->currentIndex(), m_filledHours[i]))
+            continue;
+        const QString time = storedTime(HourPopup(i));
+        int index = time.isEmpty() ? defaultHourIndex[i] : indexOfTimeString(time);
+        if (index < 0)
+            index = 0;
+        m_filledHours[i] = index;
+        m_hours[i]->setCurrentIndex(index);
+    }
 }
 
 qint64 QVPreferenceGeneralViewController::badgeMask() const
@@ -296,6 +314,7 @@ void QVPreferenceGeneralViewController::saveSettings()
         return;
     QVUserAccount::currentAccount().save();
     QVOperation::appendOpOfUpdateAccount();
+    QVUserAccount::announceSettingsChanged();
 }
 
 void QVPreferenceGeneralViewController::timeFormatChanged()

@@ -30,6 +30,10 @@ public:
 
     // Fills every control from the stored values.
     void refresh() override;
+    // The account changed under the pane (a sync brought another computer's settings): the
+    // account's controls that the user has not changed since they were filled show the stored
+    // values; a choice made and not yet saved stays.
+    void followAccount();
     // Writes what the user changed; with any change the account is saved and one account update
     // is queued, a badge change also refreshes the launcher badge.
     void saveSettings() override;
@@ -57,6 +61,9 @@ public:
 
 private:
     void build();
+    // The account's fields (formats, week start, hours) into their controls; with
+    // `keepUserChanges` only those whose control still shows what it was filled with.
+    void fillAccountFields(bool keepUserChanges);
     void resetHourTitles();
     void timeFormatChanged();
     void startAtLoginChanged(bool on);

@@ -1,12 +1,10 @@
 #include "QVPreferencePlanReviewViewController.h"
 
-#include "AppDelegate.h"
 #include "GXPrefsWindowController.h"
 #include "QVLocalizedString.h"
 #include "QVMacAttributesHelper.h"
 #include "QVOperation.h"
 #include "QVPlanReviewSettingsView.h"
-#include "QVScheduledPrompts.h"
 #include "QVStyledLabel.h"
 #include "QVUserAccount.h"
 
@@ -45,12 +43,7 @@ QCheckBox *makeBox(QWidget *pane, const char *key, const char *name)
 
 QVPreferencePlanReviewViewController::QVPreferencePlanReviewViewController()
 {
-    m_promptsChanged = [] {
-        if (AppDelegate *shell = AppDelegate::sharedQuorvaApp()) {
-            shell->scheduledPrompts().registerDailyPlanNotification();
-            shell->scheduledPrompts().registerDailyReviewNotification();
-        }
-    };
+    m_promptsChanged = [] { QVUserAccount::announceSettingsChanged(); };
     QWidget *pane = view();
     pane->setObjectName(QStringLiteral("PlanReviewPane"));
     m_tip = new QVStyledLabel(pane);

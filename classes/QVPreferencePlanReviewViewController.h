@@ -39,7 +39,8 @@ public:
     // The window that re-fits itself after the pane changed its width (by default the shared
     // preferences window, when it shows this pane).
     void setPreferenceController(GXPrefsWindowController *controller) { m_preferenceController = controller; }
-    // Asked after a save to schedule both prompts again (the application's, unless set).
+    // Asked after a save (the settings' change announced, which schedules both prompts again,
+    // unless set).
     void setPromptsChangedHandler(std::function<void()> handler) { m_promptsChanged = std::move(handler); }
 
     QVStyledLabel *modifyTip() const { return m_tip; }

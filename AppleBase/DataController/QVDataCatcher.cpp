@@ -736,14 +736,27 @@ void QVDataCatcher::onDownloadAccountInfo(const json *account)
     if (!account || !account->is_object() || account->empty())
         return;
     QVUserAccount &current = QVUserAccount::currentAccount();
+    // Edits not yet sent stay over the copy, as they do over the copy a sign-in brings: the queued
+    // update sends the account as it stands when it runs. This holds whatever the copy's number:
+    // the account's own number is raised by avatar uploads too, so it cannot tell an older copy
+    // (its own update brought back, whose fields are the account's anyway) from a newer one.
+    std::optional<json> unsent;
+    if (QVOperation::isOpExist(current.email(), ItemTypeAccount, OpTypeUpdate))
+        unsent = current.toPropertyListDictionary();
     try {
         current.updateWithDictionary(*account);
     } catch (const std::exception &e) {
         QVLogError(QStringLiteral("unreadable account from the server: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
+    if (unsent && !unsent->is_null()) {
+        QVUserAccount edited;
+        if (edited.updateWithDictionary(*unsent))
+            current.takeUnsentEdits(edited);
+    }
     current.save();
     QVOperation::appendOpLog(QVOperation(OpTypeDownload, ItemTypeAvatar, current.userId()));
+    QVUserAccount::announceSettingsChanged();
 }
 
 void QVDataCatcher::onDownloadAudio(const QString &uuid, const QString &fileName)

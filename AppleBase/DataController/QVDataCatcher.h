@@ -57,7 +57,9 @@ public:
     bool onDownloadGuideTips(const nlohmann::json *list, bool &updated, Outcome *outcome = nullptr);
     bool onDownloadDailyReviews(const nlohmann::json *list, bool &updated, Outcome *outcome = nullptr);
     bool onDownloadNotices(const nlohmann::json *list, bool &updated, Outcome *outcome = nullptr);
-    // The account's own record: merged into the current account, saved, and its avatar queued.
+    // The account's own record: merged into the current account, saved, its avatar queued and the
+    // settings' change announced (QVNotificationNameAccountSettingsDidChange). The edits of a
+    // queued account update stay over it (QVUserAccount::takeUnsentEdits).
     void onDownloadAccountInfo(const nlohmann::json *account);
 
     // A downloaded sound file (read from `fileName`) put into the stored note of that uuid.

@@ -319,6 +319,11 @@ bool QVUserAccount::updateUserUSN(quint64 usn)
     return account.save();
 }
 
+void QVUserAccount::announceSettingsChanged()
+{
+    QVNotificationCenter::defaultCenter().postOnMainThread(QVNotificationNameAccountSettingsDidChange);
+}
+
 bool QVUserAccount::updateLastLoginUser()
 {
     const QVUserAccount &account = currentAccount();
@@ -587,6 +592,36 @@ bool QVUserAccount::updateWithDictionary(const json &dict)
 void QVUserAccount::normaliseTimeFormat()
 {
     m_timeFormat = normalisedTimeFormat(m_timeFormat);
+}
+
+bool QVUserAccount::takeUnsentEdits(const QVUserAccount &edited)
+{
+    if (edited.userId().isEmpty() || edited.userId() != userId())
+        return false;
+    if (updated().timeIntervalSince1970() > edited.updated().timeIntervalSince1970())
+        return false;
+    // A text the update leaves out when blank (and a weekday of 0) does not change the service's:
+    // this copy's stays, as the service will keep it.
+    const auto text = [](const QString &mine, const QString &theirs) { return isBlank(mine) ? theirs : mine; };
+    setNickname(text(edited.nickname(), nickname()));
+    setGender(text(edited.gender(), gender()));
+    setBirthday(edited.birthday());
+    setWeekStart(text(edited.weekStart(), weekStart()));
+    setDateFormat(text(edited.dateFormat(), dateFormat()));
+    setTimeFormat(edited.timeFormat());
+    setWorkingStartTime(text(edited.workingStartTime(), workingStartTime()));
+    setWorkingEndTime(text(edited.workingEndTime(), workingEndTime()));
+    setLunchBreakStartTime(text(edited.lunchBreakStartTime(), lunchBreakStartTime()));
+    setLunchBreakEndTime(text(edited.lunchBreakEndTime(), lunchBreakEndTime()));
+    setWeeklyReviewTime(text(edited.weeklyReviewTime(), weeklyReviewTime()));
+    if (edited.weeklyReviewWeekday() > 0)
+        setWeeklyReviewWeekday(edited.weeklyReviewWeekday());
+    setDailyPlanningTimes(edited.dailyPlanningTimes());
+    setDailyReviewTimes(edited.dailyReviewTimes());
+    setPlanreviewRemindOnWeekends(edited.planreviewRemindOnWeekends());
+    setRemindDailyPlan(edited.remindDailyPlan());
+    setRemindDailyReview(edited.remindDailyReview());
+    return true;
 }
 
 json QVUserAccount::toParametersDictionary()

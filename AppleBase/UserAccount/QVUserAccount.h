@@ -32,6 +32,11 @@ inline const QString QVNotificationNameUserAccountWillChangeValue = QStringLiter
 inline const QString QVNotificationNameUserAccountDidChangeValue = QStringLiteral("QVNotificationNameUserAccountDidChangeValue");
 inline const QString QVKeyNotificationUserInfoKeyPath = QStringLiteral("keyPath");
 
+// Posted on QVNotificationCenter's default centre (on the main thread) after the account's settings
+// changed, here (the preferences, the plan and review set-up) or on another computer (a sync
+// brought its copy): what shows times, dates, the week or the plan and review prompts follows.
+inline const QString QVNotificationNameAccountSettingsDidChange = QStringLiteral("QVNotificationNameAccountSettingsDidChange");
+
 // Property names used as key paths of the notices and observer calls.
 inline const QString QVUserAccountKeyPathDailyPlanningTimes = QStringLiteral("dailyPlanningTimes");
 inline const QString QVUserAccountKeyPathDailyReviewTimes = QStringLiteral("dailyReviewTimes");
@@ -77,6 +82,8 @@ public:
     static void updateUserOpenIdProvider(const QString &provider, const QString &token);
     // Raises the sequence number and saves; a lower number changes nothing and gives false.
     static bool updateUserUSN(quint64 usn);
+    // Posts QVNotificationNameAccountSettingsDidChange; from any thread.
+    static void announceSettingsChanged();
 
     // Wipes the signed-in user's local data after a failed sign-in setup.
     static void cleanAccountData();
@@ -112,6 +119,12 @@ public:
     // Fills the record from the service's JSON object or the file form; false only when `dict` is
     // not an object. An unsafe "uuid" is refused with an error line and the previous id kept.
     bool updateWithDictionary(const nlohmann::json &dict);
+    // Lays over this record (the service's copy) the fields an account update sends that the user
+    // edits (profile and settings; not the sequence number, the addresses or the stamps) from
+    // `edited`, the same user's record with edits not yet sent, unless this copy changed after it
+    // (a later "updated": another computer's edit wins); a field the update leaves out (a blank
+    // text, weekday 0) keeps this copy's value, as the service does. False when nothing was taken.
+    bool takeUnsentEdits(const QVUserAccount &edited);
     // The body of the account update request.
     nlohmann::json toParametersDictionary();
     // The file form, or JSON null (with an error line) without user id or e-mail. Tokens are

@@ -377,6 +377,19 @@ constexpr int kQuickAddY = kContentTop + 10 + 18;
 constexpr int kRowWaitMilliseconds = 15000;
 } // namespace DesktopLayout
 
+// The preferences window as the program lays it out (`using namespace DesktopPreferences;`): the
+// tool bar's height (its items' pictures with their names under them) above the pane, and in the
+// General pane the left edge of the controls, the rows of the time format, of the week start and
+// of the working hours' time popups, and a control's height.
+namespace DesktopPreferences {
+constexpr int kToolbarHeight = 65;
+constexpr int kControlLeft = 222;
+constexpr int kTimeFormatRow = 24 + 36;
+constexpr int kWeekStartRow = 24 + 2 * 36;
+constexpr int kWorkingHoursRow = 24 + 3 * 36;
+constexpr int kRowControlHeight = 26;
+} // namespace DesktopPreferences
+
 // The copies of the account: the stores the programs keep and what the service holds.
 namespace DesktopStores {
 // Every row of a query on a store a program may keep open (it may be writing meanwhile: the read

@@ -120,6 +120,7 @@ public:
     {
         calls << QStringLiteral("updated %1").arg(item ? item->uuid() : QString());
     }
+    void accountSettingsDidChange() override { calls << QStringLiteral("account settings"); }
     void suggestActivation(const std::shared_ptr<Project> &project, const QString &message,
                            KWAlertViewDelegate *delegate) override
     {

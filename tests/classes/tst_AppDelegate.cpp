@@ -681,6 +681,20 @@ private Q_SLOTS:
         QCOMPARE(m_app->syncTimerInterval(), 180 * 1000);
     }
 
+    // The account's settings changed (a sync brought them, or the preferences): the windows follow
+    // from the event loop, not inside the change, once for a burst of notices.
+    void accountSettingsFollowedOnceFromTheEventLoop()
+    {
+        signIn(QStringLiteral("user1"));
+        m_windows->calls.clear();
+        QVUserAccount::announceSettingsChanged();
+        QVUserAccount::announceSettingsChanged();
+        QCOMPARE(m_windows->calls, QStringList());
+        QTRY_COMPARE(m_windows->calls, QStringList{QStringLiteral("account settings")});
+        QCoreApplication::processEvents();
+        QCOMPARE(m_windows->calls, QStringList{QStringLiteral("account settings")});
+    }
+
     void userRequestDuringABackgroundSyncShowsItsFailure()
     {
         signIn(QStringLiteral("user1"));

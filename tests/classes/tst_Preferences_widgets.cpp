@@ -389,6 +389,43 @@ private Q_SLOTS:
         QCOMPARE(QVUserAccount::currentAccount().workingEndTime(), QString());
     }
 
+    // Another computer's settings synced in while the pane is open: the pane follows them (the
+    // 12-hour form, the synced hour), but an hour the user picked and has not saved stays, and the
+    // close saves only that pick.
+    void generalFollowsTheAccountWhileOpen_data()
+    {
+        QTest::addColumn<int>("picked");   // -1: untouched
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<qint64>("updates");
+        QTest::newRow("untouched") << -1 << 16 << QStringLiteral("08:00") << qint64(0);
+        QTest::newRow("an hour picked") << 20 << 20 << QStringLiteral("10:00") << qint64(1);
+    }
+    void generalFollowsTheAccountWhileOpen()
+    {
+        QFETCH(int, picked);
+        QFETCH(int, shown);
+        QFETCH(QString, saved);
+        QFETCH(qint64, updates);
+        PreferenceController *preferences = PreferenceController::sharedPrefsWindowController();
+        preferences->showWindow();
+        QVPreferenceGeneralViewController *general = preferences->generalViewController();
+        QComboBox *from = general->hourPopup(QVPreferenceGeneralViewController::WorkingFrom);
+        if (picked >= 0)
+            from->setCurrentIndex(picked);
+        QVUserAccount &account = QVUserAccount::currentAccount();   // as a sync from elsewhere leaves it
+        account.setTimeFormat(12);
+        account.setWorkingStartTime(QStringLiteral("08:00"));
+        general->followAccount();
+        QCOMPARE(general->timeFormatGroup()->checkedId(), 1);
+        QCOMPARE(from->itemText(16), QStringLiteral("08:00 AM"));
+        QCOMPARE(from->currentIndex(), shown);
+        preferences->window()->close();
+        QCOMPARE(QVUserAccount::currentAccount().workingStartTime(), saved);
+        QCOMPARE(QVUserAccount::currentAccount().timeFormat(), qint64(12));
+        QCOMPARE(accountUpdates(), updates);
+    }
+
     void generalBadgeOptions()
     {
         QVSettings::setAppBadgeOption(0);

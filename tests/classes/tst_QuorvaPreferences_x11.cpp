@@ -20,23 +20,16 @@
 #include <QElapsedTimer>
 #include <QSettings>
 
+using namespace DesktopPreferences;
 using namespace DesktopWindows;
 
 namespace {
 const QString kGeneral = QStringLiteral("General");
 const QString kNickname = QStringLiteral("Quinn");
 
-// The preferences window as the program lays it out: the tool bar's height (its items' pictures
-// with their names under them) above the pane, and in the General pane the left edge of the
-// controls, the rows of the time format and of the week start, and the working hours' first
-// time popup; in the Shortcuts pane the first recorder field (Open Quorva); in the Account pane
-// the nickname field. The Shortcuts pane (480 wide) sits in the middle of the wider window.
-constexpr int kToolbarHeight = 65;
-constexpr int kControlLeft = 222;
-constexpr int kTimeFormatRow = 24 + 36;
-constexpr int kWeekStartRow = 24 + 2 * 36;
-constexpr int kWorkingHoursRow = 24 + 3 * 36;
-constexpr int kRowControlHeight = 26;
+// The preferences window as the program lays it out beyond the General pane: in the Shortcuts
+// pane the first recorder field (Open Quorva); in the Account pane the nickname field. The
+// Shortcuts pane (480 wide) sits in the middle of the wider window.
 constexpr QPoint kOpenQuorvaField(210 + 30, 24 + 11);
 constexpr int kShortcutsPaneWidth = 480;
 constexpr QPoint kNicknameField(222 + 100, 24 + 13);

@@ -25,6 +25,7 @@
 
 #include "DesktopTestFixture.h"
 
+#include "QVPropertyList.h"
 #include "QVTypeChecked.h"
 #include "Tag.h"
 
@@ -357,6 +358,15 @@ class tst_QuorvaTwoComputers : public QuorvaDesktopFixture
             .section(QLatin1Char('\n'), 0, 0);
     }
 
+    // The run command's program, syncing every 300 ms, its main window at the screen's top left.
+    void startFirstProgram()
+    {
+        startRunCommand(true, {QStringLiteral("--sync-interval"), QString::number(kFirstSyncIntervalMilliseconds)});
+        m_firstWindow = m_mainWindow;
+        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_firstWindow, QStringLiteral("0"),
+                             QStringLiteral("0")}));
+    }
+
     // The second program signed in to the run command's account at the run command's service,
     // with a HOME of its own, in the shared keyring; its main window in front at the screen's top
     // left (over the first's), the first-run setup answered.
@@ -461,6 +471,45 @@ class tst_QuorvaTwoComputers : public QuorvaDesktopFixture
     {
         const QDateTime now = QDateTime::currentDateTimeUtc();
         return QTest::qWaitFor([&] { return syncsSince(dataFolder, now) >= 2; }, kSyncWaitMilliseconds);
+    }
+
+    // ---- The General pane of the preferences ----
+
+    // Ctrl+, in `mainWindow`: the program's preferences window at General, drawn (its tool bar's
+    // seven items); its id.
+    QString openGeneralPane(const QString &mainWindow)
+    {
+        use(mainWindow);
+        const QSet<QString> before = DesktopWindows::programWindows();
+        if (!keys({QStringLiteral("ctrl+comma")}))
+            return QString();
+        const QString window = newWindowSince(before);
+        if (window.isEmpty()
+            || !QTest::qWaitFor([&] { return DesktopWindows::toolbarItemCentres(window).size() == 7; }, DesktopWindows::kWindowMilliseconds))
+            return QString();
+        return window;
+    }
+    // The pane as drawn where the time format shows: the mark of its first choice (24-hour) and the
+    // working hours' times, the pointer off them and the window in front.
+    QList<QImage> timeFormatShown(const QString &window)
+    {
+        using namespace DesktopPreferences;
+        use(window);
+        const QSize size = DesktopWindows::windowSize(window);
+        xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("8"),
+                     QString::number(size.height() - 8)});
+        const QImage picture = DesktopWindows::windowPicture(window);
+        return {picture.copy(kControlLeft, kToolbarHeight + kTimeFormatRow, 16, kRowControlHeight),
+                picture.copy(kControlLeft, kToolbarHeight + kWorkingHoursRow, 240, kRowControlHeight)};
+    }
+    // The time format (12 or 24) the account file beside a program's store holds; 0 without one.
+    static int storedTimeFormat(const QString &store)
+    {
+        if (store.isEmpty())
+            return 0;
+        const std::optional<QVariantMap> account =
+            QVPropertyList::readFile(QFileInfo(store).dir().filePath(QStringLiteral("account.xml")));
+        return account ? account->value(QStringLiteral("time_format")).toInt() : 0;
     }
 
     // ---- What the second program stores ----
@@ -791,10 +840,9 @@ private Q_SLOTS:
         const std::optional<OfflineAccount> seeded = seedOfflineAccount();
         QVERIFY(seeded);
         const OfflineAccount &ids = *seeded;
-        startRunCommand(true, {QStringLiteral("--sync-interval"), QString::number(kFirstSyncIntervalMilliseconds)});
-        m_firstWindow = m_mainWindow;
-        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_firstWindow, QStringLiteral("0"),
-                             QStringLiteral("0")}));
+        startFirstProgram();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(QTest::qWaitFor([&] { return !storedTask(firstStore(), ids.plants).isEmpty(); }, kStartMilliseconds),
                  qPrintable(m_output));
         startSecondProgram();
@@ -967,13 +1015,68 @@ private Q_SLOTS:
                  qPrintable(bike));
     }
 
+    // The time format switched to 12 hours in the second program's General pane reaches the first
+    // with its next sync, without a restart: the first's account file holds it, and its General
+    // pane, open all the while, marks it and shows the working hours in 12-hour form.
+    void settingReachesTheOtherProgram()
+    {
+        QVERIFY(seedAccount());
+        startFirstProgram();
+        if (QTest::currentTestFailed())
+            return;
+        const QString firstPreferences = openGeneralPane(m_firstWindow);
+        QVERIFY2(!firstPreferences.isEmpty(), qPrintable(m_output));
+        QCOMPARE(storedTimeFormat(firstStore()), 24);
+        const QList<QImage> firstBefore = timeFormatShown(firstPreferences);
+
+        startSecondProgram();
+        if (QTest::currentTestFailed())
+            return;
+        const QString secondPreferences = openGeneralPane(m_secondWindow);
+        QVERIFY2(!secondPreferences.isEmpty(), qPrintable(m_secondOutput));
+        // The 24-hour choice, then the arrow key to the 12-hour one beside it.
+        using namespace DesktopPreferences;
+        QVERIFY(DesktopWindows::clickAt(secondPreferences, kControlLeft + 7, kToolbarHeight + kTimeFormatRow + kRowControlHeight / 2));
+        QVERIFY(keys({QStringLiteral("Right")}));
+        QVERIFY2(QTest::qWaitFor([this] { return storedTimeFormat(secondStore()) == 12; }, kWaitMilliseconds),
+                 qPrintable(m_secondOutput));
+        saveWindow(secondPreferences, QStringLiteral("two-computers-setting-second.png"));
+
+        QVERIFY2(QTest::qWaitFor([this] { return storedTimeFormat(firstStore()) == 12; }, kSyncWaitMilliseconds),
+                 qPrintable(m_output));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     const QList<QImage> shown = timeFormatShown(firstPreferences);
+                     return shown[0] != firstBefore[0] && shown[1] != firstBefore[1];
+                 }, DesktopWindows::kWindowMilliseconds),
+                 "the first program's General pane kept the 24-hour form");
+        saveWindow(firstPreferences, QStringLiteral("two-computers-setting-first.png"));
+        saveScreen(QStringLiteral("two-computers-setting-screen.png"));
+        // Opened anew, the pane shows what it showed after the sync.
+        const QList<QImage> followed = timeFormatShown(firstPreferences);
+        QVERIFY(keys({QStringLiteral("alt+F4")}));
+        QVERIFY(waitUntilGone(firstPreferences));
+        const QString reopened = openGeneralPane(m_firstWindow);
+        QVERIFY(!reopened.isEmpty());
+        QVERIFY2(QTest::qWaitFor([&] { return timeFormatShown(reopened) == followed; }, DesktopWindows::kWindowMilliseconds),
+                 "the pane opened anew shows another time format than the one it followed");
+        QVERIFY(keys({QStringLiteral("alt+F4")}));
+        QVERIFY(waitUntilGone(reopened));
+        use(secondPreferences);
+        QVERIFY(keys({QStringLiteral("alt+F4")}));
+        QVERIFY(waitUntilGone(secondPreferences));
+        pictureAndQuitBoth(QStringLiteral("two-computers-setting-first-main.png"), QStringLiteral("two-computers-setting-second-main.png"),
+                           QStringLiteral("the setting's sync"));
+        if (QTest::currentTestFailed())
+            return;
+        expectRunCommandEnded();
+    }
+
     void twoProgramsOfOneAccountConverge()
     {
         QVERIFY(seedAccount());
-        startRunCommand(true, {QStringLiteral("--sync-interval"), QString::number(kFirstSyncIntervalMilliseconds)});
-        m_firstWindow = m_mainWindow;
-        QVERIFY(xdotoolDoes({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_firstWindow, QStringLiteral("0"),
-                             QStringLiteral("0")}));
+        startFirstProgram();
+        if (QTest::currentTestFailed())
+            return;
         // The download is in.
         QVERIFY2(QTest::qWaitFor([this] {
                      return queryWhileInUse(firstStore(), QStringLiteral("select count(*) from ZTASK")).value(0).toInt() >= 8;

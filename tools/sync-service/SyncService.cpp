@@ -1367,16 +1367,17 @@ SyncService::Reply SyncService::route(const SyncServiceStore::Account &account, 
                 if (it.key() != "uuid" && it.key() != "email" && it.key() != "account" && it.key() != "usn")
                     changed.profile[it.key()] = it.value();
             }
-            const quint64 usn = m_store.nextUsn(account.uuid);
-            changed.profile["usn"] = usn;
-            m_store.saveProfile(changed);
+            const quint64 usn = m_store.saveProfileWithNextUsn(changed);
+            if (usn == 0)
+                return error(500, "E500");
             return json(200, {{"usn", usn}});
         }
         if (method == "GET" && parts == QStringList{QStringLiteral("users"), QStringLiteral("reset"), QStringLiteral("email_to_task_address")}) {
             const QString address = SyncServiceStore::newTaskMailboxAddress();
             SyncServiceStore::Account changed = account;
             changed.profile["email_to_task_address"] = address.toStdString();
-            m_store.saveProfile(changed);
+            if (m_store.saveProfileWithNextUsn(changed) == 0)
+                return error(500, "E500");
             return json(200, {{"data", {{"email_to_task_address", address.toStdString()}}}});
         }
         return error(404, "E404");
@@ -1419,6 +1420,12 @@ SyncService::Reply SyncService::page(const SyncServiceStore::Account &account, c
     }
     if (!objects.empty() && qsizetype(objects.size()) == length)
         last = usnOf(objects.back().second);
+    // The account's profile comes with the page whose numbers hold its last change.
+    if (account.profileUsn > after && account.profileUsn <= last) {
+        nlohmann::json user = account.profile;
+        user["usn"] = account.profileUsn;
+        reply["user"] = std::move(user);
+    }
     reply["usn"] = last;
     reply["max_usn"] = maxUsn;
     return json(200, reply);

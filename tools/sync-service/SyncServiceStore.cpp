@@ -299,6 +299,11 @@ std::optional<SyncServiceStore::Account> SyncServiceStore::readAccount(const QSt
         update.bind(2, text(account.uuid));
         update.exec();
     }
+    // The profile keeps the number of its own last change; the account's copy the service answers
+    // at sign-in carries the account's highest number.
+    if (const auto own = account.profile.find("usn"); own != account.profile.end() && own->is_number_integer()
+        && own->get<qint64>() > 0)
+        account.profileUsn = own->get<quint64>();
     account.profile["usn"] = account.usn;
     return account;
 }
@@ -416,6 +421,28 @@ void SyncServiceStore::saveProfile(const Account &account)
     update.bind(1, account.profile.dump());
     update.bind(2, text(account.uuid));
     update.exec();
+}
+
+quint64 SyncServiceStore::saveProfileWithNextUsn(Account &account)
+{
+    QMutexLocker locker(&m_lock);
+    try {
+        SQLite::Transaction transaction(*m_db);
+        const quint64 usn = nextUsnLocked(account.uuid);
+        if (usn == 0)
+            return 0;
+        account.profile["usn"] = usn;
+        SQLite::Statement update(*m_db, "UPDATE accounts SET profile = ? WHERE uuid = ?");
+        update.bind(1, account.profile.dump());
+        update.bind(2, text(account.uuid));
+        update.exec();
+        transaction.commit();
+        account.profileUsn = usn;
+        account.usn = usn;
+        return usn;
+    } catch (const std::exception &) {
+        return 0;
+    }
 }
 
 quint64 SyncServiceStore::nextUsn(const QString &accountId)

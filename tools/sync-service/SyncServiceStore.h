@@ -30,6 +30,7 @@ public:
         QString region;
         quint64 usn = 0;
         nlohmann::json profile;   // the account object the service sends
+        quint64 profileUsn = 0;   // the sequence number of the profile's last change (0: never changed)
     };
     struct Object {
         quint64 usn = 0;
@@ -78,6 +79,10 @@ public:
     // system's.
     void setClock(std::function<qint64()> clock);
     void saveProfile(const Account &account);
+    // Stores the account's profile under the account's next sequence number (written into its
+    // "usn"), in one transaction, so that a pull from below that number brings it; the number, or 0
+    // when nothing was stored.
+    quint64 saveProfileWithNextUsn(Account &account);
 
     // Raises the account's sequence number by one and gives it.
     quint64 nextUsn(const QString &accountId);

@@ -12,7 +12,9 @@
 #include "QVBizTask.h"
 #include "QVBizTaskState.h"
 #include "QVKeys.h"
+#include "QVOperation.h"
 #include "QVPropertyList.h"
+#include "QVSettings.h"
 #include "QVSyncOperationUploader.h"
 #include "QVSyncRequest.h"
 #include "QVSynchronizer.h"
@@ -29,6 +31,10 @@ using namespace LocalServiceTest;
 // What one computer does to a task while it does not sync.
 enum class Edit { None, Tick, Trash, Title, Notes, Restore, DropProjectForGoal, TrashItsProject, MoveToOtherProject, TrashOtherProject };
 Q_DECLARE_METATYPE(Edit)
+
+// How a change of the account's settings meets the other computer.
+enum class AccountChange { Alone, BesideQueuedEdit, EditAfterLostAnswer };
+Q_DECLARE_METATYPE(AccountChange)
 
 // Two computers of one account, each with its own user folder, syncing with one service in turns:
 // what either changes reaches the other after a pass of each.
@@ -200,6 +206,40 @@ class TestQVSyncConvergence : public QObject
         }
         }
         return false;
+    }
+
+    // Makes computer `index` the current one with its own account record, read from its folder.
+    void useWithAccount(int index)
+    {
+        use(index);
+        QVUserAccount::resetCurrentAccount();
+        QVERIFY(QVUserAccount::currentAccount().load());
+    }
+    // Gives both computers the account as the service answers a sign-in.
+    void signInBoth()
+    {
+        const std::optional<SyncServiceStore::Account> account = m_service.store().account(m_email);
+        QVERIFY(account);
+        for (int index : {0, 1}) {
+            use(index);
+            QVUserAccount::resetCurrentAccount();
+            QVUserAccount &signedIn = QVUserAccount::currentAccount();
+            QVERIFY(signedIn.updateWithDictionary(account->profile));
+            QVERIFY(signedIn.save());
+        }
+    }
+    // An edit of the settings as the preferences make it: saved, and an account update queued.
+    void editSettings(const std::function<void(QVUserAccount &)> &edit)
+    {
+        QVUserAccount &account = QVUserAccount::currentAccount();
+        edit(account);
+        QVERIFY(account.save());
+        QVERIFY(QVOperation::appendOpOfUpdateAccount());
+    }
+    void syncWithAccount(int index, QVSynchronizer &synchronizer)
+    {
+        useWithAccount(index);
+        sync(index, synchronizer);
     }
 
 private Q_SLOTS:
@@ -511,6 +551,73 @@ private Q_SLOTS:
         verifyConverged();
         QCOMPARE(queryPlain(databaseOf(1), QStringLiteral("select ztitle from ZTASK")), QStringList{QStringLiteral("Groceries today")});
         QCOMPARE(queryPlain(databaseOf(1), QStringLiteral("select znotes from ZDAILYREVIEW")), QStringList{QStringLiteral("X2")});
+    }
+
+    // The first computer switches to 12-hour times and weeks from Saturday; the second has its pass
+    // after the first's. The second holds and shows the service's account (in memory as a fresh
+    // load of its account file gives it, under the service's number), without a sign-in. Edits of
+    // the settings not yet uploaded stay over the copy a pull brings and go out: the second's own
+    // (its queued update wins in every field it sends, as the upload that comes last; a field it
+    // leaves out, its blank week start, keeps the service's), or the first's made after an upload
+    // whose answer was lost.
+    void accountSettingsReachTheOtherComputer_data()
+    {
+        QTest::addColumn<AccountChange>("change");
+        QTest::addColumn<QString>("timeFormat");
+        QTest::addColumn<QString>("weekStart");
+        QTest::addColumn<QString>("dateFormat");
+        QTest::newRow("a change alone") << AccountChange::Alone << QVStrTimeFormat12 << QStringLiteral("Saturday") << QString();
+        QTest::newRow("an edit queued on the other") << AccountChange::BesideQueuedEdit << QVStrTimeFormat24
+                                                     << QStringLiteral("Saturday") << QStringLiteral("yyyy-mm-dd");
+        QTest::newRow("an edit after a lost answer") << AccountChange::EditAfterLostAnswer << QVStrTimeFormat12
+                                                     << QStringLiteral("Saturday") << QString();
+    }
+    void accountSettingsReachTheOtherComputer()
+    {
+        QFETCH(AccountChange, change);
+        QFETCH(QString, timeFormat);
+        QFETCH(QString, weekStart);
+        QFETCH(QString, dateFormat);
+        QVSynchronizer synchronizer;
+        const auto uploader = std::make_shared<QVSyncOperationUploader>();
+        synchronizer.setUploader(uploader);
+        signInBoth();
+        syncWithAccount(0, synchronizer);
+        syncWithAccount(1, synchronizer);
+
+        useWithAccount(0);
+        editSettings([](QVUserAccount &account) { account.setTimeFormat(12); });
+        if (change == AccountChange::EditAfterLostAnswer) {
+            syncLosingTheFirstAnswer(0, synchronizer, *uploader);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        editSettings([](QVUserAccount &account) { account.setWeekStart(QStringLiteral("Saturday")); });
+        if (change == AccountChange::BesideQueuedEdit) {
+            useWithAccount(1);
+            editSettings([](QVUserAccount &account) { account.setDateFormat(QStringLiteral("yyyy-mm-dd")); });
+        }
+        // Each computer as its pass left it: its account in memory, not read again. After the
+        // first pass, each holds the settings that won.
+        const int order[] = {0, 1, 0};
+        for (int pass = 0; pass < 3; ++pass) {
+            const int index = order[pass];
+            syncWithAccount(index, synchronizer);
+            const std::optional<SyncServiceStore::Account> served = m_service.store().account(m_email);
+            QVERIFY(served);
+            QVUserAccount &held = QVUserAccount::currentAccount();
+            QCOMPARE(held.serialNo(), served->profileUsn);
+            QVPropertyList::sharedInstanceReset();   // the account file read again
+            QVUserAccount fresh;
+            QVERIFY(fresh.load());
+            QCOMPARE(QString::fromStdString(held.toPropertyListDictionary().dump()),
+                     QString::fromStdString(fresh.toPropertyListDictionary().dump()));
+            if (pass > 0) {
+                QCOMPARE(QVSettings::getTimeFormat(), timeFormat);
+                QCOMPARE(held.weekStart(), weekStart);
+                QCOMPARE(held.dateFormat(), dateFormat);
+            }
+        }
     }
 
     // A repeating task made on one computer comes to the other in one page with the instances its

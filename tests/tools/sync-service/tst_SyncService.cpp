@@ -422,6 +422,58 @@ private Q_SLOTS:
         QVERIFY(page["goals"].is_array());
     }
 
+    // A change of the account's profile (an account update, a new task mailbox address) takes the
+    // next sequence number, and the pulls from below it bring the profile as "user", under that
+    // number, on the one page whose numbers hold it: walking the pages from the first to the
+    // last, whatever their length, meets it once; a pull from its number on does not.
+    void pullBringsTheAccountChangedAfterTheCursor_data()
+    {
+        QTest::addColumn<bool>("mailboxReset");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("page");   // the page (from 0) that brings it
+        QTest::newRow("an update, pages of one") << false << 1 << 1;
+        QTest::newRow("an update, pages of two") << false << 2 << 0;
+        QTest::newRow("an update, one page") << false << 1024 << 0;
+        QTest::newRow("a mailbox reset, pages of one") << true << 1 << 1;
+    }
+    void pullBringsTheAccountChangedAfterTheCursor()
+    {
+        QFETCH(bool, mailboxReset);
+        QFETCH(int, length);
+        QFETCH(int, page);
+        QCOMPARE(send("POST", QStringLiteral("/api/4/tasks"), {{"uuid", "a"}}).status, 200);
+        const SyncService::Reply change = mailboxReset
+                                              ? send("GET", QStringLiteral("/api/4/users/reset/email_to_task_address"))
+                                              : send("PUT", QStringLiteral("/api/4/users/update"),
+                                                     {{"time_format", 12}, {"week_start", "Saturday"}, {"usn", 1}});
+        QCOMPARE(change.status, 200);
+        QCOMPARE(send("POST", QStringLiteral("/api/4/tasks"), {{"uuid", "b"}}).status, 200);
+        const nlohmann::json info = parsed(send("GET", QStringLiteral("/api/4/users/info")));
+
+        QList<int> pagesWithUser;
+        quint64 cursor = boxes;
+        for (int index = 0; index < 8 && cursor < boxes + 3; ++index) {
+            const nlohmann::json pulled =
+                parsed(send("GET", QStringLiteral("/api/4/pull?usn=%1&length=%2").arg(cursor).arg(length)));
+            QVERIFY(pulled.is_object());
+            if (pulled.contains("user")) {
+                pagesWithUser << index;
+                nlohmann::json user = pulled["user"];
+                QCOMPARE(user["usn"].get<quint64>(), boxes + 2);
+                user.erase("usn");
+                nlohmann::json expected = info;
+                expected.erase("usn");
+                QCOMPARE(QString::fromStdString(user.dump()), QString::fromStdString(expected.dump()));
+            }
+            cursor = pulled["usn"].get<quint64>();
+        }
+        QCOMPARE(pagesWithUser, QList<int>{page});
+        QCOMPARE(cursor, boxes + 3);
+        if (!mailboxReset)
+            QCOMPARE(info["time_format"].get<int>(), 12);
+        QVERIFY(!parsed(send("GET", QStringLiteral("/api/4/pull?usn=%1").arg(boxes + 2))).contains("user"));
+    }
+
     // A new account holds one box per fixed type, in the client's order, shown, each with a uuid
     // of its own: the first download fills the client's box table.
     void newAccountHoldsTheFixedBoxes()
