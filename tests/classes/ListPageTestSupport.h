@@ -44,6 +44,18 @@ public:
     ProjectPtr projectById(const QString &uuid) const override { return projectsById.value(uuid); }
     ContextPtr contextById(const QString &) const override { return nullptr; }
     GoalPtr goalById(const QString &) const override { return nullptr; }
+    // The task held in a box or a project's list: the source's stored copy.
+    TaskPtr taskById(const QString &uuid, const QString &repeatNo) const override
+    {
+        QList<QList<QVObjectPtr>> lists = boxes.values();
+        lists += projectTasks.values();
+        for (const QList<QVObjectPtr> &list : std::as_const(lists))
+            for (const QVObjectPtr &item : list)
+                if (const auto task = std::dynamic_pointer_cast<Task>(item);
+                    task && task->uuid() == uuid && task->repeatNo() == repeatNo)
+                    return task;
+        return nullptr;
+    }
 };
 
 // A short name of an item: "task Buy", "project Alpha", "search abc", "box 3".
