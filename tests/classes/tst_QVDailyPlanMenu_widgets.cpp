@@ -1,8 +1,9 @@
 // The daily plan's row menu, task editor and quick input over a store: which entries the menu
 // offers per selection (and which it shows disabled), what each chosen entry stores and how the
 // lists follow, a conversion showing the project's page on top of the step, the editor's save
-// re-placing its task (a typed estimate kept, the editor's changes not written back over), and
-// the dates a typed line gets.
+// re-placing its task (a typed estimate kept, the editor's changes not written back over), the
+// dates a typed line gets, a sync from another computer shown as a fresh plan window shows it, and
+// the row actions working on the stored task, not on a row's copy.
 #include "MenuTestSupport.h"
 #include "QuorvaTest.h"
 #include "QuorvaTestAlerts.h"
