@@ -72,7 +72,13 @@ void QVDailyPlanViewController::performMenuAction(const QVObjectActionChoice &ch
 {
     if (!takesMenuAction(choice.action))
         return;
-    const QVObjectPtr first = choice.objects.isEmpty() ? nullptr : choice.objects.first();
+    // The rows may show copies that a change made elsewhere left behind: the stored tasks are
+    // acted on.
+    QVObjectActionChoice stored = choice;
+    stored.objects = storedObjects(choice.objects);
+    if (stored.objects.isEmpty())
+        return;
+    const QVObjectPtr first = stored.objects.first();
     switch (choice.action) {
     case QVObjectAction::Edit:
         if (first && first->isTask())
@@ -90,7 +96,7 @@ void QVDailyPlanViewController::performMenuAction(const QVObjectActionChoice &ch
     }
     case QVObjectAction::Delete:
         // The rows the menu was made for: closing a typed estimate may have changed the selection.
-        for (const QVObjectPtr &object : choice.objects)
+        for (const QVObjectPtr &object : std::as_const(stored.objects))
             if (object && object->isTask())
                 m_changeState(std::static_pointer_cast<Task>(object), StateChange::Trash, this);
         refreshBackgroundIfNeeded();
@@ -110,7 +116,7 @@ void QVDailyPlanViewController::performMenuAction(const QVObjectActionChoice &ch
                                                std::static_pointer_cast<Task>(first)->title(), m_shareUrlOpener);
         return;
     default:
-        QVObjectActionHandler(this).perform(choice);
+        QVObjectActionHandler(this).perform(stored);
         return;
     }
 }

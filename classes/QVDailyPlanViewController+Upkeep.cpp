@@ -9,6 +9,7 @@
 #include "Project.h"
 #include "QVDailyPlanUpkeep.h"
 #include "QVEditMessagePost.h"
+#include "QVListItemSource.h"
 #include "QVProjectContentViewController.h"
 #include "QVTableData.h"
 #include "QVTableView.h"
@@ -16,6 +17,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -101,6 +103,102 @@ void QVDailyPlanViewController::followUp(const QVPlanListChange &change, const s
     case QVPlanListChange::Kind::None:
         break;
     }
+}
+
+// ---- Changes a sync brought ----
+
+void QVDailyPlanViewController::refresh()
+{
+    if (!m_loaded)
+        return;
+    // Each field goes with its row's task to wherever the task lands.
+    QList<std::pair<std::shared_ptr<Task>, QVEstimatedTimeView *>> fields;
+    for (qsizetype row = 0; row < m_estimatedTimeViews.size(); ++row)
+        fields.append({todayTaskAt(row), m_estimatedTimeViews.at(row)});
+    QVTableView *selectedTable = nullptr;
+    const QList<std::shared_ptr<Task>> selected = selectedTasks(&selectedTable);
+
+    m_todayData->loadTodayTasksForPlan();
+    m_nextData->loadNextTasksForPlan();
+    for (const QVObjectPtr &item : m_todayData->filteredItems())
+        if (const auto task = std::dynamic_pointer_cast<Task>(item))
+            takeOverTypedEstimate(task);
+    // Out of Today: its waiting estimate is dropped.
+    m_tasksInEditing.removeIf([this](const std::shared_ptr<Task> &waiting) { return !holds(*m_todayData, waiting); });
+    m_todayTable->reloadData();
+    m_nextTable->reloadData();
+    fitTables();
+
+    QList<QVEstimatedTimeView *> placed;
+    for (qsizetype row = 0; row < m_todayData->countOfFilteredItems(); ++row) {
+        const std::shared_ptr<Task> task = todayTaskAt(row);
+        const auto kept = std::find_if(fields.begin(), fields.end(), [&task](const auto &field) {
+            return task && field.first && task->isEqual(field.first.get());
+        });
+        if (kept == fields.end()) {
+            placed.append(makeEstimateField(task));
+            continue;
+        }
+        QVEstimatedTimeView *field = kept->second;
+        fields.erase(kept);
+        // The field being typed in keeps what it shows.
+        if (!field->isFirstResponder())
+            showEstimate(field, task);
+        placed.append(field);
+    }
+    for (const auto &left : std::as_const(fields)) {
+        left.second->hide();
+        left.second->deleteLater();
+    }
+    m_estimatedTimeViews = placed;
+    arrangeEstimatedTimeViews();
+
+    // Next behind its button: the button goes with the last Next task; a Next list that was empty
+    // at the opening shows directly once it has tasks, as when the step adds one.
+    const bool next = m_nextData->countOfFilteredItems() > 0;
+    if (m_nextTable->isHidden()) {
+        if (!next)
+            m_showNextButton->hide();
+        else if (m_showNextButton->isHidden())
+            m_nextTable->show();
+    }
+    if (selectedTable) {
+        QList<QVIndexPath> paths;
+        for (const std::shared_ptr<Task> &task : selected)
+            if (const std::optional<QVIndexPath> path = dataOf(selectedTable)->indexPathOfItem(task))
+                paths.append(*path);
+        if (!paths.isEmpty())
+            selectedTable->selectRowsWithIndexPaths(paths);
+    }
+    afterListChange();
+}
+
+std::shared_ptr<Task> QVDailyPlanViewController::storedTask(const std::shared_ptr<Task> &shown)
+{
+    if (!shown)
+        return nullptr;
+    std::shared_ptr<Task> stored = source().taskById(shown->uuid(), shown->repeatNo());
+    if (!stored || stored->deleted().isValid()) {
+        for (QVTableView *table : {m_todayTable, m_nextTable})
+            removeTask(shown, table);
+        return nullptr;
+    }
+    takeOverTypedEstimate(stored);
+    return stored;
+}
+
+QList<QVObjectPtr> QVDailyPlanViewController::storedObjects(const QList<QVObjectPtr> &shown)
+{
+    QList<QVObjectPtr> stored;
+    for (const QVObjectPtr &object : shown) {
+        if (const auto task = std::dynamic_pointer_cast<Task>(object)) {
+            if (std::shared_ptr<Task> copy = storedTask(task))
+                stored.append(std::move(copy));
+        } else if (object) {
+            stored.append(object);
+        }
+    }
+    return stored;
 }
 
 // ---- The follow-ups ----

@@ -22,6 +22,7 @@
 #include "QVLog.h"
 #include "QVMacAttributesHelper.h"
 #include "QVSmartParser.h"
+#include "QVStoreListItemSource.h"
 #include "QVTableData.h"
 #include "QVTableSectionInfo.h"
 #include "QVTableView.h"
@@ -454,6 +455,11 @@ void QVDailyPlanViewController::taskInputViewDidInputString(QVTaskInputView *vie
 
 // ---- Tables ----
 
+const QVListItemSource &QVDailyPlanViewController::source() const
+{
+    return m_source ? *m_source : QVStoreListItemSource::shared();
+}
+
 QVTableData *QVDailyPlanViewController::dataOf(const QVTableView *view) const
 {
     if (view && view == m_todayTable)
@@ -602,18 +608,29 @@ bool QVDailyPlanViewController::eventFilter(QObject *watched, QEvent *event)
 
 void QVDailyPlanViewController::taskCellClickTodayButton(const std::shared_ptr<Task> &task)
 {
-    if (!task)
+    const std::shared_ptr<Task> stored = storedTask(task);
+    if (!stored)
         return;
-    QVDailyPlanActions::toggleToday(*task);
-    m_saveTask(task, this);
+    // Moved to another box elsewhere: the click asked for what is no longer so.
+    if (stored->getBoxType(false) != task->getBoxType(false)) {
+        updateTask(stored);
+        return;
+    }
+    QVDailyPlanActions::toggleToday(*stored);
+    m_saveTask(stored, this);
 }
 
 void QVDailyPlanViewController::toggleCompletion(const std::shared_ptr<Task> &task)
 {
-    if (!task)
+    const std::shared_ptr<Task> stored = storedTask(task);
+    if (!stored)
         return;
-    m_changeState(task, task->completed().isNull() ? StateChange::Complete : StateChange::Uncomplete, this);
-    updateTask(task);
+    // The box asks for the state the row does not show; a task in it already (changed elsewhere)
+    // keeps its completion time.
+    const bool complete = task->completed().isNull();
+    if (stored->completed().isNull() == complete)
+        m_changeState(stored, complete ? StateChange::Complete : StateChange::Uncomplete, this);
+    updateTask(stored);
 }
 
 QList<std::shared_ptr<Task>> QVDailyPlanViewController::selectedTasks(QVTableView **tableOut) const
@@ -645,6 +662,9 @@ void QVDailyPlanViewController::doubleClicked()
     KWNavigationController *stack = m_host ? m_host->navigationController() : navigationController();
     if (!task || !stack)
         return;
+    task = storedTask(task);
+    if (!task)
+        return;
     KWViewControllerPtr pane = QVWindowContentFactory::current().makeTaskPane(task, view()->rect(), this,
                                                                              std::make_shared<DailyPlanBox>());
     if (pane)
@@ -655,7 +675,8 @@ void QVDailyPlanViewController::tableViewDeleteKeyPressed(QVTableView *)
 {
     const QList<std::shared_ptr<Task>> tasks = selectedTasks();
     for (const std::shared_ptr<Task> &task : tasks)
-        m_changeState(task, StateChange::Trash, this);
+        if (const std::shared_ptr<Task> stored = storedTask(task))
+            m_changeState(stored, StateChange::Trash, this);
     refreshBackgroundIfNeeded();
     updateDocumentViewHeight();
 }
@@ -665,8 +686,9 @@ void QVDailyPlanViewController::tableViewPKeyPressed(QVTableView *)
     QVTableView *table = nullptr;
     const QList<std::shared_ptr<Task>> tasks = selectedTasks(&table);
     QList<std::shared_ptr<Task>> placed;
-    for (const std::shared_ptr<Task> &task : tasks) {
-        if (!task->isEditable())
+    for (const std::shared_ptr<Task> &shown : tasks) {
+        const std::shared_ptr<Task> task = storedTask(shown);
+        if (!task || !task->isEditable())
             continue;
         task->setPriority(QVDailyPlanActions::nextPriority(qint32(task->priority())));
         m_saveTask(task, this);
@@ -686,7 +708,7 @@ void QVDailyPlanViewController::tableViewPKeyPressed(QVTableView *)
 void QVDailyPlanViewController::tableViewEnterKeyPressedOnRowAtIndexPath(QVTableView *view, const QVIndexPath &path)
 {
     QVTableData *data = dataOf(view);
-    const auto task = data ? std::dynamic_pointer_cast<Task>(data->itemAtIndexPath(path)) : nullptr;
+    const auto task = data ? storedTask(std::dynamic_pointer_cast<Task>(data->itemAtIndexPath(path))) : nullptr;
     if (task)
         showTaskEditorForTask(task);
 }

@@ -37,7 +37,8 @@ class Task;
 //
 // Every change the step makes or hears of re-places the one task concerned: it leaves the list
 // that no longer takes it and enters the one that does, and the estimate fields follow the Today
-// rows (field i beside row i). Main thread only.
+// rows (field i beside row i). A sync, which names no task, reads both lists again (refresh).
+// The actions on rows act on the stored task, never on the row's copy. Main thread only.
 class QVDailyPlanViewController : public KWViewController,
                                   public QVToolbarDelegate,
                                   public QVItemUpdateDelegate,
@@ -77,6 +78,15 @@ public:
     std::optional<QVIndexPath> updateTask(const std::shared_ptr<Task> &task, QVTableView *table);
     // Takes the task out of the Today list (Today's table) or the Next list (any other).
     void removeTask(const std::shared_ptr<Task> &task, QVTableView *table);
+    // A sync brought changes made elsewhere: both lists are read again and show what a fresh
+    // step would. The typed estimates stay with their tasks (saved at Done), and the estimate
+    // field being typed in keeps its text and the keyboard; the selection and the folded
+    // projects stay.
+    void refresh() override;
+    // The stored copy of a row's task, for an action on the row to act on (the row may show a
+    // copy that a change made elsewhere left behind); it takes the row's typed estimate. Null,
+    // and the row taken out, when the task is no longer stored.
+    std::shared_ptr<Task> storedTask(const std::shared_ptr<Task> &shown);
 
     QVTableView *todayTableView() const { return m_todayTable; }
     QVTableView *nextTableView() const { return m_nextTable; }
@@ -92,8 +102,11 @@ public:
 
     // ---- Actions on tasks ----
     // The Today button of a row: Today to Next and back (QVDailyPlanActions::toggleToday), saved.
+    // The stored task is acted on; one whose box changed elsewhere is only shown as it is.
     void taskCellClickTodayButton(const std::shared_ptr<Task> &task);
-    // The check box: completes or reopens the task; the lists follow at once.
+    // The check box: completes a task the row shows open, reopens one it shows completed; the
+    // lists follow at once. The stored task is acted on: one already in the state asked for
+    // (changed elsewhere) is only shown as it is.
     void toggleCompletion(const std::shared_ptr<Task> &task);
     // The selected task's detail pane, pushed on the window's stack (double click, Space).
     void doubleClicked();
@@ -169,6 +182,8 @@ protected:
 
 private:
     QVTableData *dataOf(const QVTableView *view) const;
+    const QVListItemSource &source() const;
+    QList<QVObjectPtr> storedObjects(const QList<QVObjectPtr> &shown);
     QVEstimatedTimeView *makeEstimateField(const std::shared_ptr<Task> &task);
     void rebuildEstimateFields();
     void arrangeEstimatedTimeViews();

@@ -6,6 +6,8 @@
 #include "PreferenceController.h"
 #include "QVPreferenceGeneralViewController.h"
 #include "QVBaseEditWindowController.h"
+#include "QVChangeBroadcast.h"
+#include "QVItemUpdateDelegate.h"
 #include "QVMainWindow.h"
 
 #include "KWAlertView.h"
@@ -154,6 +156,13 @@ void QVDesktopWindows::applicationDidSyncData(const QVShellSyncResult &result)
 {
     if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
         controller->applicationDidSyncData(result);
+    // The plan, review and performance windows show lists too: they follow what the pass brought.
+    if (!result.listsUpdated && !result.contactsUpdated)
+        return;
+    for (QVChangeBroadcast::Slot slot :
+         {QVChangeBroadcast::PlanWindow, QVChangeBroadcast::ReviewWindow, QVChangeBroadcast::PerformanceWindow})
+        if (auto *window = dynamic_cast<QVItemUpdateDelegate *>(QVChangeBroadcast::shared().windowController(slot)))
+            window->refreshAfterSync();
 }
 
 void QVDesktopWindows::presentLoginWindow(const QString &email)

@@ -710,6 +710,16 @@ void QVPlanReviewWindowController::didUpdateItem(const QVObjectPtr &item)
     refreshToolbarButtons(m_navigationController->topViewController());
 }
 
+void QVPlanReviewWindowController::refreshAfterSync()
+{
+    // A page may push or pop while it refreshes: walk a copy of the stack.
+    const QList<KWViewControllerPtr> pages = m_navigationController->viewControllers();
+    for (const KWViewControllerPtr &page : pages)
+        if (auto *receiver = dynamic_cast<QVItemUpdateDelegate *>(page.get()))
+            receiver->refresh();
+    refreshToolbarButtons(m_navigationController->topViewController());
+}
+
 // ---- Closing and keys ----
 
 bool QVPlanReviewWindowController::pagesShouldClose()

@@ -113,6 +113,9 @@ public:
     void actorDidEditProject(void *actor, const std::shared_ptr<Project> &project, EditType editType) override;
     // QVItemUpdateDelegate
     void didUpdateItem(const QVObjectPtr &item) override;
+    // A sync brought changes made elsewhere: every page of the stack reads its content again
+    // (QVItemUpdateDelegate::refresh), as the main window's pages do, and the bars follow.
+    void refreshAfterSync() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

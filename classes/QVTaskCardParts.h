@@ -45,7 +45,7 @@ public:
     virtual void resetTask(const TaskPtr &task) = 0;
     // Lays the same task out again for the present width, then reports its height.
     virtual void refresh() = 0;
-    // Whether a subtask title is being edited (a host then leaves its own refresh for later).
+    // Whether a subtask title is being edited (a reset with the same task then leaves it as typed).
     virtual bool isEditing() const { return false; }
 };
 

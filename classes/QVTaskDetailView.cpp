@@ -254,7 +254,8 @@ void QVTaskDetailView::resetTask(const TaskPtr &task)
 {
     if (!task)
         return;
-    if (!m_task || !m_task->isEqual(task.get()))
+    const bool same = m_task && m_task->isEqual(task.get());
+    if (!same)
         m_addedSubtask.reset();
     m_task = task;
     const int oldHeight = height();
@@ -308,9 +309,27 @@ void QVTaskDetailView::resetTask(const TaskPtr &task)
         linked->show();
     }
 
-    resetSubtaskTable();
+    // A subtask title being typed stays as typed: the same task's rows stay, under the title
+    // and notes as they are now.
+    if (same && isEditing() && m_table && !isLocked())
+        placeSubtaskTable();
+    else
+        resetSubtaskTable();
     update();
     reportHeight(oldHeight);
+}
+
+QWidget *QVTaskDetailView::lowestTextPart() const
+{
+    return !m_linkedNotesView->isHidden() ? static_cast<QWidget *>(m_linkedNotesView)
+           : m_notesView                  ? static_cast<QWidget *>(m_notesView)
+                                          : static_cast<QWidget *>(m_titleView);
+}
+
+void QVTaskDetailView::placeSubtaskTable()
+{
+    m_table->move(m_titleView->x() + 4, lowestTextPart()->geometry().bottom() + 1 + 46);
+    resize(width(), m_subtasks.isEmpty() ? m_table->y() - 16 : m_table->geometry().bottom() + 1 + 15);
 }
 
 void QVTaskDetailView::resetCheckBox()
@@ -358,9 +377,7 @@ void QVTaskDetailView::resetSubtaskTable()
     for (int rowHeight : std::as_const(m_rowHeights))
         h += rowHeight;
 
-    const QWidget *lowest = !m_linkedNotesView->isHidden() ? m_linkedNotesView
-                            : m_notesView                  ? static_cast<QWidget *>(m_notesView)
-                                                           : m_titleView;
+    const QWidget *lowest = lowestTextPart();
     // The old rows go once control is back in the event loop: a reset may come from inside one
     // of their own edits (a host refreshing on a reported change). They report nothing more.
     m_subtaskInEditing.reset();

@@ -69,7 +69,8 @@ private:
 // The upper block of a task's detail (y down): drag handle, check box, title, notes with their
 // attachments as links, the linked notes and, below a dashed separator, the subtasks, which can be
 // added, retitled, ticked, deleted (context menu) and dragged into order. The view lays itself
-// out on every reset and reports its height to its delegate each time.
+// out on every reset and reports its height to its delegate each time; a reset with the same
+// task while a subtask title is being typed keeps the subtask rows as they are.
 class QVTaskDetailView : public QVTaskDetailPart,
                          public QVSubtaskCellViewDelegate,
                          public QVDragButtonDelegate,
@@ -139,6 +140,9 @@ private:
     int textLeft() const;
     void resetCheckBox();
     void resetSubtaskTable();
+    // The rows as they are, moved under the title and notes.
+    void placeSubtaskTable();
+    QWidget *lowestTextPart() const;
     void layoutRows();
     // The index of the subtask a drag names in this list, or -1.
     int draggedIndex(const QMimeData *data) const;

@@ -211,13 +211,10 @@ void QVTaskViewController::refresh()
         const bool spentTyped = qint64(m_task->spentTime()) != m_savedSpentTime;
         const quint64 estimate = m_task->estimatedTime();
         const quint64 spent = m_task->spentTime();
-        if (isEditing()) {
-            // The user is typing in the card: it stays as it is.
-            m_task = stored;
-            rememberTimes();
-        } else {
-            resetTask(stored);
-        }
+        // The card shows the stored task at once, its title included; a comment or a subtask
+        // title being typed stays as typed. No part keeps the copy the change left behind, which
+        // a tick or a report from it would otherwise write back or spread to the lists.
+        resetTask(stored);
         if (estimateTyped)
             m_task->setEstimatedTime(estimate);
         if (spentTyped)

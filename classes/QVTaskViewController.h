@@ -69,9 +69,9 @@ public:
 
     // ---- Changes made elsewhere ----
     // Loads the task again: gone, the pane leaves; no longer in its list, the pane leaves (or
-    // takes the next Inbox task); otherwise shows it, unless the user is typing a comment or a
-    // subtask title, which keep the card as it is. Minutes typed into the time inputs and not
-    // stored yet stay on the loaded copy.
+    // takes the next Inbox task); otherwise the card shows it (title, chips, notes, check box),
+    // leaving a comment or a subtask title being typed as typed. Minutes typed into the time
+    // inputs and not stored yet stay on the loaded copy.
     void refresh() override;
     void didUpdateItem(const QVObjectPtr &item) override;
     // Whether the user is typing a comment or a subtask title in the card.

@@ -5,6 +5,7 @@
 #include "Goal.h"
 #include "Project.h"
 #include "QVEnums.h"
+#include "Task.h"
 
 #include <QList>
 
@@ -43,4 +44,7 @@ public:
     virtual ProjectPtr projectById(const QString &uuid) const = 0;
     virtual ContextPtr contextById(const QString &uuid) const = 0;
     virtual GoalPtr goalById(const QString &uuid) const = 0;
+    // The stored task of the uuid and repeat number (empty for the task itself); null when no
+    // longer stored.
+    virtual TaskPtr taskById(const QString &uuid, const QString &repeatNo) const = 0;
 };

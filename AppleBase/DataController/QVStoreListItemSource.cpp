@@ -141,3 +141,9 @@ GoalPtr QVStoreListItemSource::goalById(const QString &uuid) const
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     return database ? database->dbGoal().findById(uuid) : nullptr;
 }
+
+TaskPtr QVStoreListItemSource::taskById(const QString &uuid, const QString &repeatNo) const
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    return database ? database->dbTask().findById(uuid, repeatNo) : nullptr;
+}

@@ -28,4 +28,5 @@ public:
     ProjectPtr projectById(const QString &uuid) const override;
     ContextPtr contextById(const QString &uuid) const override;
     GoalPtr goalById(const QString &uuid) const override;
+    TaskPtr taskById(const QString &uuid, const QString &repeatNo) const override;
 };

@@ -44,6 +44,22 @@ public:
     ProjectPtr projectById(const QString &uuid) const override { return projectsById.value(uuid); }
     ContextPtr contextById(const QString &) const override { return nullptr; }
     GoalPtr goalById(const QString &) const override { return nullptr; }
+    // Tasks stored since the lists were filled, by uuid: they come first.
+    QHash<QString, TaskPtr> storedTasks;
+    // The stored copy: a task of storedTasks, else one held in a box or a project's list.
+    TaskPtr taskById(const QString &uuid, const QString &repeatNo) const override
+    {
+        if (const TaskPtr task = storedTasks.value(uuid); task && task->repeatNo() == repeatNo)
+            return task;
+        QList<QList<QVObjectPtr>> lists = boxes.values();
+        lists += projectTasks.values();
+        for (const QList<QVObjectPtr> &list : std::as_const(lists))
+            for (const QVObjectPtr &item : list)
+                if (const auto task = std::dynamic_pointer_cast<Task>(item);
+                    task && task->uuid() == uuid && task->repeatNo() == repeatNo)
+                    return task;
+        return nullptr;
+    }
 };
 
 // A short name of an item: "task Buy", "project Alpha", "search abc", "box 3".

@@ -3,6 +3,7 @@
 // windows kept until they close; one sheet per kind.
 
 #include "MainWindowTestFakes.h"
+#include "TaskCardTestSupport.h"
 
 #include "FilterCondition.h"
 #include "KWMaskView.h"
@@ -22,6 +23,10 @@
 #include "QVTableView.h"
 #include "QVTaskEditWindowController.h"
 #include "QVTaskViewController.h"
+#include "QVTaskCommentView.h"
+#include "QVCommentInputView.h"
+#include "QVTaskDetailView.h"
+#include "QVTaskView.h"
 #include "QVTitleBarControls.h"
 #include "QuorvaTableViewController.h"
 #include "SearchBox.h"
@@ -92,6 +97,20 @@ class TestMainWindowEditors : public QObject
                                           .arg(more->y() - list->tableViewCtrl()->view()->geometry().bottom())
                                     : QStringLiteral("no more results"));
         return texts;
+    }
+
+    // Clicks the item's row on the list page on top; the list it is in, once that has the
+    // keyboard (null when the row is not there).
+    static QVTableView *clickRowOf(MainWindowController &controller, const QVObjectPtr &item)
+    {
+        auto *list = dynamic_cast<QVContentViewController *>(controller.topViewController());
+        const std::optional<QVIndexPath> path = list ? list->tableViewCtrl()->tableData().indexPathOfItem(item) : std::nullopt;
+        if (!path)
+            return nullptr;
+        QVTableView *table = list->tableViewCtrl()->tableView();
+        const QRect row = table->visualRect(table->model()->index(int(table->indexPathToRowIndex(*path)), 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
+        return QTest::qWaitFor([table] { return table->hasFocus(); }) ? table : nullptr;
     }
 
 private Q_SLOTS:
@@ -479,14 +498,7 @@ private Q_SLOTS:
                 QVERIFY(opened.wait(2000));
                 QTest::keyClicks(bar->searchField(), narrow);
             }
-            auto *list = dynamic_cast<QVContentViewController *>(controller.topViewController());
-            QVERIFY(list);
-            QVTableView *table = list->tableViewCtrl()->tableView();
-            const std::optional<QVIndexPath> path = list->tableViewCtrl()->tableData().indexPathOfItem(fix);
-            QVERIFY(path);
-            const QRect row = table->visualRect(table->model()->index(int(table->indexPathToRowIndex(*path)), 0));
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
-            QTRY_VERIFY(table->hasFocus());
+            QVERIFY(clickRowOf(controller, fix));
         };
         showPage();
         if (QTest::currentTestFailed())
@@ -541,6 +553,87 @@ private Q_SLOTS:
         bench.sidebar.selectMenuForItem(box(QVBoxTypeNext));
         showPage();
         QCOMPARE(synced, shownPage(controller));
+    }
+
+    // A task renamed on the other computer while its pane is open over Today, with a first
+    // subtask or a comment being typed in the pane: the pane's title follows the sync at once,
+    // and once the typing ends and the pane is left, Today shows what picking it again shows.
+    void syncInUnderThePaneShowsOnceItIsLeft_data()
+    {
+        QTest::addColumn<QString>("typing");
+        QTest::newRow("a first subtask") << "subtask";
+        QTest::newRow("a comment") << "comment";
+    }
+    void syncInUnderThePaneShowsOnceItIsLeft()
+    {
+        QFETCH(QString, typing);
+        QVERIFY(storeMainWindowBoxes());
+        const DesktopCardParts cardParts;
+        const auto plan = [](Task &t) {
+            t.setStartAt(QVDate::todayWithHour(0, 0));
+            t.setAllday(true);
+        };
+        const TaskPtr read = storeTask(QStringLiteral("Read annual report"), QVTaskAttributePlan, plan);
+        QVERIFY(read);
+        QVERIFY(storeTask(QStringLiteral("Walk the dog"), QVTaskAttributePlan, plan));
+        DesktopBench bench;
+        QVERIFY(bench.exposed());
+        QVERIFY(QTest::qWaitForWindowActive(bench.controller.mainWindow()));
+        MainWindowController &controller = bench.controller;
+        bench.sidebar.selectMenuForItem(box(QVBoxTypeToday));
+        auto *list = dynamic_cast<QVContentViewController *>(controller.topViewController());
+        QVERIFY(list);
+        // The task's row clicked, Space opens its pane.
+        QVTableView *table = clickRowOf(controller, read);
+        QVERIFY(table);
+        QTest::keyClick(table, Qt::Key_Space);
+        auto *pane = dynamic_cast<QVTaskViewController *>(controller.topViewController());
+        QVERIFY(pane);
+        QVTaskView *card = pane->taskView();
+        auto *detail = dynamic_cast<QVTaskDetailView *>(card->detailView());
+        QVERIFY(detail);
+        QPointer<QWidget> input;
+        if (typing == QStringLiteral("subtask")) {
+            detail->cellAt(0)->beginEditing();
+            input = QApplication::focusWidget();
+            QTest::keyClicks(input, QStringLiteral("Find the figures"));
+        } else {
+            card->button(QVTaskView::AddCommentTag)->click();
+            input = card->commentView()->findChild<QVCommentInputView *>();
+            QTRY_VERIFY(input && input->hasFocus());
+            QTest::keyClicks(input, QStringLiteral("Page 12 first"));
+        }
+        QVERIFY(input);
+
+        // As a pull stores the other computer's rename, and the pass reports.
+        const TaskPtr renamed = QVDatabase::current()->dbTask().findById(read->uuid(), QString());
+        renamed->setTitle(QStringLiteral("Read the annual report"));
+        QVERIFY(QVDatabase::current()->dbTask().save(renamed, true));
+        controller.applicationDidSyncData(QVShellSyncResult{200, true, false, true});
+        QCOMPARE(detail->titleView()->property("plainText").toString(), QStringLiteral("Read the annual report"));
+        QVERIFY(input && input->hasFocus());
+
+        // The typing ends, and the pane is left.
+        if (typing == QStringLiteral("subtask"))
+            QTest::keyClick(input, Qt::Key_Return);
+        else
+            static_cast<QVTaskCommentView *>(card->commentView())->postComment();
+        pane->toolbarDidClickBackButton(nullptr);
+        QTRY_COMPARE(controller.topViewController(), static_cast<KWViewController *>(list));
+        const auto rowsOf = [](QStringList page) {
+            page.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("keyboard on the list")); });
+            for (QString &line : page)
+                if (line.startsWith(QStringLiteral("> ")))
+                    line.remove(0, 2);
+            return page;
+        };
+        const QStringList left = rowsOf(shownPage(controller));
+        QVERIFY2(left.join(QLatin1Char('|')).contains(QStringLiteral("Read the annual report")), qPrintable(left.join(QLatin1Char('|'))));
+
+        // Away and back: the page loaded again.
+        bench.sidebar.selectMenuForItem(box(QVBoxTypeNext));
+        bench.sidebar.selectMenuForItem(box(QVBoxTypeToday));
+        QCOMPARE(left, rowsOf(shownPage(controller)));
     }
 
     // The mask covers the whole content, fades from nothing to 10 % black in half a second and

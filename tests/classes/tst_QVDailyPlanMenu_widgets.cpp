@@ -1,8 +1,9 @@
 // The daily plan's row menu, task editor and quick input over a store: which entries the menu
 // offers per selection (and which it shows disabled), what each chosen entry stores and how the
 // lists follow, a conversion showing the project's page on top of the step, the editor's save
-// re-placing its task (a typed estimate kept, the editor's changes not written back over), and
-// the dates a typed line gets.
+// re-placing its task (a typed estimate kept, the editor's changes not written back over), the
+// dates a typed line gets, a sync from another computer shown as a fresh plan window shows it, and
+// the row actions working on the stored task, not on a row's copy.
 #include "MenuTestSupport.h"
 #include "QuorvaTest.h"
 #include "QuorvaTestAlerts.h"
@@ -16,10 +17,14 @@
 #include "QVBizTask.h"
 #include "QVDBTaskComment.h"
 #include "QVDailyPlanViewController.h"
+#include "QVDesktopWindows.h"
+#include "QVListCellDelegate.h"
+#include "QVListCellLayouts.h"
 #include "QVLocalizedString.h"
 #include "QVPlanReviewWindowController.h"
 #include "QVProjectContentViewController.h"
 #include "QVSharingViewController.h"
+#include "QVShellSync.h"
 #include "QVTableData.h"
 #include "QVTableView.h"
 #include "TaskComment.h"
@@ -215,6 +220,39 @@ QString stored(const QString &title)
     return parts.isEmpty() ? QStringLiteral("plain") : parts.join(QStringLiteral(", "));
 }
 
+// The rows of a table as it shows them: a group's name, a task's title ("[x]" when ticked).
+QStringList rowsShown(const QVTableView *table)
+{
+    QStringList rows;
+    const QAbstractItemModel *model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const QVariant data = index.data(QVListRoles::RowDataRole);
+        const bool ticked = data.canConvert<QVTaskRowData>() && data.value<QVTaskRowData>().completed;
+        rows << index.data().toString() + (ticked ? QStringLiteral(" [x]") : QString());
+    }
+    return rows;
+}
+
+// The stored task as the tests below look at it: title, box, state (the completion's time of
+// day) and priority.
+QString storedState(const TaskPtr &task)
+{
+    const TaskPtr held = QVDatabase::current()->dbTask().findById(task->uuid(), task->repeatNo());
+    if (!held)
+        return QStringLiteral("gone");
+    static const QHash<int, QString> boxNames{{QVBoxTypeToday, QStringLiteral("Today")}, {QVBoxTypeNext, QStringLiteral("Next")},
+                                             {QVBoxTypeTomorrow, QStringLiteral("Tomorrow")}, {QVBoxTypeCompleted, QStringLiteral("Completed")},
+                                             {QVBoxTypeTrash, QStringLiteral("Trash")}};
+    const int box = held->getBoxType(false);
+    const QString state = held->trashed().isValid()     ? QStringLiteral("trashed")
+                    : held->completed().isValid() ? QStringLiteral("completed ") + held->completed().stringWithFormat(QStringLiteral("HH:mm"))
+                                                  : QStringLiteral("open");
+    return QStringLiteral("%1 | %2 | %3 | priority %4")
+        .arg(held->title(), boxNames.value(box, QString::number(box)), state)
+        .arg(held->priority());
+}
+
 TaskPtr today(const QString &title, const std::function<void(Task &)> &adjust = nullptr, int hour = 9)
 {
     return ShellTest::storeTask(title, QVTaskAttributePlan, [adjust, hour](Task &task) {
@@ -356,8 +394,10 @@ private Q_SLOTS:
         QVERIFY2(action, qPrintable(choice));
         QVERIFY(action->isEnabled());
         if (!archived.isEmpty()) {
-            const auto task = std::static_pointer_cast<Task>(plan.data(true)->itemAtIndexPath(plan.pathOf(archived)));
+            // Archived elsewhere: the store holds it, the row still shows the open task.
+            const TaskPtr task = std::static_pointer_cast<Task>(plan.data(true)->itemAtIndexPath(plan.pathOf(archived)))->copy();
             task->setArchived(QVDate::now());
+            QVERIFY(QVDatabase::current()->dbTask().save(task, true));
         }
         QuorvaTest::chooseMenuEntry(action);
         QStringList held;
@@ -601,6 +641,142 @@ private Q_SLOTS:
         QVERIFY(step->todayTableView());
         delete step->view();
         step.reset();
+    }
+
+    // A change from another computer, written to the store as a pull writes it and reported as
+    // a finished pass reports it, while an estimate is being typed: the plan window's lists show
+    // what a plan window opened then shows, the field being typed in keeps its digits and the
+    // keyboard, and Done stores the typed estimate on the task as it now is.
+    void syncInShowsAsAFreshLoad_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a task ticked") << "tick";
+        QTest::newRow("two tasks added for today") << "add";
+        QTest::newRow("the task being estimated renamed") << "rename";
+        QTest::newRow("a task sent to Next") << "next";
+    }
+    void syncInShowsAsAFreshLoad()
+    {
+        QFETCH(QString, change);
+        const TaskPtr print = today(QStringLiteral("Print forms"), nullptr, 8);
+        const TaskPtr call = today(QStringLiteral("Call Bob"), nullptr, 11);
+        next(QStringLiteral("Read report"), [this](Task &task) {
+            task.setProjectId(m_alpha->uuid());
+            task.setProjectTitle(m_alpha->title());
+            task.setIsProjectActive(true);
+        });
+        PlanWindow plan;
+        QVERIFY(plan.step);
+        plan.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(plan.window.get()));
+        const std::optional<QVIndexPath> callRow = plan.step->todayTableData()->indexPathOfItem(call);
+        QVERIFY(callRow);
+        QPointer<QVEstimatedTimeView> field = plan.step->estimatedTimeViews().at(callRow->row());
+        QVERIFY(field->makeForFirstResponder());
+        field->setHour(1);
+        field->setMinute(20);
+        plan.step->estimatedTimeViewChangeToHour(field, 1, 20);
+
+        QVDatabase &db = *QVDatabase::current();
+        if (change == QStringLiteral("tick")) {
+            const TaskPtr done = print->copy();
+            done->setCompleted(localDate(2026, 12, 14, 9, 5));
+            QVERIFY(db.dbTask().save(done, true));
+        } else if (change == QStringLiteral("add")) {
+            QVERIFY(today(QStringLiteral("Buy stamps"), nullptr, 10));
+            QVERIFY(today(QStringLiteral("Water plants"), nullptr, 12));
+        } else if (change == QStringLiteral("rename")) {
+            const TaskPtr renamed = call->copy();
+            renamed->setTitle(QStringLiteral("Call Bob back"));
+            QVERIFY(db.dbTask().save(renamed, true));
+        } else {
+            const TaskPtr later = print->copy();
+            later->setAttribute(QVTaskAttributeNext);
+            later->setStartAt(QVDate());
+            QVERIFY(db.dbTask().save(later, true));
+        }
+        QVDesktopWindows windows;
+        windows.applicationDidSyncData(QVShellSyncResult{200, true, false, true});
+
+        Plan fresh;
+        plan.step->showNextTasks();
+        QCOMPARE(rowsShown(plan.step->todayTableView()), rowsShown(fresh.table(true)));
+        QCOMPARE(rowsShown(plan.step->nextTableView()), rowsShown(fresh.table(false)));
+        QVERIFY(!rowsShown(fresh.table(true)).isEmpty());
+        // Each field beside its row; the one being typed in as it was.
+        QCOMPARE(plan.step->estimatedTimeViews().size(), plan.step->todayTableData()->countOfFilteredItems());
+        QVERIFY(field);
+        const std::optional<QVIndexPath> typedRow = plan.step->todayTableData()->indexPathOfItem(call);
+        QVERIFY(typedRow);
+        QCOMPARE(plan.step->estimatedTimeViews().at(typedRow->row()), field.data());
+        QVERIFY(field->isFirstResponder());
+        QCOMPARE(field->hour() * 60 + field->minute(), qint64(80));
+        QCOMPARE(field->y(), QVDailyPlanViewController::estimateFieldTop
+                                 + QVDailyPlanViewController::estimateFieldPitch * typedRow->row());
+
+        plan.step->toolbarDidClickDoneButton(nullptr);
+        const TaskPtr held = db.dbTask().findById(call->uuid(), QString());
+        QCOMPARE(held->estimatedTime(), quint64(80));
+        QCOMPARE(held->title(), change == QStringLiteral("rename") ? QStringLiteral("Call Bob back") : QStringLiteral("Call Bob"));
+    }
+
+    // A row whose task another computer changed, acted on before the pass has reported it: the
+    // action works on the stored task, keeping what the other computer did; a task already where
+    // the action would put it is only shown as it is.
+    void staleRowActsOnTheStoredTask_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("check box, ticked elsewhere")
+            << "tick" << "check box" << "Print forms | Completed | completed 09:05 | priority 0";
+        QTest::newRow("check box, renamed elsewhere")
+            << "rename" << "check box" << "Print all forms | Completed | completed 10:30 | priority 0";
+        QTest::newRow("Today button, moved to tomorrow elsewhere")
+            << "tomorrow" << "Today button" << "Print forms | Tomorrow | open | priority 0";
+        QTest::newRow("Today button, renamed elsewhere")
+            << "rename" << "Today button" << "Print all forms | Next | open | priority 0";
+        QTest::newRow("P, renamed elsewhere") << "rename" << "P" << "Print all forms | Today | open | priority 1";
+        QTest::newRow("priority entry, renamed elsewhere")
+            << "rename" << "priority" << "Print all forms | Today | open | priority 3";
+        QTest::newRow("Delete, renamed elsewhere") << "rename" << "Delete" << "Print all forms | Trash | trashed | priority 0";
+    }
+    void staleRowActsOnTheStoredTask()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        const TaskPtr print = today(QStringLiteral("Print forms"), nullptr, 8);
+        QVERIFY(today(QStringLiteral("Call Bob"), nullptr, 11));
+        Plan plan;
+        const TaskPtr row = std::static_pointer_cast<Task>(plan.data(true)->itemAtIndexPath(plan.pathOf(QStringLiteral("Print forms"))));
+        QVERIFY(row);
+
+        const TaskPtr changed = print->copy();
+        if (elsewhere == QStringLiteral("tick")) {
+            changed->setCompleted(localDate(2026, 12, 14, 9, 5));
+        } else if (elsewhere == QStringLiteral("rename")) {
+            changed->setTitle(QStringLiteral("Print all forms"));
+        } else {
+            changed->setStartAt(localDate(2026, 12, 15, 8, 0));
+        }
+        QVERIFY(QVDatabase::current()->dbTask().save(changed, true));
+
+        plan.table(true)->selectRowAtIndexPath(plan.pathOf(QStringLiteral("Print forms")));
+        if (action == QStringLiteral("check box")) {
+            plan.step->toggleCompletion(row);
+        } else if (action == QStringLiteral("Today button")) {
+            plan.step->taskCellClickTodayButton(row);
+        } else if (action == QStringLiteral("P")) {
+            plan.step->tableViewPKeyPressed(plan.table(true));
+        } else if (action == QStringLiteral("Delete")) {
+            plan.step->tableViewDeleteKeyPressed(plan.table(true));
+        } else {
+            std::unique_ptr<QMenu> menu = plan.menuFor({QStringLiteral("Print forms")});
+            QVERIFY(menu);
+            QuorvaTest::chooseMenuEntry(entry(menu.get(), QStringLiteral("priority/") + QVDefines::priorityTitle(3)));
+        }
+        QCOMPARE(storedState(print), expected);
     }
 
     // A typed line: without a date an all-day plan task of today; with one, the parsed start.

@@ -28,6 +28,7 @@ public:
     ProjectPtr projectById(const QString &) const override { return nullptr; }
     ContextPtr contextById(const QString &) const override { return nullptr; }
     GoalPtr goalById(const QString &) const override { return nullptr; }
+    TaskPtr taskById(const QString &, const QString &) const override { return nullptr; }
 };
 
 class RecordingTable : public QVPlanListTable

@@ -142,6 +142,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_step.reset();
+        m_source.storedTasks.clear();
         m_saved = {};
         m_host = FakeHost();
     }
@@ -391,10 +392,11 @@ private Q_SLOTS:
             resets[0] = resets[1] = 0;
             const int picked = int(random.bounded(int(known.size())));
             std::shared_ptr<Task> task = known.at(picked);
-            // A copy as another window sends it.
-            const auto elsewhere = [&task, &known, picked] {
+            // A copy as another window stores and sends it.
+            const auto elsewhere = [this, &task, &known, picked] {
                 auto copy = std::make_shared<Task>(*task);
                 known[picked] = copy;
+                m_source.storedTasks.insert(copy->uuid(), copy);
                 return copy;
             };
             QString what;
@@ -441,6 +443,7 @@ private Q_SLOTS:
                 task = random.bounded(2) ? todayTask(QStringLiteral("new%1").arg(i), random.bounded(540))
                                          : nextTask(QStringLiteral("new%1").arg(i), projects.at(random.bounded(4)));
                 known << task;
+                m_source.storedTasks.insert(task->uuid(), task);
                 step->actorDidEditTask(nullptr, task, EditTypeCreated);
                 break;
             }

@@ -6,6 +6,7 @@
 // or plan) hearing its Edit and its bars.
 
 #include "ShellTestFixture.h"
+#include "TaskCardTestSupport.h"
 #include "../AppleBase/Biz/RuleTestFixture.h"
 
 #include "Assignment.h"
@@ -24,6 +25,8 @@
 #include "QVEvernoteView.h"
 #include "QVEvernotesView.h"
 #include "QVTaskDetailView.h"
+#include "QVCommentInputView.h"
+#include "QVTaskCommentView.h"
 #include "Media.h"
 #include "QVDBTask.h"
 #include "QVDatabase.h"
@@ -692,23 +695,26 @@ private Q_SLOTS:
         QCOMPARE(pageParts.shown, answer ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
     }
 
-    // A refresh (a sync that reloads the lists) keeps every edit under way: the card stays as it
-    // is while a subtask title is typed (as while a comment is), and minutes typed into a time
-    // input stay on the fresh copy, to be stored when the input is left.
+    // A refresh (a sync that reloads the lists) shows the stored task at once, its title
+    // included, and keeps every edit under way: a subtask title or a comment being typed stays as
+    // typed with the keyboard, and minutes typed into a time input stay on the fresh copy, to be
+    // stored when the input is left. Nothing the card does afterwards (a first subtask reported
+    // to the page below, a tick) carries the title the sync replaced.
     void refreshKeepsEditsUnderWay_data()
     {
         QTest::addColumn<QString>("edit");
         QTest::newRow("subtask title") << "subtask";
+        QTest::newRow("first subtask") << "first subtask";
+        QTest::newRow("comment") << "comment";
         QTest::newRow("estimate") << "estimate";
     }
     void refreshKeepsEditsUnderWay()
     {
         QFETCH(QString, edit);
-        QVDesktopTaskCardParts cardParts;
-        QVTaskCardParts::install(&cardParts);
-        const auto restore = qScopeGuard([] { QVTaskCardParts::install(nullptr); });
+        const DesktopCardParts cardParts;
         const TaskPtr task = ShellTest::storeTask("Paint the fence", QVTaskAttributeNext);
-        QVERIFY(storedSubtask(task, QStringLiteral("Buy paint")));
+        if (edit != "first subtask")
+            QVERIFY(storedSubtask(task, QStringLiteral("Buy paint")));
         Shown shown(task, box(QVBoxTypeNext));
         QWidget *window = shown.stack.view();
         window->show();
@@ -719,10 +725,18 @@ private Q_SLOTS:
         auto *detail = dynamic_cast<QVTaskDetailView *>(card->detailView());
         QVERIFY(detail);
         QPointer<QWidget> typing;
-        if (edit == "subtask") {
+        QString typed;
+        if (edit == "subtask" || edit == "first subtask") {
             detail->cellAt(0)->beginEditing();
             typing = QApplication::focusWidget();
-            QTest::keyClicks(typing, QStringLiteral(" and brushes"));
+            QTest::keyClicks(typing, edit == "subtask" ? QStringLiteral(" and brushes") : QStringLiteral("Buy brushes"));
+            typed = edit == "subtask" ? QStringLiteral("Buy paint and brushes") : QStringLiteral("Buy brushes");
+        } else if (edit == "comment") {
+            card->button(QVTaskView::AddCommentTag)->click();
+            typing = card->commentView()->findChild<QVCommentInputView *>();
+            QTRY_VERIFY(typing && typing->hasFocus());
+            QTest::keyClicks(typing, QStringLiteral("Which white?"));
+            typed = QStringLiteral("Which white?");
         } else {
             pane.toolbarEstimatedTimeChangedHourTo(nullptr, 1, 15);
         }
@@ -736,17 +750,32 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QCOMPARE(pane.task()->title(), QStringLiteral("Paint the fence white"));
+        QCOMPARE(detail->titleView()->property("plainText").toString(), QStringLiteral("Paint the fence white"));
         if (edit == "estimate") {
             QCOMPARE(*pane.toolbarValueOfEstimatedTimeView(), qint64(75));
             pane.toolbarEstimatedTimeSaveWithHour(nullptr, 1, 15);
             QCOMPARE(qint64(stored(task)->estimatedTime()), qint64(75));
             QCOMPARE(stored(task)->title(), QStringLiteral("Paint the fence white"));
-        } else {
-            QVERIFY(typing);
-            QVERIFY(typing->hasFocus());
-            QVERIFY(pane.isEditing());
-            QCOMPARE(typing->property("plainText").toString(), QStringLiteral("Buy paint and brushes"));
+            return;
         }
+        QVERIFY(typing);
+        QVERIFY(typing->hasFocus());
+        QVERIFY(pane.isEditing());
+        QCOMPARE(typing->property("plainText").toString(), typed);
+
+        // The typing ends; then the task is ticked in the card.
+        if (edit == "comment") {
+            static_cast<QVTaskCommentView *>(card->commentView())->postComment();
+        } else {
+            QTest::keyClick(typing, Qt::Key_Return);
+            typing->clearFocus();
+        }
+        if (edit == "first subtask")
+            QCOMPARE(shown.parent->heard, QStringList{QStringLiteral("Paint the fence white %1").arg(int(EditTypeSubtaskEdited))});
+        detail->checkBox()->click();
+        QVERIFY(stored(task)->completed().isValid());
+        QCOMPARE(stored(task)->title(), QStringLiteral("Paint the fence white"));
+        QCOMPARE(detail->titleView()->property("plainText").toString(), QStringLiteral("Paint the fence white"));
     }
 
     // The plan window holds the pane too: its Edit opens the plan window's editor and its send-to

@@ -2,7 +2,8 @@
 // account at the service holds plan and review times of this very minute, so each prompt is due as
 // soon as the program has started: the plan prompt's Start Now opens the plan, where a task of Next
 // is pulled into Today with its row's Today button and a second one is typed into the quick input;
-// each gets an estimate in the field beside its row, and Done closes the window. After a sync and
+// each gets an estimate in the field beside its row; a task the other computer puts into Next
+// meanwhile comes into the open plan with the next sync, and Done closes the window. After a sync and
 // Quit the service's copy and the store hold both tasks planned for today with their estimates.
 // The next start brings the review prompt; its Start Now walks the day item by item: the first task
 // goes to tomorrow, the second is ticked done, the last Next shows the day's performance, which is
@@ -26,6 +27,7 @@ using namespace DesktopWindows;
 namespace {
 const QString kNextTitle = QStringLiteral("Book the dentist");
 const QString kTypedTitle = QStringLiteral("Water the plants");
+const QString kOtherTitle = QStringLiteral("Post the forms");   // put into Next on the other computer
 constexpr int kNextEstimate = 90;    // typed as 1 h 30 min
 constexpr int kTypedEstimate = 45;   // typed as 0 h 45 min
 constexpr int kStars = 4;
@@ -178,7 +180,8 @@ private Q_SLOTS:
 
     void planTheDay()
     {
-        startRunCommand(true, {}, MainWindow::Shown);
+        // Syncs every 2 s, so that what the other computer planned comes in while the plan is open.
+        startRunCommand(true, {QStringLiteral("--sync-interval"), QStringLiteral("2000")}, MainWindow::Shown);
         const QString plan = startFromPrompt(QStringLiteral("It's time to plan your day."), QStringLiteral("plan-prompt.png"));
         QVERIFY2(!plan.isEmpty(), "Start Now opened no plan window");
         QV_EXPECT_ACTIVE(plan, 20000);
@@ -211,6 +214,22 @@ private Q_SLOTS:
         QVERIFY(typeEstimate(plan, firstEstimate.left() + 10, firstEstimate.center().y(), kNextEstimate));
         QVERIFY(typeEstimate(plan, secondEstimate.left() + 10, secondEstimate.center().y(), kTypedEstimate));
         saveScreen(QStringLiteral("plan-estimated.png"));
+
+        // The other computer puts a task into Next: the next sync brings it into the open plan's
+        // Next list below the two Today rows, and the two typed estimates stay (Done stores them
+        // below).
+        const QRect nextRow(20, kPlanListsTop + 76 + 48 + 28 + 47, w - 60, 36);
+        QVERIFY(!hasInk(plan, nextRow));
+        Task other;
+        stampNew(other);
+        other.setTitle(kOtherTitle);
+        other.setAttribute(QVTaskAttributeNext);
+        QVERIFY(addServiceObjects(QStringLiteral("tasks"), {other.toDictionary()}));
+        QVERIFY2(QTest::qWaitFor([&] { return hasInk(plan, nextRow); }, 60000),
+                 "the task the other computer put into Next did not come into the open plan");
+        QVERIFY(pictureStill(plan));
+        QVERIFY(hasInk(plan, firstEstimate) && hasInk(plan, secondEstimate));
+        saveScreen(QStringLiteral("plan-synced-in.png"));
 
         // A double click on the pulled task's row opens its task pane in the plan window. The
         // pane's Edit (the card's buttons keep to its right end, under the task's detail, Edit

@@ -43,6 +43,7 @@ public:
     }
     ContextPtr contextById(const QString &) const override { return nullptr; }
     GoalPtr goalById(const QString &) const override { return nullptr; }
+    TaskPtr taskById(const QString &, const QString &) const override { return nullptr; }
 };
 
 // Wednesday 15 May 2024 in the test's zone (UTC); day offsets count from it.
