@@ -5,8 +5,11 @@
 #include "MainWindowController.h"
 #include "PreferenceController.h"
 #include "QVPreferenceGeneralViewController.h"
+#include "QVPreferencePlanReviewViewController.h"
 #include "QVBaseEditWindowController.h"
+#include "QVChangeBroadcast.h"
 #include "QVMainWindow.h"
+#include "QVPlanReviewWindowController.h"
 
 #include "KWAlertView.h"
 #include "QVAlertUtils.h"
@@ -154,6 +157,10 @@ void QVDesktopWindows::applicationDidSyncData(const QVShellSyncResult &result)
 {
     if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
         controller->applicationDidSyncData(result);
+    // The plan, review and performance windows that are open.
+    for (const auto slot : {QVChangeBroadcast::PlanWindow, QVChangeBroadcast::ReviewWindow, QVChangeBroadcast::PerformanceWindow})
+        if (auto *window = qobject_cast<QVPlanReviewWindowController *>(QVChangeBroadcast::shared().windowController(slot)))
+            window->applicationDidSyncData(result);
 }
 
 void QVDesktopWindows::presentLoginWindow(const QString &email)
@@ -193,8 +200,11 @@ void QVDesktopWindows::mainWindowDidUpdateItem(const std::shared_ptr<QVObject> &
 void QVDesktopWindows::accountSettingsDidChange()
 {
     refreshMainWindow();
-    if (PreferenceController *preferences = PreferenceController::existing())
+    if (PreferenceController *preferences = PreferenceController::existing()) {
         preferences->generalViewController()->followAccount();
+        // The plan and review pane shows the account under the user's unsaved changes.
+        preferences->planReviewViewController()->refresh();
+    }
 }
 
 void QVDesktopWindows::refreshMainWindow()

@@ -12,6 +12,7 @@
 #include "QVBizDailyReview.h"
 #include "QVChangeBroadcast.h"
 #include "QVDailyFigures.h"
+#include "QVDailyPerformanceViewController.h"
 #include "QVDatabase.h"
 #include "QVDropWindowManager.h"
 #include "QVEditMessagePost.h"
@@ -21,6 +22,7 @@
 #include "QVMacAttributesHelper.h"
 #include "QVNumberInputView.h"
 #include "QVScheduledPrompts.h"
+#include "QVShellSync.h"
 #include "QVToolbarItemStates.h"
 #include "QVWindowContentFactory.h"
 #include "Task.h"
@@ -708,6 +710,15 @@ void QVPlanReviewWindowController::didUpdateItem(const QVObjectPtr &item)
         if (auto *receiver = dynamic_cast<QVItemUpdateDelegate *>(page.get()))
             receiver->didUpdateItem(item);
     refreshToolbarButtons(m_navigationController->topViewController());
+}
+
+void QVPlanReviewWindowController::applicationDidSyncData(const QVShellSyncResult &result)
+{
+    if (!result.dailyReviewsUpdated || m_closed)
+        return;
+    for (const KWViewControllerPtr &page : m_navigationController->viewControllers())
+        if (auto *performance = qobject_cast<QVDailyPerformanceViewController *>(page.get()))
+            performance->followStoredRecord();
 }
 
 // ---- Closing and keys ----

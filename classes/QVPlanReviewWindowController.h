@@ -18,6 +18,7 @@
 
 class KWImageButton;
 #include "KWMaskView.h"
+struct QVShellSyncResult;
 class KWView;
 class QLabel;
 class QKeyEvent;
@@ -113,6 +114,9 @@ public:
     void actorDidEditProject(void *actor, const std::shared_ptr<Project> &project, EditType editType) override;
     // QVItemUpdateDelegate
     void didUpdateItem(const QVObjectPtr &item) override;
+    // A sync ended: a performance page (of the performance window, or ending the review) shows
+    // the stored rate and notes of its day when daily review records came.
+    void applicationDidSyncData(const QVShellSyncResult &result);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
