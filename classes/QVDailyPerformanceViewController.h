@@ -3,6 +3,7 @@
 #include "KWViewController.h"
 #include "KXTextView.h"
 #include "QVDate.h"
+#include "QVItemUpdateDelegate.h"
 #include "QVPlanReviewSteps.h"
 #include "QVTableViewDelegate.h"
 #include "QVToolbarDelegate.h"
@@ -36,7 +37,8 @@ class Task;
 class QVDailyPerformanceViewController : public KWViewController,
                                          public QVToolbarDelegate,
                                          public QVResponderDelegate,
-                                         public QVTableViewDelegate
+                                         public QVTableViewDelegate,
+                                         public QVItemUpdateDelegate
 {
     Q_OBJECT
 public:
@@ -76,6 +78,8 @@ public:
     // rate or notes): the page shows the stored rate and notes, except notes the user has changed
     // and not saved, which stay. A day shown without a record shows the one stored now.
     void followStoredRecord();
+    // After a sync (the window's refreshAfterSync): followStoredRecord.
+    void refresh() override { followStoredRecord(); }
 
     // ---- Window ----
     bool windowShouldClose() override;

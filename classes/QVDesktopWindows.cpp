@@ -8,8 +8,8 @@
 #include "QVPreferencePlanReviewViewController.h"
 #include "QVBaseEditWindowController.h"
 #include "QVChangeBroadcast.h"
+#include "QVItemUpdateDelegate.h"
 #include "QVMainWindow.h"
-#include "QVPlanReviewWindowController.h"
 
 #include "KWAlertView.h"
 #include "QVAlertUtils.h"
@@ -157,10 +157,13 @@ void QVDesktopWindows::applicationDidSyncData(const QVShellSyncResult &result)
 {
     if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
         controller->applicationDidSyncData(result);
-    // The plan, review and performance windows that are open.
-    for (const auto slot : {QVChangeBroadcast::PlanWindow, QVChangeBroadcast::ReviewWindow, QVChangeBroadcast::PerformanceWindow})
-        if (auto *window = qobject_cast<QVPlanReviewWindowController *>(QVChangeBroadcast::shared().windowController(slot)))
-            window->applicationDidSyncData(result);
+    // The plan, review and performance windows show lists too: they follow what the pass brought.
+    if (!result.listsUpdated && !result.contactsUpdated && !result.dailyReviewsUpdated)
+        return;
+    for (QVChangeBroadcast::Slot slot :
+         {QVChangeBroadcast::PlanWindow, QVChangeBroadcast::ReviewWindow, QVChangeBroadcast::PerformanceWindow})
+        if (auto *window = dynamic_cast<QVItemUpdateDelegate *>(QVChangeBroadcast::shared().windowController(slot)))
+            window->refreshAfterSync();
 }
 
 void QVDesktopWindows::presentLoginWindow(const QString &email)

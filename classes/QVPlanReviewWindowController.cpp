@@ -12,7 +12,6 @@
 #include "QVBizDailyReview.h"
 #include "QVChangeBroadcast.h"
 #include "QVDailyFigures.h"
-#include "QVDailyPerformanceViewController.h"
 #include "QVDatabase.h"
 #include "QVDropWindowManager.h"
 #include "QVEditMessagePost.h"
@@ -22,7 +21,6 @@
 #include "QVMacAttributesHelper.h"
 #include "QVNumberInputView.h"
 #include "QVScheduledPrompts.h"
-#include "QVShellSync.h"
 #include "QVToolbarItemStates.h"
 #include "QVWindowContentFactory.h"
 #include "Task.h"
@@ -712,13 +710,14 @@ void QVPlanReviewWindowController::didUpdateItem(const QVObjectPtr &item)
     refreshToolbarButtons(m_navigationController->topViewController());
 }
 
-void QVPlanReviewWindowController::applicationDidSyncData(const QVShellSyncResult &result)
+void QVPlanReviewWindowController::refreshAfterSync()
 {
-    if (!result.dailyReviewsUpdated || m_closed)
-        return;
-    for (const KWViewControllerPtr &page : m_navigationController->viewControllers())
-        if (auto *performance = qobject_cast<QVDailyPerformanceViewController *>(page.get()))
-            performance->followStoredRecord();
+    // A page may push or pop while it refreshes: walk a copy of the stack.
+    const QList<KWViewControllerPtr> pages = m_navigationController->viewControllers();
+    for (const KWViewControllerPtr &page : pages)
+        if (auto *receiver = dynamic_cast<QVItemUpdateDelegate *>(page.get()))
+            receiver->refresh();
+    refreshToolbarButtons(m_navigationController->topViewController());
 }
 
 // ---- Closing and keys ----

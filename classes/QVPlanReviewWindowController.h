@@ -18,7 +18,6 @@
 
 class KWImageButton;
 #include "KWMaskView.h"
-struct QVShellSyncResult;
 class KWView;
 class QLabel;
 class QKeyEvent;
@@ -114,9 +113,9 @@ public:
     void actorDidEditProject(void *actor, const std::shared_ptr<Project> &project, EditType editType) override;
     // QVItemUpdateDelegate
     void didUpdateItem(const QVObjectPtr &item) override;
-    // A sync ended: a performance page (of the performance window, or ending the review) shows
-    // the stored rate and notes of its day when daily review records came.
-    void applicationDidSyncData(const QVShellSyncResult &result);
+    // A sync brought changes made elsewhere: every page of the stack reads its content again
+    // (QVItemUpdateDelegate::refresh), as the main window's pages do, and the bars follow.
+    void refreshAfterSync() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
