@@ -8,6 +8,7 @@ class KWViewController;
 class QVPreferenceAboutViewController;
 class QVPreferenceAccountViewController;
 class QVPreferenceGeneralViewController;
+class QVPreferencePlanReviewViewController;
 class QVPreferenceSyncViewController;
 
 // The program's preferences window: seven panes in this order, General, Account, plan and review,
@@ -50,6 +51,7 @@ public:
     KWViewController *paneOfViewType(qint32 viewType) const;
     QVPreferenceGeneralViewController *generalViewController() const { return m_general.get(); }
     QVPreferenceAccountViewController *accountViewController() const { return m_account.get(); }
+    QVPreferencePlanReviewViewController *planReviewViewController() const { return m_planReview.get(); }
     QVPreferenceSyncViewController *syncViewController() const { return m_sync.get(); }
     QVPreferenceAboutViewController *aboutViewController() const { return m_about.get(); }
 
@@ -65,7 +67,7 @@ private:
     std::unique_ptr<KWViewController> m_shortcuts;
     std::unique_ptr<QVPreferenceAccountViewController> m_account;
     std::unique_ptr<QVPreferenceGeneralViewController> m_general;
-    std::unique_ptr<KWViewController> m_planReview;
+    std::unique_ptr<QVPreferencePlanReviewViewController> m_planReview;
     std::unique_ptr<KWViewController> m_guideThemes;
     QString m_currentItemIdentifier;
 };

@@ -401,6 +401,7 @@ void QVDailyPerformanceViewController::resetDailyPerformance(const std::shared_p
     }
     refreshStarButtonsStatus();
     m_notes->setText(record->notes());
+    m_savedNotes = m_notes->text();
     m_lastNotesLength = int(record->notes().size());
     setTipLook(m_lastNotesLength >= NotesLimit ? TipLook::Red : TipLook::Plain);
     m_saveButton->setEnabled(m_notes->hasFocus() && !record->notes().isEmpty());
@@ -427,15 +428,55 @@ void QVDailyPerformanceViewController::refreshStarButtonsStatus()
 
 bool QVDailyPerformanceViewController::saveRecord()
 {
-    if (!m_record)
+    if (!m_record || !QVBizDailyReview::sharedInstance().save(m_record))
         return false;
-    return QVBizDailyReview::sharedInstance().save(m_record);
+    m_savedNotes = m_record->notes();
+    return true;
+}
+
+bool QVDailyPerformanceViewController::hasUnsavedNotes() const
+{
+    return m_record && m_notes->text() != m_savedNotes;
+}
+
+void QVDailyPerformanceViewController::followStoredRecord()
+{
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (!database || m_currentDate.isNull())
+        return;
+    if (!m_record) {
+        // Another computer wrote the record of a day shown without one.
+        if (m_setting == Setting::PerformanceWindow)
+            if (DailyReviewPtr record = loadRecordOfDay(m_currentDate))
+                resetDailyPerformance(record);
+        return;
+    }
+    const DailyReviewPtr stored = database->dbDailyReview().findByDateString(m_record->date());
+    if (!stored)
+        return;
+    if (stored->rate() != m_record->rate()) {
+        m_record->setRate(stored->rate());
+        refreshStarButtonsStatus();
+    }
+    // Notes the user is editing stay as typed; the save that follows writes them.
+    if (!hasUnsavedNotes() && m_notes->text() != stored->notes()) {
+        // notesDidChange takes the text into the record and lays the page out.
+        m_notes->setText(stored->notes());
+        m_notes->moveCursor(QTextCursor::End);
+        m_savedNotes = m_notes->text();
+        m_saveButton->setEnabled(m_notes->hasFocus() && !m_savedNotes.isEmpty());
+    }
+    if (stored->rate() != 0 || !stored->notes().isEmpty())
+        m_errorTip->hide();
+    m_statisticsView->setPerformance(m_record);
 }
 
 void QVDailyPerformanceViewController::clickedStar(int star, bool on)
 {
     if (!m_record)
         return;
+    // What another computer stored meanwhile comes under the new rate.
+    followStoredRecord();
     m_record->setRate(on ? star : star - 1);
     saveRecord();
     refreshStarButtonsStatus();
@@ -446,6 +487,7 @@ void QVDailyPerformanceViewController::savePerformance()
 {
     if (!m_record)
         return;
+    followStoredRecord();
     m_record->setNotes(m_notes->text());
     if (QWidget *focused = view()->window()->focusWidget())
         focused->clearFocus();
@@ -455,13 +497,13 @@ void QVDailyPerformanceViewController::savePerformance()
 
 void QVDailyPerformanceViewController::saveNotesIfChanged()
 {
-    if (!m_record)
+    // Only an edit of the user's is written: the page's copy of the record may be older than the
+    // store's (another computer's notes synced in), and the stored rate comes under the notes.
+    if (!hasUnsavedNotes())
         return;
-    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
-    const DailyReviewPtr stored = database ? database->dbDailyReview().findByDateString(m_record->date()) : nullptr;
-    const QString storedNotes = stored ? stored->notes() : QString();
-    if (m_record->notes() != storedNotes)
-        saveRecord();
+    followStoredRecord();
+    m_record->setNotes(m_notes->text());
+    saveRecord();
 }
 
 // ---- Notes box ----
@@ -747,14 +789,19 @@ void QVDailyPerformanceViewController::showDay(const QVDate &day)
 {
     saveNotesIfChanged();
     m_currentDate = day;
+    resetDailyPerformance(loadRecordOfDay(day));
+    Q_EMIT barsNeedRefresh();
+}
+
+DailyReviewPtr QVDailyPerformanceViewController::loadRecordOfDay(const QVDate &day)
+{
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     const QString key = QVDailyFigures::performanceDateString(day);
     DailyReviewPtr record = database ? database->dbDailyReview().findByDateString(key) : nullptr;
     // Today's tasks are read as they are now, as the window's first page reads them.
     if (record && key == QVDailyFigures::performanceDateString(QVDate::now()))
         record = QVDailyFigures::reviewOfTodayAsItIs(record, QVDate::now());
-    resetDailyPerformance(record);
-    Q_EMIT barsNeedRefresh();
+    return record;
 }
 
 void QVDailyPerformanceViewController::showPreviousDay()

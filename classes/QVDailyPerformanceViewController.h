@@ -3,6 +3,7 @@
 #include "KWViewController.h"
 #include "KXTextView.h"
 #include "QVDate.h"
+#include "QVItemUpdateDelegate.h"
 #include "QVPlanReviewSteps.h"
 #include "QVTableViewDelegate.h"
 #include "QVToolbarDelegate.h"
@@ -29,12 +30,15 @@ class Task;
 // where the record is today's and the window closes only once the day is rated or annotated, and
 // in the performance window, where the previous and next buttons page through the stored records
 // by calendar day. Ratings are saved at once; typed notes are saved by Save (Ctrl+S), with the next
-// star, and before the page closes or turns to another day whenever they differ from the stored
-// record. Days are read on the engine's clock (QVDate::now). Main thread only.
+// star, and before the page closes or turns to another day when the user changed them since the
+// page showed or last saved them. A close or page turn without such an edit writes nothing, so a
+// record that another computer changed meanwhile keeps that change. Days are read on the engine's
+// clock (QVDate::now). Main thread only.
 class QVDailyPerformanceViewController : public KWViewController,
                                          public QVToolbarDelegate,
                                          public QVResponderDelegate,
-                                         public QVTableViewDelegate
+                                         public QVTableViewDelegate,
+                                         public QVItemUpdateDelegate
 {
     Q_OBJECT
 public:
@@ -69,6 +73,13 @@ public:
     void showTasksClicked();
     void showPreviousDay();
     void showNextDay();
+
+    // The stored record of the page's day changed under it (a sync brought another computer's
+    // rate or notes): the page shows the stored rate and notes, except notes the user has changed
+    // and not saved, which stay. A day shown without a record shows the one stored now.
+    void followStoredRecord();
+    // After a sync (the window's refreshAfterSync): followStoredRecord.
+    void refresh() override { followStoredRecord(); }
 
     // ---- Window ----
     bool windowShouldClose() override;
@@ -163,8 +174,13 @@ private:
     void scrollToShownTasks();
     void resetStatisticsView();
     void showDay(const QVDate &day);
-    // Saves the record when its notes differ from the stored record's.
+    // Saves the record when the user changed its notes since they were shown or last saved.
     void saveNotesIfChanged();
+    // The record of `day` as the page shows it: the stored one, today's with its tasks as they
+    // are now; none without a stored record.
+    static std::shared_ptr<DailyReview> loadRecordOfDay(const QVDate &day);
+    // Whether the notes box holds an edit not saved yet.
+    bool hasUnsavedNotes() const;
     bool isToday(const QVDate &day) const;
     bool saveRecord();
 
@@ -194,6 +210,9 @@ private:
         bool folded = false;
     };
     QList<Group> m_shownGroups;
+    // The notes as the box showed them when the page filled it or last saved them: the box holds
+    // an edit of the user's while its text differs.
+    QString m_savedNotes;
     int m_lastNotesLength = 0;
     int m_lastNotesHeight = 0;
 };

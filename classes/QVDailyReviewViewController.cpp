@@ -433,6 +433,24 @@ void QVDailyReviewViewController::didUpdateItem(const QVObjectPtr &item)
     }
 }
 
+void QVDailyReviewViewController::refresh()
+{
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (!db)
+        return;
+    // didUpdateItem replaces entries: walk a copy.
+    const QList<QVObjectPtr> items = m_items;
+    for (const QVObjectPtr &item : items) {
+        QVObjectPtr stored;
+        if (item && item->isTask())
+            stored = db->dbTask().findById(item->uuid(), static_cast<const Task &>(*item).repeatNo());
+        else if (item && item->isProject())
+            stored = db->dbProject().findById(item->uuid());
+        if (stored && (stored->updated() != item->updated() || stored->serialNo() != item->serialNo()))
+            didUpdateItem(stored);
+    }
+}
+
 // ---- Bars ----
 
 QStringList QVDailyReviewViewController::toolbarAllowedItemIdentifiers(const QString &toolbarIdentifier)

@@ -93,6 +93,10 @@ public:
     void actorDidEditTask(void *actor, const std::shared_ptr<Task> &task, EditType editType) override;
     void actorDidEditProject(void *actor, const std::shared_ptr<Project> &project, EditType editType) override;
     void didUpdateItem(const QVObjectPtr &item) override;
+    // After a sync (the window's refreshAfterSync): each task and project of the walk that the
+    // store holds in another version is taken as stored (didUpdateItem), so the card shows it and
+    // its saves start from it rather than from the copy read when the page loaded.
+    void refresh() override;
 
     // ---- Bars ----
     QStringList toolbarAllowedItemIdentifiers(const QString &toolbarIdentifier) override;

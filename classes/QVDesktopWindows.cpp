@@ -5,6 +5,7 @@
 #include "MainWindowController.h"
 #include "PreferenceController.h"
 #include "QVPreferenceGeneralViewController.h"
+#include "QVPreferencePlanReviewViewController.h"
 #include "QVBaseEditWindowController.h"
 #include "QVChangeBroadcast.h"
 #include "QVItemUpdateDelegate.h"
@@ -157,7 +158,7 @@ void QVDesktopWindows::applicationDidSyncData(const QVShellSyncResult &result)
     if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
         controller->applicationDidSyncData(result);
     // The plan, review and performance windows show lists too: they follow what the pass brought.
-    if (!result.listsUpdated && !result.contactsUpdated)
+    if (!result.listsUpdated && !result.contactsUpdated && !result.dailyReviewsUpdated)
         return;
     for (QVChangeBroadcast::Slot slot :
          {QVChangeBroadcast::PlanWindow, QVChangeBroadcast::ReviewWindow, QVChangeBroadcast::PerformanceWindow})
@@ -202,8 +203,11 @@ void QVDesktopWindows::mainWindowDidUpdateItem(const std::shared_ptr<QVObject> &
 void QVDesktopWindows::accountSettingsDidChange()
 {
     refreshMainWindow();
-    if (PreferenceController *preferences = PreferenceController::existing())
+    if (PreferenceController *preferences = PreferenceController::existing()) {
         preferences->generalViewController()->followAccount();
+        // The plan and review pane shows the account under the user's unsaved changes.
+        preferences->planReviewViewController()->refresh();
+    }
 }
 
 void QVDesktopWindows::refreshMainWindow()

@@ -266,7 +266,7 @@ void QVPreferenceAccountViewController::build()
             m_nickname->setText(limitedNickname(text));
     });
     connect(m_nickname, &QLineEdit::editingFinished, this, [this] {
-        if (!m_filling && limitedNickname(m_nickname->text()) != QVUserAccount::currentAccount().nickname())
+        if (!m_filling && limitedNickname(m_nickname->text()) != limitedNickname(m_filledNickname))
             m_editing = true;
     });
     y += rowHeight;
@@ -414,6 +414,8 @@ void QVPreferenceAccountViewController::refresh()
         m_gender->button(0)->setChecked(true);
     const QVDate birthday = account.birthday();
     selectBirthday(birthday.isValid() ? birthday.toDateTime().date() : QDate(1980, 1, 1));
+    m_filledNickname = m_nickname->text();
+    m_filledGender = m_gender->checkedId();
     m_birthdayTouched = false;
     m_editing = false;
     m_filling = false;
@@ -421,22 +423,28 @@ void QVPreferenceAccountViewController::refresh()
 
 void QVPreferenceAccountViewController::saveSettings()
 {
+    // What the user changed since the pane was filled goes over the account as it is now: a field
+    // another computer changed meanwhile (a sync) keeps that change unless the user changed it too.
     QVUserAccount &account = QVUserAccount::currentAccount();
     const int column = m_gender->checkedId();
     const QString gender = column == 0 ? QVStrGenderMale : column == 1 ? QVStrGenderFemale : QString();
-    if (!gender.isEmpty() && gender != account.gender())
-        m_editing = true;
-    if (limitedNickname(m_nickname->text()) != account.nickname())
-        m_editing = true;
-    if (!m_editing)
+    const bool genderChanged = !gender.isEmpty() && column != m_filledGender;
+    const QString nickname = limitedNickname(m_nickname->text());
+    const bool nicknameChanged = nickname != limitedNickname(m_filledNickname);
+    if (!genderChanged && !nicknameChanged && !m_birthdayTouched) {
+        m_editing = false;
         return;
-    account.setNickname(limitedNickname(m_nickname->text()));
+    }
+    if (nicknameChanged)
+        account.setNickname(nickname);
     if (m_birthdayTouched)
         account.setBirthday(QVDate::fromDateTime(QDateTime(selectedBirthday(), QTime(0, 0))));
-    if (!gender.isEmpty())
+    if (genderChanged)
         account.setGender(gender);
     account.save();
     QVOperation::appendOpOfUpdateAccount();
+    m_filledNickname = m_nickname->text();
+    m_filledGender = column;
     m_editing = false;
     m_birthdayTouched = false;
 }

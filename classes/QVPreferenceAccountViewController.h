@@ -19,9 +19,10 @@ class QPushButton;
 // upload when the preferences close), the user name, e-mail and task mailbox (shown), and the
 // sign-out button.
 //
-// Only what the user touched is written: the birthday lists are read back only when one of them
-// was changed, so an account without a birthday (shown as 1980-01-01) or with one before 1901
-// (shown as 1900) keeps what it has.
+// Only what the user changed since the pane was filled is written, over the account as it is then
+// (a nickname or gender synced from another computer meanwhile stays): the birthday lists are
+// read back only when one of them was changed, so an account without a birthday (shown as
+// 1980-01-01) or with one before 1901 (shown as 1900) keeps what it has.
 class QVPreferenceAccountViewController : public KWViewController, public QVPreferencePane
 {
     Q_OBJECT
@@ -108,6 +109,9 @@ private:
     std::function<void(const QString &)> m_alert;
     bool m_editing = false;
     bool m_birthdayTouched = false;
+    // The nickname and gender column (-1: none) the pane was filled with or last saved.
+    QString m_filledNickname;
+    int m_filledGender = -1;
     bool m_filling = false;
     std::function<void()> m_signOut;
 };

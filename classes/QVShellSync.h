@@ -20,6 +20,8 @@ struct QVShellSyncResult
     bool contactsUpdated = false;
     // A refusal for a limit (429, 503): the seconds the service asked to wait; 0 when it named none.
     int retryAfterSeconds = 0;
+    // Daily review records came (another computer's rate or notes of a day).
+    bool dailyReviewsUpdated = false;
 };
 
 // The shell's one road to the synchroniser: start a pass, ask whether one runs, and hear its

@@ -34,7 +34,8 @@ public:
     // The noon and midnight refreshes: the main window, when there is one, reads its lists again.
     virtual void refreshMainWindow() {}
     // The account's settings changed (here or synced from another computer): the main window, when
-    // there is one, draws its times, dates and weeks again, and an open General pane shows them.
+    // there is one, draws its times, dates and weeks again, and the open General and plan and
+    // review panes show them.
     virtual void accountSettingsDidChange() {}
     // The main window, when there is one, shows a box's list (the plan window's Done shows Today).
     virtual void mainWindowShowContentWithBox(qint32 boxType) { Q_UNUSED(boxType); }

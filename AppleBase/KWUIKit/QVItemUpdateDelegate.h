@@ -13,6 +13,6 @@ public:
     virtual void didUpdateItem(const QVObjectPtr &item) { Q_UNUSED(item); }
     // Reload the whole content.
     virtual void refresh() {}
-    // Reload after a sync: the shell sends it to the plan, review and performance windows.
+    // Reload after a sync (the shell asks the plan, review and performance windows).
     virtual void refreshAfterSync() {}
 };

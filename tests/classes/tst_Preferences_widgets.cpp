@@ -19,6 +19,9 @@
 #include "QVPreferenceAboutViewController.h"
 #include "QVPreferenceAccountViewController.h"
 #include "QVPreferenceGeneralViewController.h"
+#include "QVPreferencePlanReviewViewController.h"
+#include "QVDesktopWindows.h"
+#include "QVPlanReviewSettingsView.h"
 #include "QVPreferenceSyncViewController.h"
 #include "QVServerRegion.h"
 #include "QVSettings.h"
@@ -423,6 +426,68 @@ private Q_SLOTS:
         preferences->window()->close();
         QCOMPARE(QVUserAccount::currentAccount().workingStartTime(), saved);
         QCOMPARE(QVUserAccount::currentAccount().timeFormat(), qint64(12));
+        QCOMPARE(accountUpdates(), updates);
+    }
+
+    // The same while the plan and review pane is open, through the notice the program gives its
+    // windows after a sync brought the account: the 12-hour form, the synced switch and times
+    // show; a switch the user set and has not saved stays, and the close saves only that switch.
+    void planReviewFollowsTheAccountWhileOpen()
+    {
+        useAccount([](QVUserAccount &account) {
+            account.setRemindDailyPlan(true);
+            account.setRemindDailyReview(true);
+        });
+        QVSettings::setTimeFormat(QVStrTimeFormat24);
+        PreferenceController *preferences = PreferenceController::sharedPrefsWindowController();
+        preferences->showWindowWithViewType(PreferenceController::PlanReview);
+        QVPreferencePlanReviewViewController *pane = preferences->planReviewViewController();
+        QVERIFY(pane->view()->isVisible());
+        pane->remindDailyPlan()->click();   // off, not saved
+        QVUserAccount &account = QVUserAccount::currentAccount();   // as a sync from elsewhere leaves it
+        account.setTimeFormat(12);
+        account.setRemindDailyReview(false);
+        account.setDailyPlanningTimes(QStringList(7, QStringLiteral("08:00")));
+        QVDesktopWindows().accountSettingsDidChange();
+        QVPlanReviewSettingsView *grid = pane->settingsView();
+        QCOMPARE(grid->timeButton(QVPlanReviewSettingsView::DailyPlan, 0)->text(), QStringLiteral("08:00 AM"));
+        QVERIFY(!pane->remindDailyReview()->isChecked());
+        QVERIFY(!pane->remindDailyPlan()->isChecked());
+        preferences->window()->close();
+        QVERIFY(!account.remindDailyPlan());
+        QVERIFY(!account.remindDailyReview());
+        QCOMPARE(account.dailyPlanningTimes(), QStringList(7, QStringLiteral("08:00")));
+        QCOMPARE(account.timeFormat(), qint64(12));
+        QCOMPARE(accountUpdates(), 1);
+    }
+
+    // A nickname synced in while the Account pane is open stays when the pane closes; an edit of
+    // the user's there is still written.
+    void accountKeepsANicknameSyncedWhileOpen_data()
+    {
+        QTest::addColumn<bool>("genderPicked");
+        QTest::addColumn<qint64>("updates");
+        QTest::newRow("untouched") << false << qint64(0);
+        QTest::newRow("a gender picked") << true << qint64(1);
+    }
+    void accountKeepsANicknameSyncedWhileOpen()
+    {
+        QFETCH(bool, genderPicked);
+        QFETCH(qint64, updates);
+        useAccount([](QVUserAccount &account) {
+            account.setNickname(QStringLiteral("Ann"));
+            account.setGender(QVStrGenderMale);
+        });
+        PreferenceController *preferences = PreferenceController::sharedPrefsWindowController();
+        preferences->showWindowWithViewType(PreferenceController::Account);
+        QVPreferenceAccountViewController *pane = preferences->accountViewController();
+        QCOMPARE(pane->nicknameValue()->text(), QStringLiteral("Ann"));
+        if (genderPicked)
+            pane->genderGroup()->button(1)->click();
+        QVUserAccount::currentAccount().setNickname(QStringLiteral("Bea"));   // as a sync from elsewhere leaves it
+        preferences->window()->close();
+        QCOMPARE(QVUserAccount::currentAccount().nickname(), QStringLiteral("Bea"));
+        QCOMPARE(QVUserAccount::currentAccount().gender(), genderPicked ? QVStrGenderFemale : QVStrGenderMale);
         QCOMPARE(accountUpdates(), updates);
     }
 

@@ -1,6 +1,6 @@
 // The day's performance page: the notes limit (by typing and paste), stars, the close gate at the
-// end of the review, the grouping of the day's tasks, paging by calendar day, and typed notes kept
-// when the page closes or turns to another day.
+// end of the review, the grouping of the day's tasks, paging by calendar day, typed notes kept
+// when the page closes or turns to another day, and a record synced in while the page is open.
 
 #include "QuorvaTest.h"
 #include "ShellTestFixture.h"
@@ -15,6 +15,10 @@
 #include "KWNavigationController.h"
 #include "QVDailyReviewStatisticsView.h"
 #include "QVDBDailyReview.h"
+#include "QVDailyReviewViewController.h"
+#include "QVDesktopTaskCardParts.h"
+#include "QVDesktopWindows.h"
+#include "QVShellSync.h"
 #include "QVLocalizedString.h"
 #include "QVStyledLabel.h"
 #include "QVTableView.h"
@@ -24,6 +28,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -106,6 +111,8 @@ private Q_SLOTS:
     void dayWithoutRecord();
     void typedNotesKept_data();
     void typedNotesKept();
+    void syncedRecordFollowedAndKept_data();
+    void syncedRecordFollowedAndKept();
     void taskList();
     void stepPerContentType_data();
     void stepPerContentType();
@@ -442,6 +449,90 @@ void tst_QVDailyPerformanceViewController::typedNotesKept()
     QCOMPARE(storedNotes("20261214"), QStringLiteral("old and new"));
     QCOMPARE(storedRate("20261214"), 3);
     QCOMPARE(storedNotes("20261213"), QStringLiteral("yesterday"));
+}
+
+// Another computer's rate and notes of today come in by a sync while the performance window, or
+// the review window at its last page, is open: the page shows them unless the user is editing the
+// notes, and leaving it (closing, paging back) writes only an edit of the user's, so the pulled
+// record stays in the store.
+void tst_QVDailyPerformanceViewController::syncedRecordFollowedAndKept_data()
+{
+    QTest::addColumn<int>("contentType");
+    QTest::addColumn<QString>("edit");    // none, before (typed, not saved, when the sync comes), after
+    QTest::addColumn<QString>("leave");   // close, prev
+    QTest::addColumn<QString>("shown");   // the notes shown after the sync
+    QTest::addColumn<QString>("kept");    // the stored notes after leaving
+    const int window = int(QVPlanReviewHost::ContentType::DailyPerformance);
+    const int review = int(QVPlanReviewHost::ContentType::DailyReview);
+    const QString pulled = QStringLiteral("Good day from A - B adds a line");
+    QTest::newRow("untouched, closed") << window << "none" << "close" << pulled << pulled;
+    QTest::newRow("untouched, paged back") << window << "none" << "prev" << pulled << pulled;
+    QTest::newRow("edited after the sync") << window << "after" << "close" << pulled << pulled + "!";
+    QTest::newRow("being edited when the sync comes")
+        << window << "before" << "close" << QStringLiteral("Good day from A!") << QStringLiteral("Good day from A!");
+    QTest::newRow("review's last page, untouched") << review << "none" << "close" << pulled << pulled;
+}
+
+void tst_QVDailyPerformanceViewController::syncedRecordFollowedAndKept()
+{
+    QFETCH(int, contentType);
+    QFETCH(QString, edit);
+    QFETCH(QString, leave);
+    QFETCH(QString, shown);
+    QFETCH(QString, kept);
+    QVERIFY(storeReview("20261214", 4, "Good day from A"));
+    QVDesktopTaskCardParts parts;
+    QVTaskCardParts::install(&parts);
+    QVDailyReviewViewController::installStep();
+    Page::installStep();
+    const auto uninstall = qScopeGuard([] {
+        QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyPerformance, {});
+        QVPlanReviewSteps::setMaker(QVPlanReviewSteps::Step::DailyReview, {});
+        QVTaskCardParts::install(nullptr);
+    });
+    QVPlanReviewWindowController *controller
+        = QVPlanReviewWindowController::create(QVPlanReviewHost::ContentType(contentType), nullptr);
+    QPointer<QWidget> window = controller->planWindow();
+    const auto remove = qScopeGuard([&window] { delete window.data(); });
+    window->resize(760, 600);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // An empty review walk goes to the day's performance at once.
+    Page *page = nullptr;
+    QTRY_VERIFY((page = qobject_cast<Page *>(controller->navigationController()->topViewController())));
+    QCOMPARE(page->notesView()->text(), QStringLiteral("Good day from A"));
+    const auto type = [page](const QString &text) {
+        page->notesView()->setFocus();
+        page->notesView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page->notesView(), text);
+    };
+    if (edit == "before")
+        type("!");
+
+    // The pull stores the other computer's record as the sync applier does; the program then
+    // tells its windows that the pass ended.
+    auto pulled = std::make_shared<DailyReview>(*stored("20261214"));
+    pulled->setRate(2);
+    pulled->setNotes("Good day from A - B adds a line");
+    QVERIFY(QVDatabase::current()->dbDailyReview().save(pulled, true));
+    QVShellSyncResult result{200};
+    result.dailyReviewsUpdated = true;
+    QVDesktopWindows().applicationDidSyncData(result);
+    QCOMPARE(page->notesView()->text(), shown);
+    QCOMPARE(page->dailyPerformance()->rate(), 2);
+    QList<bool> lit;
+    for (KWCellButton *star : page->starButtons())
+        lit << star->isChecked();
+    QCOMPARE(lit, (QList<bool>{true, true, false, false, false}));
+    if (edit == "after")
+        type("!");
+
+    if (leave == "prev")
+        page->showPreviousDay();
+    else
+        QVERIFY(window->close());
+    QCOMPARE(storedNotes("20261214"), kept);
+    QCOMPARE(storedRate("20261214"), 2);
 }
 
 void tst_QVDailyPerformanceViewController::taskList()

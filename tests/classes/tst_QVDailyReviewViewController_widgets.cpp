@@ -11,6 +11,8 @@
 #include "QVDailyReviewViewController.h"
 #include "QVDBDailyReview.h"
 #include "QVDesktopTaskCardParts.h"
+#include "QVDesktopWindows.h"
+#include "QVShellSync.h"
 #include "QVEstimatedTimeView.h"
 #include "QVPlanReviewWindowController.h"
 #include "QVKeys.h"
@@ -180,6 +182,7 @@ private Q_SLOTS:
     void inTheReviewWindow();
     void completedInTheWindow_data();
     void completedInTheWindow();
+    void syncedTaskTakenBeforeASave();
     void spentTimeDefault_data();
     void spentTimeDefault();
     void tomorrow_data();
@@ -552,6 +555,30 @@ void tst_QVDailyReviewViewController::completedInTheWindow()
     QCOMPARE(qint64(after->spentTime()), qint64(45));
     // The walk and the card hold the same task.
     QCOMPARE(step->reviewingItems().at(0), QVObjectPtr(step->taskView()->task()));
+}
+
+// Another computer renames the card's task; once the sync has ended, the card shows the new title
+// and an estimate set then is saved onto the stored task, the new title kept.
+void tst_QVDailyReviewViewController::syncedTaskTakenBeforeASave()
+{
+    const TaskPtr task = storeTask("Read annual report", QVTaskAttributePlan,
+                                   [](Task &t) { t.setStartAt(QVDate::todayWithHour(8, 0)); });
+    ReviewWindow review;
+    Step *step = review.step();
+    QVERIFY(step);
+    const TaskPtr renamed = storedTask(task);   // as the sync applier stores the other computer's copy
+    renamed->setTitle("Read the annual report");
+    renamed->setSerialNo(renamed->serialNo() + 1);
+    renamed->setUpdated(QVDate::now().addIntervalHour(1));
+    QVERIFY(QVDatabase::current()->dbTask().save(renamed, true));
+    QVShellSyncResult result{200, true, false, true};
+    QVDesktopWindows().applicationDidSyncData(result);
+    QCOMPARE(step->taskView()->task()->title(), QStringLiteral("Read the annual report"));
+
+    step->toolbarEstimatedTimeChangedHourTo(review.controller->estimatedTimeView(), 0, 30);
+    const TaskPtr after = storedTask(task);
+    QCOMPARE(after->title(), QStringLiteral("Read the annual report"));
+    QCOMPARE(qint64(after->estimatedTime()), qint64(30));
 }
 
 void tst_QVDailyReviewViewController::tomorrow_data()

@@ -20,6 +20,9 @@
 // (one tag, "errand", on the new line too), no project was made and the task edited on both
 // holds, whole, the version that reached the service first.
 //
+// A Performance window open on the first computer follows the day's notes the second appended,
+// and closing it unedited keeps them everywhere.
+//
 // Runs under an X server with a window manager and a private keyring
 // (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh), which both programs share.
 
@@ -1066,6 +1069,80 @@ private Q_SLOTS:
         QVERIFY(waitUntilGone(secondPreferences));
         pictureAndQuitBoth(QStringLiteral("two-computers-setting-first-main.png"), QStringLiteral("two-computers-setting-second-main.png"),
                            QStringLiteral("the setting's sync"));
+        if (QTest::currentTestFailed())
+            return;
+        expectRunCommandEnded();
+    }
+
+    // The day's notes saved in the first program's open Performance window, then appended to in
+    // the second's: the first's window shows the second's text once it has synced, and Escape there
+    // writes nothing, so both stores and the service keep the second's text.
+    void performanceNotesOfTheOtherComputerKept()
+    {
+        const QString fromFirst = QStringLiteral("Good day from A");
+        const QString fromSecond = fromFirst + QStringLiteral(" - B adds a line");
+        const auto notesIn = [](const QString &store) {
+            return queryWhileInUse(store, QStringLiteral("select ZNOTES from zdailyreview where ZNOTES like 'Good day%'"));
+        };
+        const auto notesAtService = [this] {
+            QStringList notes;
+            for (const nlohmann::json &day : serviceObjects(QStringLiteral("daily_reviews")))
+                if (DesktopStores::text(day, "notes").startsWith(QStringLiteral("Good day")))
+                    notes << DesktopStores::text(day, "notes");
+            return notes;
+        };
+        // In a Performance window's notes box (below its 36-point bar, 20 in and 48 down the page),
+        // the first line right of where the first program's notes end: the second's words.
+        const QRect appended(200, 36 + 48 + 4, 160, 28);
+        QVERIFY(seedAccount());
+        startFirstProgram();
+        if (QTest::currentTestFailed())
+            return;
+        // A day without a record gets one made as the window opens, its notes box in focus.
+        const QString firstPerformance = openPerformanceFromMenu();
+        QVERIFY2(!firstPerformance.isEmpty(), qPrintable(m_output));
+        QV_EXPECT_ACTIVE(firstPerformance, 20000);
+        QVERIFY(DesktopWindows::typeText(fromFirst));
+        QVERIFY(keys({QStringLiteral("ctrl+s")}));
+        QVERIFY2(QTest::qWaitFor([&] { return notesAtService() == QStringList{fromFirst}; }, kWaitMilliseconds),
+                 qPrintable(m_output));
+        QVERIFY(!DesktopWindows::hasInk(firstPerformance, appended));
+
+        startSecondProgram();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(QTest::qWaitFor([&] { return notesIn(secondStore()) == QStringList{fromFirst}; }, kWaitMilliseconds),
+                 qPrintable(m_secondOutput));
+        const QString secondPerformance = openPerformanceFromMenu();
+        QVERIFY2(!secondPerformance.isEmpty(), qPrintable(m_secondOutput));
+        QV_EXPECT_ACTIVE(secondPerformance, 20000);
+        QVERIFY(DesktopWindows::clickAt(secondPerformance, 60, 36 + 48 + 20));
+        QVERIFY(keys({QStringLiteral("ctrl+End")}));
+        QVERIFY(DesktopWindows::typeText(fromSecond.mid(fromFirst.size())));
+        QVERIFY(keys({QStringLiteral("ctrl+s")}));
+        QVERIFY2(QTest::qWaitFor([&] { return notesIn(secondStore()) == QStringList{fromSecond}; }, kWaitMilliseconds),
+                 qPrintable(m_secondOutput));
+        QVERIFY(keys({QStringLiteral("Escape")}));
+        QVERIFY(waitUntilGone(secondPerformance));
+
+        // The first program syncs the second's text in; its open window shows it.
+        QVERIFY2(QTest::qWaitFor([&] { return notesIn(firstStore()) == QStringList{fromSecond}; }, kSyncWaitMilliseconds),
+                 qPrintable(m_output));
+        use(firstPerformance);
+        QVERIFY2(QTest::qWaitFor([&] { return DesktopWindows::hasInk(firstPerformance, appended); }, DesktopWindows::kWindowMilliseconds),
+                 "the first program's Performance window kept its own notes after the sync");
+        saveWindow(firstPerformance, QStringLiteral("two-computers-performance-first-after-sync.png"));
+
+        // Escape without an edit: nothing is written, on either computer or at the service.
+        QVERIFY(keys({QStringLiteral("Escape")}));
+        QVERIFY(waitUntilGone(firstPerformance));
+        const bool synced = syncedTwice(QVStandardPaths::quorvaDirectory()) && syncedTwice(secondDataFolder());
+        QVERIFY2(synced, "the programs did not sync twice after the window closed");
+        QCOMPARE(notesIn(firstStore()), QStringList{fromSecond});
+        QCOMPARE(notesIn(secondStore()), QStringList{fromSecond});
+        QCOMPARE(notesAtService(), QStringList{fromSecond});
+        pictureAndQuitBoth(QStringLiteral("two-computers-performance-first-main.png"),
+                           QStringLiteral("two-computers-performance-second-main.png"), QStringLiteral("the Performance windows"));
         if (QTest::currentTestFailed())
             return;
         expectRunCommandEnded();
