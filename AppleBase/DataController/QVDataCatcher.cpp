@@ -740,20 +740,8 @@ void QVDataCatcher::onDownloadAccountInfo(const json *account)
     // update sends the account as it stands when it runs. This holds whatever the copy's number:
     // the account's own number is raised by avatar uploads too, so it cannot tell an older copy
     // (its own update brought back, whose fields are the account's anyway) from a newer one.
-    std::optional<json> unsent;
-    if (QVOperation::isOpExist(current.email(), ItemTypeAccount, OpTypeUpdate))
-        unsent = current.toPropertyListDictionary();
-    try {
-        current.updateWithDictionary(*account);
-    } catch (const std::exception &e) {
-        QVLogError(QStringLiteral("unreadable account from the server: %1").arg(QString::fromUtf8(e.what())));
+    if (!current.takeServiceCopy(*account, QVOperation::isOpExist(current.email(), ItemTypeAccount, OpTypeUpdate)))
         return;
-    }
-    if (unsent && !unsent->is_null()) {
-        QVUserAccount edited;
-        if (edited.updateWithDictionary(*unsent))
-            current.takeUnsentEdits(edited);
-    }
     current.save();
     QVOperation::appendOpLog(QVOperation(OpTypeDownload, ItemTypeAvatar, current.userId()));
     QVUserAccount::announceSettingsChanged();

@@ -91,23 +91,21 @@ void QVSyncOperationUploader::storeDownloadedAvatar(const QVOperation &operation
     QVDataCatcher::sharedInstance().onDownloadAvatar(operation, data);
 }
 
-bool QVSyncOperationUploader::storeFound(qint32 itemType, const nlohmann::json &objects)
+std::optional<bool> QVSyncOperationUploader::storeFound(qint32 itemType, const nlohmann::json &objects)
 {
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (!db)
+        return std::nullopt;
     bool updated = false;
     bool stored = false;
     QVDataCatcher::Outcome outcome;
+    // Every object the service holds with links came with the answer and was taken in: a row of
+    // that kind still awaiting its links has none there.
     if (itemType == ItemTypeTask)
         stored = QVDataCatcher::sharedInstance().onDownloadTasks(&objects, updated, false, &outcome);
     else if (itemType == ItemTypeProject)
         stored = QVDataCatcher::sharedInstance().onDownloadProjects(&objects, updated, &outcome);
-    // Every object the service holds with links came with the answer and was taken in: a row of
-    // that kind still awaiting its links has none there.
-    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
-    if (stored && !outcome.storageFailed && db) {
-        if (itemType == ItemTypeTask)
-            QVLogCheckError(db->dbTask().markMediasReceived());
-        else if (itemType == ItemTypeProject)
-            QVLogCheckError(db->dbProject().markMediasReceived());
-    }
-    return updated;
+    stored = stored && !outcome.storageFailed
+             && db->remarkAwaitedMedias(itemType, QVMediasAwaited::None, QVMediasAwaited::None);
+    return stored ? std::optional(updated) : std::nullopt;
 }

@@ -28,7 +28,7 @@ public:
 private:
     void storeDownloadedAudio(const QString &audioId, const QString &fileName) override;
     void storeDownloadedAvatar(const QVOperation &operation, const QByteArray &data) override;
-    bool storeFound(qint32 itemType, const nlohmann::json &objects) override;
+    std::optional<bool> storeFound(qint32 itemType, const nlohmann::json &objects) override;
 
     QVSyncReply m_replies;
     std::function<bool(const QVOperation &)> m_answerLoss;

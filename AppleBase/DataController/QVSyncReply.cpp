@@ -18,6 +18,7 @@
 #include "QVPropertyList.h"
 #include "QVReportLog.h"
 #include "QVSyncRequest.h"
+#include "QVSyncResult.h"
 #include "QVSyncUploader.h"
 #include "QVTypeChecked.h"
 #include "QVUserAccount.h"
@@ -252,6 +253,8 @@ QVSyncReplyOutcome QVSyncReply::handleSuccess(const QVOperation &op, const QByte
             QVOperation::removeOpLog(op);
         return bRetCode;
     };
+    if (op.opType() == OpTypeFind)
+        return takeInFound(op, body);
     if (isWriteBack(op.opType())) {
         bool written = false;
         if (op.itemType() == ItemTypeAvatar) {
@@ -284,21 +287,11 @@ QVSyncReplyOutcome QVSyncReply::handleSuccess(const QVOperation &op, const QByte
                 m_store->storeDownloadedAvatar(op, reply);
             raiseLocalMaxUSNAfterUpload(usn);
         } else if (op.itemType() == ItemTypeAccount) {
+            // The edits of an account update queued meanwhile stay over the copy, and that update
+            // sends them.
             QVUserAccount &account = QVUserAccount::currentAccount();
-            if (account.updateWithDictionary(body))
+            if (account.takeServiceCopy(body, QVOperation::isOpExist(account.email(), ItemTypeAccount, OpTypeUpdate)))
                 account.save();
-        }
-        break;
-    case OpTypeFind:
-        if (m_store) {
-            // An answer without data found nothing: it is taken in all the same.
-            static const nlohmann::json nothing = nlohmann::json::array();
-            const nlohmann::json *found = arrayForKey(body, "data");
-            const bool updated = m_store->storeFound(op.itemType(), found ? *found : nothing);
-            if (op.itemType() == ItemTypeTask)
-                outcome.tasksUpdated = updated;
-            else if (op.itemType() == ItemTypeProject)
-                outcome.projectsUpdated = updated;
         }
         break;
     case OpTypeNone:
@@ -307,6 +300,68 @@ QVSyncReplyOutcome QVSyncReply::handleSuccess(const QVOperation &op, const QByte
         QVLogAssert(QStringLiteral("un-handled operation"));
         break;
     }
+    return outcome;
+}
+
+// ---------------------------------------------------------------- queries for media links
+
+QVSyncReplyOutcome QVSyncReply::takeInFound(const QVOperation &op, const nlohmann::json &body)
+{
+    const nlohmann::json *found = arrayForKey(body, "data");
+    if (!found) {
+        QVLogError(QStringLiteral("op:%1 answered without the list of what it found").arg(op.description()));
+        return leaveFoundToThePull(op);
+    }
+    QVSyncReplyOutcome outcome;
+    if (!m_store) {
+        QVOperation::removeOpLog(op);
+        return outcome;
+    }
+    QVOperationTransaction transaction;
+    std::optional<bool> updated;
+    bool bRetCode = transaction.isActive() && (updated = m_store->storeFound(op.itemType(), *found))
+                    && QVOperation::removeOpLog(op);
+    bRetCode = bRetCode ? transaction.commit() : (transaction.rollback(), false);
+    if (!QVLogCheckError(bRetCode)) {
+        QVLogError(QStringLiteral("the answer of %1 could not be stored: the query stays for the next pass")
+                       .arg(op.description()));
+        outcome.action = QVSyncReplyOutcome::Action::EndPass;
+        outcome.statusCode = QVSyncStatusStoreFailed;
+        return outcome;
+    }
+    if (op.itemType() == ItemTypeTask)
+        outcome.tasksUpdated = *updated;
+    else if (op.itemType() == ItemTypeProject)
+        outcome.projectsUpdated = *updated;
+    return outcome;
+}
+
+QVSyncReplyOutcome QVSyncReply::leaveFoundToThePull(const QVOperation &op)
+{
+    QVSyncReplyOutcome outcome;
+    const auto db = QVDatabase::current();
+    if (!db || (op.itemType() != ItemTypeTask && op.itemType() != ItemTypeProject)) {
+        QVOperation::removeOpLog(op);
+        return outcome;
+    }
+    QVOperationTransaction transaction;
+    const std::optional<bool> awaited = transaction.isActive() ? db->awaitsMedias(op.itemType()) : std::nullopt;
+    bool bRetCode = awaited && QVOperation::removeOpLog(op);
+    if (bRetCode && *awaited) {
+        bRetCode = db->remarkAwaitedMedias(op.itemType(), QVMediasAwaited::None, QVMediasAwaited::FromPull)
+                   && db->dbSyncCursor().setStoredUsn(0);
+    }
+    bRetCode = bRetCode ? transaction.commit() : (transaction.rollback(), false);
+    if (!QVLogCheckError(bRetCode)) {
+        outcome.action = QVSyncReplyOutcome::Action::EndPass;
+        outcome.statusCode = QVSyncStatusStoreFailed;
+        return outcome;
+    }
+    if (!*awaited)
+        return outcome;
+    QVLogInfo(QStringLiteral("the media links %1 was to bring come with a pull from the start").arg(op.description()));
+    rewindLocalMaxUSN(0);
+    outcome.action = QVSyncReplyOutcome::Action::PullFirst;
     return outcome;
 }
 
@@ -341,6 +396,11 @@ QVSyncReplyOutcome QVSyncReply::handleFailure(const QVOperation &op, int status,
         if (mayResend(op))
             return outcome;
         return notResolved(op, status, code);
+    }
+    // A query for media links that the service refuses is not asked again: the pull brings them.
+    if (op.opType() == OpTypeFind && (status == 400 || status == 404 || status == 409)) {
+        QVLogError(QStringLiteral("op:%1, status:%2, response:%3").arg(op.description(), QString::number(status), replyText));
+        return leaveFoundToThePull(op);
     }
     // A conflict is the service's answer to what another device did meanwhile, repaired here (a
     // namesake folded, a sequence number taken): noted, not an error; one that is not repaired is

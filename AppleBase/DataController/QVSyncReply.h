@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -27,9 +28,10 @@ public:
     virtual void storeDownloadedAudio(const QString &audioId, const QString &fileName) = 0;
     // A downloaded avatar picture of the user the operation names.
     virtual void storeDownloadedAvatar(const QVOperation &operation, const QByteArray &data) = 0;
-    // The objects a query found (item type 40 or 50) in the download form, an empty list for an
-    // answer without data; whether any was stored.
-    virtual bool storeFound(qint32 itemType, const nlohmann::json &objects) = 0;
+    // The objects a query for media links found (item type 40 or 50) in the download form: stored,
+    // and no row of the kind awaits its links any more. Whether any was stored; none when not all
+    // of it could be (the caller's transaction then undoes the rest).
+    virtual std::optional<bool> storeFound(qint32 itemType, const nlohmann::json &objects) = 0;
 };
 
 // What the engine does after the reply to one uploaded operation.
@@ -111,6 +113,14 @@ public:
 
 private:
     bool mayResend(const QVOperation &operation);
+    // The answer of a query for media links (a JSON object whose "data" lists what it found) is
+    // stored, the rows of its kind no longer awaiting their links, in one transaction with the
+    // query's removal from the log; when that fails, the query stays and the pass ends.
+    QVSyncReplyOutcome takeInFound(const QVOperation &operation, const nlohmann::json &body);
+    // A query for media links refused, or answered by something that is not its answer: it
+    // leaves the log, and the rows of its kind that await their links await them from the pull
+    // from the start, which follows at once (the store's cursor goes to 0 in the same transaction).
+    QVSyncReplyOutcome leaveFoundToThePull(const QVOperation &operation);
     bool resolveConflict(const QVOperation &operation, const QString &code, const QByteArray &reply);
     QVSyncReplyOutcome recreateTask(const QVOperation &operation, const Task &task);
     QVSyncReplyOutcome notResolved(const QVOperation &operation, int status, const QString &code);

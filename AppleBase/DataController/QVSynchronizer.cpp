@@ -79,6 +79,16 @@ bool isKnownUploadKind(qint32 itemType)
     }
 }
 
+// The pull has brought every object the service holds since the cursor went back to 0 for the
+// media links a query was left without: a row still awaiting them from that pull has none there.
+void markMediasPulled()
+{
+    if (const std::shared_ptr<QVDatabase> db = QVDatabase::current()) {
+        for (const qint32 itemType : {qint32(ItemTypeProject), qint32(ItemTypeTask)})
+            QVLogCheckError(db->remarkAwaitedMedias(itemType, QVMediasAwaited::FromPull, QVMediasAwaited::None));
+    }
+}
+
 } // namespace
 
 QVSynchronizer &QVSynchronizer::sharedInstance()
@@ -443,8 +453,10 @@ QVSynchronizer::PageStep QVSynchronizer::handlePullPage(const QVHttpRequestOpera
     }
     m_result.maxUsn = maxUsn;
     const quint64 after = updateLocalUSNWithResponseUSN(usn);
-    if (after >= maxUsn)
+    if (after >= maxUsn) {
+        markMediasPulled();
         return PageStep::Done;
+    }
     if (after <= before) {
         QVLogError(QStringLiteral("a page left the cursor at %1 below max_usn %2: the pull ends").arg(after).arg(maxUsn));
         m_result.statusCode = QVSyncStatusPullStalled;

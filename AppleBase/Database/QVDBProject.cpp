@@ -291,16 +291,6 @@ bool QVDBProject::takeInServiceMedias(const QString &uuid, const QList<MediaPtr>
                                         uuid});
 }
 
-bool QVDBProject::markMediasReceived() const
-{
-    return runUpdate(QStringLiteral("update zproject set zmedias_unreceived=null where zmedias_unreceived is not null"),
-                     {},
-                     [](const QVSQLError &error) {
-                         return errorText(QStringLiteral("QVDBProject::markMediasReceived, Err "), error);
-                     },
-                     QString());
-}
-
 bool QVDBProject::destroy(const ProjectPtr &project) const
 {
     SQLite::Database *db = SQLiteManager::sharedInstance().db();

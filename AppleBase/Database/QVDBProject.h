@@ -48,9 +48,6 @@ public:
     // received its links is left as it is. True when the statements ran, whether or not a row
     // matched.
     bool takeInServiceMedias(const QString &uuid, const QList<MediaPtr> &served) const;
-    // Every row counts as having received its links (the service's answer to the query for them
-    // has been taken in: a row it did not name has none there).
-    bool markMediasReceived() const;
     // Detaches the project's tasks that are neither archived nor deleted (project id and name
     // cleared) and deletes the row, both or neither: a failed step undoes the other in an owned
     // transaction.

@@ -288,3 +288,22 @@ bool QVDBTableAccess::takeInServiceMedias(const QString &keyCondition, const QLi
     return run(QStringLiteral("update %1 set zmedias=?, zmedias_unreceived=null where %2").arg(m_table, keyCondition),
                QList<QVSQLValue>{medias} + key, report);
 }
+
+bool QVDBTableAccess::remarkAwaitedMedias(QVMediasAwaited from, QVMediasAwaited to, const QVDBReport &report) const
+{
+    const QVSQLValue mark = to == QVMediasAwaited::None ? QVSQLValue() : QVSQLValue(qint32(to));
+    if (from == QVMediasAwaited::None)
+        return run(QStringLiteral("update %1 set zmedias_unreceived=? where zmedias_unreceived is not null").arg(m_table),
+                   {mark}, report);
+    return run(QStringLiteral("update %1 set zmedias_unreceived=? where zmedias_unreceived=?").arg(m_table),
+               {mark, qint32(from)}, report);
+}
+
+std::optional<bool> QVDBTableAccess::awaitsMedias(const QVDBReport &report) const
+{
+    bool awaits = false;
+    if (!query(QStringLiteral("select 1 from %1 where zmedias_unreceived is not null limit 1").arg(m_table), {},
+               "resultSet != nil", report, [&](const QVResultSet &) { awaits = true; }))
+        return std::nullopt;
+    return awaits;
+}

@@ -42,6 +42,11 @@ struct QVDBReport
     }
 };
 
+// What is to bring the service's media links to a task or project row that has not received them
+// (its zmedias_unreceived): the query the opening queued for the table's kind, or, once that
+// query was left without its answer, the pull from the start.
+enum class QVMediasAwaited : qint32 { None = 0, FromQuery = 1, FromPull = 2 };
+
 // The one road from the table classes to SQLite: every table class holds one of these for its
 // table, and every statement it runs (on the shared connection, or on the older database's for the
 // migration readers) is prepared, bound, stepped and reported here. A table class keeps only what
@@ -145,6 +150,12 @@ public:
     // for no row. False after `report` when a statement failed.
     bool takeInServiceMedias(const QString &keyCondition, const QList<QVSQLValue> &key,
                              const QList<MediaPtr> &served, const QVDBReport &report) const;
+    // The marks of the rows awaiting the service's links (the task and project tables): the rows
+    // marked `from` (every marked row for None) take the mark `to` (None: received). False after
+    // `report` when the statement failed.
+    bool remarkAwaitedMedias(QVMediasAwaited from, QVMediasAwaited to, const QVDBReport &report) const;
+    // Whether a row awaits the service's links; none when that cannot be read.
+    std::optional<bool> awaitsMedias(const QVDBReport &report) const;
 
     // Scalar queries on the first column of the first row: 0 or a null text without a row or
     // on failure. queryStringArray gives the first column of every row.

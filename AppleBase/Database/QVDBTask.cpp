@@ -573,12 +573,6 @@ bool QVDBTask::takeInServiceMedias(const QString &uuid, const QString &repeatNo,
                                         uuid});
 }
 
-bool QVDBTask::markMediasReceived() const
-{
-    return runUpdate(QStringLiteral("update ztask set zmedias_unreceived=null where zmedias_unreceived is not null"), {},
-                     withPrefix(QStringLiteral("QVDBTask::markMediasReceived, Err ")));
-}
-
 bool QVDBTask::updateUSNColumn(quint64 usn, const QString &uuid, const QString &repeatNo) const
 {
     const ReportText reportText = withPrefix(QStringLiteral("QVDBTask::updateUSNColumn:withUUID:,Err "));

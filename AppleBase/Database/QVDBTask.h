@@ -82,9 +82,6 @@ public:
     // changes; a row that has received its links is left as it is. True when the statements ran,
     // whether or not a row matched.
     bool takeInServiceMedias(const QString &uuid, const QString &repeatNo, const QList<MediaPtr> &served) const;
-    // Every row counts as having received its links (the service's answer to the query for them
-    // has been taken in: a row it did not name has none there).
-    bool markMediasReceived() const;
 
     // ---- Building blocks ----
     // Column name → value of the task's row, after the task rebuilt its JSON texts. Every column

@@ -64,6 +64,7 @@ const USNRoute *usnRouteOf(qint32 itemType)
     return nullptr;
 }
 
+constexpr qint32 kItemTypeProject = 40;
 constexpr qint32 kItemTypeTask = 50;
 constexpr qint32 kItemTypeAccount = 90;
 constexpr qint32 kItemTypeDailyReview = 240;
@@ -314,4 +315,37 @@ bool QVDatabase::updateUSNColumn(quint64 usn, const QString &table, const QStrin
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The task or project table, whose rows may await the service's media links.
+std::optional<QVDBTableAccess> mediasTableOf(qint32 itemType)
+{
+    if (itemType == kItemTypeTask)
+        return QVDBTableAccess(QStringLiteral("QVDBTask"), QStringLiteral("ztask"), QStringLiteral("ZUUID"),
+                               QStringLiteral("task"), QStringLiteral("database"));
+    if (itemType == kItemTypeProject)
+        return QVDBTableAccess(QStringLiteral("QVDBProject"), QStringLiteral("zproject"), QStringLiteral("ZUUID"),
+                               QStringLiteral("project"), QStringLiteral("database"));
+    QVLogAssert(QStringLiteral("Unknown item type"));
+    return std::nullopt;
+}
+
+} // namespace
+
+bool QVDatabase::remarkAwaitedMedias(qint32 itemType, QVMediasAwaited from, QVMediasAwaited to) const
+{
+    const std::optional<QVDBTableAccess> table = mediasTableOf(itemType);
+    return table
+           && table->remarkAwaitedMedias(
+               from, to, QVDBReport::ofOperation(QStringLiteral("database"), QStringLiteral("-[QVDatabase remarkAwaitedMedias]")));
+}
+
+std::optional<bool> QVDatabase::awaitsMedias(qint32 itemType) const
+{
+    const std::optional<QVDBTableAccess> table = mediasTableOf(itemType);
+    if (!table)
+        return std::nullopt;
+    return table->awaitsMedias(QVDBReport::ofOperation(QStringLiteral("database"), QStringLiteral("-[QVDatabase awaitsMedias]")));
 }

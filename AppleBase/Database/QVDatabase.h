@@ -104,6 +104,14 @@ public:
     // the kind has no rows here or the row cannot be read.
     bool storedUSN(qint32 itemType, const QString &uuid, const QString &plusid, std::optional<quint64> &usn) const;
 
+    // The marks of the task (50) or project (40) rows awaiting the service's media links
+    // (zmedias_unreceived, see QVMediasAwaited): the rows marked `from` (every marked row for None)
+    // take the mark `to` (None: received). False for another kind or when the statement failed.
+    bool remarkAwaitedMedias(qint32 itemType, QVMediasAwaited from, QVMediasAwaited to) const;
+    // Whether a task (50) or project (40) row awaits its links; none for another kind or when
+    // that cannot be read.
+    std::optional<bool> awaitsMedias(qint32 itemType) const;
+
 private:
     QVDatabase() = default;
     bool updateUSNColumn(quint64 usn, const QString &table, const QString &uuid, const QString &category);

@@ -7,9 +7,11 @@
 -- signed 64-bit; JSON values are TEXT. Key columns carry no constraint: the table classes keep
 -- them unique. Z_PK is the row number SQLite assigns. No column has a default value.
 --
--- zmedias_unreceived (tasks, projects): 1 while the row has not received the service's media
--- links, which a file of an earlier template never stored; NULL once it has (from any copy of the
--- service, or the answer of the query that asks the service for them again).
+-- zmedias_unreceived (tasks, projects): set while the row has not received the service's media
+-- links, which a file of an earlier template never stored: 1 while the query that asks the
+-- service for them is queued, 2 once it was left without its answer and the pull from the start
+-- brings them; NULL once it has (from any copy of the service, the query's answer, or the end of
+-- that pull).
 
 CREATE TABLE ZTASK (
     Z_PK INTEGER PRIMARY KEY,

@@ -1,5 +1,6 @@
 #include "SQLiteManager.h"
 
+#include "QVDBTableAccess.h"
 #include "QVDuplicateRows.h"
 
 #include "QVNotificationCenter.h"
@@ -174,7 +175,9 @@ SQLite::Database *SQLiteManager::db()
         if (databaseHasColumn(QStringLiteral("zmedias"), table))
             notifyColumnAdded(QStringLiteral("zmedias"), table);
     }
-    // The rows of such a table whose links the queued query is to bring await them.
+    // The rows of such a table await the links the queued query brings: those stored before the
+    // column was added, and those an earlier version stored after it, before it marked rows (the
+    // links it kept may be only those the user added while the query was queued).
     for (const QString &table : std::as_const(withoutMarks)) {
         if (databaseHasColumn(kMediasUnreceived, table))
             markUnreceivedMedias(*m_dbInstance, table);
@@ -315,10 +318,10 @@ bool SQLiteManager::markUnreceivedMedias(SQLite::Database &db, const QString &ta
     // item type 50 (task) or 40 (project).
     const qint32 itemType = table.compare(QVDatabaseTableTask, Qt::CaseInsensitive) == 0 ? 50 : 40;
     return executeUpdate(db,
-                         QStringLiteral("update %1 set %2 = 1 where zmedias is null and exists (select 1 from "
+                         QStringLiteral("update %1 set %2 = ? where exists (select 1 from "
                                         "ZOperationLogs where ZOPTYPE = 1000 and ZITEMTYPE = ?)")
                              .arg(table, kMediasUnreceived),
-                         {itemType});
+                         {qint32(QVMediasAwaited::FromQuery), itemType});
 }
 
 qint64 SQLiteManager::countWithSql(const QString &sql, const QList<QVSQLValue> &arguments)

@@ -45,7 +45,8 @@ extern const QString QVDatabaseKeyColumn;                      // user-info key 
 // column-added observer (table, column) before db() returns, task table first, so the observer
 // may run statements itself (it queues the query that asks the service for the media links).
 // The rows whose links that query is to bring are then marked as not having received them
-// (zmedias_unreceived = 1: a NULL zmedias where a query of the table's kind is queued).
+// (zmedias_unreceived = 1, QVMediasAwaited::FromQuery): when the file gains the mark column with
+// a query of the table's kind queued, every row the table holds.
 //
 // Every outside value reaches SQLite as a bound parameter: positional "?" parameters from a list
 // of values, or named ":KEY" parameters from a parameter dictionary (a JSON object whose keys are

@@ -624,6 +624,26 @@ bool QVUserAccount::takeUnsentEdits(const QVUserAccount &edited)
     return true;
 }
 
+bool QVUserAccount::takeServiceCopy(const json &copy, bool keepUnsentEdits)
+{
+    std::optional<json> unsent;
+    if (keepUnsentEdits)
+        unsent = toPropertyListDictionary();
+    try {
+        if (!updateWithDictionary(copy))
+            return false;
+    } catch (const std::exception &e) {
+        QVLogError(QStringLiteral("unreadable account from the server: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    if (unsent && !unsent->is_null()) {
+        QVUserAccount edited;
+        if (edited.updateWithDictionary(*unsent))
+            takeUnsentEdits(edited);
+    }
+    return true;
+}
+
 json QVUserAccount::toParametersDictionary()
 {
     json body = json::object();

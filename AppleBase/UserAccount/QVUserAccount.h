@@ -125,6 +125,10 @@ public:
     // (a later "updated": another computer's edit wins); a field the update leaves out (a blank
     // text, weekday 0) keeps this copy's value, as the service does. False when nothing was taken.
     bool takeUnsentEdits(const QVUserAccount &edited);
+    // Applies the service's copy of this account (updateWithDictionary); with `keepUnsentEdits`
+    // (an account update is queued) the edits this record holds stay over it (takeUnsentEdits).
+    // False, with an error line, when the copy cannot be read.
+    bool takeServiceCopy(const nlohmann::json &copy, bool keepUnsentEdits);
     // The body of the account update request.
     nlohmann::json toParametersDictionary();
     // The file form, or JSON null (with an error line) without user id or e-mail. Tokens are

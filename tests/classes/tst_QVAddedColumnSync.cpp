@@ -1,10 +1,14 @@
 // A store of a version whose task and project tables lacked the "zmedias" column (and whose
 // operation log lacked its token), against the local sync service: the opening adds the column,
 // empty in the rows already stored, while the service holds media links for them. The shell's
-// answer to that notice (the change broadcast queues the find operations) brings the links into
-// the store, and an edit of such a row, queued before the opening, before the first pass after it
-// or after that pass, uploads them again instead of removing them from the service; a link the
-// user adds before they arrive joins them.
+// answer to that notice (the change broadcast queues the find operations and a download of the
+// account) brings the links into the store, and an edit of such a row, queued before the opening,
+// before the first pass after it or after that pass, uploads them again instead of removing them
+// from the service; a link the user adds before they arrive joins them. So it goes too when the
+// find is refused or answered by something else than its answer (the pull from the start brings
+// the links), when its answer cannot be stored once, and for a link stored by the version that
+// added the column but did not mark the rows yet. An account setting changed after the opening
+// stays over the downloaded account.
 
 #include "../AppleBase/Database/DatabaseTestFixture.h"
 #include "../AppleBase/DataController/LocalServiceFixture.h"
@@ -14,9 +18,12 @@
 #include "QVBizTask.h"
 #include "QVChangeBroadcast.h"
 #include "QVEntityListConversion.h"
+#include "QVOperation.h"
 #include "QVPropertyList.h"
 #include "QVSyncOperationUploader.h"
+#include "QVSyncResult.h"
 #include "QVSynchronizer.h"
+#include "QVUserAccount.h"
 #include "Task.h"
 
 #include <nlohmann/json.hpp>
@@ -68,22 +75,33 @@ class TestQVAddedColumnSync : public QObject
     {
         return QString::fromStdString(servedField(m_service, m_accountId, kind.served, uuid, field).dump());
     }
-    // The store as a version without the column leaves it: the column gone from both tables and
-    // the token from the operation log, the rows (and the cursor) kept. Then the opening, as the
-    // program makes it: the change broadcast hears the column added.
-    void reopenAsAnOlderStore()
+    // The store closed, changed by `statements` as another version leaves it, and opened again as
+    // the program opens it: the change broadcast hears the columns added.
+    void reopenAfter(const QStringList &statements)
     {
         QVDatabase::replaceCurrent(nullptr);
         SQLiteManager::sharedInstance().closeDatabase();
-        for (const QString &table : {kTask.table, kProject.table}) {
-            execPlain(m_path, QStringLiteral("alter table %1 drop column zmedias").arg(table));
-            execPlain(m_path, QStringLiteral("alter table %1 drop column zmedias_unreceived").arg(table));
-        }
-        execPlain(m_path, QStringLiteral("alter table ZOperationLogs drop column ZTOKEN"));
+        for (const QString &statement : statements)
+            execPlain(m_path, statement);
         QVChangeBroadcast broadcast;
         QVERIFY(InitDB());
         QVERIFY(SQLiteManager::sharedInstance().db());
         QVPropertyList::sharedInstanceReset();
+    }
+    // A version without the links column: the column (and its mark) gone from both tables and the
+    // token from the operation log, the rows (and the cursor) kept. The version that added the
+    // column but did not mark the rows yet: the marks gone.
+    static QStringList withoutColumns(bool links)
+    {
+        QStringList statements;
+        for (const QString &table : {kTask.table, kProject.table}) {
+            if (links)
+                statements << QStringLiteral("alter table %1 drop column zmedias").arg(table);
+            statements << QStringLiteral("alter table %1 drop column zmedias_unreceived").arg(table);
+        }
+        if (links)
+            statements << QStringLiteral("alter table ZOperationLogs drop column ZTOKEN");
+        return statements;
     }
     // The user's edit of the stored object: a new title, and the link `added` when given.
     void edit(bool isTask, const QString &uuid, const QString &title, const json &added)
@@ -129,15 +147,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("isTask");
         QTest::addColumn<QString>("when");   // the edit: "offline" (queued before the opening), "first" or
-                                             // "after" (before or after the first pass after the opening)
+                                             // "after" (before or after the first pass after the opening),
+                                             // "unmarked" (by the version that added the column without marks)
         QTest::addColumn<bool>("addsLink");  // the edit adds the link "m-2" instead of a new title
+        QTest::addColumn<QString>("answer"); // the find's first answer when not the service's own:
+                                             // "404", "400", "not JSON", "no data", "not stored"
+        QTest::addColumn<bool>("nickname");  // the user also changes the account's nickname after the opening
         for (const bool isTask : {true, false}) {
             const char *kind = isTask ? "task" : "project";
-            QTest::addRow("%s, edit queued before the opening", kind) << isTask << QStringLiteral("offline") << false;
-            QTest::addRow("%s, edit then pass", kind) << isTask << QStringLiteral("first") << false;
-            QTest::addRow("%s, pass then edit", kind) << isTask << QStringLiteral("after") << false;
+            QTest::addRow("%s, edit queued before the opening", kind) << isTask << QStringLiteral("offline") << false << QString() << false;
+            QTest::addRow("%s, edit then pass", kind) << isTask << QStringLiteral("first") << false << QString() << false;
+            QTest::addRow("%s, pass then edit", kind) << isTask << QStringLiteral("after") << false << QString() << false;
+            for (const char *refusal : {"404", "400"})
+                QTest::addRow("%s, find refused %s", kind, refusal) << isTask << QStringLiteral("first") << false << QString::fromLatin1(refusal) << false;
+            QTest::addRow("%s, answer not stored once", kind) << isTask << QStringLiteral("first") << false << QStringLiteral("not stored") << false;
         }
-        QTest::newRow("task, link added then pass") << true << QStringLiteral("first") << true;
+        QTest::newRow("task, link added then pass") << true << QStringLiteral("first") << true << QString() << false;
+        QTest::newRow("task, find answered by a page not JSON") << true << QStringLiteral("first") << false << QStringLiteral("not JSON") << false;
+        QTest::newRow("task, find answered by a code without data") << true << QStringLiteral("first") << false << QStringLiteral("no data") << false;
+        QTest::newRow("task, link stored by the version before the marks") << true << QStringLiteral("unmarked") << true << QString() << false;
+        QTest::newRow("task, nickname changed after the opening") << true << QStringLiteral("first") << false << QString() << true;
     }
 
     void editOfARowStoredWithoutTheColumn()
@@ -145,10 +174,17 @@ private Q_SLOTS:
         QFETCH(bool, isTask);
         QFETCH(QString, when);
         QFETCH(bool, addsLink);
+        QFETCH(QString, answer);
+        QFETCH(bool, nickname);
         const Kind &kind = isTask ? kTask : kProject;
         const QString uuid = QStringLiteral("linked-1");
         m_service.store().addObjects(m_accountId, kind.served,
                                      {json{{"uuid", uuid.toStdString()}, {kind.name, "Budget"}, {"medias", kMedias}}});
+        // The account as a sign-in leaves it.
+        const QString email = QVUserAccount::currentAccount().email();
+        QVERIFY(QVUserAccount::currentAccount().updateWithDictionary(m_service.store().account(email)->profile));
+        QVERIFY(QVUserAccount::currentAccount().save());
+        const QString expectedNickname = nickname ? QStringLiteral("Nick") : QVUserAccount::currentAccount().nickname();
         QVSynchronizer sync;
         sync.setUploader(std::make_shared<QVSyncOperationUploader>());
         QCOMPARE(runPass(sync), 200);
@@ -156,17 +192,41 @@ private Q_SLOTS:
         const json added = addsLink ? link("m-2") : json();
         if (when == QLatin1String("offline"))
             edit(isTask, uuid, title, added);
-        reopenAsAnOlderStore();
+        reopenAfter(withoutColumns(true));
         QCOMPARE(storedMedias(kind, uuid), QStringLiteral("null"));
+        if (when == QLatin1String("unmarked")) {
+            edit(isTask, uuid, title, added);
+            reopenAfter(withoutColumns(false));
+        }
 
         if (when == QLatin1String("first"))
             edit(isTask, uuid, title, added);
-        QCOMPARE(runPass(sync), 200);
+        if (nickname) {
+            QVUserAccount &account = QVUserAccount::currentAccount();
+            account.setNickname(QStringLiteral("Nick"));
+            QVERIFY(account.save());
+            QVERIFY(QVOperation::appendOpOfUpdateAccount());
+        }
+        const QString find = QStringLiteral("/api/4/%1/find").arg(kind.served);
+        if (answer == QLatin1String("not JSON"))
+            m_service.service().respond(find, {200, "<html><body>Sign in to the network</body></html>", "text/html"}, {}, 1);
+        else if (answer == QLatin1String("no data"))
+            m_service.service().force(find, 200, QStringLiteral("E500"), 1);
+        else if (answer == QLatin1String("404") || answer == QLatin1String("400"))
+            m_service.service().force(find, answer.toInt(), QStringLiteral("E%1").arg(answer), 1);
+        else if (answer == QLatin1String("not stored"))
+            execPlain(m_path, QStringLiteral("create trigger disk_full before update of zmedias on %1 "
+                                             "begin select raise(abort, 'disk full'); end").arg(kind.table));
+        QCOMPARE(runPass(sync), answer == QLatin1String("not stored") ? QVSyncStatusStoreFailed : 200);
+        if (answer == QLatin1String("not stored")) {
+            execPlain(m_path, QStringLiteral("drop trigger disk_full"));
+            QCOMPARE(runPass(sync), 200);
+        }
         if (when == QLatin1String("after")) {
             QCOMPARE(storedMedias(kind, uuid), QString::fromStdString(kMedias.dump()));
             edit(isTask, uuid, title, added);
-            QCOMPARE(runPass(sync), 200);
         }
+        QCOMPARE(runPass(sync), 200);
 
         json medias = kMedias;
         if (addsLink)
@@ -175,6 +235,15 @@ private Q_SLOTS:
         QCOMPARE(served(kind, uuid, kind.name), QString::fromStdString(json(title.toStdString()).dump()));
         QCOMPARE(served(kind, uuid, "medias"), QString::fromStdString(medias.dump()));
         QCOMPARE(storedMedias(kind, uuid), QString::fromStdString(medias.dump()));
+        QCOMPARE(rows(QStringLiteral("select count(*) from %1 where zmedias_unreceived is not null").arg(kind.table)),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(QString::fromStdString(m_service.store().account(email)->profile.value("nickname", std::string())),
+                 expectedNickname);
+        // The account as the program reads it at its next start.
+        QVUserAccount::resetCurrentAccount();
+        QVPropertyList::sharedInstanceReset();
+        QVERIFY(QVUserAccount::currentAccount().load());
+        QCOMPARE(QVUserAccount::currentAccount().nickname(), expectedNickname);
     }
 };
 
