@@ -20,6 +20,7 @@
 #include "QVWindowContentFactory.h"
 #include "Task.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -187,8 +188,34 @@ KWViewController *MainWindowController::topViewController() const
 void MainWindowController::applicationDidSyncData(const QVShellSyncResult &result)
 {
     if (result.listsUpdated || result.contactsUpdated)
-        refreshCurrentUI();
+        refreshAfterSync();
     m_titleBarControls->updateAvatarImageView();
+}
+
+void MainWindowController::refreshAfterSync()
+{
+    // A menu open over the rows (a row's context menu, one of the bars' menus) keeps them where
+    // they are: the lists follow once it has closed and its command has run, once for every pass
+    // that ended meanwhile. A submenu closing leaves its menu open: that one is waited for then.
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu) {
+        m_refreshAfterMenu = false;
+        refreshCurrentUI();
+        return;
+    }
+    m_refreshAfterMenu = true;
+    if (m_menuHoldingRefresh == menu)
+        return;
+    m_menuHoldingRefresh = menu;
+    const auto resume = [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            m_menuHoldingRefresh = nullptr;
+            if (m_refreshAfterMenu)
+                refreshAfterSync();
+        }, Qt::QueuedConnection);
+    };
+    connect(menu, &QMenu::aboutToHide, this, resume, Qt::SingleShotConnection);
+    connect(menu, &QObject::destroyed, this, resume, Qt::SingleShotConnection);
 }
 
 void MainWindowController::startSpin()

@@ -117,7 +117,8 @@ public:
     // The item of the sidebar's list page as stored now; none when there is no such page or its
     // project, context, goal or filter is gone.
     QVObjectPtr storedItemOfShownPage() const;
-    // After a sync: refreshes when the pass changed a kind the lists show.
+    // After a sync: refreshes when the pass changed a kind the lists show; while a menu is open
+    // (a row's context menu), once it has closed, so that no row moves under it.
     void applicationDidSyncData(const QVShellSyncResult &result);
     // Saves the frame (the window calls it as it closes).
     void windowWillClose();
@@ -294,6 +295,10 @@ private:
     QList<QPointer<QWidget>> m_editWindows;   // open task, project and goal edit windows
     QPointer<QWidget> m_sheets[3];            // context, filter, contact
     bool m_ownedByWindow = false;
+    bool m_refreshAfterMenu = false;          // a sync's refresh waits for an open menu to close
+    QPointer<QObject> m_menuHoldingRefresh;   // the menu it waits for
+
+    void refreshAfterSync();
 
     // The bars (MainWindowController+QVToolbar.cpp).
     void buildBars();

@@ -247,11 +247,19 @@ void QVBaseEditWindowController::setKeptAbove(bool above)
 {
     if (above == isKeptAbove())
         return;
-    Qt::WindowFlags flags = windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, above);
-    overrideWindowFlags(flags);
-    if (QWindow *handle = windowHandle())
-        handle->setFlags(flags);
+    const auto keep = [above](QWidget *window) {
+        Qt::WindowFlags flags = window->windowFlags();
+        flags.setFlag(Qt::WindowStaysOnTopHint, above);
+        window->overrideWindowFlags(flags);
+        if (QWindow *handle = window->windowHandle())
+            handle->setFlags(flags);
+    };
+    keep(this);
+    // Its own dialogs (a warning shown over it) go with it, above it or back among the others.
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->isVisible())
+            keep(child);
+    }
 }
 
 void QVBaseEditWindowController::showEvent(QShowEvent *event)

@@ -222,11 +222,37 @@ void QVDesktopWindows::mainWindowShowContentWithBox(qint32 boxType)
         controller->showContentWithBox(boxType);
 }
 
+QWidget *QVDesktopWindows::frontEditWindow() const
+{
+    if (!m_mainWindow)
+        return nullptr;
+    const auto openOverMain = [this](QWidget *window) {
+        return qobject_cast<QVBaseEditWindowController *>(window) && window->isVisible()
+               && window->parentWidget() == m_mainWindow;
+    };
+    if (QWidget *active = QApplication::activeWindow(); openOverMain(active))
+        return active;
+    QList<QWidget *> open;
+    if (const MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
+        open = controller->openEditWindows();
+    else
+        open = QApplication::topLevelWidgets();
+    for (auto window = open.crbegin(); window != open.crend(); ++window) {
+        if (openOverMain(*window))
+            return *window;
+    }
+    return nullptr;
+}
+
 void QVDesktopWindows::alertWithMessage(const QString &message)
 {
     // Shown on the main window while it is on the screen, so that with two programs open it is
-    // clear which one speaks (a failed sync, for one); else centred on the screen.
+    // clear which one speaks (a failed sync, for one); else centred on the screen. An edit window
+    // open over the main window is kept above the others and would hide the warning, which still
+    // takes the keys from both: the warning shows over that window instead.
     QWidget *window = m_mainWindow && m_mainWindow->isVisible() && !m_mainWindow->isMinimized() ? m_mainWindow.data() : nullptr;
+    if (QWidget *editor = window ? frontEditWindow() : nullptr)
+        window = editor;
     QVAlertUtils::alertWithMessage(message, window);
 }
 

@@ -71,6 +71,10 @@ public:
     static void present(QWidget *window);
 
 private:
+    // The edit window open over the main window that is in front: the one with the keyboard, else
+    // the one opened last (any, for a main window of another kind); none when none is open.
+    QWidget *frontEditWindow() const;
+
     AppDelegate *m_delegate = nullptr;
     MainWindowFactory m_mainWindowFactory;
     std::function<void()> m_loginClosed;

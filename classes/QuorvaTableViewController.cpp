@@ -484,13 +484,17 @@ std::optional<QVIndexPath> QuorvaTableViewController::updateItem(const QVObjectP
     forgetRowData();
     QVTableData &model = *m_tableData;
     if (!model.isItemCompatible(item)) {
-        const bool shown = model.indexPathOfItem(item).has_value();
+        const std::optional<QVIndexPath> shownAt = model.indexPathOfItem(item);
+        const bool wasSelected = shownAt && m_tableView && m_tableView->selectedRowIndex() == shownAt;
         removeItem(item);
         // Taking out a shown row offers back what it stood for; an item the list does not show
         // may still decide rows of its own: a project's state where its tasks are listed, a
         // new or edited repeating task its dated instances.
-        if (!shown)
+        if (!shownAt)
             offerItemsDecidedBy(item);
+        // A highlighted task made repeating hands the highlight to its current instance.
+        if (wasSelected)
+            selectCurrentInstanceOf(item);
         return std::nullopt;
     }
     const bool passes = model.isCompatibleWithFiltered(item);
@@ -714,13 +718,34 @@ void QuorvaTableViewController::tryAddItemsInGoal(const Goal &goal)
 }
 
 // A repeating task that leaves the list gives back its open instances from yesterday on.
-void QuorvaTableViewController::tryAddVirtualTasks(const Task &task)
+QList<TaskPtr> QuorvaTableViewController::listedInstancesOf(const Task &task)
 {
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     if (!database)
-        return;
-    for (const TaskPtr &instance : database->dbTask().findRepeatInstancesById(task.uuid(), QVDate::daySinceToday(-1)))
+        return {};
+    return database->dbTask().findRepeatInstancesById(task.uuid(), QVDate::daySinceToday(-1));
+}
+
+void QuorvaTableViewController::tryAddVirtualTasks(const Task &task)
+{
+    for (const TaskPtr &instance : listedInstancesOf(task))
         updateItem(instance);
+}
+
+void QuorvaTableViewController::selectCurrentInstanceOf(const QVObjectPtr &item)
+{
+    const auto *task = dynamic_cast<const Task *>(item.get());
+    if (!task || !task->hasRepeater() || !task->repeatNo().isEmpty())
+        return;
+    // The earliest of its instances that the list shows.
+    TaskPtr current;
+    for (const TaskPtr &instance : listedInstancesOf(*task)) {
+        const std::optional<QVIndexPath> path = m_tableData->indexPathOfItem(instance);
+        if (path && isShownInTable(*path) && (!current || QVDate::isBefore(instance->startAt(), current->startAt())))
+            current = instance;
+    }
+    if (current)
+        selectItem(current);
 }
 
 // ---- Edit messages ----

@@ -203,7 +203,10 @@ private:
     void tryAddItemsInGoal(const Goal &goal);
     void tryRemoveItemsInGoal(const Goal &goal);
     void offerItemsDecidedBy(const QVObjectPtr &item);
+    // The dated instances of a repeating task that a list may show (from yesterday on).
+    static QList<std::shared_ptr<Task>> listedInstancesOf(const Task &task);
     void tryAddVirtualTasks(const Task &task);
+    void selectCurrentInstanceOf(const QVObjectPtr &item);
     // The row data of an item in its group, made once (QVListRowData reads the store for the
     // avatar and the project's count) and kept until the list changes or is loaded again.
     QVariant rowDataOf(const QVObjectPtr &item, QVListRowKind kind, const QString &group);

@@ -143,8 +143,9 @@ bool settleNamedRow(const Table &table, const QString &id, const QString &title)
     return table.save(row, false);
 }
 
-// Whether the service takes two tag names for the same: equal but for case and blanks at the ends.
-bool sameTagName(const QString &first, const QString &second)
+// Whether the service takes two names (of tags, contexts, projects or goals) for the same: equal
+// but for case and blanks at the ends.
+bool sameServiceName(const QString &first, const QString &second)
 {
     return first.trimmed().compare(second.trimmed(), Qt::CaseInsensitive) == 0;
 }
@@ -596,7 +597,7 @@ bool QVSyncReply::resolveTagConflict(Tag &tag, const QByteArray &reply)
     // into the service's like one of the very same name, and the tasks that carry it take the
     // kept tag's name. A tag of another name is left alone (its repeats end at the resend cap).
     const TagPtr remote = serverObject<Tag>(reply);
-    if (!remote || !sameTagName(remote->title(), tag.title()))
+    if (!remote || !sameServiceName(remote->title(), tag.title()))
         return true;
     const QString localTitle = tag.title();
     const NamedRows rows{[](const QVDatabase &db, const QString &id) { return db.dbTag().isIdExisted(id); },
@@ -638,10 +639,13 @@ bool resolveNamedConflict(T &local, const QByteArray &reply, const QStringList &
     if (!remote || remote->uuid().isEmpty())
         return false;
     // A re-keyed row takes the service's spelling of the name (the service takes names that
-    // differ only by case for the same); blanks at the ends alone change nothing.
+    // differ only by case for the same); blanks at the ends alone change nothing. Such a fold is
+    // the expected case; only a name the service should not have taken for ours is a fault.
     const bool spelledApart = remote->title().trimmed() != local.title().trimmed();
-    if (spelledApart)
+    if (!sameServiceName(remote->title(), local.title()))
         QVLogAssert(QStringLiteral("Title not equal, why conflict?"));
+    else if (spelledApart)
+        QVLogInfo(QStringLiteral("\"%1\" folded into the service's \"%2\"").arg(local.title(), remote->title()));
     if (!adoptServerUuid(local.uuid(), remote->uuid(), spelledApart ? remote->title() : QString(), rows))
         return false;
     local.setUuid(remote->uuid());

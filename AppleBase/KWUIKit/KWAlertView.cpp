@@ -152,6 +152,10 @@ QMessageBox *KWAlertView::createMessageBox(QList<QAbstractButton *> &buttons) co
     auto *box = new QMessageBox(QMessageBox::Warning, m_title.isEmpty() ? QCoreApplication::applicationName() : m_title,
                                 m_title, QMessageBox::NoButton, m_parentWindow.data());
     box->setInformativeText(m_message);
+    // Over a window kept above the others the box is kept above too, else it would open behind
+    // the very window it blocks.
+    if (m_parentWindow && m_parentWindow->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // The message wraps at a reading width instead of at the few words the box would give it.
     if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setMinimumWidth(kMessageMinimumWidth);

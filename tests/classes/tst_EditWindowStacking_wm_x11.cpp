@@ -1,17 +1,22 @@
 // The task, project and goal edit windows under a window manager: a click on the window they were
 // opened over (the main window, dimmed behind them) leaves the editor above it and with the
 // keyboard, so the editor never hides behind the window that waits for it and what the user types
-// next still reaches the editor.
+// next still reaches the editor; a warning the program gives meanwhile shows above the editor.
 
 #include "ShellTestFixture.h"
 
 #include "QVBaseEditWindowController.h"
 #include "QVDesktopContentFactory.h"
+#include "QVDesktopWindows.h"
 #include "QVItemEditorWindowDelegate.h"
+#include "QuorvaTest.h"
+#include "QuorvaTestAlerts.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QWindow>
 #include <QtTest>
 
@@ -58,6 +63,16 @@ bool clickAt(QWidget *window, int x, int y)
 bool typeText(const QString &text)
 {
     return xdotoolDoes({QStringLiteral("type"), text});
+}
+
+// The screen as shown, in the test's home and in QUORVA_SHELL_PNG_DIR when it names a folder.
+void savePicture(const QString &name)
+{
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QVERIFY(!screen.isNull());
+    QVERIFY(screen.save(QDir(QuorvaTest::homeDirectory()).filePath(name)));
+    if (const QString folder = qEnvironmentVariable("QUORVA_SHELL_PNG_DIR"); !folder.isEmpty())
+        QVERIFY(screen.save(QDir(folder).filePath(name)));
 }
 } // namespace
 
@@ -115,6 +130,51 @@ private Q_SLOTS:
         QVERIFY2(above(), "the editor went behind the window it was opened over");
         editor->close();
         delete editor;
+    }
+
+    // A warning the program gives while a task window is open over the main window (a sync that
+    // failed) shows above that window and takes the keyboard there: Return answers it, and the
+    // keys typed next reach the task window again.
+    void warningShowsAboveAnOpenEditor()
+    {
+        QVDesktopWindows windows;
+        windows.showMainWindow();
+        QWidget *main = windows.mainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVDesktopContentFactory factory;
+        std::unique_ptr<QWidget> editor(factory.makeEditor(std::make_shared<Task>(), main, QVEditorDelegates{}));
+        QVERIFY(editor);
+        editor->move(main->x() + (main->width() - editor->width()) / 2, main->y() + 60);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        auto *base = qobject_cast<QVBaseEditWindowController *>(editor.get());
+        QVERIFY(base);
+        QTRY_VERIFY(base->isKeptAbove());
+        base->titleField()->setFocus();
+
+        windows.alertWithMessage(QStringLiteral("The sync failed."));
+        QMessageBox *warning = nullptr;
+        QTRY_VERIFY((warning = QuorvaTest::visibleMessageBox()));
+        QVERIFY(QTest::qWaitForWindowActive(warning));
+        const auto warningAbove = [&] {
+            const QList<quint64> order = stackingOrder();
+            return order.contains(editor->winId()) && order.indexOf(warning->winId()) > order.indexOf(editor->winId());
+        };
+        QTRY_VERIFY2(warningAbove(), "the warning opened behind the task window");
+        // The picture once the X server shows the warning as it paints itself.
+        const QImage painted = warning->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        (void)QTest::qWaitFor([&] {
+            const QPoint at = warning->mapToGlobal(QPoint(0, 0));
+            return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), warning->width(), warning->height())
+                       .toImage().convertToFormat(QImage::Format_RGB32) == painted;
+        }, 3000);
+        savePicture(QStringLiteral("warning-over-task-window.png"));
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), QStringLiteral("Return")}));
+        QTRY_VERIFY(!QuorvaTest::visibleMessageBox());
+        QTRY_VERIFY(editor->isActiveWindow());
+        QVERIFY(typeText(QStringLiteral("Call")));
+        QTRY_COMPARE(base->titleField()->text(), QStringLiteral("Call"));
+        editor.reset();
     }
 };
 

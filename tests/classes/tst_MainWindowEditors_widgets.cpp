@@ -35,6 +35,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QTextDocument>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
@@ -50,6 +51,15 @@ QStringList pageUpdates(const QString &selected, const QString &item)
 QStringList selection(const QString &item, bool focus)
 {
     return {QStringLiteral("sidebar select ") + item, QStringLiteral("page %1 focus %2").arg(item).arg(focus ? 1 : 0)};
+}
+
+// A task stored for today, all day.
+TaskPtr storeTaskForToday(const QString &title)
+{
+    return storeTask(title, QVTaskAttributePlan, [](Task &t) {
+        t.setStartAt(QVDate::todayWithHour(0, 0));
+        t.setAllday(true);
+    });
 }
 
 template <class T>
@@ -419,6 +429,51 @@ private Q_SLOTS:
         QCOMPARE(live, shown());
     }
 
+    // A highlighted plain task given a repeat rule in its window and saved leaves its row to its
+    // instance of today, which stays highlighted with the keyboard back on the list, so that
+    // Return and Delete act on it.
+    void taskMadeRepeatingKeepsTheHighlight()
+    {
+        QVERIFY(storeMainWindowBoxes());
+        QVERIFY(storeTaskForToday(QStringLiteral("Buy milk")));
+        const TaskPtr stretch = storeTaskForToday(QStringLiteral("Stretch"));
+        QVERIFY(stretch);
+        QVERIFY(storeTaskForToday(QStringLiteral("Walk the dog")));
+
+        DesktopBench bench;
+        QVERIFY(bench.exposed());
+        QVERIFY(QTest::qWaitForWindowActive(bench.controller.mainWindow()));
+        MainWindowController &controller = bench.controller;
+        bench.sidebar.selectMenuForItem(box(QVBoxTypeToday));
+        auto *list = dynamic_cast<QVContentViewController *>(controller.topViewController());
+        QVERIFY(list);
+        QuorvaTableViewController &rows = *list->tableViewCtrl();
+        rows.selectItem(stretch);
+        rows.tableView()->setFocus(Qt::MouseFocusReason);
+        QVERIFY(shownPage(controller).contains(QStringLiteral("> Stretch @ #")));
+
+        controller.showEditorForItem(stretch);
+        QPointer<QVTaskEditWindowController> editor
+            = qobject_cast<QVTaskEditWindowController *>(controller.openEditWindows().value(0));
+        QVERIFY(editor);
+        auto rule = std::make_shared<LegacyRepeater>();
+        rule->setMode(QStringLiteral("daily"));
+        rule->setCycle(1);
+        editor->replicaTask()->setLegacyRepeater(rule);
+        editor->save();
+        QTRY_VERIFY(!controller.maskView());
+
+        const QStringList shown = shownPage(controller);
+        QVERIFY2(shown.contains(QStringLiteral("> Stretch @ #")), qPrintable(shown.join(QStringLiteral(" | "))));
+        QVERIFY(shown.contains(QStringLiteral("keyboard on the list: 1")));
+        const std::optional<QVIndexPath> path = rows.tableView()->selectedRowIndex();
+        QVERIFY(path);
+        const auto selected = std::dynamic_pointer_cast<Task>(rows.tableData().itemAtIndexPath(*path));
+        QVERIFY(selected);
+        QCOMPARE(selected->uuid(), stretch->uuid());
+        QVERIFY(!selected->repeatNo().isEmpty());
+    }
+
     // A change that a sync brings in while a list page shows, written to the store as a pull
     // writes it and reported as a finished pass reports it, leaves the page as picking it again,
     // typing the same in-list search and clicking the same row show it: the row stays highlighted
@@ -634,6 +689,53 @@ private Q_SLOTS:
         bench.sidebar.selectMenuForItem(box(QVBoxTypeNext));
         bench.sidebar.selectMenuForItem(box(QVBoxTypeToday));
         QCOMPARE(left, rowsOf(shownPage(controller)));
+    }
+
+    // A sync that ends while a row's context menu is open moves no row under the menu: the list
+    // follows once the menu has closed, as picking it again shows it.
+    void syncWaitsForAnOpenContextMenu()
+    {
+        QVERIFY(storeMainWindowBoxes());
+        QVERIFY(storeTaskForToday(QStringLiteral("Buy milk")));
+        const TaskPtr fix = storeTaskForToday(QStringLiteral("Fix the tap"));
+        QVERIFY(fix);
+
+        DesktopBench bench;
+        QVERIFY(bench.exposed());
+        MainWindowController &controller = bench.controller;
+        bench.sidebar.selectMenuForItem(box(QVBoxTypeToday));
+        auto *list = dynamic_cast<QVContentViewController *>(controller.topViewController());
+        QVERIFY(list);
+        QVTableView *table = list->tableViewCtrl()->tableView();
+        const std::optional<QVIndexPath> path = list->tableViewCtrl()->tableData().indexPathOfItem(fix);
+        QVERIFY(path);
+        const QPoint at = table->rectOfRowAtIndexPath(*path).center();
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &rightClick);
+        QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const QStringList before = shownPage(controller);
+
+        // As a pull stores a task the other computer added for today.
+        QVERIFY(storeTaskForToday(QStringLiteral("Answer the letter")));
+        controller.applicationDidSyncData(QVShellSyncResult{200, true, false, true});
+        QCOMPARE(shownPage(controller), before);
+
+        menu->close();
+        QTRY_VERIFY(shownPage(controller) != before);
+        const auto rows = [&controller] {
+            QStringList shown = shownPage(controller);
+            shown.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("keyboard")); });
+            return shown;
+        };
+        const QStringList synced = rows();
+        QVERIFY2(synced.contains(QStringLiteral("> Fix the tap @ #")), qPrintable(synced.join(QStringLiteral(" | "))));
+        bench.sidebar.selectMenuForItem(box(QVBoxTypeNext));
+        bench.sidebar.selectMenuForItem(box(QVBoxTypeToday));
+        list = dynamic_cast<QVContentViewController *>(controller.topViewController());
+        QVERIFY(list);
+        list->tableViewCtrl()->selectItem(fix);
+        QCOMPARE(rows(), synced);
     }
 
     // The mask covers the whole content, fades from nothing to 10 % black in half a second and

@@ -11,6 +11,7 @@
 #include "ShellTestFakes.h"
 
 #include "QuorvaTest.h"
+#include "QuorvaTestAlerts.h"
 
 #include "KWAlertView.h"
 #include "Project.h"
@@ -50,14 +51,6 @@ protected:
         QLineEdit::focusOutEvent(event);
     }
 };
-
-QMessageBox *visibleMessageBox()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
-            return box;
-    return nullptr;
-}
 
 // user1 accepted by the service and signed in through the login window's hand-over.
 void signIn(AppDelegate &app)
@@ -197,7 +190,7 @@ private Q_SLOTS:
         app.sync();
         sync.finish(500);
         QMessageBox *warning = nullptr;
-        QTRY_VERIFY((warning = visibleMessageBox()));
+        QTRY_VERIFY((warning = QuorvaTest::visibleMessageBox()));
         QVERIFY(QTest::qWaitForWindowExposed(warning));
         QCOMPARE(warning->informativeText(), QVLocalizedString("sync_failed"));
         QCOMPARE(warning->parentWidget(), main);
@@ -208,7 +201,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
         saveImage(main->screen()->grabWindow(0).toImage(), QStringLiteral("sync-failure-warning.png"));
         warning->buttons().first()->click();
-        QTRY_VERIFY(!visibleMessageBox());
+        QTRY_VERIFY(!QuorvaTest::visibleMessageBox());
 
         app.logoutUser(false);
         windows.closeLoginWindow();
@@ -242,8 +235,8 @@ private Q_SLOTS:
         windows.withdrawActivationOffers([](const Project &project) { return project.title() == QLatin1String("Garden"); });
         QTRY_COMPARE(shownOffers(), QStringList{QStringLiteral("Activate Balcony?")});
         QVERIFY(answers.indexes.isEmpty());
-        visibleMessageBox()->buttons().first()->click();
-        QTRY_VERIFY(!visibleMessageBox());
+        QuorvaTest::visibleMessageBox()->buttons().first()->click();
+        QTRY_VERIFY(!QuorvaTest::visibleMessageBox());
         QCOMPARE(answers.indexes.size(), 1);
         // A withdrawal after the answer finds nothing left to take away.
         windows.withdrawActivationOffers([](const Project &) { return true; });

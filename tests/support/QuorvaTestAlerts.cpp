@@ -6,6 +6,8 @@
 #include "Project.h"
 #include "Task.h"
 
+#include <QApplication>
+
 namespace QuorvaTest {
 
 namespace {
@@ -89,6 +91,14 @@ void RecordingAlertView::present()
 {
     messages().append(message());
     closeWithoutAnswer();
+}
+
+QMessageBox *visibleMessageBox()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+            return box;
+    return nullptr;
 }
 
 } // namespace QuorvaTest

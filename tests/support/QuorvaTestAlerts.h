@@ -5,6 +5,7 @@
 #include "QVItemEditDelegate.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QStringList>
 #include <functional>
 
@@ -66,5 +67,8 @@ public:
 protected:
     void present() override;
 };
+
+// The message box on the screen (an alert shown), if any.
+QMessageBox *visibleMessageBox();
 
 } // namespace QuorvaTest

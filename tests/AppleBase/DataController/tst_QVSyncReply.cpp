@@ -270,6 +270,34 @@ private Q_SLOTS:
         QCOMPARE(queued(), queuedAfter);
     }
 
+    // A fold of names equal but for case or end blanks is what the repair expects and logs no
+    // assertion; a name the service should not have matched still does.
+    void namedConflictAssertsOnlyForAnotherName_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("asserts");
+        QTest::newRow("context differing by case") << "20/1/C1/~"
+                                                   << R"({"code":"E888","data":{"uuid":"C9","name":"OFFICE "}})" << false;
+        QTest::newRow("project differing by end blanks")
+            << "40/1/P1/~" << R"({"code":"E888","data":{"uuid":"P9","name":" Work\n"}})" << false;
+        QTest::newRow("goal of another name") << "25/1/O1/~"
+                                              << R"({"code":"E13003","data":{"uuid":"O9","name":"Fitness"}})" << true;
+    }
+
+    void namedConflictAssertsOnlyForAnotherName()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, reply);
+        QFETCH(bool, asserts);
+        const QVOperation failed = stored({operation});
+        QuorvaTest::LogMark mark;
+        QVSyncReply handler;
+        QCOMPARE(handler.handleFailure(failed, 409, reply.toUtf8()).action, Action::Next);
+        const QString logged = mark.newText();
+        QVERIFY2(logged.contains(QStringLiteral("[Assert]")) == asserts, qPrintable(logged));
+    }
+
     // The service takes tag names that differ only by case for the same: the local tag goes into
     // the service's (re-keyed, or folded into the stored row of the service's uuid), takes its
     // name, and the tasks that carry the local name carry the kept one, with their updates queued;
