@@ -62,7 +62,9 @@ bool QVContextEditWindowController::isNameTakenByAnother(const QString &name) co
         return false;
     const QString ownUuid = m_context ? m_context->uuid() : QString();
     for (const ContextPtr &other : database->dbContext().findAll()) {
-        if (other->title() == name && (ownUuid.isEmpty() || other->uuid() != ownUuid))
+        // The service keeps one context for names that differ only by letter case: "Phone" beside
+        // "phone" would be folded into it at the next sync, so it is refused here and now.
+        if (other->title().compare(name, Qt::CaseInsensitive) == 0 && (ownUuid.isEmpty() || other->uuid() != ownUuid))
             return true;
     }
     return false;

@@ -42,7 +42,7 @@ protected:
 private:
     void controlTextDidChange(const QString &text);
     void showInfo(const char *key);
-    // Whether another live context has exactly this name (the edited one does not count).
+    // Whether another live context has this name, letter case aside (the edited one does not count).
     bool isNameTakenByAnother(const QString &name) const;
 
     ContextPtr m_context;

@@ -3,6 +3,7 @@
 #include "KWCellButton.h"
 #include "KWImage.h"
 #include "KWNavigationController.h"
+#include "KWScrollView.h"
 #include "KWView.h"
 #include "KXWrapTextField.h"
 #include "QVBizTask.h"
@@ -112,10 +113,18 @@ int QVInboxContentViewController::quickAddBottom() const
     return m_smartAddTextView ? m_smartAddTextView->geometry().bottom() + 1 : 10 + quickAddHeight;
 }
 
+// The width the header's views share: the document's, less the scroller that lies over its
+// right edge while the list is long enough to scroll, so that the line and the guide's button
+// end left of it, as the list does.
+int QVInboxContentViewController::headerWidth() const
+{
+    return documentView()->width() - scrollView()->scrollerCoverWidth();
+}
+
 void QVInboxContentViewController::loadGuideViews()
 {
     const int b = quickAddBottom();
-    const int width = view()->width();
+    const int width = headerWidth();
     m_guideLabel = guideField(QRect(70, b + 9, width - 70 - 40, 20), documentView());
     m_settingsButton = imageButton(QStringLiteral("icon-collect-guidesetting"), QRect(width - 10 - 20, b + 8, 20, 20),
                                    documentView());
@@ -138,7 +147,7 @@ void QVInboxContentViewController::loadGuideViews()
 
 void QVInboxContentViewController::placeGuideViews()
 {
-    const int width = view()->width();
+    const int width = headerWidth();
     if (m_smartAddTextView)
         m_smartAddTextView->setGeometry(10, 10, width - 20, quickAddHeight);
     const int b = quickAddBottom();

@@ -86,6 +86,7 @@ private:
     void loadGuideViews();
     void placeGuideViews();
     int quickAddBottom() const;
+    int headerWidth() const;
     // Where the list's top goes for the guide views now visible.
     int listTopForGuide() const;
     int listTop() const override { return listTopForGuide(); }

@@ -355,6 +355,10 @@ bool SmartAddWindowController::addNewTaskWithString(const QString &text)
         return false;
     }
     Q_EMIT taskAdded(task);
+    // The user is at this window: a line that puts a task of an inactive project into Today
+    // offers the project's activation here. A caller without a window shows nothing.
+    if (m_window)
+        QVBizTask::sharedInstance().suggestActivatingProjectOfTodayTask(task);
     if (m_inputTextField)
         m_inputTextField->clear();
     toggleListTable(true);

@@ -66,7 +66,8 @@ public:
     void setCompletionNames(std::function<QVSmartAddCompletion::Names()> names) { m_completionNames = std::move(names); }
 
     // Builds, stores and announces one task; true when a task was stored. The field is emptied
-    // only then; on a failed save the line stays and the label shows the failure.
+    // only then; on a failed save the line stays and the label shows the failure. With a window,
+    // a task that lands in Today in an inactive project offers the project's activation.
     bool addNewTaskWithString(const QString &text);
     // The task of a line, not yet stored (null: nothing to add, or a date conflict with the named
     // project, which the label then shows). Finds or creates the project, context and tags by

@@ -393,19 +393,23 @@ bool QVBizTask::saveWithCheck(const TaskPtr &task, QVItemEditDelegate *observer)
     if (!save(task))
         return false;
     QVEditMessagePost::postTask(task, wasNew ? EditTypeCreated : EditTypeChanged, observer, this);
-
-    if (getTaskBoxType(task) == QVBoxTypeToday) {
-        const std::shared_ptr<QVDatabase> db = database();
-        const ProjectPtr project = db ? db->dbProject().findById(task->projectId()) : nullptr;
-        if (project && !project->isActive()) {
-            QVRuleServices::installed().suggestActivatingProjectOfTask(task, project);
-            if (project->activeNotice()) {
-                project->setActiveNotice(false);
-                QVRuleServices::installed().saveProject(project);
-            }
-        }
-    }
+    suggestActivatingProjectOfTodayTask(task);
     return true;
+}
+
+void QVBizTask::suggestActivatingProjectOfTodayTask(const TaskPtr &task)
+{
+    if (!task || getTaskBoxType(task) != QVBoxTypeToday)
+        return;
+    const std::shared_ptr<QVDatabase> db = database();
+    const ProjectPtr project = db ? db->dbProject().findById(task->projectId()) : nullptr;
+    if (!project || project->isActive())
+        return;
+    QVRuleServices::installed().suggestActivatingProjectOfTask(task, project);
+    if (project->activeNotice()) {
+        project->setActiveNotice(false);
+        QVRuleServices::installed().saveProject(project);
+    }
 }
 
 // ---- Repeat instances ----

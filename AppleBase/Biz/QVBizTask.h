@@ -63,6 +63,10 @@ public:
     // save(), then edit type 1 (new) or 2 to `observer`, then the suggestion to activate the
     // inactive project of a task that now starts today.
     bool saveWithCheck(const TaskPtr &task, QVItemEditDelegate *observer);
+    // The suggestion to activate the inactive project of a stored task that is in Today, made on
+    // the computer where the user put it there; the project's notice is spent with it, so that
+    // another computer hearing of the task by a sync does not make the offer again.
+    void suggestActivatingProjectOfTodayTask(const TaskPtr &task);
 
     // ---- Repeat instances ----
     // After a repeating master changed: deletes its stored instances from tomorrow on (and their

@@ -4,7 +4,9 @@
 #include "QVFocusEvents.h"
 #include "QVNotificationCenter.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -13,6 +15,7 @@
 #include <QPainterPath>
 #include <QStringListModel>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -38,6 +41,10 @@ KXTokenField::KXTokenField(QWidget *parent)
     // Not the line edit's own completer: moving through the matches must not rewrite the text.
     m_completer->setWidget(m_editor);
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), m_editor, &QLineEdit::setText);
+    // Heard before the completer's own filter, which would swallow a press outside the menu; the
+    // field passes that press on itself, on every platform alike.
+    m_completer->popup()->installEventFilter(this);
+    m_completer->popup()->setAttribute(Qt::WA_NoMouseReplay);
     setFocusProxy(m_editor);
     setFocusPolicy(Qt::StrongFocus);
     resize(200, FirstRowHeight);
@@ -297,8 +304,47 @@ bool KXTokenField::editorKeyPress(QKeyEvent *event)
     return false;
 }
 
+// The menu grabs the pointer while it shows, so a press outside it comes to it, and the release
+// of a quick click may come to it too, after it has closed. The menu closes on the press; a
+// button of this field's window under the pointer is clicked (Save saves), and any other widget
+// there gets the press, from the event loop as the toolkit passes on a press that closed a menu.
+bool KXTokenField::matchesMenuPressedOutside(QMouseEvent *press)
+{
+    QAbstractItemView *menu = m_completer->popup();
+    const QPoint global = press->globalPosition().toPoint();
+    if (!menu->isVisible() || menu->rect().contains(menu->mapFromGlobal(global)))
+        return false;
+    menu->hide();
+    QWidget *target = QApplication::widgetAt(global);
+    QWindow *handle = window()->windowHandle();
+    if (!target || target->window() != window() || !handle || press->button() != Qt::LeftButton)
+        return true;
+    if (auto *button = qobject_cast<QAbstractButton *>(target)) {
+        // Taking the focus first as a click does, so the field ends its editing before the button acts.
+        QMetaObject::invokeMethod(
+            button,
+            [button] {
+                if (!button->isEnabled())
+                    return;
+                if (button->focusPolicy() & Qt::ClickFocus)
+                    button->setFocus(Qt::MouseFocusReason);
+                button->click();
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    const QPointF local = handle->mapFromGlobal(press->globalPosition());
+    auto *passed = new QMouseEvent(QEvent::MouseButtonPress, local, local, press->globalPosition(), press->button(),
+                                   press->buttons(), press->modifiers(), press->pointingDevice());
+    passed->setTimestamp(press->timestamp());
+    QCoreApplication::postEvent(handle, passed);
+    return true;
+}
+
 bool KXTokenField::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_completer->popup() && event->type() == QEvent::MouseButtonPress)
+        return matchesMenuPressedOutside(static_cast<QMouseEvent *>(event));
     if (watched != m_editor)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -8,6 +8,7 @@
 
 class KXTokenField;
 class QCompleter;
+class QMouseEvent;
 class QStringListModel;
 
 // Hears a token field: its own events, and the text editing of its editor (as a text control's
@@ -103,7 +104,9 @@ public:
 
     // The editor of the typed text (the field editor).
     QLineEdit *editor() const { return m_editor; }
-    // The menu of matches for the typed text, as the delegate gave them.
+    // The menu of matches for the typed text, as the delegate gave them. A press outside it
+    // closes it and still acts on what it was made on in the field's window (a button such as
+    // Save is clicked, another field gets the press), as if the menu had not been there.
     QCompleter *matchesMenu() const { return m_completer; }
     // Whether the editor holds the keyboard focus.
     bool isEditing() const { return m_editor->hasFocus(); }
@@ -122,6 +125,7 @@ private:
     void tokenFieldMouseDown();
     void postMouseDown();
     void offerMatches();
+    bool matchesMenuPressedOutside(QMouseEvent *press);
     void postFocusMessageToDelegate();
     void layoutTokens();
     bool editorKeyPress(QKeyEvent *event);

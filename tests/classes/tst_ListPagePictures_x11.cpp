@@ -1,11 +1,13 @@
 // The list pages in the real main window on an X server, picked in the sidebar over a small
 // store, each saved as a picture for a look (QUORVA_SHELL_PNG_DIR): Today grouped, Next showing
-// one task per group, Projects, Trash, the empty Inbox with and without its guide, and a row's
-// action menu open over Today.
+// one task per group, Projects, Trash, the empty Inbox with and without its guide, a row's
+// action menu open over Today, and an Inbox long enough to scroll, whose quick-add line and guide
+// button end left of the scroll bar.
 
 #include "ShellTestFixture.h"
 
 #include "KWNavigationController.h"
+#include "KWScrollView.h"
 #include "KWView.h"
 #include "KXWrapTextField.h"
 #include "LeftMenuViewController.h"
@@ -23,6 +25,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QScreen>
 #include <QtTest>
 
@@ -46,6 +49,18 @@ private:
             return nullptr;
         QCoreApplication::processEvents();
         return page;
+    }
+
+    // The main window at 1000 x 660, shown and presented (Today picked).
+    static bool present(MainWindowController &controller)
+    {
+        QVMainWindow *window = controller.mainWindow();
+        window->resize(1000, 660);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+        controller.mainWindowDidPresent();
+        return true;
     }
 
 private Q_SLOTS:
@@ -104,10 +119,7 @@ private Q_SLOTS:
     {
         MainWindowController controller;
         QVMainWindow *window = controller.mainWindow();
-        window->resize(1000, 660);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        controller.mainWindowDidPresent();
+        QVERIFY(present(controller));
 
         // Presenting picks Today: its page, grouped, with its count.
         auto *today = dynamic_cast<QVBoxContentViewController *>(controller.topViewController());
@@ -171,6 +183,29 @@ private Q_SLOTS:
         QVERIFY(guided.wait());
         QVERIFY(inbox->guideLabel()->isVisible());
         QVERIFY(grabToPng(window, QStringLiteral("list-inbox-guide")));
+        window->close();
+    }
+
+    void inboxLineEndsLeftOfTheScrollBar()
+    {
+        for (int i = 1; i <= 30; ++i)
+            QVERIFY(storeTask(QStringLiteral("Collected thought %1").arg(i), QVTaskAttributeInbox));
+        MainWindowController controller;
+        QVMainWindow *window = controller.mainWindow();
+        QVERIFY(present(controller));
+        auto *inbox = dynamic_cast<QVInboxContentViewController *>(showBox(controller, QVBoxTypeInbox));
+        QVERIFY(inbox);
+        QScrollBar *bar = inbox->scrollView()->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QTRY_COMPARE(inbox->documentView()->width(), inbox->scrollView()->viewport()->width());
+        QVERIFY(grabToPng(window, QStringLiteral("list-inbox-scrolling")));
+        const auto rightEdge = [](QWidget *widget) { return widget->mapToGlobal(QPoint(widget->width(), 0)).x(); };
+        const int barLeft = bar->mapToGlobal(QPoint(0, 0)).x();
+        QVERIFY2(rightEdge(inbox->smartAddTextView()) < barLeft,
+                 qPrintable(QStringLiteral("line ends at %1, bar at %2").arg(rightEdge(inbox->smartAddTextView())).arg(barLeft)));
+        QVERIFY(rightEdge(inbox->settingsButton()) < barLeft);
+        // The line keeps the list's margin on the right, as it has on the left.
+        QCOMPARE(rightEdge(inbox->smartAddTextView()), rightEdge(inbox->tableViewCtrl()->view()));
         window->close();
     }
 };

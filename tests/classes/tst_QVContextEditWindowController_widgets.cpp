@@ -106,7 +106,8 @@ private Q_SLOTS:
         QTest::newRow("newline becomes a blank") << QStringLiteral("Car\nport") << QStringLiteral("Car port") << QString();
         QTest::newRow("thirty after trimming") << QStringLiteral("  %1  ").arg(QString(30, QLatin1Char('t')))
                                                << QString(30, QLatin1Char('t')) << QString();
-        QTest::newRow("another case is another name") << QStringLiteral("home") << QStringLiteral("home") << QString();
+        // The service keeps one context for names apart only by case: nothing would be made.
+        QTest::newRow("taken in another letter case") << QStringLiteral("home") << QString() << tip("context_exist");
         QTest::newRow("a deleted context's name") << QStringLiteral("Gone") << QStringLiteral("Gone") << QString();
         QTest::newRow("taken") << QStringLiteral("Office") << QString() << tip("context_exist");
         QTest::newRow("taken after trimming") << QStringLiteral(" Home ") << QString() << tip("context_exist");

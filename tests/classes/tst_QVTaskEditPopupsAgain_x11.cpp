@@ -1,16 +1,25 @@
 // The task edit window's popups opened, closed and opened again on a real X server, in the orders
 // a user takes: the reminder list with its add picker, the box list with the start picker beside
 // it, and that start picker again from the date control. A closed popup's pickers are shown again
-// whole and still work. Near the bottom edge of the screen every popup stays on the screen.
+// whole and still work. Near the bottom edge of the screen every popup stays on the screen. The
+// list of matching tag names goes with the one click on Save that also saves.
 
 #include "TaskEditTestFixture.h"
 
 #include "QVDateTimePickerViewController.h"
 #include "QVDropWindowManager.h"
+#include "KXTokenField.h"
+#include "QVGlobalData.h"
 #include "ReminderPickerViewController.h"
+#include "Tag.h"
+
+#include <QAbstractItemView>
 
 #include <QCalendarWidget>
+#include <QCompleter>
 #include <QDir>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimeEdit>
@@ -35,6 +44,7 @@ class tst_QVTaskEditPopupsAgain : public QObject
     Q_OBJECT
 
     FakeParts m_parts;
+    RecordingDelegate m_delegate;   // outlives every editor
     std::unique_ptr<QVTaskEditWindowController> m_editor;
 
     QVTaskEditWindowController *open(const QPoint &at = QPoint(60, 60))
@@ -54,6 +64,18 @@ class tst_QVTaskEditPopupsAgain : public QObject
     }
 
     static QVDropWindowManager &manager() { return QVDropWindowManager::sharedInstance(); }
+
+    // A click as the X server delivers it (through XTEST), at `at` in `widget`.
+    static bool realClick(QWidget *widget, const QPoint &at)
+    {
+        const QPoint inWindow = widget->mapTo(widget->window(), at);
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(widget->window()->winId()),
+                       QString::number(inWindow.x()), QString::number(inWindow.y()), QStringLiteral("click"),
+                       QStringLiteral("1")});
+        return xdotool.waitForFinished(30000) && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    }
 
     void close(Close how, QWidget *focus)
     {
@@ -84,6 +106,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(!openFreshDatabase().isEmpty());
+        for (const QString &name : {QStringLiteral("errand"), QStringLiteral("email")}) {
+            auto tag = std::make_shared<Tag>();
+            tag->setUuid(newUuid());
+            tag->setTitle(name);
+            QVERIFY(QVDatabase::current()->dbTag().save(tag, true));
+        }
+        QVGlobalData::sharedInstance().reloadData();
         QVTaskEditParts::install(&m_parts);
     }
     void init() { QVDate::setFixedNow(localDate(2026, 12, 14, 10, 20)); }
@@ -94,6 +123,33 @@ private Q_SLOTS:
         QVDate::setFixedNow(QVDate());
     }
     void cleanupTestCase() { QVTaskEditParts::install(nullptr); }
+
+    // A letter typed in the tags field lists the matching names; one click on Save, with the list
+    // still showing, takes the list away and saves (it does not take the click for itself).
+    void tagMatchesGoWithTheClickOnSave()
+    {
+        const TaskPtr task = existingTask();
+        QVERIFY(QVDatabase::current()->dbTask().save(task));
+        m_editor = std::make_unique<QVTaskEditWindowController>();
+        m_editor->move(60, 60);
+        m_editor->setTask(task);
+        m_editor->setWindowDelegate(&m_delegate);
+        m_editor->show();
+        m_editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+        KXTokenField *tags = m_editor->tagsField();
+        tags->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(tags->editor()->hasFocus());
+        QTest::keyClicks(tags->editor(), QStringLiteral("e"));
+        QAbstractItemView *matches = tags->matchesMenu()->popup();
+        QTRY_VERIFY(matches->isVisible());
+        QVERIFY(m_editor->saveBtn()->isEnabled());
+
+        QVERIFY(realClick(m_editor->saveBtn(), m_editor->saveBtn()->rect().center()));
+        QTRY_VERIFY(!matches->isVisible());
+        QTRY_COMPARE(m_delegate.edited.size(), 1);
+        QTRY_VERIFY(!m_editor->isVisible());
+    }
 
     void closeWays_data()
     {

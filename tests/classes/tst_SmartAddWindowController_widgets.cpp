@@ -3,6 +3,7 @@
 // time, a failing save, a closed session, the help panel, and the menu commands that open it.
 
 #include "QuorvaLabels.h"
+#include "QuorvaTestAlerts.h"
 #include "ShellTestFakes.h"
 #include "ShellTestFixture.h"
 
@@ -404,6 +405,37 @@ private Q_SLOTS:
         delayed.runFirst();
         QVERIFY(!controller->saveInfoLabel()->isVisibleTo(controller->window()));
         QVERIFY(controller->saveInfoLabel()->text().isEmpty());
+    }
+
+    // A line that puts a task into Today in an inactive project offers the project's activation
+    // at this window, where the user acted, and spends the project's notice, so that the other
+    // computer, hearing of the task and the project by a sync, does not offer it too. A line
+    // without a window (a script's) shows nothing.
+    void activationOfferedWhereTheLineIsTyped_data()
+    {
+        QTest::addColumn<bool>("withWindow");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("today in an inactive project") << true << "Water ^today #Later" << true;
+        QTest::newRow("deadline today in an inactive project") << true << "Water due today #Later" << true;
+        QTest::newRow("no date in an inactive project") << true << "Water #Later" << false;
+        QTest::newRow("today in an active project") << true << "Water ^today #Home" << false;
+        QTest::newRow("a script's line") << false << "Water ^today #Later" << false;
+    }
+    void activationOfferedWhereTheLineIsTyped()
+    {
+        QFETCH(bool, withWindow);
+        QFETCH(QString, line);
+        QFETCH(bool, offered);
+        QuorvaTest::RecordingAlertPresenter alerts;
+        DelayedCalls delayed;
+        SmartAddWindowController controller(withWindow);
+        controller.setSessionCheck([] { return true; });
+        controller.setDelayedCall(delayed.recorder());
+        QVERIFY(controller.addNewTaskWithString(line));
+        QCOMPARE(alerts.shown(), offered ? QStringList{QStringLiteral("suggest 5")} : QStringList());
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select zactive_notice from zproject where zname = 'Later'")),
+                 QStringList{offered ? QStringLiteral("0") : QStringLiteral("1")});
     }
 
     // A save that fails keeps the line, shows the failure, announces nothing and keeps the
