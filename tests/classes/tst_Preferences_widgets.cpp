@@ -467,9 +467,9 @@ private Q_SLOTS:
         QCOMPARE(accountUpdates(), 1);
     }
 
-    // A nickname synced in while the Account pane is open, twice, through the notice the program
-    // gives its windows after a sync brought the account: the pane shows it as a freshly opened
-    // pane does, and it stays when the pane closes. A nickname being typed keeps what is typed, and
+    // A nickname and a birthday synced in while the Account pane is open, twice, through the notice
+    // the program gives its windows after a sync brought the account: the pane shows them as a
+    // freshly opened pane does, and they stay when the pane closes. A nickname being typed keeps what is typed, and
     // an edit of the user's there is still written.
     void accountFollowsANicknameSyncedWhileOpen_data()
     {
@@ -501,18 +501,24 @@ private Q_SLOTS:
             pane->nicknameValue()->selectAll();
             QTest::keyClicks(pane->nicknameValue(), typed);
         }
+        const QVDate birthday = QVDate::fromDateTime(QDateTime(QDate(1990, 5, 4), QTime(0, 0)));
         for (const QString &synced : {QStringLiteral("Bee"), QStringLiteral("Bee2")}) {
-            QVUserAccount::currentAccount().setNickname(synced);   // as a sync from elsewhere leaves it
+            QVUserAccount &account = QVUserAccount::currentAccount();   // as a sync from elsewhere leaves it
+            account.setNickname(synced);
+            account.setBirthday(birthday);
             QVDesktopWindows().accountSettingsDidChange();
             const QVPreferenceAccountViewController fresh;
             QCOMPARE(pane->nicknameValue()->text(), typed.isEmpty() ? fresh.nicknameValue()->text() : typed);
             QCOMPARE(pane->genderGroup()->checkedId(), genderPicked ? 1 : fresh.genderGroup()->checkedId());
-            QCOMPARE(pane->yearPopup()->currentText(), fresh.yearPopup()->currentText());
+            QCOMPARE(pane->yearPopup()->currentText(), QStringLiteral("1990"));
+            QCOMPARE(pane->monthPopup()->currentText(), fresh.monthPopup()->currentText());
+            QCOMPARE(pane->dayPopup()->currentText(), fresh.dayPopup()->currentText());
             QCOMPARE(pane->usernameValue()->text(), fresh.usernameValue()->text());
         }
         preferences->window()->close();
         QCOMPARE(QVUserAccount::currentAccount().nickname(), stored);
         QCOMPARE(QVUserAccount::currentAccount().gender(), genderPicked ? QVStrGenderFemale : QVStrGenderMale);
+        QCOMPARE(QVUserAccount::currentAccount().birthday(), birthday);
         QCOMPARE(accountUpdates(), updates);
     }
 
