@@ -291,8 +291,11 @@ QVSyncReplyOutcome QVSyncReply::handleSuccess(const QVOperation &op, const QByte
             // The edits of an account update queued meanwhile stay over the copy, and that update
             // sends them.
             QVUserAccount &account = QVUserAccount::currentAccount();
-            if (account.takeServiceCopy(body, QVOperation::isOpExist(account.email(), ItemTypeAccount, OpTypeUpdate)))
+            if (account.takeServiceCopy(body, QVOperation::isOpExist(account.email(), ItemTypeAccount, OpTypeUpdate))) {
                 account.save();
+                // Announced as the pull announces the account it brings: prompts, lists and panes follow.
+                QVUserAccount::announceSettingsChanged();
+            }
         }
         break;
     case OpTypeNone:
