@@ -11,6 +11,7 @@
 #include "QVDesktopContentFactory.h"
 #include "QVDesktopWindows.h"
 #include "QVItemEditorWindowDelegate.h"
+#include "QVNotesTextView.h"
 #include "QuorvaTest.h"
 #include "QuorvaTestAlerts.h"
 

@@ -55,7 +55,7 @@ int firstInkColumn(const QImage &picture, const QRect &band)
 
 qint64 liveGoalsNamed(const QString &name)
 {
-    return SQLiteManager::countWithSql(QStringLiteral("select count(*) from zgoal where zname=? and zdeleted is null"), {name});
+    return SQLiteManager::countWithSql(QStringLiteral("select count(*) from zgoal where ztitle=? and zdeleted is null"), {name});
 }
 
 // The text's height and the view's document margins above and below it.
