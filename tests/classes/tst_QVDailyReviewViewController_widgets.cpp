@@ -17,6 +17,8 @@
 #include "QVEstimatedTimeView.h"
 #include "QVPlanReviewWindowController.h"
 #include "QVKeys.h"
+#include "QVEditMessagePost.h"
+#include "QVNotificationCenter.h"
 #include "QVPropertyList.h"
 #include "QVTaskDetailView.h"
 #include "QVTaskView.h"
@@ -646,7 +648,16 @@ void tst_QVDailyReviewViewController::tomorrow()
     }
     Walk walk(QList<QVObjectPtr>{task});
     QCOMPARE(walk.step->currentReviewIndex(), std::optional<qsizetype>(0));
+    // What the windows are told besides the card's edit: their lists update these rows.
+    QStringList broadcast;
+    const QMetaObject::Connection connection = QObject::connect(
+        &QVNotificationCenter::defaultCenter(), &QVNotificationCenter::notified, [&](const QString &name, const QVariantMap &info) {
+            const auto edited = std::dynamic_pointer_cast<Task>(info.value(QVKeyNotificationUserInfoObject).value<QVObjectPtr>());
+            if (name == QVNotificationNameDidEditObject && edited)
+                broadcast << edited->repeatNo() + (edited->deleted().isValid() ? " deleted" : "");
+        });
     walk.step->taskViewDidClickTomorrowButton(walk.step->taskView(), nullptr);
+    QObject::disconnect(connection);
 
     const TaskPtr after = storedTask(task);
     QVERIFY(after);
@@ -662,6 +673,9 @@ void tst_QVDailyReviewViewController::tomorrow()
         for (const TaskPtr &listed : QVDatabase::current()->dbTask().findInTomorrow())
             tomorrow << listed->repeatNo() + QLatin1Char(' ') + stamp(listed->startAt());
         QCOMPARE(tomorrow, QStringList{task->repeatNo() + QLatin1Char(' ') + newStart});
+        QCOMPARE(broadcast, QStringList{"20260329 deleted"});
+    } else {
+        QCOMPARE(broadcast, QStringList());
     }
 }
 
