@@ -528,12 +528,13 @@ std::optional<QList<TaskPtr>> QVDBTask::destroyVirtualTask(const QString &uuid, 
     // Every instance has a number, so none is kept for an empty one.
     const QString kept = keptRepeatNo.isNull() ? QStringLiteral("") : keptRepeatNo;
     QList<TaskPtr> removed;
+    // A deleted instance stays: it holds its place until its deletion has gone up.
     bool bRetCode = readTasks(QStringLiteral("select * from ztask where zuuid=? and length(zrepeatno) > 0 and "
-                                             "zstartat >= ? and zrepeatno <> ?"),
+                                             "zstartat >= ? and zrepeatno <> ? and zdeleted is null"),
                               {uuid, tomorrow, kept}, "bRetCode", kWriteCategory, reportText, removed);
     if (bRetCode)
         bRetCode = runUpdate(QStringLiteral("delete from ztask where zuuid=? and length(zrepeatno) > 0 and zstartat >= ? "
-                                            "and zrepeatno <> ?"),
+                                            "and zrepeatno <> ? and zdeleted is null"),
                              {uuid, tomorrow, kept}, reportText, uuid);
     if (!bRetCode) {
         transaction.rollback();

@@ -65,7 +65,8 @@ public:
     bool markDeleted(const QList<TaskPtr> &tasks, const QVDate &time) const;
     // Removes the stored instances of the repeating task that start at or after the start of
     // tomorrow (instances without a start stay) and answers them, so their reminders can be
-    // withdrawn; the instance of `keptRepeatNo`, when given, stays. The look-up and the delete run
+    // withdrawn; the instance of `keptRepeatNo`, when given, stays, and so does a deleted one,
+    // whose deletion may not have gone up yet. The look-up and the delete run
     // in one transaction (the caller's when one is open). None for an empty uuid or on failure.
     std::optional<QList<TaskPtr>> destroyVirtualTask(const QString &uuid, const QString &keptRepeatNo = QString()) const;
     // Re-point the live tasks (not archived, deleted or hidden) from an old context, project or

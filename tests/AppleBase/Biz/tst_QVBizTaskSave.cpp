@@ -636,6 +636,42 @@ private Q_SLOTS:
         QCOMPARE(made, instances);
         QCOMPARE(this->operations().replaceInStrings(uuid, QStringLiteral("M")), operations);
     }
+
+    // Today's instance moved onto the moment of tomorrow's (as the review's Tomorrow moves it):
+    // the occurrence keeps the moved row, the other is deleted here and on the service, and a
+    // later save of the master makes neither again.
+    void movedInstanceKeepsOneRowPerOccurrence()
+    {
+        auto repeater = std::make_shared<LegacyRepeater>();
+        repeater->setMode(QStringLiteral("daily"));
+        repeater->setCycle(1);
+        const TaskPtr master = newTask(QStringLiteral("Stretch"), QVTaskAttributePlan);
+        master->setStoredStartAt(local(2026, 12, 14, 9));
+        master->setLegacyRepeater(repeater);
+        QVERIFY(QVBizTask::sharedInstance().save(master));
+        const QString uuid = master->uuid();
+        execPlain(m_path, QStringLiteral("delete from ZOperationLogs"));
+
+        const TaskPtr today = tasks().findById(uuid, QStringLiteral("20261214"));
+        QVERIFY(today);
+        today->setStartAt(local(2026, 12, 15, 9));
+        QVERIFY(QVBizTask::sharedInstance().save(today));
+        const auto rows = [&] {
+            return queryPlain(m_path, QStringLiteral("select zrepeatno, ztitle, zdeleted is not null from ztask "
+                                                     "where length(zrepeatno) > 0 order by zrepeatno"));
+        };
+        QCOMPARE(rows(), (QStringList{"20261214|Stretch|0", "20261215|Stretch|1"}));
+        QCOMPARE(operations().replaceInStrings(uuid, QStringLiteral("M")),
+                 (QStringList{"50|100|M|20261214", "50|200|M|20261215"}));
+        QStringList tomorrow;
+        for (const TaskPtr &listed : tasks().findInTomorrow())
+            tomorrow << listed->repeatNo();
+        QCOMPARE(tomorrow, QStringList{"20261214"});
+
+        master->setTitle(QStringLiteral("Stretch more"));
+        QVERIFY(QVBizTask::sharedInstance().save(master));
+        QCOMPARE(rows(), (QStringList{"20261214|Stretch more|0", "20261215|Stretch|1"}));
+    }
 };
 
 QUORVA_TEST_MAIN(TestQVBizTaskSave)
