@@ -144,7 +144,13 @@ QList<TaskPtr> QVRemindersGenerator::firingVirtualInstancesOfRepeatTask(const Ta
             continue;
         if (database->dbTask().isExisted(task->uuid(), repeatNo))
             continue;
-        instances.append(makeVirtualTaskForReminder(task, repeatNo, checkDate));
+        // A row made while the local day was another may stand for this occurrence under the
+        // number of that day: its own reminders fire.
+        const TaskPtr planned = makeVirtualTaskForReminder(task, repeatNo, checkDate);
+        if (planned->startAt().isValid()
+            && !database->dbTask().findInstancesOfOccurrence(task->uuid(), repeatNo, planned->startAt()).isEmpty())
+            continue;
+        instances.append(planned);
     }
     return instances;
 }

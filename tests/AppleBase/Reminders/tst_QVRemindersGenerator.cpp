@@ -215,6 +215,22 @@ private Q_SLOTS:
         QCOMPARE(repNos, QStringList({"20261022", "20261024", "20261025"}));
     }
 
+    // An occurrence stored under the day number of another zone (made where 09:00 here was the
+    // evening before) plans no second instance: the stored row's own reminder fires.
+    void occurrenceStoredUnderAnotherDayIsNotPlannedAgain()
+    {
+        const TaskPtr daily = dailyTask("stand-up", local(2026, 10, 1, 9, 0), local(2026, 10, 1, 8, 45));
+        store(daily);
+        TaskPtr madeWest = daily->copy();
+        madeWest->convertToRepeateInstanceWithRepeatNo(QStringLiteral("20261023"), local(2026, 10, 24));
+        store(madeWest);
+
+        QStringList repNos;
+        for (const TaskPtr &instance : QVRemindersGenerator::firingVirtualInstancesOfRepeatTask(daily))
+            repNos << instance->repeatNo();
+        QCOMPARE(repNos, QStringList({"20261022", "20261025", "20261026", "20261027", "20261028"}));
+    }
+
     // The whole schedule keeps the earliest 48 of sixty reminders, in firing order, and knows
     // no one-week bound for plain tasks.
     void wholeScheduleIsCappedAtTheEarliest()
