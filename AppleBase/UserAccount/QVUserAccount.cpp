@@ -22,6 +22,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -598,7 +599,8 @@ void QVUserAccount::normaliseTimeFormat()
 }
 
 // The fields an account update sends that the user edits: each by its key in the update's body,
-// its value for comparing (compact JSON) and how an unsent edit of it goes over the service's copy.
+// its value for comparing (compact JSON, as the update sends it: a date in whole milliseconds, the
+// time format normalised) and how an unsent edit of it goes over the service's copy.
 struct QVAccountField
 {
     const char *key;
@@ -621,13 +623,13 @@ const std::vector<QVAccountField> &QVAccountField::all()
          [](A &c, const A &e) { c.setNickname(text(e.nickname(), c.nickname())); }},
         {"gender", [](const A &a) { return json(toStdString(a.gender())); },
          [](A &c, const A &e) { c.setGender(text(e.gender(), c.gender())); }},
-        {"birthday", [](const A &a) { return a.birthday().isValid() ? json(a.birthday().timeIntervalSince1970()) : json(nullptr); },
+        {"birthday", [](const A &a) { return a.birthday().isValid() ? json(std::llround(a.birthday().timeIntervalSince1970() * 1000)) : json(nullptr); },
          [](A &c, const A &e) { c.setBirthday(e.birthday()); }},
         {"week_start", [](const A &a) { return json(toStdString(a.weekStart())); },
          [](A &c, const A &e) { c.setWeekStart(text(e.weekStart(), c.weekStart())); }},
         {"date_format", [](const A &a) { return json(toStdString(a.dateFormat())); },
          [](A &c, const A &e) { c.setDateFormat(text(e.dateFormat(), c.dateFormat())); }},
-        {"time_format", [](const A &a) { return json(std::int64_t(a.timeFormat())); },
+        {"time_format", [](const A &a) { return json(std::int64_t(normalisedTimeFormat(a.timeFormat()))); },
          [](A &c, const A &e) { c.setTimeFormat(e.timeFormat()); }},
         {"working_start_time", [](const A &a) { return json(toStdString(a.workingStartTime())); },
          [](A &c, const A &e) { c.setWorkingStartTime(text(e.workingStartTime(), c.workingStartTime())); }},
