@@ -155,21 +155,24 @@ private Q_SLOTS:
                                              // "404", "400", "not JSON", "no data", "not stored"
         QTest::addColumn<bool>("nickname");  // the user also changes the account's nickname after the opening
         QTest::addColumn<bool>("weekStart"); // the service holds a week start the store's account lacks
+        QTest::addColumn<bool>("elsewhere"); // and another computer has switched the account to 12-hour times
         for (const bool isTask : {true, false}) {
             const char *kind = isTask ? "task" : "project";
-            QTest::addRow("%s, edit queued before the opening", kind) << isTask << QStringLiteral("offline") << false << QString() << false << false;
-            QTest::addRow("%s, edit then pass", kind) << isTask << QStringLiteral("first") << false << QString() << false << false;
-            QTest::addRow("%s, pass then edit", kind) << isTask << QStringLiteral("after") << false << QString() << false << false;
+            QTest::addRow("%s, edit queued before the opening", kind) << isTask << QStringLiteral("offline") << false << QString() << false << false << false;
+            QTest::addRow("%s, edit then pass", kind) << isTask << QStringLiteral("first") << false << QString() << false << false << false;
+            QTest::addRow("%s, pass then edit", kind) << isTask << QStringLiteral("after") << false << QString() << false << false << false;
             for (const char *refusal : {"404", "400"})
-                QTest::addRow("%s, find refused %s", kind, refusal) << isTask << QStringLiteral("first") << false << QString::fromLatin1(refusal) << false << false;
-            QTest::addRow("%s, answer not stored once", kind) << isTask << QStringLiteral("first") << false << QStringLiteral("not stored") << false << false;
+                QTest::addRow("%s, find refused %s", kind, refusal) << isTask << QStringLiteral("first") << false << QString::fromLatin1(refusal) << false << false << false;
+            QTest::addRow("%s, answer not stored once", kind) << isTask << QStringLiteral("first") << false << QStringLiteral("not stored") << false << false << false;
         }
-        QTest::newRow("task, link added then pass") << true << QStringLiteral("first") << true << QString() << false << false;
-        QTest::newRow("task, find answered by a page not JSON") << true << QStringLiteral("first") << false << QStringLiteral("not JSON") << false << false;
-        QTest::newRow("task, find answered by a code without data") << true << QStringLiteral("first") << false << QStringLiteral("no data") << false << false;
-        QTest::newRow("task, link stored by the version before the marks") << true << QStringLiteral("unmarked") << true << QString() << false << false;
-        QTest::newRow("task, nickname changed after the opening") << true << QStringLiteral("first") << false << QString() << true << false;
-        QTest::newRow("task, account setting the older version did not keep") << true << QStringLiteral("first") << false << QString() << false << true;
+        QTest::newRow("task, link added then pass") << true << QStringLiteral("first") << true << QString() << false << false << false;
+        QTest::newRow("task, find answered by a page not JSON") << true << QStringLiteral("first") << false << QStringLiteral("not JSON") << false << false << false;
+        QTest::newRow("task, find answered by a code without data") << true << QStringLiteral("first") << false << QStringLiteral("no data") << false << false << false;
+        QTest::newRow("task, link stored by the version before the marks") << true << QStringLiteral("unmarked") << true << QString() << false << false << false;
+        QTest::newRow("task, nickname changed after the opening") << true << QStringLiteral("first") << false << QString() << true << false << false;
+        QTest::newRow("task, account setting the older version did not keep") << true << QStringLiteral("first") << false << QString() << false << true << false;
+        QTest::newRow("task, nickname changed after the opening, times changed elsewhere")
+            << true << QStringLiteral("first") << false << QString() << true << false << true;
     }
 
     void editOfARowStoredWithoutTheColumn()
@@ -180,6 +183,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, nickname);
         QFETCH(bool, weekStart);
+        QFETCH(bool, elsewhere);
         const Kind &kind = isTask ? kTask : kProject;
         const QString uuid = QStringLiteral("linked-1");
         m_service.store().addObjects(m_accountId, kind.served,
@@ -226,6 +230,11 @@ private Q_SLOTS:
             QVERIFY(account.save());
             QVERIFY(QVOperation::appendOpOfUpdateAccount());
         }
+        if (elsewhere) {
+            std::optional<SyncServiceStore::Account> changed = m_service.store().account(email);
+            changed->profile["time_format"] = 12;
+            QVERIFY(m_service.store().saveProfileWithNextUsn(*changed) > 0);
+        }
         const QString find = QStringLiteral("/api/4/%1/find").arg(kind.served);
         if (answer == QLatin1String("not JSON"))
             m_service.service().respond(find, {200, "<html><body>Sign in to the network</body></html>", "text/html"}, {}, 1);
@@ -267,6 +276,9 @@ private Q_SLOTS:
             QCOMPARE(QVUserAccount::currentAccount().weekStart(), QStringLiteral("sun"));
             QVERIFY2(announced.contains(QStringLiteral("sun")), qPrintable(announced.join(QLatin1Char(','))));
         }
+        const qint64 timeFormat = elsewhere ? 12 : 24;
+        QCOMPARE(qint64(m_service.store().account(email)->profile.value("time_format", std::int64_t(24))), timeFormat);
+        QCOMPARE(QVUserAccount::currentAccount().timeFormat(), timeFormat);
     }
 };
 

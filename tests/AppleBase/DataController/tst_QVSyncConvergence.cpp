@@ -33,7 +33,7 @@ enum class Edit { None, Tick, Trash, Title, Notes, Restore, DropProjectForGoal, 
 Q_DECLARE_METATYPE(Edit)
 
 // How a change of the account's settings meets the other computer.
-enum class AccountChange { Alone, BesideQueuedEdit, EditAfterLostAnswer };
+enum class AccountChange { Alone, BesideQueuedEdit, SameFieldQueued, EditAfterLostAnswer };
 Q_DECLARE_METATYPE(AccountChange)
 
 // Two computers of one account, each with its own user folder, syncing with one service in turns:
@@ -580,9 +580,9 @@ private Q_SLOTS:
     // after the first's. The second holds and shows the service's account (in memory as a fresh
     // load of its account file gives it, under the service's number), without a sign-in. Edits of
     // the settings not yet uploaded stay over the copy a pull brings and go out: the second's own
-    // (its queued update wins in every field it sends, as the upload that comes last; a field it
-    // leaves out, its blank week start, keeps the service's), or the first's made after an upload
-    // whose answer was lost.
+    // (the fields its queued update changed; the copy's other fields are taken, so both computers'
+    // edits end everywhere, and a field the first changed too keeps the first's, which reached the
+    // service first), or the first's made after an upload whose answer was lost.
     void accountSettingsReachTheOtherComputer_data()
     {
         QTest::addColumn<AccountChange>("change");
@@ -590,8 +590,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("weekStart");
         QTest::addColumn<QString>("dateFormat");
         QTest::newRow("a change alone") << AccountChange::Alone << QVStrTimeFormat12 << QStringLiteral("Saturday") << QString();
-        QTest::newRow("an edit queued on the other") << AccountChange::BesideQueuedEdit << QVStrTimeFormat24
+        QTest::newRow("an edit queued on the other") << AccountChange::BesideQueuedEdit << QVStrTimeFormat12
                                                      << QStringLiteral("Saturday") << QStringLiteral("yyyy-mm-dd");
+        QTest::newRow("the same field queued on the other") << AccountChange::SameFieldQueued << QVStrTimeFormat12
+                                                            << QStringLiteral("Saturday") << QString();
         QTest::newRow("an edit after a lost answer") << AccountChange::EditAfterLostAnswer << QVStrTimeFormat12
                                                      << QStringLiteral("Saturday") << QString();
     }
@@ -619,6 +621,9 @@ private Q_SLOTS:
         if (change == AccountChange::BesideQueuedEdit) {
             useWithAccount(1);
             editSettings([](QVUserAccount &account) { account.setDateFormat(QStringLiteral("yyyy-mm-dd")); });
+        } else if (change == AccountChange::SameFieldQueued) {
+            useWithAccount(1);
+            editSettings([](QVUserAccount &account) { account.setWeekStart(QStringLiteral("Monday")); });
         }
         // Each computer as its pass left it: its account in memory, not read again. After the
         // first pass, each holds the settings that won.
