@@ -1715,19 +1715,27 @@ SyncServiceThread::~SyncServiceThread()
 {
     if (m_thread) {
         if (m_service)
-        {
-            KWPostHandingOver(this, [this] {
-                QMetaObject::invokeMethod(m_service, [this] {
-                    KWTakeOver(this);
-                    delete m_service;
-                    KWHandOver(this);
-                }, Qt::BlockingQueuedConnection);
-            });
-            KWTakeOver(this);
-        }
+            onServiceThread([this] { delete m_service; });
         m_thread->quit();
         m_thread->wait();
     }
+}
+
+void SyncServiceThread::onServiceThread(const std::function<void()> &call)
+{
+    KWPostHandingOver(this, [&] {
+        QMetaObject::invokeMethod(m_service, [&] {
+            KWTakeOver(this);
+            call();
+            KWHandOver(this);
+        }, Qt::BlockingQueuedConnection);
+    });
+    KWTakeOver(this);
+}
+
+void SyncServiceThread::setAnswerObserver(SyncService::AnswerObserver observer)
+{
+    onServiceThread([&] { m_service->setAnswerObserver(std::move(observer)); });
 }
 
 bool SyncServiceThread::start(const QString &storePath, const QString &certificatePath, const QString &keyPath,
@@ -1750,13 +1758,8 @@ bool SyncServiceThread::start(const QString &storePath, const QString &certifica
     m_service->moveToThread(m_thread.get());
     bool listening = false;
     // The service is made here and used on its thread from now on; the call waits for the answer.
-    KWPostHandingOver(this, [&] {
-        QMetaObject::invokeMethod(m_service, [&] {
-            KWTakeOver(this);
-            listening = m_service->listen(certificate, key, internationalPort, mainlandChinaPort, error, anyPortIfTaken);
-            KWHandOver(this);
-        }, Qt::BlockingQueuedConnection);
+    onServiceThread([&] {
+        listening = m_service->listen(certificate, key, internationalPort, mainlandChinaPort, error, anyPortIfTaken);
     });
-    KWTakeOver(this);
     return listening;
 }
