@@ -3,6 +3,7 @@
 #include "KWThreadHandOver.h"
 
 #include <QAbstractHttpServer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1713,12 +1714,23 @@ SyncServiceThread::SyncServiceThread() = default;
 
 SyncServiceThread::~SyncServiceThread()
 {
-    if (m_thread) {
-        if (m_service)
-            onServiceThread([this] { delete m_service; });
-        m_thread->quit();
-        m_thread->wait();
+    if (!m_thread)
+        return;
+    if (m_service) {
+        onServiceThread([this] {
+            delete m_service;
+            // What the service's connections left to be deleted later goes now, while this call
+            // still orders it before the caller goes on.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        m_service = nullptr;
     }
+    // The thread ends before this goes on, and all it did is handed over at its very end.
+    QThread *thread = m_thread.get();
+    QObject::connect(thread, &QThread::finished, thread, [thread] { KWHandOver(thread); }, Qt::DirectConnection);
+    thread->quit();
+    thread->wait();
+    KWTakeOver(thread);
 }
 
 void SyncServiceThread::onServiceThread(const std::function<void()> &call)
