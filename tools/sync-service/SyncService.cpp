@@ -1735,11 +1735,16 @@ SyncServiceThread::~SyncServiceThread()
 
 void SyncServiceThread::onServiceThread(const std::function<void()> &call)
 {
-    KWPostHandingOver(this, [&] {
-        QMetaObject::invokeMethod(m_service, [&] {
-            KWTakeOver(this);
-            call();
-            KWHandOver(this);
+    // The service's thread reads the posted call before it can take over, so the call holds its
+    // own copies of what it needs (made while posting) and reads nothing of this thread's stack
+    // but `call`, after it took over.
+    SyncServiceThread *self = this;
+    const std::function<void()> *toCall = &call;
+    KWPostHandingOver(this, [self, toCall] {
+        QMetaObject::invokeMethod(self->m_service, [self, toCall] {
+            KWTakeOver(self);
+            (*toCall)();
+            KWHandOver(self);
         }, Qt::BlockingQueuedConnection);
     });
     KWTakeOver(this);
