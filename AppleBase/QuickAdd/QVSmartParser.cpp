@@ -8,6 +8,8 @@
 #include "QVSmartDateParser.h"
 #include "QVStringHelpers.h"
 
+#include <QDate>
+
 #include <algorithm>
 #include <vector>
 
@@ -43,6 +45,74 @@ QuorvaTaskDataElem makeElem(qint32 type, const QString &preposition, const QStri
     elem.textData = textData;
     elem.data = data;
     return elem;
+}
+
+// A day written as digits: "mmdd" or "yyyymmdd".
+struct DigitDay
+{
+    bool hasYear = false;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+// The day written at `from` as four or eight ASCII digits; `end` is set to where the digits end.
+// At most nine digits are read.
+std::optional<DigitDay> digitDayAt(QStringView text, qsizetype from, qsizetype &end)
+{
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    end = from;
+    while (end < text.size() && end - from < 9 && isDigit(text.at(end)))
+        ++end;
+    if (end - from != 4 && end - from != 8)
+        return std::nullopt;
+    qsizetype at = from;
+    const auto number = [&](int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i, ++at)
+            value = value * 10 + (text.at(at).unicode() - '0');
+        return value;
+    };
+    DigitDay day;
+    day.hasYear = end - from == 8;
+    if (day.hasYear)
+        day.year = number(4);
+    day.month = number(2);
+    day.day = number(2);
+    return day;
+}
+
+// The date of a day written as digits: with a year, that day; without one, the first such day
+// not before `from`, in the first year that has it (29 February moves on to a leap year).
+// None for a day no year has ("0231", "1301").
+QVDate dateOfDigitDay(const DigitDay &digits, const QDate &from)
+{
+    if (digits.hasYear) {
+        const QDate date(digits.year, digits.month, digits.day);
+        return date.isValid() ? QVDate::dateInitWithYear(date.year(), date.month(), date.day()) : QVDate();
+    }
+    if (digits.month < 1 || digits.month > 12)
+        return {};
+    int year = from.year();
+    if (digits.month < from.month() || (digits.month == from.month() && digits.day < from.day()))
+        ++year;
+    for (int i = 0; i < 8; ++i, ++year) {
+        if (QDate(year, digits.month, digits.day).isValid())
+            return QVDate::dateInitWithYear(year, digits.month, digits.day);
+    }
+    return {};
+}
+
+QDate calendarDay(const QVDate &date)
+{
+    return QDate(int(date.year()), int(date.month()), int(date.day()));
+}
+
+// Whether a date element was written with a marker that takes it out of the title: "^" for a
+// start, "-" for a day written as digits.
+bool isMarkedDate(const QuorvaTaskDataElem &elem)
+{
+    return elem.preposition.contains(QLatin1Char('^')) || elem.preposition.startsWith(QLatin1Char('-'));
 }
 
 } // namespace
@@ -209,9 +279,78 @@ std::optional<QVParserResult> QVSmartParser::dateAtBeginOf(QStringView text)
 
 std::optional<QuorvaTaskDataElem> QVSmartParser::getDateFromSentence(QStringView text)
 {
+    if (std::optional<QuorvaTaskDataElem> digits = parserDigitDate(text))
+        return digits;
     if (std::optional<QuorvaTaskDataElem> deadline = parserDeadline(text))
         return deadline;
     return parserStartDate(text);
+}
+
+std::optional<QuorvaTaskDataElem> QVSmartParser::parserDigitDate(QStringView text)
+{
+    // The forms: "^D" a start, "-D" and "^-D" a deadline, "^D-D" both; D is "mmdd" or "yyyymmdd",
+    // and the form ends where a word does.
+    const bool caret = text.startsWith(QLatin1Char('^'));
+    qsizetype at = caret ? 1 : 0;
+    const bool dash = at < text.size() && text.at(at) == QLatin1Char('-');
+    if (!caret && !dash)
+        return std::nullopt;
+    if (dash)
+        ++at;
+    qsizetype end = at;
+    const std::optional<DigitDay> first = digitDayAt(text, at, end);
+    if (!first)
+        return std::nullopt;
+    std::optional<DigitDay> second;
+    const qsizetype secondFrom = end + 1;
+    if (!dash && end < text.size() && text.at(end) == QLatin1Char('-')) {
+        second = digitDayAt(text, secondFrom, end);
+        if (!second)
+            return std::nullopt;
+    }
+    if (end < text.size() && !kSeparators.contains(text.at(end)))
+        return std::nullopt;
+
+    const bool hasStart = !dash;
+    const bool hasDeadline = dash || second;
+    // A start is taken while start phrases are; a deadline only where none was given yet.
+    if ((hasStart && m_startTimeStatus == 2) || (hasDeadline && m_endTimeStatus != 0))
+        return std::nullopt;
+    const QDate today = calendarDay(QVDate::today());
+    const QVDate firstDate = dateOfDigitDay(*first, today);
+    if (!firstDate.isValid())
+        return std::nullopt;
+    QVDate secondDate;
+    if (second) {
+        // The end of a span without a year is the first such day from its start on.
+        secondDate = dateOfDigitDay(*second, std::max(today, calendarDay(firstDate)));
+        if (!secondDate.isValid())
+            return std::nullopt;
+    }
+
+    const auto dateElem = [](qint32 type, const QString &preposition, QStringView digits, const QVDate &date) {
+        QVParserResult result;
+        result.dateString = digits.toString();
+        result.dateType = QVDatePartYear | QVDatePartMonth | QVDatePartDay;
+        result.date = date;
+        result.range = {0, digits.size()};
+        return makeElem(type, preposition, result.dateString, result);
+    };
+    if (dash) {
+        m_endTimeStatus = 1;
+        return dateElem(QuorvaTaskDataElem::Deadline, text.left(at).toString(), text.mid(at, end - at), firstDate);
+    }
+    m_startTimeStatus = 1;
+    if (m_endTimeStatus == 1)
+        m_endTimeStatus = 2;   // as every start phrase closes the deadline
+    if (second) {
+        QuorvaTaskDataElem deadline = dateElem(QuorvaTaskDataElem::Deadline, QStringLiteral("-"),
+                                               text.mid(secondFrom, end - secondFrom), secondDate);
+        deadline.range = {text.data() - m_sentence.data() + secondFrom - 1, deadline.length()};
+        m_deadlineElems << deadline;
+        m_endTimeStatus = 1;
+    }
+    return dateElem(QuorvaTaskDataElem::StartDate, QStringLiteral("^"), text.mid(1, end - 1), firstDate);
 }
 
 std::optional<QuorvaTaskDataElem> QVSmartParser::parserDeadline(QStringView text)
@@ -508,13 +647,16 @@ QVDate QVSmartParser::translateDate(const QList<QuorvaTaskDataElem> &elems)
 QString QVSmartParser::getTileFromSentence(const QString &sentence) const
 {
     QList<QVTextRange> ranges;
-    for (const QuorvaTaskDataElem &elem : m_startTimeElems) {
-        if (elem.preposition.contains(QLatin1Char('^')))
-            ranges << elem.range;
+    for (const QList<QuorvaTaskDataElem> *elems : {&m_startTimeElems, &m_deadlineElems}) {
+        for (const QuorvaTaskDataElem &elem : *elems) {
+            if (isMarkedDate(elem))
+                ranges << elem.range;
+        }
     }
     ranges << m_contextRanges << m_projectRanges << m_tagRanges << m_priorityRanges;
-    // The recorded spans never overlap (each was consumed where it was found), so taking them
-    // all out in one pass leaves what taking them out one by one would.
+    // The recorded spans never overlap (each was consumed where it was found) but for the deadline
+    // of "^mmdd-mmdd", which lies inside its start's, so taking them all out in one pass leaves
+    // what taking them out one by one would.
     std::vector<bool> removed(size_t(sentence.size()), false);
     for (const QVTextRange &range : ranges) {
         const qsizetype from = std::clamp<qsizetype>(range.location, 0, sentence.size());

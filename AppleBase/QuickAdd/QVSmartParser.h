@@ -18,7 +18,9 @@
 // "end line ", "endline " deadline (every date phrase after it extends the deadline; a second
 // keyword cancels it). Date phrases are read by QVSmartDateParser; contexts, projects and tags
 // are matched against QVGlobalData's names as last reloaded, and "@" followed by the name of a
-// stored context is a context, not a date. Nothing is written. Main thread only.
+// stored context is a context, not a date. Days written as digits, "mmdd" or "yyyymmdd": "^1231"
+// a start, "-1224" or "^-1224" a deadline, "^0115-0131" a start and a deadline; a day without a
+// year that has passed is next year's. Nothing is written. Main thread only.
 //
 // The line is walked by positions: each recogniser reads a view of the rest of the line and looks
 // only as far as its element reaches, so a parse takes time in proportion to the line.
@@ -53,6 +55,9 @@ public:
 private:
     // Each reads the rest of the line from the current position.
     std::optional<QuorvaTaskDataElem> getDateFromSentence(QStringView text);
+    // "^mmdd", "-mmdd", "^-mmdd" and "^mmdd-mmdd" (each day also as "yyyymmdd"). The deadline of
+    // the last form is recorded here; the start is given.
+    std::optional<QuorvaTaskDataElem> parserDigitDate(QStringView text);
     std::optional<QuorvaTaskDataElem> parserDeadline(QStringView text);
     std::optional<QuorvaTaskDataElem> parserStartDate(QStringView text);
     std::optional<QuorvaTaskDataElem> parserDate(QStringView text);

@@ -258,15 +258,16 @@ int runParent(int killPoints, quint32 seed)
     const QString key = dir.filePath(QStringLiteral("key.pem"));
     const QString password = QStringLiteral("kill-test %1").arg(seed);
     QString error;
-    SyncServiceThread service;
+    // Made before the service, whose answer observer uses it, so that it outlives the service.
     KillSwitch killSwitch;
+    SyncServiceThread service;
     if (!makeServiceCertificate(certificate, key, {QStringLiteral("localhost")}, &error)
         || !service.start(dir.filePath(QStringLiteral("service.sqlite")), certificate, key, 0, 0, &error)
         || !service.store().createAccount(kEmail, password, QString::fromLatin1(SyncService::international), &error)) {
         std::fprintf(stderr, "service: %s\n", qPrintable(error));
         return 11;
     }
-    service.service().setAnswerObserver([&killSwitch](const QByteArray &method, const QString &path, int status) {
+    service.setAnswerObserver([&killSwitch](const QByteArray &method, const QString &path, int status) {
         killSwitch.onAnswer(method, path, status);
     });
     const QString clientFolder = dir.filePath(QStringLiteral("client"));

@@ -3,6 +3,7 @@
 #include "KWThreadHandOver.h"
 
 #include <QAbstractHttpServer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1713,21 +1714,45 @@ SyncServiceThread::SyncServiceThread() = default;
 
 SyncServiceThread::~SyncServiceThread()
 {
-    if (m_thread) {
-        if (m_service)
-        {
-            KWPostHandingOver(this, [this] {
-                QMetaObject::invokeMethod(m_service, [this] {
-                    KWTakeOver(this);
-                    delete m_service;
-                    KWHandOver(this);
-                }, Qt::BlockingQueuedConnection);
-            });
-            KWTakeOver(this);
-        }
-        m_thread->quit();
-        m_thread->wait();
+    if (!m_thread)
+        return;
+    if (m_service) {
+        onServiceThread([this] {
+            delete m_service;
+            // What the service's connections left to be deleted later goes now, while this call
+            // still orders it before the caller goes on.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        m_service = nullptr;
     }
+    // The thread ends before this goes on, and all it did is handed over at its very end.
+    QThread *thread = m_thread.get();
+    QObject::connect(thread, &QThread::finished, thread, [thread] { KWHandOver(thread); }, Qt::DirectConnection);
+    thread->quit();
+    thread->wait();
+    KWTakeOver(thread);
+}
+
+void SyncServiceThread::onServiceThread(const std::function<void()> &call)
+{
+    // The service's thread reads the posted call before it can take over, so the call holds its
+    // own copies of what it needs (made while posting) and reads nothing of this thread's stack
+    // but `call`, after it took over.
+    SyncServiceThread *self = this;
+    const std::function<void()> *toCall = &call;
+    KWPostHandingOver(this, [self, toCall] {
+        QMetaObject::invokeMethod(self->m_service, [self, toCall] {
+            KWTakeOver(self);
+            (*toCall)();
+            KWHandOver(self);
+        }, Qt::BlockingQueuedConnection);
+    });
+    KWTakeOver(this);
+}
+
+void SyncServiceThread::setAnswerObserver(SyncService::AnswerObserver observer)
+{
+    onServiceThread([&] { m_service->setAnswerObserver(std::move(observer)); });
 }
 
 bool SyncServiceThread::start(const QString &storePath, const QString &certificatePath, const QString &keyPath,
@@ -1750,13 +1775,8 @@ bool SyncServiceThread::start(const QString &storePath, const QString &certifica
     m_service->moveToThread(m_thread.get());
     bool listening = false;
     // The service is made here and used on its thread from now on; the call waits for the answer.
-    KWPostHandingOver(this, [&] {
-        QMetaObject::invokeMethod(m_service, [&] {
-            KWTakeOver(this);
-            listening = m_service->listen(certificate, key, internationalPort, mainlandChinaPort, error, anyPortIfTaken);
-            KWHandOver(this);
-        }, Qt::BlockingQueuedConnection);
+    onServiceThread([&] {
+        listening = m_service->listen(certificate, key, internationalPort, mainlandChinaPort, error, anyPortIfTaken);
     });
-    KWTakeOver(this);
     return listening;
 }

@@ -282,8 +282,16 @@ public:
                bool anyPortIfTaken = false);
     SyncService &service() { return *m_service; }
     SyncServiceStore &store() { return m_store; }
+    // Sets the service's answer observer on the service's thread, where it is read, and returns
+    // once it is set: for a program whose requests come from other processes, which would
+    // otherwise leave nothing that orders the setting before the reading.
+    void setAnswerObserver(SyncService::AnswerObserver observer);
 
 private:
+    // Runs `call` on the service's thread and returns when it ran; what either side wrote before is
+    // seen by the other after.
+    void onServiceThread(const std::function<void()> &call);
+
     SyncServiceStore m_store;
     std::unique_ptr<QThread> m_thread;
     SyncService *m_service = nullptr;

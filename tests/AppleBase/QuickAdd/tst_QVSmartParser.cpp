@@ -103,6 +103,34 @@ private Q_SLOTS:
                                           << noTags << 0;
         QTest::newRow("caret replaces earlier start") << "3pm ^friday" << "3pm" << "2026-03-13 00:00" << none << true
                                                       << null << null << noTags << 0;
+        // Days written as digits
+        QTest::newRow("caret month day") << "Pay rent ^1231" << "Pay rent" << "2026-12-31 00:00" << none << true << null
+                                         << null << noTags << 0;
+        QTest::newRow("dash month day") << "Submit form -1224" << "Submit form" << none << "2026-12-24 00:00" << true
+                                        << null << null << noTags << 0;
+        QTest::newRow("caret dash month day") << "Submit ^-1224 form" << "Submit form" << none << "2026-12-24 00:00"
+                                              << true << null << null << noTags << 0;
+        QTest::newRow("caret full dates span") << "Quarterly taxes ^20270115-20270131" << "Quarterly taxes"
+                                               << "2027-01-15 00:00" << "2027-01-31 00:00" << true << null << null
+                                               << noTags << 0;
+        QTest::newRow("caret month days span") << "trip ^1231-0105" << "trip" << "2026-12-31 00:00" << "2027-01-05 00:00"
+                                               << true << null << null << noTags << 0;
+        QTest::newRow("span end follows its start") << "x ^0301-0320" << "x" << "2027-03-01 00:00" << "2027-03-20 00:00"
+                                                    << true << null << null << noTags << 0;
+        QTest::newRow("caret full date") << "x ^20260401" << "x" << "2026-04-01 00:00" << none << true << null << null
+                                         << noTags << 0;
+        QTest::newRow("dash full date") << "x -20260401" << "x" << none << "2026-04-01 00:00" << true << null << null
+                                        << noTags << 0;
+        QTest::newRow("passed month day is next year") << "x ^0305" << "x" << "2027-03-05 00:00" << none << true << null
+                                                       << null << noTags << 0;
+        QTest::newRow("today's month day") << "x -0311" << "x" << none << "2026-03-11 00:00" << true << null << null
+                                           << noTags << 0;
+        QTest::newRow("february 29 of the next leap year") << "x ^0229" << "x" << "2028-02-29 00:00" << none << true
+                                                           << null << null << noTags << 0;
+        QTest::newRow("impossible month day") << "x ^0231" << "x ^0231" << none << none << true << null << null
+                                              << noTags << 0;
+        QTest::newRow("month day and a time") << "x ^1231 3pm" << "x 3pm" << "2026-12-31 15:00" << none << false << null
+                                              << null << noTags << 0;
         // Plain date phrases
         QTest::newRow("two days cancel") << "tomorrow friday" << "tomorrow friday" << none << none << true << null
                                          << null << noTags << 0;
