@@ -37,8 +37,16 @@ FilterPtr filterFromRow(const QVResultSet &row)
     filter->setConditionJsonString(conditionText);
     const json parsed = parseJsonText(conditionText, "filter condition");
     filter->setCondition(FilterCondition::fromDictionary(parsed.is_object() ? parsed : json::object()));
+    // Kept in the form the writer makes, so that a save tells a changed condition by its text.
+    filter->setConditionJsonString(QVDBFilter::conditionToJsonString(filter->condition()));
+    filter->markReadFromStore();
     return filter;
 }
+
+const QVFieldColumns kFilterFields[] = {{Filter::FieldTitle, {"ZNAME"}},
+                                        {Filter::FieldGroupBy, {"ZGROUPBY"}},
+                                        {Filter::FieldOrderBy, {"ZORDERBY"}},
+                                        {Filter::FieldCondition, {"ZCondition"}}};
 
 } // namespace
 
@@ -74,8 +82,10 @@ bool QVDBFilter::save(const FilterPtr &filter, bool fromServer) const
     if (!QVLogProcessError(filter != nil))
         return false;
     const json parameters = sqlParametersDictionaryOfFilter(filter, fromServer);
-    return m_table.save(filter->uuid(), parameters, QStringLiteral("-[QVDBFilter save:fromServer:]"),
-                        filter->description());
+    const QString uuid = filter->uuid();
+    return m_table.saveEntity(uuid, *filter, fromServer, parameters, kFilterFields,
+                              QVDBTableAccess::rereadInto<Filter>(*filter, [&] { return findById(uuid); }),
+                              QStringLiteral("-[QVDBFilter save:fromServer:]"), filter->description());
 }
 
 bool QVDBFilter::destroy(const FilterPtr &filter) const
