@@ -129,11 +129,11 @@ public:
     QString contextId() const { return m_contextId; }
     void setContextId(const QString &uuid) { setField(m_contextId, uuid, FieldContext); }
     QString contextTitle() const { return m_contextTitle; }
-    void setContextTitle(const QString &title) { setField(m_contextTitle, title, FieldContext); }
+    void setContextTitle(const QString &title) { m_contextTitle = title; }
     QString goalId() const { return m_goalId; }
     void setGoalId(const QString &uuid) { setField(m_goalId, uuid, FieldGoal); }
     QString goalTitle() const { return m_goalTitle; }
-    void setGoalTitle(const QString &title) { setField(m_goalTitle, title, FieldGoal); }
+    void setGoalTitle(const QString &title) { m_goalTitle = title; }
     bool activeNotice() const { return m_activeNotice; }
     void setActiveNotice(bool on) { setField(m_activeNotice, on, FieldActiveNotice); }
     qint64 priority() const { return 0; }

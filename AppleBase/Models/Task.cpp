@@ -266,7 +266,7 @@ void Task::updateRemindersJson()
         if (reminder && (latest.isNull() || QVDate::isAfter(reminder->time(), latest)))
             latest = reminder->time();
     }
-    setField(m_maxReminderTime, latest, FieldSchedule);
+    m_maxReminderTime = latest;
 }
 
 void Task::updateAssignmentJson()
@@ -607,13 +607,13 @@ void Task::setProject(const std::shared_ptr<QVObject> &object)
     if (object && object->isProject()) {
         const auto *project = static_cast<const Project *>(object.get());
         setField(m_projectId, project->uuid(), FieldProject);
-        setField(m_projectTitle, project->title(), FieldProject);
-        setField(m_isProjectActive, project->isActive(), FieldProject);
+        m_projectTitle = project->title();
+        m_isProjectActive = project->isActive();
         return;
     }
     setField(m_projectId, QString(), FieldProject);
-    setField(m_projectTitle, QString(), FieldProject);
-    setField(m_isProjectActive, true, FieldProject);
+    m_projectTitle = QString();
+    m_isProjectActive = true;
 }
 
 void Task::storeRule(const RepeaterV4Ptr &repeater, const LegacyRepeaterPtr &legacy)
@@ -729,7 +729,7 @@ void Task::adjustAfterMove()
 {
     if (m_attribute == QVTaskAttributeInbox) {
         setProjectId(QString());
-        setField(m_projectTitle, QString(), FieldProject);
+        m_projectTitle = QString();
     }
     if (m_startAt.isNull() && m_endAt.isValid() && m_endAt.isTodayOrBefore())
         setField(m_endAt, QVDate(), FieldSchedule);

@@ -219,7 +219,9 @@ public:
 
     // ---- Plain fields ----
     // The fields a local save writes when they changed (see QVObject). A save writes the columns
-    // of a field together: the schedule is the box, start, end, all-day, reminders and repeat rule.
+    // of a field together: the schedule is the box, start, end, all-day, reminders and repeat rule;
+    // a project, context or goal is its uuid with the copies of its name (and the project's
+    // activity), which change with the uuid only (the owner's own save rewrites them).
     enum Field : quint32 {
         FieldPriority = FirstOwnField, FieldSchedule, FieldNow, FieldTitle, FieldNotes, FieldHidden, FieldSender,
         FieldSource, FieldFromSubtask, FieldProject, FieldContext, FieldGoal, FieldAssignment, FieldTags,
@@ -229,7 +231,7 @@ public:
     bool now() const { return m_now; }
     void setNow(bool now) { setField(m_now, now, FieldNow); }
     bool isProjectActive() const { return m_isProjectActive; }
-    void setIsProjectActive(bool active) { setField(m_isProjectActive, active, FieldProject); }
+    void setIsProjectActive(bool active) { m_isProjectActive = active; }
     bool hasKVObserver() const { return m_hasKVObserver; }
     bool detailDataUnloaded() const { return m_detailDataUnloaded; }
     void setDetailDataUnloaded(bool unloaded) { m_detailDataUnloaded = unloaded; }
@@ -267,7 +269,7 @@ public:
     QString remindersJson() const { return m_remindersJson; }
     void setRemindersJson(const QString &json) { setField(m_remindersJson, json, FieldSchedule); }
     QVDate maxReminderTime() const { return m_maxReminderTime; }
-    void setMaxReminderTime(const QVDate &time) { setField(m_maxReminderTime, time, FieldSchedule); }
+    void setMaxReminderTime(const QVDate &time) { m_maxReminderTime = time; }
     LegacyRepeaterPtr legacyRepeater() const { return rare(&RareFields::legacyRepeater); }
     RepeaterV4Ptr repeater() const { return m_repeater; }
     QString repeaterJson() const { return m_repeaterJson; }
@@ -284,14 +286,14 @@ public:
     QString contextId() const { return m_contextId; }
     void setContextId(const QString &id) { setField(m_contextId, id, FieldContext); }
     QString contextTitle() const { return m_contextTitle; }
-    void setContextTitle(const QString &title) { setField(m_contextTitle, title, FieldContext); }
+    void setContextTitle(const QString &title) { m_contextTitle = title; }
     qint64 contextPosition() const { return m_contextPosition; }
     void setContextPosition(qint64 position) { m_contextPosition = position; }
     QString projectId() const { return m_projectId; }
     QString goalId() const { return rare(&RareFields::goalId); }
     void setGoalId(const QString &id) { setRare(&RareFields::goalId, id, FieldGoal); }
     QString goalTitle() const { return rare(&RareFields::goalTitle); }
-    void setGoalTitle(const QString &title) { setRare(&RareFields::goalTitle, title, FieldGoal); }
+    void setGoalTitle(const QString &title) { setRare(&RareFields::goalTitle, title); }
     quint64 estimatedTime() const { return m_estimatedTime; }
     void setEstimatedTime(quint64 minutes) { setField(m_estimatedTime, minutes, FieldEstimatedTime); }
     // The stored value for a completed task, 0 otherwise; every writer goes through it.
@@ -305,7 +307,7 @@ public:
     void setMedias(const QList<MediaPtr> &medias) { setRare(&RareFields::medias, medias, FieldMedias); }
     // None without a project id; otherwise the stored title, looked up (and kept) when empty.
     QString projectTitle() const;
-    void setProjectTitle(const QString &title) { setField(m_projectTitle, title, FieldProject); }
+    void setProjectTitle(const QString &title) { m_projectTitle = title; }
 
 private:
     // Whether the task holds a current-form rule object.
