@@ -246,6 +246,15 @@ QString Task::description() const
     return jsonText(toDictionary());
 }
 
+void Task::setListText(QString &member, const QString &text, quint32 field)
+{
+    // Some rows hold "[]" for an empty list, which the text made now leaves empty: no change.
+    if (text.isEmpty() && member == QLatin1String("[]"))
+        member = text;
+    else
+        setField(member, text, field);
+}
+
 void Task::updateRepeaterJson()
 {
     setField(m_repeaterJson, m_repeater ? m_repeater->toJsonString() : QString(), FieldSchedule);
@@ -253,12 +262,12 @@ void Task::updateRepeaterJson()
 
 void Task::updateTagsJson()
 {
-    setField(m_tagsJson, tagsJsonString(m_tags), FieldTags);
+    setListText(m_tagsJson, tagsJsonString(m_tags), FieldTags);
 }
 
 void Task::updateRemindersJson()
 {
-    setField(m_remindersJson, remindersJsonString(m_reminders), FieldSchedule);
+    setListText(m_remindersJson, remindersJsonString(m_reminders), FieldSchedule);
     if (m_remindersJson.isNull())
         return;
     QVDate latest;

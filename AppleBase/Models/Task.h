@@ -312,6 +312,8 @@ public:
 private:
     // Whether the task holds a current-form rule object.
     bool holdsRepeater() const { return m_repeater != nullptr; }
+    // Sets the text of a list's column, marking it changed (as `field`) when the list changed.
+    void setListText(QString &member, const QString &text, quint32 field);
     void storeRule(const RepeaterV4Ptr &repeater, const LegacyRepeaterPtr &legacy);
 
     // The fields most tasks leave empty: where a task came from, the sender of a sent task, the
