@@ -37,8 +37,6 @@ FilterPtr filterFromRow(const QVResultSet &row)
     filter->setConditionJsonString(conditionText);
     const json parsed = parseJsonText(conditionText, "filter condition");
     filter->setCondition(FilterCondition::fromDictionary(parsed.is_object() ? parsed : json::object()));
-    // Kept in the form the writer makes, so that a save tells a changed condition by its text.
-    filter->setConditionJsonString(QVDBFilter::conditionToJsonString(filter->condition()));
     filter->markReadFromStore();
     return filter;
 }
@@ -72,7 +70,13 @@ json QVDBFilter::sqlParametersDictionaryOfFilter(const FilterPtr &filter, bool f
     setSQLValue(parameters, "ZNAME", filter->title());
     setSQLValue(parameters, "ZORDERBY", filter->orderBy());
     setSQLValue(parameters, "ZGROUPBY", filter->groupBy());
-    filter->setConditionJsonString(conditionToJsonString(filter->condition()));
+    // The condition is compared in the form this writer makes: a text stored in another form
+    // (or none) that reads as the same condition is no change.
+    const QString text = conditionToJsonString(filter->condition());
+    const json asRead = parseJsonText(filter->conditionJsonString(), "filter condition");
+    if (text != conditionToJsonString(FilterCondition::fromDictionary(asRead.is_object() ? asRead : json::object())))
+        filter->markFieldChanged(Filter::FieldCondition);
+    filter->storeConditionText(text);
     setSQLValue(parameters, "ZCondition", filter->conditionJsonString());
     return parameters;
 }

@@ -83,6 +83,9 @@ public:
     // The condition's JSON text as the filter table last stored or read it.
     QString conditionJsonString() const { return m_conditionJsonString; }
     void setConditionJsonString(const QString &text) { setField(m_conditionJsonString, text, FieldCondition); }
+    // The text the store's writer made from the condition; whether that changed the condition is
+    // the writer's to mark.
+    void storeConditionText(const QString &text) { m_conditionJsonString = text; }
 
 private:
     QString m_title;
