@@ -56,7 +56,7 @@ AppDelegate *g_shared = nullptr;
 
 // Takes into `account` from the record stored in the user's folder the edits it holds that were
 // not sent yet (QVUserAccount::takeUnsentEdits). False when nothing was taken.
-bool takeUnsentAccountEdits(QVUserAccount &account)
+bool takeUnsentAccountEdits(QVUserAccount &account, const QVAccountUnsentEdits &unsent)
 {
     const std::shared_ptr<QVPropertyList> file = QVPropertyList::sharedInstanceWithType(QVPropertyListTypeAccount);
     if (!file || !file->holdsDictionary())
@@ -64,7 +64,7 @@ bool takeUnsentAccountEdits(QVUserAccount &account)
     QVUserAccount stored;
     if (!stored.updateWithDictionary(QVJsonFromVariant(file->propertyDict())))
         return false;
-    return account.takeUnsentEdits(stored);
+    return account.takeUnsentEdits(stored, unsent);
 }
 
 constexpr int kSyncCheckMilliseconds = 180 * 1000;
@@ -418,10 +418,13 @@ void AppDelegate::onLoginSuccess(SignInDone done)
         return answer(false, 200);
     }
     // Account edits saved before an earlier sign-out wait in the store as a queued update, which
-    // sends the account as it is when it runs: the copy this sign-in brought must not replace them.
+    // sends the account as it is when it runs: the copy this sign-in brought must not replace the
+    // fields they changed.
     QVUserAccount &account = QVUserAccount::currentAccount();
-    if (!created && QVOperation::isOpExist(account.email(), ItemTypeAccount, OpTypeUpdate))
-        takeUnsentAccountEdits(account);
+    if (!created) {
+        if (const QVAccountUnsentEdits unsent = QVOperation::queuedAccountEdits(account.email()); unsent.queued)
+            takeUnsentAccountEdits(account, unsent);
+    }
     bRetCode = account.save();
     if (!QVLogProcessError(bRetCode)) {
         wipeFailedSignIn(created);

@@ -8,6 +8,7 @@ class KWViewController;
 class QVPreferenceAboutViewController;
 class QVPreferenceAccountViewController;
 class QVPreferenceGeneralViewController;
+class QVPreferenceGuideThemesViewController;
 class QVPreferencePlanReviewViewController;
 class QVPreferenceSyncViewController;
 
@@ -52,6 +53,7 @@ public:
     QVPreferenceGeneralViewController *generalViewController() const { return m_general.get(); }
     QVPreferenceAccountViewController *accountViewController() const { return m_account.get(); }
     QVPreferencePlanReviewViewController *planReviewViewController() const { return m_planReview.get(); }
+    QVPreferenceGuideThemesViewController *guideThemesViewController() const { return m_guideThemes.get(); }
     QVPreferenceSyncViewController *syncViewController() const { return m_sync.get(); }
     QVPreferenceAboutViewController *aboutViewController() const { return m_about.get(); }
 
@@ -68,6 +70,6 @@ private:
     std::unique_ptr<QVPreferenceAccountViewController> m_account;
     std::unique_ptr<QVPreferenceGeneralViewController> m_general;
     std::unique_ptr<QVPreferencePlanReviewViewController> m_planReview;
-    std::unique_ptr<KWViewController> m_guideThemes;
+    std::unique_ptr<QVPreferenceGuideThemesViewController> m_guideThemes;
     QString m_currentItemIdentifier;
 };

@@ -15,6 +15,8 @@
 #include "QVStringHelpers.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -61,6 +63,13 @@ QVBaseEditWindowController::QVBaseEditWindowController(QWidget *parent)
     setBtnTitle(m_saveBtn, QVLocalizedString("save"));
     connect(m_cancelBtn, &QPushButton::clicked, this, [this] { cancel(); });
     connect(m_saveBtn, &QPushButton::clicked, this, [this] { save(); });
+    // Ahead of the focused field's own keys, which give Ctrl+Return no task (the token fields and
+    // the picker fields would take it as Return). Enter on the keypad matches Key_Enter.
+    for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { saveFromKeyboard(); });
+    }
     controlTextDidChange();
 }
 
@@ -163,7 +172,38 @@ void QVBaseEditWindowController::keyPressEvent(QKeyEvent *event)
         cancel();
         return;
     }
+    // Return or Enter left by a one-line field (a line edit emits returnPressed and passes it on).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !event->isAutoRepeat()
+        && returnSaves(focusWidget())) {
+        event->accept();
+        saveFromKeyboard();
+        return;
+    }
     KXMoveableWindow::keyPressEvent(event);
+}
+
+bool QVBaseEditWindowController::returnSaves(const QWidget *field) const
+{
+    return field && field == m_titleField;
+}
+
+QString QVBaseEditWindowController::saveKeyName()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText);
+}
+
+bool QVBaseEditWindowController::saveFromKeyboard()
+{
+    if (!m_saveBtn->isEnabled() || !m_saveBtn->isVisibleTo(this))
+        return false;
+    // A picker left open goes first, as a press on Save closes it: a list that saves as it hides
+    // (the reminders) is in the item by then.
+    QVDropWindowManager &manager = QVDropWindowManager::sharedInstance();
+    if (manager.isPopupOpen())
+        manager.dismissPopupWindow();
+    m_saveBtn->click();
+    return true;
 }
 
 void QVBaseEditWindowController::cancel()
@@ -196,6 +236,9 @@ void QVBaseEditWindowController::setBtnTitle(QPushButton *button, const QString 
     const KWTextAttributes style = QVMacAttributesHelper::editWindowBtnTitleAttribute();
     button->setText(title);
     button->setFont(style.fontOr(button->font()));
+    // Save (or Send) names its key.
+    if (button == m_saveBtn)
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(title, saveKeyName()));
 }
 
 // ---- Notes ----

@@ -19,6 +19,11 @@ class QVNotesTextView;
 // as bracketed titles plus attachments), Save and Cancel that close the window, and the two
 // geometry helpers with which a window grows downward (top edge kept) and moves its panels.
 //
+// Keys: Ctrl+Return (Ctrl+Enter on the keypad too) saves from anywhere in the window, as a click on
+// Save does (nothing while Save is off; an open picker popup closes first), and Save's tool tip
+// names it; Return or Enter in a one-line field that gives Return no task of its own (the title)
+// saves alike. Escape and Ctrl+W cancel. Tab never reaches Cancel and Save.
+//
 // The base makes the shared controls; each edit window places them in its own layout. A
 // subclass's save stores its item, tells the delegate, and only then calls the base save, which
 // closes the window. Closing hides the window and tells the delegate (editorWindowDidResign); the
@@ -51,6 +56,11 @@ public:
     // ---- Closing ----
     virtual void save();
     virtual void cancel();
+    // The save keys: a click on Save when it is on and shown (so with its checks), after an open
+    // picker popup closed as a press outside it would close it. Answers whether Save was clicked.
+    bool saveFromKeyboard();
+    // "Ctrl+Return", as Save's tool tip names it.
+    static QString saveKeyName();
 
     // Not owned; forgotten when it is a QObject that goes away.
     void setWindowDelegate(QVItemEditorWindowDelegate *delegate) { m_windowDelegate.set(delegate); }
@@ -120,8 +130,12 @@ protected:
     void alignNotesWithTitle();
     void resizeEvent(QResizeEvent *event) override;
     // Escape that no control took cancels, as Cancel does, unless a popup is open (the key's
-    // release closes that first); so does Ctrl+W.
+    // release closes that first); so does Ctrl+W. Return or Enter that the focused field left
+    // saves when returnSaves says so.
     void keyPressEvent(QKeyEvent *event) override;
+    // Whether Return in `field` (the focused widget, which did not take the key) saves: the
+    // title field's; a window adds its other one-line fields whose Return does nothing else.
+    virtual bool returnSaves(const QWidget *field) const;
 
 private:
     KWView *m_bgView = nullptr;

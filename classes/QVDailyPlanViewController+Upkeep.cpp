@@ -33,13 +33,15 @@ bool holds(const QVTableData &data, const std::shared_ptr<Task> &task)
 
 void QVDailyPlanViewController::takeOverTypedEstimate(const std::shared_ptr<Task> &task)
 {
-    // A typed estimate not saved yet goes with the changed task and is still saved at Done; the
-    // copy that waited would otherwise be saved over the change.
-    for (std::shared_ptr<Task> &waiting : m_tasksInEditing)
-        if (waiting != task && task->isEqual(waiting.get())) {
-            task->setEstimatedTime(waiting->estimatedTime());
-            waiting = task;
-        }
+    // A typed estimate not saved yet shows on every copy of its task and is still saved at Done.
+    for (const TypedEstimate &typed : std::as_const(m_typedEstimates))
+        if (task && typed.isFor(*task))
+            task->setEstimatedTime(typed.minutes);
+}
+
+void QVDailyPlanViewController::dropTypedEstimate(const Task &task)
+{
+    m_typedEstimates.removeIf([&task](const TypedEstimate &typed) { return typed.isFor(task); });
 }
 
 void QVDailyPlanViewController::updateTask(const std::shared_ptr<Task> &task)
@@ -124,7 +126,13 @@ void QVDailyPlanViewController::refresh()
         if (const auto task = std::dynamic_pointer_cast<Task>(item))
             takeOverTypedEstimate(task);
     // Out of Today: its waiting estimate is dropped.
-    m_tasksInEditing.removeIf([this](const std::shared_ptr<Task> &waiting) { return !holds(*m_todayData, waiting); });
+    m_typedEstimates.removeIf([this](const TypedEstimate &typed) {
+        const QList<QVObjectPtr> &today = m_todayData->filteredItems();
+        return std::none_of(today.cbegin(), today.cend(), [&typed](const QVObjectPtr &item) {
+            const auto task = std::dynamic_pointer_cast<Task>(item);
+            return task && typed.isFor(*task);
+        });
+    });
     m_todayTable->reloadData();
     m_nextTable->reloadData();
     fitTables();
@@ -254,7 +262,7 @@ void QVDailyPlanViewController::onRemoveTask(const std::shared_ptr<Task> &task, 
             field->deleteLater();
         }
         // Out of Today: its waiting estimate is dropped.
-        m_tasksInEditing.removeIf([&task](const std::shared_ptr<Task> &waiting) { return task->isEqual(waiting.get()); });
+        dropTypedEstimate(*task);
         arrangeEstimatedTimeViews();
     }
     afterListChange();

@@ -34,6 +34,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -41,11 +42,6 @@ constexpr int kEstimateWidth = 128;
 constexpr int kEstimateHeight = 25;
 constexpr int kRowHeight = 36;
 constexpr int kHeaderHeight = 47;
-
-bool sameTask(const std::shared_ptr<Task> &a, const std::shared_ptr<Task> &b)
-{
-    return a && b && a->uuid() == b->uuid() && a->repeatNo() == b->repeatNo();
-}
 
 QLabel *styledLabel(const QString &text, const KWTextAttributes &style, QWidget *parent)
 {
@@ -336,11 +332,16 @@ void QVDailyPlanViewController::windowDidResize()
 
 void QVDailyPlanViewController::saveEditingTasks()
 {
-    // Saving reports back (the upkeep may change the list): walk a copy.
-    const QList<std::shared_ptr<Task>> waiting = m_tasksInEditing;
-    m_tasksInEditing.clear();
-    for (const std::shared_ptr<Task> &task : waiting)
+    // Each typed estimate goes onto its task as stored now (a task gone meanwhile is left gone).
+    // Saving reports back (the upkeep may change the list): the waiting estimates are taken first.
+    const QList<TypedEstimate> waiting = std::exchange(m_typedEstimates, {});
+    for (const TypedEstimate &typed : waiting) {
+        const std::shared_ptr<Task> task = source().taskById(typed.uuid, typed.repeatNo);
+        if (!task || task->deleted().isValid())
+            continue;
+        task->setEstimatedTime(typed.minutes);
         m_saveTask(task, this);
+    }
 }
 
 // ---- Bars ----
@@ -402,16 +403,26 @@ std::shared_ptr<Task> QVDailyPlanViewController::todayTaskAt(qsizetype row) cons
     return std::dynamic_pointer_cast<Task>(m_todayData->itemAtIndexPath(QVIndexPath(0, row)));
 }
 
+bool QVDailyPlanViewController::TypedEstimate::isFor(const Task &task) const
+{
+    return task.uuid() == uuid && task.repeatNo() == repeatNo;
+}
+
 void QVDailyPlanViewController::estimatedTimeViewChangeToHour(QVEstimatedTimeView *view, qint64 hour, qint64 minute)
 {
     const qsizetype row = m_estimatedTimeViews.indexOf(view);
     const std::shared_ptr<Task> task = row < 0 ? nullptr : todayTaskAt(row);
     if (!task)
         return;
-    task->setEstimatedTime(quint64(qMax<qint64>(0, hour * 60 + minute)));
-    if (std::none_of(m_tasksInEditing.cbegin(), m_tasksInEditing.cend(),
-                     [&task](const std::shared_ptr<Task> &waiting) { return sameTask(waiting, task); }))
-        m_tasksInEditing.append(task);
+    // The row's copy shows it (the title's total); the waiting estimate keeps it for Done.
+    const quint64 minutes = quint64(qMax<qint64>(0, hour * 60 + minute));
+    task->setEstimatedTime(minutes);
+    const auto waiting = std::find_if(m_typedEstimates.begin(), m_typedEstimates.end(),
+                                      [&task](const TypedEstimate &typed) { return typed.isFor(*task); });
+    if (waiting != m_typedEstimates.end())
+        waiting->minutes = minutes;
+    else
+        m_typedEstimates.append({task->uuid(), task->repeatNo(), minutes});
     refreshBars();
 }
 

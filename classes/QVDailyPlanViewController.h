@@ -32,8 +32,10 @@ class Task;
 // an estimate field (hours and minutes) beside each row, and the Next list behind the "time
 // permits" button, grouped by project. The window's title tells how much of the working day the
 // estimates fill (QVDailyPlanTitle). Typed estimates wait until Done or until the window goes
-// (closed, taken down by the shell, or the program quitting), and are saved then; a task that
-// leaves Today drops its waiting estimate.
+// (closed, taken down by the shell, or the program quitting), and are saved then onto each task as
+// stored at that moment; a task that leaves Today drops its waiting estimate. A waiting estimate
+// is the minutes last typed for a task, kept apart from every copy of the task: whatever copy the
+// rows, the editor or a pane hold, the last typed value is the one saved.
 //
 // Every change the step makes or hears of re-places the one task concerned: it leaves the list
 // that no longer takes it and enters the one that does, and the estimate fields follow the Today
@@ -94,7 +96,15 @@ public:
     QVTableData *nextTableData() const { return m_nextData.get(); }
     QVTaskInputView *taskInputView() const { return m_input; }
     const QList<QVEstimatedTimeView *> &estimatedTimeViews() const { return m_estimatedTimeViews; }
-    const QList<std::shared_ptr<Task>> &tasksInEditingEstimatedTime() const { return m_tasksInEditing; }
+    // A typed estimate waiting for Done: the task it is for and the minutes last typed.
+    struct TypedEstimate
+    {
+        QString uuid;
+        QString repeatNo;
+        quint64 minutes = 0;
+        bool isFor(const Task &task) const;
+    };
+    const QList<TypedEstimate> &typedEstimates() const { return m_typedEstimates; }
     KWButton *showNextTasksButton() const { return m_showNextButton; }
     QLabel *emptyView() const { return m_emptyView; }
     QWidget *todayEmptyView() const { return m_todayEmptyView; }
@@ -195,6 +205,7 @@ private:
     // The upkeep's follow-ups: the estimate fields, the table's height, what sits below the
     // tables, the bars.
     void takeOverTypedEstimate(const std::shared_ptr<Task> &task);
+    void dropTypedEstimate(const Task &task);
     void followUp(const QVPlanListChange &change, const std::shared_ptr<Task> &task, QVTableView *table);
     void onAddTaskIntoTableView(QVTableView *table, const QVIndexPath &path);
     void onMoveTaskFromIndexPath(const QVIndexPath &from, const QVIndexPath &to, QVTableView *table);
@@ -223,7 +234,7 @@ private:
     QVTableView *m_nextTable = nullptr;
     KWButton *m_showNextButton = nullptr;
     QList<QVEstimatedTimeView *> m_estimatedTimeViews;
-    QList<std::shared_ptr<Task>> m_tasksInEditing;
+    QList<TypedEstimate> m_typedEstimates;
     TaskSaver m_saveTask;
     std::function<bool(const QUrl &)> m_shareUrlOpener;
     TaskStateChanger m_changeState;

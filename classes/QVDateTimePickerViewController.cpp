@@ -1,6 +1,7 @@
 #include "QVDateTimePickerViewController.h"
 
 #include "KWColor.h"
+#include "KWTimeField.h"
 #include "QVDateTimePickerViewControllerDelegate.h"
 #include "QVDropWindowManager.h"
 #include "QVLocalizedString.h"
@@ -24,7 +25,7 @@ QVDateTimePickerViewController::QVDateTimePickerViewController(Mode mode, QObjec
     m_datePicker = new QCalendarWidget(root);
     m_datePicker->setGridVisible(false);
     m_datePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    m_timeStepper = new QTimeEdit(root);
+    m_timeStepper = new KWTimeField(root);
     m_timeStepper->setDisplayFormat(QStringLiteral("HH:mm"));
     m_okButton = new QPushButton(QVLocalizedString("OK"), root);
     m_okButton->setAutoDefault(false);

@@ -22,9 +22,10 @@ class QTimeEdit;
 // Closing the popup is the caller's, except that a picker shown as the second-level popup closes
 // that popup itself before it hands a value over.
 //
-// The earliest date bounds the calendar's days. The time control itself has no bound: a time is
-// typed digit by digit through values on the way (typing 08:04 passes 08:00), which a bound would
-// move on to another hour. The whole value is judged instead: while it lies before the earliest
+// The earliest date bounds the calendar's days. The time control (KWTimeField: a time typed over
+// the whole selected field is taken as typed) itself has no bound: a time is typed digit by digit
+// through values on the way (typing 08:04 passes 08:00), which a bound would move on to another
+// hour. The whole value is judged instead: while it lies before the earliest
 // minute, the time shows in red, OK is off and nothing is handed over. Main thread only.
 class QVDateTimePickerViewController : public KWViewController
 {

@@ -4,7 +4,9 @@
 #include "LoginWindowController.h"
 #include "MainWindowController.h"
 #include "PreferenceController.h"
+#include "QVPreferenceAccountViewController.h"
 #include "QVPreferenceGeneralViewController.h"
+#include "QVPreferenceGuideThemesViewController.h"
 #include "QVPreferencePlanReviewViewController.h"
 #include "QVBaseEditWindowController.h"
 #include "QVChangeBroadcast.h"
@@ -157,6 +159,9 @@ void QVDesktopWindows::applicationDidSyncData(const QVShellSyncResult &result)
 {
     if (MainWindowController *controller = MainWindowController::controllerOf(m_mainWindow))
         controller->applicationDidSyncData(result);
+    if (result.guideTipsUpdated)
+        if (PreferenceController *preferences = PreferenceController::existing())
+            preferences->guideThemesViewController()->followStore();
     // The plan, review and performance windows show lists too: they follow what the pass brought.
     if (!result.listsUpdated && !result.contactsUpdated && !result.dailyReviewsUpdated)
         return;
@@ -205,6 +210,7 @@ void QVDesktopWindows::accountSettingsDidChange()
     refreshMainWindow();
     if (PreferenceController *preferences = PreferenceController::existing()) {
         preferences->generalViewController()->followAccount();
+        preferences->accountViewController()->followAccount();
         // The plan and review pane shows the account under the user's unsaved changes.
         preferences->planReviewViewController()->refresh();
     }

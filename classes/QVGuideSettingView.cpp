@@ -10,6 +10,7 @@
 #include "QVGuideRowView.h"
 #include "QVLocalizedString.h"
 #include "QVMacAttributesHelper.h"
+#include "QVStringHelpers.h"
 #include "QVStyledLabel.h"
 #include "QVTitleBarControls.h"
 
@@ -199,6 +200,47 @@ void QVGuideSettingView::reloadFromStore()
     m_themes.reload();
     m_selectedRow = -1;
     reloadTableData();
+    refreshImportButton();
+    refreshExportButtonState();
+}
+
+QVGuideCellView *QVGuideSettingView::editingCell() const
+{
+    for (QVGuideRowView *row : std::as_const(m_rows))
+        if (QVGuideCellView *cell = row->findChild<QVGuideCellView *>(); cell && cell->isEditing())
+            return cell;
+    return nullptr;
+}
+
+void QVGuideSettingView::followStore()
+{
+    const GuideTipPtr selected = m_selectedRow >= 0 && m_selectedRow < m_themes.count() ? m_themes.themes().at(m_selectedRow) : nullptr;
+    QVGuideCellView *editing = editingCell();
+    const GuideTipPtr edited = editing ? editing->guide() : nullptr;
+    const QString typed = editing ? editing->textField()->text() : QString();
+    const int caret = editing ? editing->textField()->cursorPosition() : 0;
+    // The edit goes on in the row rebuilt for its trigger: the old row's end of it is not heard.
+    if (editing)
+        editing->setViewDelegate(nullptr);
+    const qsizetype editedRow = m_themes.reloadKeeping(edited);
+    m_selectedRow = -1;
+    if (selected)
+        for (qsizetype i = 0; i < m_themes.count(); ++i)
+            if (m_themes.themes().at(i) == selected || (!isBlank(selected->uuid()) && m_themes.themes().at(i)->uuid() == selected->uuid()))
+                m_selectedRow = int(i);
+    reloadTableData();
+    if (QVGuideCellView *cell = cellAtRow(int(editedRow))) {
+        cell->textField()->setText(typed);
+        cell->makeForEditing();
+        // In a window that is not active the focus comes only when it is again: the edit is
+        // under way all the same, so that hiding the pane ends and stores it.
+        if (!cell->isEditing())
+            cell->frTextFieldDidBecomeFirstResponder(cell->textField());
+        cell->textField()->setCursorPosition(caret);
+    } else {
+        m_guideInEditing = false;
+        m_guideContentInEditing.clear();
+    }
     refreshImportButton();
     refreshExportButtonState();
 }

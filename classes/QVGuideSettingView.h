@@ -46,6 +46,9 @@ public:
     void sizeToFit();
     // Re-reads the stored triggers (an edit under way ends first).
     void reloadFromStore();
+    // Re-reads the stored triggers while an edit may go on (a sync stored others): the row being
+    // typed keeps its trigger and its text and stays in edit, the selected trigger stays selected.
+    void followStore();
     // Ends an edit under way, which stores its text.
     void endEditing();
     // The pane appeared: an empty list starts its first trigger.
@@ -100,6 +103,7 @@ protected:
 private:
     void loadSubviews();
     void deferReload();
+    QVGuideCellView *editingCell() const;
     void tellImport(bool imported);
     QVGuideRowView *rowView(int row) const { return row >= 0 && row < m_rows.size() ? m_rows.at(row) : nullptr; }
 

@@ -12,6 +12,27 @@ void QVGuideThemeList::reload()
     m_themes = db ? db->dbGuideTip().findAll() : QList<GuideTipPtr>();
 }
 
+qsizetype QVGuideThemeList::reloadKeeping(const GuideTipPtr &kept)
+{
+    const qsizetype old = kept ? m_themes.indexOf(kept) : -1;
+    reload();
+    if (old < 0)
+        return -1;
+    if (isBlank(kept->uuid())) {
+        m_themes.append(kept);
+        return m_themes.size() - 1;
+    }
+    for (qsizetype i = 0; i < m_themes.size(); ++i) {
+        if (m_themes.at(i)->uuid() == kept->uuid()) {
+            m_themes[i] = kept;
+            return i;
+        }
+    }
+    const qsizetype place = qMin(old, m_themes.size());
+    m_themes.insert(place, kept);
+    return place;
+}
+
 QStringList QVGuideThemeList::contents() const
 {
     QStringList contents;

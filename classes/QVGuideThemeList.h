@@ -26,6 +26,11 @@ public:
 
     // Re-reads the stored live triggers (a new unsaved trigger is dropped).
     void reload();
+    // Re-reads the stored live triggers but keeps `kept`, one of the list's (the trigger being
+    // typed): a stored one as the list holds it, in its stored place (in its old place, clamped,
+    // when it is gone from the store), so the end of its edit still finds a change made
+    // meanwhile; a new one at the end. Answers its index, -1 when it is not in the list.
+    qsizetype reloadKeeping(const GuideTipPtr &kept);
 
     const QList<GuideTipPtr> &themes() const { return m_themes; }
     qsizetype count() const { return m_themes.size(); }

@@ -401,23 +401,40 @@ QDate QVPreferenceAccountViewController::selectedBirthday() const
 
 void QVPreferenceAccountViewController::refresh()
 {
+    fill(false);
+}
+
+void QVPreferenceAccountViewController::followAccount()
+{
+    fill(true);
+}
+
+void QVPreferenceAccountViewController::fill(bool keepUserChanges)
+{
     m_filling = true;
     const QVUserAccount &account = QVUserAccount::currentAccount();
-    m_nickname->setText(account.nickname());
+    // What the user typed or picked since the pane was filled stays on screen; what it is later
+    // compared with is the account as stored now, so the save writes it only where it differs.
+    const bool nicknameTyped = keepUserChanges && (m_nickname->isModified() || m_nickname->text() != m_filledNickname);
+    if (!nicknameTyped)
+        m_nickname->setText(account.nickname());
+    m_filledNickname = nicknameTyped ? account.nickname() : m_nickname->text();
     m_username->setText(account.accountName());
     m_email->setText(account.email());
     showMailbox(account.emailToTaskAddres());
     showAvatar();
-    if (account.gender() == QVStrGenderFemale)
-        m_gender->button(1)->setChecked(true);
-    else if (account.gender() == QVStrGenderMale)
-        m_gender->button(0)->setChecked(true);
-    const QVDate birthday = account.birthday();
-    selectBirthday(birthday.isValid() ? birthday.toDateTime().date() : QDate(1980, 1, 1));
-    m_filledNickname = m_nickname->text();
-    m_filledGender = m_gender->checkedId();
-    m_birthdayTouched = false;
-    m_editing = false;
+    const int storedGender = account.gender() == QVStrGenderFemale ? 1 : account.gender() == QVStrGenderMale ? 0 : -1;
+    const bool genderPicked = keepUserChanges && m_gender->checkedId() != m_filledGender;
+    if (!genderPicked && storedGender >= 0)
+        m_gender->button(storedGender)->setChecked(true);
+    m_filledGender = genderPicked ? storedGender : m_gender->checkedId();
+    if (!keepUserChanges || !m_birthdayTouched) {
+        const QVDate birthday = account.birthday();
+        selectBirthday(birthday.isValid() ? birthday.toDateTime().date() : QDate(1980, 1, 1));
+        m_birthdayTouched = false;
+    }
+    if (!keepUserChanges)
+        m_editing = false;
     m_filling = false;
 }
 
@@ -431,6 +448,7 @@ void QVPreferenceAccountViewController::saveSettings()
     const bool genderChanged = !gender.isEmpty() && column != m_filledGender;
     const QString nickname = limitedNickname(m_nickname->text());
     const bool nicknameChanged = nickname != limitedNickname(m_filledNickname);
+    m_nickname->setModified(false);
     if (!genderChanged && !nicknameChanged && !m_birthdayTouched) {
         m_editing = false;
         return;

@@ -20,7 +20,7 @@ class QPushButton;
 // sign-out button.
 //
 // Only what the user changed since the pane was filled is written, over the account as it is then
-// (a nickname or gender synced from another computer meanwhile stays): the birthday lists are
+// (a nickname or gender synced from another computer meanwhile stays, and the open pane shows it): the birthday lists are
 // read back only when one of them was changed, so an account without a birthday (shown as
 // 1980-01-01) or with one before 1901 (shown as 1900) keeps what it has.
 class QVPreferenceAccountViewController : public KWViewController, public QVPreferencePane
@@ -31,6 +31,10 @@ public:
 
     // Shows the account again.
     void refresh() override;
+    // The account changed under the pane (a sync brought another computer's settings): the fields
+    // the user has not changed since they were filled show the stored values; a nickname being
+    // typed, a gender picked or a birthday chosen and not yet saved stays.
+    void followAccount();
     // Writes the edits (nothing without any) and queues one account update.
     void saveSettings() override;
 
@@ -86,6 +90,8 @@ private:
     void showMailbox(const QString &address);
     void showAvatar();
     void build();
+    // The account into the pane; with `keepUserChanges` the fields the user changed keep that.
+    void fill(bool keepUserChanges);
     void initYearItems();
     void resetDayItemsInMonth();
     void selectBirthday(const QDate &birthday);

@@ -93,6 +93,11 @@ void QVPreferenceGuideThemesViewController::viewDidAppear(bool)
     m_guideSettingView->viewDidAppear();
 }
 
+void QVPreferenceGuideThemesViewController::followStore()
+{
+    m_guideSettingView->followStore();
+}
+
 void QVPreferenceGuideThemesViewController::guideSettingImportGuidesFailed(QVGuideSettingView *)
 {
     setTipTexts(true);

@@ -18,6 +18,8 @@ public:
     ~QVPreferenceGuideThemesViewController() override;
 
     void viewDidAppear(bool animated) override;
+    // A sync stored other triggers: the list shows them, a row being typed keeps its text.
+    void followStore();
 
     QVGuideSettingView *guideSettingView() const { return m_guideSettingView; }
     QVStyledLabel *guideTitle() const { return m_guideTitle; }

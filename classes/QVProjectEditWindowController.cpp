@@ -689,6 +689,12 @@ bool QVProjectEditWindowController::eventFilter(QObject *watched, QEvent *event)
     return QVBaseEditWindowController::eventFilter(watched, event);
 }
 
+bool QVProjectEditWindowController::returnSaves(const QWidget *field) const
+{
+    return QVBaseEditWindowController::returnSaves(field)
+        || (field && (field == m_startTimePicker || field == m_deadLinePicker));
+}
+
 // ---- Notes area ----
 
 void QVProjectEditWindowController::textDidChange()

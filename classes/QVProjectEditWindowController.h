@@ -46,7 +46,9 @@ private:
 //
 // Keys: Tab and Shift-Tab follow the window's own order (title, notes, start, its inline date,
 // deadline, context, title); Return or a click in the start and deadline fields opens their
-// pickers. The window adds no shortcut with a modifier, so the menus' Ctrl shortcuts stay theirs.
+// pickers, Return in the context field takes its name; Return in the title or in an inline date
+// saves, as Ctrl+Return does anywhere (the base window's). The window adds no other shortcut with
+// a modifier, so the menus' Ctrl shortcuts stay theirs.
 class QVProjectEditWindowController : public QVBaseEditWindowController,
                                       public KXTokenFieldControllerDelegate,
                                       public KXTextFieldRefuseFirstResponderDelegate,
@@ -136,6 +138,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The title and the two inline dates (their Return only takes the typed date).
+    bool returnSaves(const QWidget *field) const override;
 
 private:
     void layoutWindow();

@@ -1,6 +1,7 @@
 #include "QVRemindersViewController.h"
 
 #include "KWView.h"
+#include "QVDateCalendar.h"
 #include "QVLinkTextView.h"
 #include "QVMacAttributesHelper.h"
 #include "QVSettings.h"
@@ -24,8 +25,7 @@ QStringList QVRemindersViewController::lines(const QList<ReminderPtr> &reminders
     for (const ReminderPtr &reminder : reminders) {
         if (!reminder || reminder->isAbsolute())
             continue;
-        const double seconds = start.isValid() ? start.timeIntervalSince1970() - reminder->time().timeIntervalSince1970() : 0;
-        result.append(QVDate::timeIntervalToFmtString(seconds));
+        result.append(QVDate::timeIntervalToFmtString(-QVDateCalendarSecondsBetween(start, reminder->time())));
     }
     return result;
 }

@@ -226,6 +226,17 @@ void QVRepeatDetailViewController::setPickersHidden(bool weekDays, bool monthly)
     m_hideDatePicker = monthly;
     m_weekdayRow->setHidden(weekDays);
     m_monthlyRow->setHidden(monthly);
+    updateSaveButton();
+}
+
+bool QVRepeatDetailViewController::lacksWeekDay() const
+{
+    return !m_hideWeekDayPicker && m_selectedDays.isEmpty();
+}
+
+void QVRepeatDetailViewController::updateSaveButton()
+{
+    m_saveButton->setEnabled(!lacksWeekDay());
 }
 
 void QVRepeatDetailViewController::setUnit(int row)
@@ -403,6 +414,7 @@ qint64 QVRepeatDetailViewController::initOldRepeater()
         loadMonthly();
         updateDayAndWeekdayButton();
     }
+    updateSaveButton();
     return row;
 }
 
@@ -464,6 +476,7 @@ void QVRepeatDetailViewController::prepareViewForWeekly()
     m_repeater->setMode(QVStrRepeaterModeWeekly);
     if (!keepsStoredDays)
         m_repeater->setDay(m_selectedDays.join(QLatin1Char(',')));
+    updateSaveButton();
 }
 
 void QVRepeatDetailViewController::prepareViewForWeekday()
@@ -478,6 +491,7 @@ void QVRepeatDetailViewController::prepareViewForWeekday()
     }
     m_repeater->setMode(QVStrRepeaterModeWeekly);
     m_repeater->setDay(QStringLiteral("1,2,3,4,5"));
+    updateSaveButton();
 }
 
 void QVRepeatDetailViewController::prepareViewForMonth()
@@ -526,22 +540,19 @@ void QVRepeatDetailViewController::controlTextDidChange()
     m_repeater->setCycle(cycleFromText(m_cycleField->text()));
 }
 
+// Every click turns its day on or off, the last chosen day too: Save waits while no day is chosen.
 void QVRepeatDetailViewController::segControlClicked(int day)
 {
     if (!m_repeater)
         return;
     const QString entry = QString::number(day);
-    if (!m_selectedDays.contains(entry)) {
+    if (!m_selectedDays.contains(entry))
         m_selectedDays.append(entry);
-    } else if (m_selectedDays.size() < 2) {
-        // The last remaining day stays.
-        selectWeekdaySegment(day, true);
-        return;
-    } else {
+    else
         m_selectedDays.removeAll(entry);
-    }
     selectWeekdaySegment(day, m_selectedDays.contains(entry));
     m_repeater->setDay(m_selectedDays.join(QLatin1Char(',')));
+    updateSaveButton();
 }
 
 void QVRepeatDetailViewController::dateCheckboxClicked()
@@ -632,7 +643,8 @@ void QVRepeatDetailViewController::untilDatePickerClicked()
 
 void QVRepeatDetailViewController::save()
 {
-    if (!m_repeater)
+    // A weekly rule without a day would repeat on no day the user chose.
+    if (!m_repeater || lacksWeekDay())
         return;
     const bool kept = clearUnusedFields(*m_repeater);
     if (const TaskPtr task = m_task.lock())

@@ -84,7 +84,8 @@ public:
     void prepareViewForYearly();
     // Empties the week-day row (the mode list calls it before each preparation).
     void deselectAllWeekdays();
-    // Writes a copy of the rule (or none when it has no kind) into the task and tells the mode list.
+    // Writes a copy of the rule (or none when it has no kind) into the task and tells the mode list;
+    // nothing while the week-day row is shown with no day chosen (Save is off then).
     void save();
 
     // ---- Controls ----
@@ -103,6 +104,9 @@ public:
     bool hideDatePicker() const { return m_hideDatePicker; }
     // The week days in the order they were chosen, as "0" … "6".
     QStringList selectedDays() const { return m_selectedDays; }
+    // Whether the week-day row is shown with no day chosen: every click on a day turns it on or
+    // off, so the last one can go too.
+    bool lacksWeekDay() const;
     // The five texts of the ordinal menu for a week day (0 Sunday … 6 Saturday).
     static QStringList weekOrdinalsArray(qint64 weekday);
     // The until date as the rule would take it.
@@ -123,6 +127,7 @@ private:
     void showWeek(const QString &week);
     void showWeekday(const QString &day);
     void selectWeekdaySegment(int day, bool on);
+    void updateSaveButton();
     void updateCycleMonthly();
     void updateDayAndWeekdayButton();
 

@@ -22,6 +22,8 @@ struct QVShellSyncResult
     int retryAfterSeconds = 0;
     // Daily review records came (another computer's rate or notes of a day).
     bool dailyReviewsUpdated = false;
+    // Collection triggers came (another computer's added, renamed or deleted triggers).
+    bool guideTipsUpdated = false;
 };
 
 // The shell's one road to the synchroniser: start a pass, ask whether one runs, and hear its

@@ -27,6 +27,8 @@ public:
     virtual KWViewController *mainWindowTopPage() const { return nullptr; }
     virtual void startSpin() {}
     virtual void stopSpin() {}
+    // A pass ended: the main window and the windows with lists follow what it brought, the open
+    // Collection Triggers pane the triggers.
     virtual void applicationDidSyncData(const QVShellSyncResult &result) { Q_UNUSED(result); }
     // An item changed outside the main window (an accepted activation offer): the main window, when
     // there is one, redraws it.
@@ -34,8 +36,8 @@ public:
     // The noon and midnight refreshes: the main window, when there is one, reads its lists again.
     virtual void refreshMainWindow() {}
     // The account's settings changed (here or synced from another computer): the main window, when
-    // there is one, draws its times, dates and weeks again, and the open General and plan and
-    // review panes show them.
+    // there is one, draws its times, dates and weeks again, and the open General, Account and plan
+    // and review panes show them.
     virtual void accountSettingsDidChange() {}
     // The main window, when there is one, shows a box's list (the plan window's Done shows Today).
     virtual void mainWindowShowContentWithBox(qint32 boxType) { Q_UNUSED(boxType); }

@@ -26,7 +26,7 @@ QVShellSyncResult QVSynchronizerShellSync::shellResult(const QVSyncResult &resul
 {
     return QVShellSyncResult{int(result.statusCode), result.tasksUpdated, result.projectsUpdated,
                              result.hasUpdateFromSync(), result.noReply, result.contactsUpdated,
-                             result.retryAfterSeconds, result.dailyReviewUpdated};
+                             result.retryAfterSeconds, result.dailyReviewUpdated, result.guideTipUpdated};
 }
 
 void QVSynchronizerShellSync::requestCalendarPull()

@@ -9,6 +9,7 @@
 #include "KXTokenField.h"
 #include "QVBizTask.h"
 #include "QVDashLine.h"
+#include "QVDateCalendar.h"
 #include "QVDateTimePickerViewController.h"
 #include "QVDefines.h"
 #include "QVDropWindowManager.h"
@@ -646,8 +647,7 @@ QString QVTaskEditWindowController::formatReminderInfos() const
         if (!reminder)
             continue;
         if (reminder->isRelative()) {
-            const double seconds = m_replicaTask->startAt().timeIntervalSince1970() - reminder->time().timeIntervalSince1970();
-            parts << QVDate::timeIntervalToFmtString(seconds);
+            parts << QVDate::timeIntervalToFmtString(-QVDateCalendarSecondsBetween(m_replicaTask->startAt(), reminder->time()));
         } else if (reminder->isAbsolute()) {
             parts << reminder->time().stringWithFormat(QVSettings::getDateFormatYearMonthDayHourMinute());
         }

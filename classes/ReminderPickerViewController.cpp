@@ -3,6 +3,7 @@
 #include "KWColor.h"
 #include "KXMoveableWindow.h"
 #include "QVAlertUtils.h"
+#include "QVDateCalendar.h"
 #include "QVDateTimePickerViewController.h"
 #include "QVDropWindowManager.h"
 #include "QVLocalizedKeys.h"
@@ -97,7 +98,8 @@ QList<qint64> ReminderPickerViewController::offeredOffsets(const QVDate &start, 
     QList<qint64> offered;
     if (start.isNull())
         return offered;
-    const double minutes = (start.timeIntervalSince1970() - now.timeIntervalSince1970()) / 60.0;
+    // Whole days by the calendar, as the reminders made from the offsets are.
+    const double minutes = QVDateCalendarSecondsBetween(now, start) / 60.0;
     for (qint64 offset : standardOffsets()) {
         if (minutes >= double(offset))
             offered.append(offset);
@@ -113,7 +115,7 @@ QList<qint64> ReminderPickerViewController::chosenOffsets(const Task &task)
         return chosen;
     for (const ReminderPtr &reminder : task.reminders()) {
         if (reminder && reminder->isRelative() && reminder->time().isValid())
-            chosen.append(qint64(std::trunc((start.timeIntervalSince1970() - reminder->time().timeIntervalSince1970()) / 60.0)));
+            chosen.append(qint64(std::trunc(-QVDateCalendarSecondsBetween(start, reminder->time()) / 60.0)));
     }
     std::sort(chosen.begin(), chosen.end());
     return chosen;
@@ -272,7 +274,7 @@ bool ReminderPickerViewController::isPastRow(int row) const
     const int rel = row - int(m_absReminders.size());
     if (rel < 0 || rel >= m_showRelReminders.size() || task->startAt().isNull())
         return false;
-    const QVDate time = task->startAt().addingSeconds(-double(m_showRelReminders.at(rel)) * 60.0);
+    const QVDate time = QVDateAddingCalendarSeconds(task->startAt(), -double(m_showRelReminders.at(rel)) * 60.0);
     return isPastReminder(*task, time, QVDate::now());
 }
 
@@ -391,7 +393,7 @@ void ReminderPickerViewController::save(const TaskPtr &task)
             ReminderPtr reminder = Reminder::initWithDefault();
             reminder->setUuid(createUUID());
             reminder->setRelativeReminder();
-            reminder->setTime(cutToMinute(start.addingSeconds(-double(offset) * 60.0)));
+            reminder->setTime(cutToMinute(QVDateAddingCalendarSeconds(start, -double(offset) * 60.0)));
             reminders.append(reminder);
         }
     }

@@ -378,6 +378,10 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType, b
             for (const TaskPtr &instance : *removed)
                 QVEditMessagePost::postCancelRemindersOfTask(instance);
         }
+    } else if (!task->repeatNo().isEmpty() && (!stored || stored->startAt() != task->startAt())) {
+        bRetCode = withdrawOtherRowsOfOccurrence(task, now);
+        if (!QVLogProcessError(bRetCode))
+            return false;
     }
     QVEditMessagePost::postUpdateRemindersOfTask(task);
     if (completion)
@@ -425,6 +429,38 @@ TaskPtr QVBizTask::instanceFromMaster(const TaskPtr &task, const QVDate &day) co
     return master;
 }
 
+TaskPtr QVBizTask::storedRowOfOccurrence(const Task &instance) const
+{
+    const QList<TaskPtr> rows =
+        database()->dbTask().findInstancesOfOccurrence(instance.uuid(), instance.repeatNo(), instance.startAt());
+    for (const TaskPtr &row : rows) {
+        if (row->deleted().isNull())
+            return row;
+    }
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+bool QVBizTask::withdrawOtherRowsOfOccurrence(const TaskPtr &task, const QVDate &now)
+{
+    const std::shared_ptr<QVDatabase> db = database();
+    if (task->startAt().isNull() || task->deleted().isValid())
+        return true;
+    for (const TaskPtr &other : db->dbTask().findInstancesOfOccurrence(task->uuid(), task->repeatNo(), task->startAt())) {
+        if (other->repeatNo() == task->repeatNo() || other->completed().isValid() || other->trashed().isValid()
+            || other->deleted().isValid() || other->archived().isValid() || other->hidden().isValid())
+            continue;
+        const bool bRetCode = QVStoreWithOperation([&] { return db->dbTask().markDeleted({other}, now); },
+                                                   [&] { return QVOperation::appendOpOfTask(*other, OpTypeDelete); });
+        if (!bRetCode)
+            return false;
+        other->setDeleted(now);
+        other->setUpdated(now);
+        QVEditMessagePost::postCancelRemindersOfTask(other);
+        QVEditMessagePost::broadcastDidEditObjectNotification(other, EditTypeChanged);
+    }
+    return true;
+}
+
 bool QVBizTask::didSaveRepeatTask(const TaskPtr &task)
 {
     const QVDate now = QVDate::now();
@@ -433,46 +469,56 @@ bool QVBizTask::didSaveRepeatTask(const TaskPtr &task)
     if (!QVLogProcessError(bRetCode))
         return false;
     const LegacyRepeaterPtr repeater = task->legacyRepeater();
+    const bool closed = task->completed().isValid() || task->trashed().isValid() || task->deleted().isValid()
+                        || task->archived().isValid() || task->hidden().isValid();
+    const QVDate start = task->startAt().ymd();
 
-    if (const std::optional<QList<TaskPtr>> removed = db->dbTask().destroyVirtualTask(task->uuid())) {
+    // Tomorrow's occurrence, and the row standing for it, which stays: it is made again below.
+    const QVDate tomorrow = QVDate::tomorrowWithHour(0, 0);
+    TaskPtr tomorrows;
+    TaskPtr old;
+    if (!closed && repeater->isValidRepeater(start, tomorrow, repeater->endsOn())) {
+        tomorrows = instanceFromMaster(task, tomorrow);
+        if (tomorrows)
+            old = storedRowOfOccurrence(*tomorrows);
+    }
+
+    if (const std::optional<QList<TaskPtr>> removed =
+            db->dbTask().destroyVirtualTask(task->uuid(), old ? old->repeatNo() : QString())) {
         for (const TaskPtr &instance : *removed)
             QVEditMessagePost::postCancelRemindersOfTask(instance);
     }
-    if (task->completed().isValid() || task->trashed().isValid() || task->deleted().isValid()
-        || task->archived().isValid() || task->hidden().isValid())
+    if (closed)
         return true;
 
-    const QVDate start = task->startAt().ymd();
     const QVDate today = QVDate::todayWithHour(0, 0);
     if (repeater->isValidRepeater(start, today, repeater->endsOn())
         && !db->dbTask().isExisted(task->uuid(), Task::getRepeatNo(today))) {
-        if (const TaskPtr instance = instanceFromMaster(task, today)) {
+        // Made only when no row made under another day's number starts at its moment.
+        if (const TaskPtr instance = instanceFromMaster(task, today); instance && !storedRowOfOccurrence(*instance)) {
             instance->setCreated(now);
             instance->setUpdated(now);
             save(instance);
         }
     }
 
-    const QVDate tomorrow = QVDate::tomorrowWithHour(0, 0);
-    if (repeater->isValidRepeater(start, tomorrow, repeater->endsOn())) {
-        const QString number = Task::getRepeatNo(tomorrow);
-        // A row of tomorrow that survived (its start was moved before tomorrow) is rebuilt from
-        // the master but keeps its own state.
-        const TaskPtr old = db->dbTask().findById(task->uuid(), number);
-        if (const TaskPtr instance = instanceFromMaster(task, tomorrow)) {
-            if (old) {
-                instance->setDeleted(old->deleted());
-                instance->setCompleted(old->completed());
-                instance->setTrashed(old->trashed());
-                instance->setArchived(old->archived());
-                instance->setHidden(old->hidden());
-                instance->setSerialNo(old->serialNo());
-            } else {
-                instance->setCreated(now);
-                instance->setUpdated(now);
-            }
-            save(instance);
+    if (tomorrows) {
+        // The stored row of tomorrow's occurrence (one that survived the deletion, its start moved
+        // before tomorrow, or the one kept from it) is rebuilt from the master under its own
+        // number but keeps its own state and serial number.
+        if (old) {
+            tomorrows->setRepeatNo(old->repeatNo());
+            tomorrows->setDeleted(old->deleted());
+            tomorrows->setCompleted(old->completed());
+            tomorrows->setTrashed(old->trashed());
+            tomorrows->setArchived(old->archived());
+            tomorrows->setHidden(old->hidden());
+            tomorrows->setSerialNo(old->serialNo());
+        } else {
+            tomorrows->setCreated(now);
+            tomorrows->setUpdated(now);
         }
+        save(tomorrows);
     }
     return true;
 }

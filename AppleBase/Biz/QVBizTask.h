@@ -71,8 +71,11 @@ public:
     // ---- Repeat instances ----
     // After a repeating master changed: deletes its stored instances from tomorrow on (and their
     // reminders), then, unless the master is closed, makes today's instance when the rule has an
-    // occurrence today and none is stored, and tomorrow's instance from the stored master (keeping
-    // the state of a surviving row of tomorrow). False only for a task without rule.
+    // occurrence today and none is stored, and tomorrow's instance from the stored master. An
+    // occurrence is stored when a row has its day's number or starts at its moment (a row made
+    // while the local day was another). The stored row of tomorrow's occurrence is not deleted but
+    // made again from the master under its own number, keeping its state and serial number, so it
+    // goes up as an update of the service's copy. False only for a task without rule.
     bool didSaveRepeatTask(const TaskPtr &task);
 
 private:
@@ -84,4 +87,12 @@ private:
     void resetPositionOfTask(const TaskPtr &task, const TaskPtr &stored) const;
     // The stored master converted to the instance of `day` (none without a stored master).
     TaskPtr instanceFromMaster(const TaskPtr &task, const QVDate &day) const;
+    // The stored row standing for the occurrence that `instance` (a converted master) stands for:
+    // a live one before a deleted one, the row of its number before one at its start. None when
+    // the occurrence has no row.
+    TaskPtr storedRowOfOccurrence(const Task &instance) const;
+    // An instance just stored at a new start: another open instance of the task stored at that
+    // moment stands for the same occurrence and is deleted (its deletion queued, its reminders
+    // cancelled, the windows told), so the occurrence keeps the one row the user acted on.
+    bool withdrawOtherRowsOfOccurrence(const TaskPtr &task, const QVDate &now);
 };

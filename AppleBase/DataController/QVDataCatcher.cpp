@@ -736,11 +736,12 @@ void QVDataCatcher::onDownloadAccountInfo(const json *account)
     if (!account || !account->is_object() || account->empty())
         return;
     QVUserAccount &current = QVUserAccount::currentAccount();
-    // Edits not yet sent stay over the copy, as they do over the copy a sign-in brings: the queued
-    // update sends the account as it stands when it runs. This holds whatever the copy's number:
-    // the account's own number is raised by avatar uploads too, so it cannot tell an older copy
-    // (its own update brought back, whose fields are the account's anyway) from a newer one.
-    if (!current.takeServiceCopy(*account, QVOperation::isOpExist(current.email(), ItemTypeAccount, OpTypeUpdate)))
+    // The copy is taken whole except for the fields of the account updates still queued, whose
+    // edits stay over it, as they do over the copy a sign-in brings: the queued update sends the
+    // account as it stands when it runs. This holds whatever the copy's number: the account's own
+    // number is raised by avatar uploads too, so it cannot tell an older copy (its own update
+    // brought back, whose fields are the account's anyway) from a newer one.
+    if (!current.takeServiceCopy(*account, QVOperation::queuedAccountEdits(current.email())))
         return;
     current.save();
     QVOperation::appendOpLog(QVOperation(OpTypeDownload, ItemTypeAvatar, current.userId()));

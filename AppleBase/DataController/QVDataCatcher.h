@@ -58,8 +58,8 @@ public:
     bool onDownloadDailyReviews(const nlohmann::json *list, bool &updated, Outcome *outcome = nullptr);
     bool onDownloadNotices(const nlohmann::json *list, bool &updated, Outcome *outcome = nullptr);
     // The account's own record: merged into the current account, saved, its avatar queued and the
-    // settings' change announced (QVNotificationNameAccountSettingsDidChange). The edits of a
-    // queued account update stay over it (QVUserAccount::takeUnsentEdits).
+    // settings' change announced (QVNotificationNameAccountSettingsDidChange). The fields of the
+    // account updates still queued keep their edits over it (QVUserAccount::takeServiceCopy).
     void onDownloadAccountInfo(const nlohmann::json *account);
 
     // A downloaded sound file (read from `fileName`) put into the stored note of that uuid.

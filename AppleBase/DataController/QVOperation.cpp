@@ -271,7 +271,20 @@ QString QVOperation::tokenOf(const QVOperation &operation)
 
 bool QVOperation::appendOpOfUpdateAccount()
 {
-    return appendOpLog(QVOperation(OpTypeUpdate, ItemTypeAccount, QVUserAccount::currentAccount().email()));
+    QVUserAccount &account = QVUserAccount::currentAccount();
+    QVOperation update(OpTypeUpdate, ItemTypeAccount, account.email());
+    update.setRelatedData(account.takeEditNote());
+    return appendOpLog(update);
+}
+
+QVAccountUnsentEdits QVOperation::queuedAccountEdits(const QString &email)
+{
+    QVAccountUnsentEdits edits;
+    table().query(QStringLiteral("select ZDATA from ZOperationLogs where ZITEMID = ? and ZITEMTYPE = ? and ZOPTYPE = ? "
+                                 "order by Z_PK"),
+                  {email, qint32(ItemTypeAccount), qint32(OpTypeUpdate)},
+                  [&](const QVResultSet &row) { edits.addQueuedUpdate(row.stringForColumn("ZDATA")); });
+    return edits;
 }
 
 bool QVOperation::appendOpOfGetUserInfo()

@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 class Audio;
+struct QVAccountUnsentEdits;
 class Box;
 class Contact;
 class Context;
@@ -177,8 +178,13 @@ public:
 
     // The account's own changes: an update of its synced settings, and a download of its
     // information (item id "<e-mail>_800").
+    // The update carries the fields set since the last one, with their values before
+    // (QVUserAccount::takeEditNote).
     static bool appendOpOfUpdateAccount();
     static bool appendOpOfGetUserInfo();
+    // The edits of the account updates of `email` still queued, oldest first; a failed read counts
+    // as none queued.
+    static QVAccountUnsentEdits queuedAccountEdits(const QString &email);
     // A server query (operation 1000) whose item id is the compact JSON of `query`; false for a
     // value that is not an object.
     static bool appendOpOfFindTaskConfirm(const nlohmann::json &query);

@@ -288,11 +288,14 @@ QVSyncReplyOutcome QVSyncReply::handleSuccess(const QVOperation &op, const QByte
                 m_store->storeDownloadedAvatar(op, reply);
             raiseLocalMaxUSNAfterUpload(usn);
         } else if (op.itemType() == ItemTypeAccount) {
-            // The edits of an account update queued meanwhile stay over the copy, and that update
-            // sends them.
+            // The copy is taken whole but for the fields of an account update queued meanwhile:
+            // their edits stay over it, and that update sends them.
             QVUserAccount &account = QVUserAccount::currentAccount();
-            if (account.takeServiceCopy(body, QVOperation::isOpExist(account.email(), ItemTypeAccount, OpTypeUpdate)))
+            if (account.takeServiceCopy(body, QVOperation::queuedAccountEdits(account.email()))) {
                 account.save();
+                // Announced as the pull announces the account it brings: prompts, lists and panes follow.
+                QVUserAccount::announceSettingsChanged();
+            }
         }
         break;
     case OpTypeNone:

@@ -563,7 +563,7 @@ bool QVDBTask::markStamp(const QList<TaskPtr> &tasks, const char *column, const 
     return true;
 }
 
-std::optional<QList<TaskPtr>> QVDBTask::destroyVirtualTask(const QString &uuid) const
+std::optional<QList<TaskPtr>> QVDBTask::destroyVirtualTask(const QString &uuid, const QString &keptRepeatNo) const
 {
     if (isEmptyString(uuid))
         return std::nullopt;
@@ -583,13 +583,17 @@ std::optional<QList<TaskPtr>> QVDBTask::destroyVirtualTask(const QString &uuid) 
             QVReportLog(kWriteCategory, reportText(error), uuid);
         return std::nullopt;
     }
+    // Every instance has a number, so none is kept for an empty one.
+    const QString kept = keptRepeatNo.isNull() ? QStringLiteral("") : keptRepeatNo;
     QList<TaskPtr> removed;
-    bool bRetCode =
-        readTasks(QStringLiteral("select * from ztask where zuuid=? and length(zrepeatno) > 0 and zstartat >= ?"),
-                  {uuid, tomorrow}, "bRetCode", kWriteCategory, reportText, removed);
+    // A deleted instance stays: it holds its place until its deletion has gone up.
+    bool bRetCode = readTasks(QStringLiteral("select * from ztask where zuuid=? and length(zrepeatno) > 0 and "
+                                             "zstartat >= ? and zrepeatno <> ? and zdeleted is null"),
+                              {uuid, tomorrow, kept}, "bRetCode", kWriteCategory, reportText, removed);
     if (bRetCode)
-        bRetCode = runUpdate(QStringLiteral("delete from ztask where zuuid=? and length(zrepeatno) > 0 and zstartat >= ?"),
-                             {uuid, tomorrow}, reportText, uuid);
+        bRetCode = runUpdate(QStringLiteral("delete from ztask where zuuid=? and length(zrepeatno) > 0 and zstartat >= ? "
+                                            "and zrepeatno <> ? and zdeleted is null"),
+                             {uuid, tomorrow, kept}, reportText, uuid);
     if (!bRetCode) {
         transaction.rollback();
         return std::nullopt;

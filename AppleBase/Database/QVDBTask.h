@@ -65,9 +65,10 @@ public:
     bool markDeleted(const QList<TaskPtr> &tasks, const QVDate &time) const;
     // Removes the stored instances of the repeating task that start at or after the start of
     // tomorrow (instances without a start stay) and answers them, so their reminders can be
-    // withdrawn; the look-up and the delete run in one transaction (the caller's when one is
-    // open). None for an empty uuid or on failure.
-    std::optional<QList<TaskPtr>> destroyVirtualTask(const QString &uuid) const;
+    // withdrawn; the instance of `keptRepeatNo`, when given, stays, and so does a deleted one,
+    // whose deletion may not have gone up yet. The look-up and the delete run
+    // in one transaction (the caller's when one is open). None for an empty uuid or on failure.
+    std::optional<QList<TaskPtr>> destroyVirtualTask(const QString &uuid, const QString &keptRepeatNo = QString()) const;
     // Re-point the live tasks (not archived, deleted or hidden) from an old context, project or
     // goal uuid to a new one; the name copies stay. No error report is stored for these.
     bool updateContextId(const QString &oldId, const QString &newId) const;
@@ -165,6 +166,11 @@ public:
     // The open, unarchived stored instances of the task that start after `date`; an empty uuid
     // writes "Empty UUID" and answers an empty list.
     QList<TaskPtr> findRepeatInstancesById(const QString &uuid, const QVDate &date) const;
+    // The stored instances of the task, in any state, that stand for one occurrence: the row of
+    // that repeat number, and every row starting at that moment (to the second) under another
+    // number, as one made while the local day was another. The row of the number comes first, the
+    // others by repeat number; empty for an empty uuid or on failure.
+    QList<TaskPtr> findInstancesOfOccurrence(const QString &uuid, const QString &repeatNo, const QVDate &start) const;
 
     // ---- Single tasks (any state) ----
     // The row of that uuid and repeat number (the first when several match); an empty repeat

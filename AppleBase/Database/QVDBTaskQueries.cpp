@@ -365,6 +365,20 @@ QList<TaskPtr> QVDBTask::findRepeatInstancesById(const QString &uuid, const QVDa
                       {uuid, date});
 }
 
+QList<TaskPtr> QVDBTask::findInstancesOfOccurrence(const QString &uuid, const QString &repeatNo,
+                                                   const QVDate &start) const
+{
+    if (isEmptyString(uuid))
+        return {};
+    // A moment worked out again in another zone may differ in the parts of a second.
+    const QVDate from = start.isValid() ? start.addingSeconds(-1) : QVDate();
+    const QVDate to = start.isValid() ? start.addingSeconds(1) : QVDate();
+    const QString number = repeatNo.isNull() ? QStringLiteral("") : repeatNo;
+    return queryTasks(selectWhere(QStringLiteral("zuuid=? and length(zrepeatno) > 0 and (zrepeatno=? or "
+                                                 "(zstartat > ? and zstartat < ?)) order by zrepeatno<>?, zrepeatno")),
+                      {uuid, number, from, to, number});
+}
+
 // ---- Single tasks ------------------------------------------------------------------------------
 
 TaskPtr QVDBTask::findSingle(const QString &uuid, const QString &repeatNo) const

@@ -1,5 +1,6 @@
 #include "QVDatabase.h"
 
+#include "QVAllDayDates.h"
 #include "QVDBBox.h"
 #include "QVDBContext.h"
 #include "QVDBGoal.h"
@@ -177,6 +178,8 @@ bool InitDB(QVStoreFileCheck *damage)
     // Checked on the database this call put in place; the line names it as the log always has.
     if (!QVLogCheck(opened, QVLogCheckForm::ProcessError, "g_Database != nil", __FILE__, __LINE__, Q_FUNC_INFO))
         return false;
+    // All-day dates set in another zone are read as the days they were set for from now on.
+    QVReanchorAllDayDates();
     if (QVDatabaseDelegate *delegate = QVDatabase::delegate())
         delegate->databaseDidOpen();
     return true;

@@ -6,6 +6,7 @@
 #include "KWPasteboardTypes.h"
 #include "Project.h"
 #include "QVCachedLists.h"
+#include "QVDateCalendar.h"
 #include "QVEntityListConversion.h"
 #include "QVEntityLookups.h"
 #include "TaskReviewInfo.h"
@@ -682,10 +683,10 @@ void Task::updateRemindersAfterStart(const QVDate &oldStart, const QVDate &newSt
     // Relative reminders of a task that had no start have no offset to keep: they stay put.
     if (m_reminders.isEmpty() || oldStart.isNull())
         return;
+    // The offset is read as a person reads it: "1 day before" 09:00 stays 09:00 the day before.
     for (const ReminderPtr &reminder : std::as_const(m_reminders)) {
         if (reminder->isRelative() && reminder->time().isValid())
-            reminder->setTime(newStart.addingSeconds(reminder->time().timeIntervalSince1970()
-                                                     - oldStart.timeIntervalSince1970()));
+            reminder->setTime(QVDateAddingCalendarSeconds(newStart, QVDateCalendarSecondsBetween(oldStart, reminder->time())));
     }
     setReminders(m_reminders);
 }
@@ -760,17 +761,16 @@ void Task::convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const Q
     setLegacyRepeater({});
     setUpdated(QVDate());
 
-    // The instance keeps the template's time of day on the occurrence's calendar day, so a
-    // daylight-saving change between the two days does not move it by an hour; its reminders
-    // keep their offsets from the start and get identities of their own.
+    // The instance is the template moved by whole calendar days to the occurrence's day: its
+    // start, deadline and reminders each keep their wall-clock time, so a daylight-saving change
+    // in between moves none of them by an hour (a reminder "a day before" at 09:00 stays at 09:00,
+    // a deadline on Monday stays on Monday). The reminders get identities of their own.
     const QVDate oldStart = m_startAt;
     QList<ReminderPtr> reminders;
-    QList<double> offsets;
     for (const ReminderPtr &reminder : std::as_const(m_reminders)) {
         ReminderPtr instanceReminder = reminder->copy();
         instanceReminder->setUuid(createUUID());
         reminders.append(instanceReminder);
-        offsets.append(reminder->time().timeIntervalSince1970() - oldStart.timeIntervalSince1970());
     }
     setField(m_reminders, reminders, FieldSchedule);
     if (oldStart.isNull() || checkDate.isNull()) {
@@ -778,18 +778,15 @@ void Task::convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const Q
         return;
     }
 
-    const double duration = m_endAt.timeIntervalSince1970() - oldStart.timeIntervalSince1970();
-    const QVDate newStart = checkDate.ymd()
-                                .dateAtHour(oldStart.hour(), oldStart.minute(), 0)
-                                .addingSeconds(oldStart.timeIntervalSince1970()
-                                               - oldStart.ymdhm().timeIntervalSince1970());
-    setStartAt(newStart);
-    if (m_endAt.isValid())
-        setField(m_endAt, newStart.addingSeconds(duration), FieldSchedule);
-    for (qsizetype i = 0; i < reminders.size(); ++i) {
-        if (reminders[i]->time().isValid())
-            reminders[i]->setTime(newStart.addingSeconds(offsets[i]));
-    }
+    const qint64 days = oldStart.differenceInDaysTo(checkDate);
+    const QVDate oldEnd = m_endAt;
+    QList<QVDate> times;
+    for (const ReminderPtr &reminder : std::as_const(reminders))
+        times.append(QVDateAddingCalendarDays(reminder->time(), days));
+    setStartAt(QVDateAddingCalendarDays(oldStart, days));   // moves relative reminders on its own way
+    setField(m_endAt, QVDateAddingCalendarDays(oldEnd, days), FieldSchedule);
+    for (qsizetype i = 0; i < reminders.size(); ++i)
+        reminders[i]->setTime(times[i]);
     setReminders(reminders);
 }
 

@@ -333,14 +333,35 @@ QVDate QVDate::ymd() const
     return isSet() ? midnightOf(localDate(*this)) : QVDate();
 }
 
+namespace {
+
+// The start of the local hour (unitMs 3,600,000) or minute (60,000) that `date` lies in, counted
+// back in elapsed time so that a moment in the second pass of a repeated hour stays in that pass.
+// Where the zone's offset changed within that span, the wall-clock reading of the cut is taken.
+QVDate cutToLocalUnit(const QVDate &date, qint64 unitMs)
+{
+    const QDateTime local = localDateTime(date);
+    if (!local.isValid())
+        return {};
+    const qint64 intoUnit = qint64(local.time().msecsSinceStartOfDay()) % unitMs;
+    const qint64 cutMs = local.toMSecsSinceEpoch() - intoUnit;
+    const QTime reading = QDateTime::fromMSecsSinceEpoch(cutMs, Qt::LocalTime).time();
+    if (reading.msecsSinceStartOfDay() % unitMs == 0 && reading.hour() == local.time().hour())
+        return QVDate::fromTimeIntervalSince1970(double(cutMs) / 1000.0);
+    const QTime time = local.time();
+    return date.dateAtHour(time.hour(), unitMs == 3600000 ? 0 : time.minute(), 0);
+}
+
+} // namespace
+
 QVDate QVDate::ymdh() const
 {
-    return isSet() ? dateAtHour(hour(), 0, 0) : QVDate();
+    return isSet() ? cutToLocalUnit(*this, 3600000) : QVDate();
 }
 
 QVDate QVDate::ymdhm() const
 {
-    return isSet() ? dateAtHour(hour(), minute(), 0) : QVDate();
+    return isSet() ? cutToLocalUnit(*this, 60000) : QVDate();
 }
 
 QVDate QVDate::dateAtHour(qint64 hour, qint64 minute, qint64 second) const

@@ -29,4 +29,8 @@ struct QVParserResult
     QString dateString;     // the phrase as typed, leading spaces and the consumed separator included
     qint32 dateType = 0;    // QVDatePart bits
     QVDate date;
+    // The hour and minute as typed, for a phrase that fixes the time (-1 otherwise): they go onto
+    // the day another phrase names even where today's clock skips them.
+    qint32 hour = -1;
+    qint32 minute = -1;
 };

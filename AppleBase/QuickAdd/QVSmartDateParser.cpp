@@ -1,5 +1,6 @@
 #include "QVSmartDateParser.h"
 
+#include "QVDateCalendar.h"
 #include "QVSettings.h"
 #include "QVStringHelpers.h"
 
@@ -87,7 +88,7 @@ const QString kDayDigit = QStringLiteral("(3[01]|[12][0-9]|0?[1-9])");
 const QString kDayDigitWordsPattern = QStringLiteral("(") + kDayDigitWords.join(QLatin1Char('|')) + QStringLiteral(")");
 const QString kSuffixedDay = QStringLiteral("([23]?1st|2?2nd|2?3rd|[4-9]th|1[0-9]th|2[4-9]th|30th)");
 const QStringList kMonthWords = {
-    QStringLiteral("jan(uary)?"), QStringLiteral("feb(uary)?"), QStringLiteral("mar(ch)?"), QStringLiteral("apr(il)?"),
+    QStringLiteral("jan(uary)?"), QStringLiteral("feb(r?uary)?"), QStringLiteral("mar(ch)?"), QStringLiteral("apr(il)?"),
     QStringLiteral("may?"), QStringLiteral("jun(e)?"), QStringLiteral("jul(y)?"), QStringLiteral("aug(ust)?"),
     QStringLiteral("sept(ember)?"), QStringLiteral("oct(ober)?"), QStringLiteral("nov(ember)?"), QStringLiteral("dec(ember)?"),
 };
@@ -104,15 +105,6 @@ QString fill(QString format, const QStringList &parts)
     for (const QString &part : parts)
         format.replace(format.indexOf(QStringLiteral("%@")), 2, part);
     return format;
-}
-
-// The whole date `days` calendar days after `date`, at the same wall-clock time.
-QVDate addingCalendarDays(const QVDate &date, qint64 days)
-{
-    const QVDateComponents c = date.components();
-    const double seconds = date.timeIntervalSince1970();
-    const double withinMinute = seconds - std::floor(seconds / 60.0) * 60.0;
-    return QVDate::dateInitWithYear(c.year, c.month, c.day + days, c.hour, c.minute).addingSeconds(withinMinute);
 }
 
 QVParserResult makeResult(qint32 dateType, const QVDate &date, const QString &phrase)
@@ -288,7 +280,7 @@ std::optional<QVParserResult> QVSmartDateParser::resultFromFromNow(const QString
         return std::nullopt;
     // Whole days go by the calendar, so a clock change keeps the wall-clock time.
     const QVDate now = QVDate::now();
-    const QVDate date = perUnit >= 1440 ? addingCalendarDays(now, *offset / 1440).addingSeconds((*offset % 1440) * 60.0)
+    const QVDate date = perUnit >= 1440 ? QVDateAddingCalendarDays(now, *offset / 1440).addingSeconds((*offset % 1440) * 60.0)
                                         : now.addingSeconds(double(*offset) * 60.0);
     return fromNowResult(date, phrase);
 }
@@ -361,10 +353,13 @@ int QVSmartDateParser::firstMonthIn(const QString &phrase) const
     return 0;
 }
 
-// A day that the month of the current year does not have ("feb 30") gives no date.
+// A day that the month does not have ("feb 30") gives no date. The month is this year's, or next
+// year's when it has passed (as a date in digits reads it): typed in March, "feb 29" is the 29th
+// of next February, which a leap year has.
 static std::optional<QVParserResult> monthDayOfThisYear(int month, qint64 day, const QString &phrase, bool &refused)
 {
-    const qint64 year = QVDate::now().year();
+    const QVDate now = QVDate::now();
+    const qint64 year = month < now.month() ? now.year() + 1 : now.year();
     if (day < 1 || day > QVDate::getMaxDayOf1BasedMonth(QVDate::dateInitWithYear(year, month, 1))) {
         refused = true;
         return std::nullopt;
@@ -467,5 +462,9 @@ std::optional<QVParserResult> QVSmartDateParser::resultFromTime(const QString &p
         else if (hour == 12)
             hour = 0;
     }
-    return makeResult(1, QVDate::todayWithHour(hour, minute), phrase);
+    QVParserResult result = makeResult(1, QVDate::todayWithHour(hour, minute), phrase);
+    const qint64 minuteOfDay = (hour * 60 + minute) % 1440;   // "at 31" reads as 07:00, as on the clock
+    result.hour = qint32(minuteOfDay / 60);
+    result.minute = qint32(minuteOfDay % 60);
+    return result;
 }

@@ -471,8 +471,9 @@ QVDate QVSmartParser::translateDate(const QList<QuorvaTaskDataElem> &elems)
         if (bits & QVDatePartDay)
             day = date.day();
         if (bits & QVDatePartTime) {
-            hour = date.hour();
-            minute = date.minute();
+            // The time as typed: today's reading of it may have been moved by a clock change.
+            hour = elem.data->hour >= 0 ? elem.data->hour : date.hour();
+            minute = elem.data->minute >= 0 ? elem.data->minute : date.minute();
         }
         gathered |= bits;
     }

@@ -2,6 +2,7 @@
 
 #include "LegacyRepeater.h"
 #include "QVDBTask.h"
+#include "QVDateCalendar.h"
 #include "QVDatabase.h"
 #include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
@@ -18,11 +19,7 @@ namespace {
 // as `date`'s day lies after `fromDay` (fractions of a second kept).
 QVDate movedByCalendarDays(const QVDate &date, const QVDate &fromDay, const QVDate &toDay)
 {
-    if (date.isNull())
-        return {};
-    const qint64 days = fromDay.differenceInDaysTo(date);
-    return QVDate::dateInitWithYear(toDay.year(), toDay.month(), toDay.day() + days, date.hour(), date.minute())
-        .addingSeconds(date.timeIntervalSince1970() - date.ymdhm().timeIntervalSince1970());
+    return QVDateAddingCalendarDays(date, fromDay.differenceInDaysTo(toDay));
 }
 
 // The account's date format, with its time format unless all-day.
@@ -147,7 +144,13 @@ QList<TaskPtr> QVRemindersGenerator::firingVirtualInstancesOfRepeatTask(const Ta
             continue;
         if (database->dbTask().isExisted(task->uuid(), repeatNo))
             continue;
-        instances.append(makeVirtualTaskForReminder(task, repeatNo, checkDate));
+        // A row made while the local day was another may stand for this occurrence under the
+        // number of that day: its own reminders fire.
+        const TaskPtr planned = makeVirtualTaskForReminder(task, repeatNo, checkDate);
+        if (planned->startAt().isValid()
+            && !database->dbTask().findInstancesOfOccurrence(task->uuid(), repeatNo, planned->startAt()).isEmpty())
+            continue;
+        instances.append(planned);
     }
     return instances;
 }

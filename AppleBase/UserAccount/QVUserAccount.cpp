@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QMutex>
+#include <QScopedValueRollback>
 #include <QTimeZone>
 
 #include <SQLiteCpp/Database.h>
@@ -21,6 +22,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -531,6 +533,8 @@ bool QVUserAccount::updateWithDictionary(const json &dict)
 {
     if (!dict.is_object())
         return false;
+    // A copy taken in is no edit of the user's.
+    const QScopedValueRollback<int> takingCopy(m_takingCopy, m_takingCopy + 1);
 
     if (const json *usn = numberForKey(dict, "usn"))
         m_serialNo = jsonNumberToUnsignedLongLong(*usn);
@@ -594,41 +598,147 @@ void QVUserAccount::normaliseTimeFormat()
     m_timeFormat = normalisedTimeFormat(m_timeFormat);
 }
 
+// The fields an account update sends that the user edits: each by its key in the update's body,
+// its value for comparing (compact JSON, as the update sends it: a date in whole milliseconds, the
+// time format normalised) and how an unsent edit of it goes over the service's copy.
+struct QVAccountField
+{
+    const char *key;
+    json (*value)(const QVUserAccount &account);
+    void (*take)(QVUserAccount &copy, const QVUserAccount &edited);
+
+    static const std::vector<QVAccountField> &all();
+    static const QVAccountField *named(const QString &key);
+    // A text the update leaves out when blank (and a weekday of 0) does not change the service's:
+    // the copy's stays, as the service will keep it.
+    static QString text(const QString &mine, const QString &theirs) { return isBlank(mine) ? theirs : mine; }
+    static json times(const std::optional<QStringList> &list) { return list ? textListJson(*list) : json(nullptr); }
+};
+
+const std::vector<QVAccountField> &QVAccountField::all()
+{
+    using A = QVUserAccount;
+    static const std::vector<QVAccountField> fields{
+        {"nickname", [](const A &a) { return json(toStdString(a.nickname())); },
+         [](A &c, const A &e) { c.setNickname(text(e.nickname(), c.nickname())); }},
+        {"gender", [](const A &a) { return json(toStdString(a.gender())); },
+         [](A &c, const A &e) { c.setGender(text(e.gender(), c.gender())); }},
+        {"birthday", [](const A &a) { return a.birthday().isValid() ? json(std::llround(a.birthday().timeIntervalSince1970() * 1000)) : json(nullptr); },
+         [](A &c, const A &e) { c.setBirthday(e.birthday()); }},
+        {"week_start", [](const A &a) { return json(toStdString(a.weekStart())); },
+         [](A &c, const A &e) { c.setWeekStart(text(e.weekStart(), c.weekStart())); }},
+        {"date_format", [](const A &a) { return json(toStdString(a.dateFormat())); },
+         [](A &c, const A &e) { c.setDateFormat(text(e.dateFormat(), c.dateFormat())); }},
+        {"time_format", [](const A &a) { return json(std::int64_t(normalisedTimeFormat(a.timeFormat()))); },
+         [](A &c, const A &e) { c.setTimeFormat(e.timeFormat()); }},
+        {"working_start_time", [](const A &a) { return json(toStdString(a.workingStartTime())); },
+         [](A &c, const A &e) { c.setWorkingStartTime(text(e.workingStartTime(), c.workingStartTime())); }},
+        {"working_end_time", [](const A &a) { return json(toStdString(a.workingEndTime())); },
+         [](A &c, const A &e) { c.setWorkingEndTime(text(e.workingEndTime(), c.workingEndTime())); }},
+        {"lunch_break_start_time", [](const A &a) { return json(toStdString(a.lunchBreakStartTime())); },
+         [](A &c, const A &e) { c.setLunchBreakStartTime(text(e.lunchBreakStartTime(), c.lunchBreakStartTime())); }},
+        {"lunch_break_end_time", [](const A &a) { return json(toStdString(a.lunchBreakEndTime())); },
+         [](A &c, const A &e) { c.setLunchBreakEndTime(text(e.lunchBreakEndTime(), c.lunchBreakEndTime())); }},
+        {"weekly_review_time", [](const A &a) { return json(toStdString(a.weeklyReviewTime())); },
+         [](A &c, const A &e) { c.setWeeklyReviewTime(text(e.weeklyReviewTime(), c.weeklyReviewTime())); }},
+        {"weekly_review_day", [](const A &a) { return json(std::int64_t(a.weeklyReviewWeekday())); },
+         [](A &c, const A &e) {
+             if (e.weeklyReviewWeekday() > 0)
+                 c.setWeeklyReviewWeekday(e.weeklyReviewWeekday());
+         }},
+        {"daily_planning_times", [](const A &a) { return times(a.dailyPlanningTimes()); },
+         [](A &c, const A &e) { c.setDailyPlanningTimes(e.dailyPlanningTimes()); }},
+        {"daily_review_times", [](const A &a) { return times(a.dailyReviewTimes()); },
+         [](A &c, const A &e) { c.setDailyReviewTimes(e.dailyReviewTimes()); }},
+        {"plan_review_remind_on_weekends", [](const A &a) { return json(a.planreviewRemindOnWeekends()); },
+         [](A &c, const A &e) { c.setPlanreviewRemindOnWeekends(e.planreviewRemindOnWeekends()); }},
+        {"remind_daily_plan", [](const A &a) { return json(a.remindDailyPlan()); },
+         [](A &c, const A &e) { c.setRemindDailyPlan(e.remindDailyPlan()); }},
+        {"remind_daily_review", [](const A &a) { return json(a.remindDailyReview()); },
+         [](A &c, const A &e) { c.setRemindDailyReview(e.remindDailyReview()); }},
+    };
+    return fields;
+}
+
+const QVAccountField *QVAccountField::named(const QString &key)
+{
+    for (const QVAccountField &field : all())
+        if (key == QLatin1String(field.key))
+            return &field;
+    return nullptr;
+}
+
+void QVAccountUnsentEdits::addQueuedUpdate(const QString &note)
+{
+    queued = true;
+    const json parsed = json::parse(note.toStdString(), nullptr, false);
+    const json *edited = parsed.is_object() ? dictionaryForKey(parsed, "edited") : nullptr;
+    if (!edited) {
+        // Queued by a version that named no fields.
+        fieldsKnown = false;
+        return;
+    }
+    for (auto it = edited->begin(); it != edited->end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (!bases.contains(key))
+            bases.insert(key, QString::fromStdString(it.value().dump()));
+    }
+}
+
+void QVUserAccount::noteEdit(const char *key)
+{
+    const QString name = QLatin1String(key);
+    if (m_takingCopy > 0 || m_editBases.contains(name))
+        return;
+    if (const QVAccountField *field = QVAccountField::named(name))
+        m_editBases.insert(name, QString::fromStdString(field->value(*this).dump()));
+}
+
+QString QVUserAccount::takeEditNote()
+{
+    json edited = json::object();
+    for (auto it = m_editBases.cbegin(); it != m_editBases.cend(); ++it)
+        edited[toStdString(it.key())] = json::parse(it.value().toStdString(), nullptr, false);
+    m_editBases.clear();
+    return QString::fromStdString(json{{"edited", edited}}.dump());
+}
+
 bool QVUserAccount::takeUnsentEdits(const QVUserAccount &edited)
 {
     if (edited.userId().isEmpty() || edited.userId() != userId())
         return false;
     if (updated().timeIntervalSince1970() > edited.updated().timeIntervalSince1970())
         return false;
-    // A text the update leaves out when blank (and a weekday of 0) does not change the service's:
-    // this copy's stays, as the service will keep it.
-    const auto text = [](const QString &mine, const QString &theirs) { return isBlank(mine) ? theirs : mine; };
-    setNickname(text(edited.nickname(), nickname()));
-    setGender(text(edited.gender(), gender()));
-    setBirthday(edited.birthday());
-    setWeekStart(text(edited.weekStart(), weekStart()));
-    setDateFormat(text(edited.dateFormat(), dateFormat()));
-    setTimeFormat(edited.timeFormat());
-    setWorkingStartTime(text(edited.workingStartTime(), workingStartTime()));
-    setWorkingEndTime(text(edited.workingEndTime(), workingEndTime()));
-    setLunchBreakStartTime(text(edited.lunchBreakStartTime(), lunchBreakStartTime()));
-    setLunchBreakEndTime(text(edited.lunchBreakEndTime(), lunchBreakEndTime()));
-    setWeeklyReviewTime(text(edited.weeklyReviewTime(), weeklyReviewTime()));
-    if (edited.weeklyReviewWeekday() > 0)
-        setWeeklyReviewWeekday(edited.weeklyReviewWeekday());
-    setDailyPlanningTimes(edited.dailyPlanningTimes());
-    setDailyReviewTimes(edited.dailyReviewTimes());
-    setPlanreviewRemindOnWeekends(edited.planreviewRemindOnWeekends());
-    setRemindDailyPlan(edited.remindDailyPlan());
-    setRemindDailyReview(edited.remindDailyReview());
+    const QScopedValueRollback<int> takingCopy(m_takingCopy, m_takingCopy + 1);
+    for (const QVAccountField &field : QVAccountField::all())
+        field.take(*this, edited);
     return true;
 }
 
-bool QVUserAccount::takeServiceCopy(const json &copy, bool keepUnsentEdits)
+bool QVUserAccount::takeUnsentEdits(const QVUserAccount &edited, const QVAccountUnsentEdits &unsent)
 {
-    std::optional<json> unsent;
-    if (keepUnsentEdits)
-        unsent = toPropertyListDictionary();
+    if (!unsent.fieldsKnown)
+        return takeUnsentEdits(edited);
+    if (edited.userId().isEmpty() || edited.userId() != userId())
+        return false;
+    const QScopedValueRollback<int> takingCopy(m_takingCopy, m_takingCopy + 1);
+    bool taken = false;
+    for (auto it = unsent.bases.cbegin(); it != unsent.bases.cend(); ++it) {
+        const QVAccountField *field = QVAccountField::named(it.key());
+        // Changed here and on the service: the service's version came first and stays.
+        if (!field || QString::fromStdString(field->value(*this).dump()) != it.value())
+            continue;
+        field->take(*this, edited);
+        taken = true;
+    }
+    return taken;
+}
+
+bool QVUserAccount::takeServiceCopy(const json &copy, const QVAccountUnsentEdits &unsent)
+{
+    std::optional<json> local;
+    if (unsent.queued)
+        local = toPropertyListDictionary();
     try {
         if (!updateWithDictionary(copy))
             return false;
@@ -636,10 +746,10 @@ bool QVUserAccount::takeServiceCopy(const json &copy, bool keepUnsentEdits)
         QVLogError(QStringLiteral("unreadable account from the server: %1").arg(QString::fromUtf8(e.what())));
         return false;
     }
-    if (unsent && !unsent->is_null()) {
+    if (local && !local->is_null()) {
         QVUserAccount edited;
-        if (edited.updateWithDictionary(*unsent))
-            takeUnsentEdits(edited);
+        if (edited.updateWithDictionary(*local))
+            takeUnsentEdits(edited, unsent);
     }
     return true;
 }
@@ -780,21 +890,24 @@ bool QVUserAccount::hasConfigPlanningAndReviewTime() const
 // Announced setters
 
 void QVUserAccount::setTimes(std::optional<QStringList> &field, const std::optional<QStringList> &times,
-                             const QString &keyPath)
+                             const QString &keyPath, const char *key)
 {
     // Two absent lists count as different, so setting "absent" again is still announced.
     if (field && times && *field == *times)
         return;
+    if (field != times)
+        noteEdit(key);
     announceChange(keyPath, false);
     field = times;
     announceChange(keyPath, true);
     tellObservers(keyPath);
 }
 
-void QVUserAccount::setFlag(bool &field, bool value, const QString &keyPath)
+void QVUserAccount::setFlag(bool &field, bool value, const QString &keyPath, const char *key)
 {
     if (field == value)
         return;
+    noteEdit(key);
     announceChange(keyPath, false);
     field = value;
     announceChange(keyPath, true);
@@ -803,27 +916,27 @@ void QVUserAccount::setFlag(bool &field, bool value, const QString &keyPath)
 
 void QVUserAccount::setDailyPlanningTimes(const std::optional<QStringList> &times)
 {
-    setTimes(m_dailyPlanningTimes, times, QVUserAccountKeyPathDailyPlanningTimes);
+    setTimes(m_dailyPlanningTimes, times, QVUserAccountKeyPathDailyPlanningTimes, "daily_planning_times");
 }
 
 void QVUserAccount::setDailyReviewTimes(const std::optional<QStringList> &times)
 {
-    setTimes(m_dailyReviewTimes, times, QVUserAccountKeyPathDailyReviewTimes);
+    setTimes(m_dailyReviewTimes, times, QVUserAccountKeyPathDailyReviewTimes, "daily_review_times");
 }
 
 void QVUserAccount::setPlanreviewRemindOnWeekends(bool v)
 {
-    setFlag(m_planreviewRemindOnWeekends, v, QVUserAccountKeyPathPlanreviewRemindOnWeekends);
+    setFlag(m_planreviewRemindOnWeekends, v, QVUserAccountKeyPathPlanreviewRemindOnWeekends, "plan_review_remind_on_weekends");
 }
 
 void QVUserAccount::setRemindDailyPlan(bool v)
 {
-    setFlag(m_remindDailyPlan, v, QVUserAccountKeyPathRemindDailyPlan);
+    setFlag(m_remindDailyPlan, v, QVUserAccountKeyPathRemindDailyPlan, "remind_daily_plan");
 }
 
 void QVUserAccount::setRemindDailyReview(bool v)
 {
-    setFlag(m_remindDailyReview, v, QVUserAccountKeyPathRemindDailyReview);
+    setFlag(m_remindDailyReview, v, QVUserAccountKeyPathRemindDailyReview, "remind_daily_review");
 }
 
 // ---------------------------------------------------------------------------------------------

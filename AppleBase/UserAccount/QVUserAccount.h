@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,22 @@ inline const QString QVUserAccountKeyPathDailyPlanCompleteDate = QStringLiteral(
 // The current-state file of the user's folder and its one key.
 inline const QString QVUserCurrentStateFileName = QStringLiteral("UserCurrentState.plist");
 inline const QString kQVUserCurrentStateKeyDailyPlanCompleteDate = QStringLiteral("key_daily_plan_complete_date");
+
+// The edits of the account updates still queued (QVOperation::queuedAccountEdits): whether one is
+// queued, and the fields they changed, each by its key in the update's body with the value it held
+// before the first of those edits (compact JSON), the base that a copy from the service is
+// compared with. An update queued by an older version names no fields: then every field the
+// update sends counts as edited, under the stamp rule of takeUnsentEdits(edited).
+struct QVAccountUnsentEdits
+{
+    bool queued = false;
+    bool fieldsKnown = true;
+    QHash<QString, QString> bases;
+
+    // Adds the note of one queued update (its payload, see QVUserAccount::takeEditNote), oldest
+    // first: the first base of a field stays.
+    void addQueuedUpdate(const QString &note);
+};
 
 // The signed-in account: the profile as the sync service sends it, the settings synced with it,
 // its sequence number and the tokens of provider sign-ins. The record lives in "account.xml" of
@@ -124,11 +141,21 @@ public:
     // `edited`, the same user's record with edits not yet sent, unless this copy changed after it
     // (a later "updated": another computer's edit wins); a field the update leaves out (a blank
     // text, weekday 0) keeps this copy's value, as the service does. False when nothing was taken.
+    // This is the rule for edits whose fields are not known (an update queued by an older version).
     bool takeUnsentEdits(const QVUserAccount &edited);
-    // Applies the service's copy of this account (updateWithDictionary); with `keepUnsentEdits`
-    // (an account update is queued) the edits this record holds stay over it (takeUnsentEdits).
-    // False, with an error line, when the copy cannot be read.
-    bool takeServiceCopy(const nlohmann::json &copy, bool keepUnsentEdits);
+    // The same with the queued updates' fields known: only those fields are taken from `edited`,
+    // and of them only the ones this copy still holds at their base; a field this copy changed too
+    // (another computer's edit reached the service first) keeps this copy's value, as any item
+    // takes the version that reached the service first. Without fields known, as above.
+    bool takeUnsentEdits(const QVUserAccount &edited, const QVAccountUnsentEdits &unsent);
+    // Applies the service's copy of this account (updateWithDictionary) whole, except for the
+    // fields of the account updates still queued (`unsent`), whose edits stay over it
+    // (takeUnsentEdits). False, with an error line, when the copy cannot be read.
+    bool takeServiceCopy(const nlohmann::json &copy, const QVAccountUnsentEdits &unsent);
+    // The note an account update carries in the operation log: the fields set since the last
+    // note, with their values before (the compact JSON {"edited":{key:value,...}}). The fields are
+    // forgotten here: the queued update holds them.
+    QString takeEditNote();
     // The body of the account update request.
     nlohmann::json toParametersDictionary();
     // The file form, or JSON null (with an error line) without user id or e-mail. Tokens are
@@ -155,13 +182,13 @@ public:
     QString accountName() const { return m_accountName; }
     void setAccountName(const QString &v) { m_accountName = v; }
     QString nickname() const { return m_nickname; }
-    void setNickname(const QString &v) { m_nickname = v; }
+    void setNickname(const QString &v) { edit(m_nickname, v, "nickname"); }
     QString avatarId() const { return m_avatarId; }
     void setAvatarId(const QString &v) { m_avatarId = v; }
     QString quorvaToken() const { return m_quorvaToken; }
     void setQuorvaToken(const QString &v) { m_quorvaToken = v; }
     QVDate birthday() const { return m_birthday; }
-    void setBirthday(const QVDate &v) { m_birthday = v; }
+    void setBirthday(const QVDate &v) { edit(m_birthday, v, "birthday"); }
     QVDate created() const { return m_created; }
     void setCreated(const QVDate &v) { m_created = v; }
     QVDate updated() const { return m_updated; }
@@ -181,7 +208,7 @@ public:
     double rawOffset() const { return m_rawOffset; }
     void setRawOffset(double v) { m_rawOffset = v; }
     QString gender() const { return m_gender; }
-    void setGender(const QString &v) { m_gender = v; }
+    void setGender(const QString &v) { edit(m_gender, v, "gender"); }
     bool emailVerified() const { return m_emailVerified; }
     void setEmailVerified(bool v) { m_emailVerified = v; }
     QString googleCalendarToken() const { return m_googleCalendarToken; }
@@ -193,28 +220,28 @@ public:
     QString remindEmailStatus() const { return m_remindEmailStatus; }
     void setRemindEmailStatus(const QString &v) { m_remindEmailStatus = v; }
     QString weekStart() const { return m_weekStart; }
-    void setWeekStart(const QString &v) { m_weekStart = v; }
+    void setWeekStart(const QString &v) { edit(m_weekStart, v, "week_start"); }
     qint64 timeFormat() const { return m_timeFormat; }
-    void setTimeFormat(qint64 v) { m_timeFormat = v; }
+    void setTimeFormat(qint64 v) { edit(m_timeFormat, v, "time_format"); }
     QString dateFormat() const { return m_dateFormat; }
-    void setDateFormat(const QString &v) { m_dateFormat = v; }
+    void setDateFormat(const QString &v) { edit(m_dateFormat, v, "date_format"); }
     QString workingStartTime() const { return m_workingStartTime; }
-    void setWorkingStartTime(const QString &v) { m_workingStartTime = v; }
+    void setWorkingStartTime(const QString &v) { edit(m_workingStartTime, v, "working_start_time"); }
     QString workingEndTime() const { return m_workingEndTime; }
-    void setWorkingEndTime(const QString &v) { m_workingEndTime = v; }
+    void setWorkingEndTime(const QString &v) { edit(m_workingEndTime, v, "working_end_time"); }
     QString lunchBreakStartTime() const { return m_lunchBreakStartTime; }
-    void setLunchBreakStartTime(const QString &v) { m_lunchBreakStartTime = v; }
+    void setLunchBreakStartTime(const QString &v) { edit(m_lunchBreakStartTime, v, "lunch_break_start_time"); }
     QString lunchBreakEndTime() const { return m_lunchBreakEndTime; }
-    void setLunchBreakEndTime(const QString &v) { m_lunchBreakEndTime = v; }
+    void setLunchBreakEndTime(const QString &v) { edit(m_lunchBreakEndTime, v, "lunch_break_end_time"); }
     // Seven "HH:mm" times, one per weekday; nullopt when absent.
     std::optional<QStringList> dailyPlanningTimes() const { return m_dailyPlanningTimes; }
     void setDailyPlanningTimes(const std::optional<QStringList> &times);   // announced
     std::optional<QStringList> dailyReviewTimes() const { return m_dailyReviewTimes; }
     void setDailyReviewTimes(const std::optional<QStringList> &times);     // announced
     QString weeklyReviewTime() const { return m_weeklyReviewTime; }
-    void setWeeklyReviewTime(const QString &v) { m_weeklyReviewTime = v; }
+    void setWeeklyReviewTime(const QString &v) { edit(m_weeklyReviewTime, v, "weekly_review_time"); }
     qint64 weeklyReviewWeekday() const { return m_weeklyReviewWeekday; }
-    void setWeeklyReviewWeekday(qint64 v) { m_weeklyReviewWeekday = v; }
+    void setWeeklyReviewWeekday(qint64 v) { edit(m_weeklyReviewWeekday, v, "weekly_review_day"); }
     bool planreviewRemindOnWeekends() const { return m_planreviewRemindOnWeekends; }
     void setPlanreviewRemindOnWeekends(bool v);   // announced
     bool remindDailyPlan() const { return m_remindDailyPlan; }
@@ -223,10 +250,22 @@ public:
     void setRemindDailyReview(bool v);            // announced
 
 private:
+    // A user's change of a field the account update sends: the field's value before is noted
+    // (once until the next note), unless a copy is being taken in.
+    template <typename T>
+    void edit(T &field, const T &value, const char *key)
+    {
+        if (field == value)
+            return;
+        noteEdit(key);
+        field = value;
+    }
+    void noteEdit(const char *key);
     nlohmann::json fileForm(bool logMissing) const;
     void normaliseTimeFormat();
-    void setTimes(std::optional<QStringList> &field, const std::optional<QStringList> &times, const QString &keyPath);
-    void setFlag(bool &field, bool value, const QString &keyPath);
+    void setTimes(std::optional<QStringList> &field, const std::optional<QStringList> &times, const QString &keyPath,
+                  const char *key);
+    void setFlag(bool &field, bool value, const QString &keyPath, const char *key);
     void announceChange(const QString &keyPath, bool did);
     void tellObservers(const QString &keyPath);
     void readTokensFromKeychain();
@@ -269,6 +308,9 @@ private:
     bool m_planreviewRemindOnWeekends = false;
     bool m_remindDailyPlan = false;
     bool m_remindDailyReview = false;
+    // Fields set since the last note: key -> the value before, as compact JSON.
+    QHash<QString, QString> m_editBases;
+    int m_takingCopy = 0;   // above 0 while a copy is taken in: nothing is noted
 
     // The current-state dictionary, shared with any thread.
     mutable QReadWriteLock m_currentStatesLock;

@@ -1,12 +1,14 @@
 #pragma once
 
-// What the collection-trigger tests share: triggers stored as the rule service stores them, and
-// the kinds of the operations queued for triggers since.
+// What the collection-trigger tests share: triggers stored as the rule service stores them, the
+// texts the editor shows, and the kinds of the operations queued for triggers since.
 
 #include "../AppleBase/Biz/RuleTestFixture.h"
 
 #include "GuideTip.h"
 #include "QVBizGuideTip.h"
+#include "QVGuideCellView.h"
+#include "QVGuideSettingView.h"
 
 #include <QStringList>
 #include <QTest>
@@ -23,6 +25,17 @@ inline void storeGuideTips(const QString &storePath, const QStringList &contents
         QVERIFY(QVBizGuideTip::sharedInstance().saveGuideTip(tip));
     }
     RuleTest::clearOperations(storePath);
+}
+
+// The texts the editor's rows show, without the empty placeholders after the triggers.
+inline QStringList shownGuideTexts(const QVGuideSettingView &editor)
+{
+    QStringList texts;
+    for (int row = 0; row < editor.numberOfRows(); ++row)
+        texts << editor.cellAtRow(row)->textField()->text();
+    while (!texts.isEmpty() && texts.last().isEmpty())
+        texts.removeLast();
+    return texts;
 }
 
 // The operation types queued for triggers, oldest first.

@@ -45,6 +45,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <nlohmann/json.hpp>
+
 #include <sys/stat.h>
 
 using namespace ShellTest;
@@ -570,50 +572,78 @@ private Q_SLOTS:
     }
 
     // An account edit saved before sign-out waits in the user's store as a queued update; signing
-    // in again brings the service's copy, which replaces it only when another computer changed the
-    // account after the edit.
+    // in again brings the service's copy, which is taken whole except for the fields the update
+    // changed, whatever its stamp; of those, one that another computer changed too keeps the
+    // service's value. An update queued by an older version names no fields: its edits stay over
+    // the copy unless the copy changed after them.
     void accountEditQueuedAtSignOutOutlivesTheNextSignIn_data()
     {
-        QTest::addColumn<bool>("queued");
+        QTest::addColumn<QString>("queued");   // "", "fields", "older version"
         QTest::addColumn<qint64>("serviceChangedLaterBy");
+        QTest::addColumn<QString>("serviceNickname");
         QTest::addColumn<QString>("nickname");
         QTest::addColumn<qint64>("timeFormat");
-        QTest::newRow("queued, service copy as old") << true << qint64(0) << QStringLiteral("Quinn") << qint64(12);
-        QTest::newRow("queued, service copy changed later") << true << qint64(3600) << QStringLiteral("root") << qint64(24);
-        QTest::newRow("nothing queued") << false << qint64(0) << QStringLiteral("root") << qint64(24);
+        QTest::addColumn<QString>("workingStart");
+        QTest::newRow("queued, service copy as old")
+            << "fields" << qint64(0) << "root" << "Quinn" << qint64(12) << "09:00";
+        QTest::newRow("queued, working hours changed later elsewhere")
+            << "fields" << qint64(3600) << "root" << "Quinn" << qint64(12) << "08:00";
+        QTest::newRow("queued, nickname changed elsewhere too")
+            << "fields" << qint64(3600) << "Robin" << "Robin" << qint64(12) << "08:00";
+        QTest::newRow("queued by an older version, service copy as old")
+            << "older version" << qint64(0) << "root" << "Quinn" << qint64(12) << "09:00";
+        QTest::newRow("queued by an older version, service copy changed later")
+            << "older version" << qint64(3600) << "root" << "root" << qint64(24) << "08:00";
+        QTest::newRow("nothing queued") << "" << qint64(0) << "root" << "root" << qint64(24) << "09:00";
     }
     void accountEditQueuedAtSignOutOutlivesTheNextSignIn()
     {
-        QFETCH(bool, queued);
+        QFETCH(QString, queued);
         QFETCH(qint64, serviceChangedLaterBy);
+        QFETCH(QString, serviceNickname);
         QFETCH(QString, nickname);
         QFETCH(qint64, timeFormat);
+        QFETCH(QString, workingStart);
         const QVDate synced = QVDate::fromTimeIntervalSince1970(1760000000);
-        QVUserAccount::currentAccount().setUpdated(synced);
         signIn(QStringLiteral("user1"));
+        // The account as the service gave it.
         QVUserAccount &before = QVUserAccount::currentAccount();
+        nlohmann::json served = before.toPropertyListDictionary();
+        served["nickname"] = "root";
+        served["time_format"] = 24;
+        served["working_start_time"] = "09:00";
+        served["updated"] = std::int64_t(synced.timeIntervalSince1970() * 1000);
+        QVERIFY(before.updateWithDictionary(served));
         before.setNickname(QStringLiteral("Quinn"));
         before.setTimeFormat(12);
         QVERIFY(before.save());
-        if (queued)
+        if (queued == QLatin1String("fields"))
             QVERIFY(QVOperation::appendOpOfUpdateAccount());
+        else if (queued == QLatin1String("older version"))
+            QVERIFY(QVOperation::appendOpLog(QVOperation(OpTypeUpdate, ItemTypeAccount, before.email())));
         m_app->logoutUser(false);
 
-        // The service's copy, as the sign-in's answer fills the account.
+        // The service's copy, as the sign-in's answer fills the account: another computer may have
+        // changed the working hours or the nickname meanwhile.
         acceptAccount(QStringLiteral("user1"));
         QVUserAccount &account = QVUserAccount::currentAccount();
-        account.setNickname(QStringLiteral("root"));
-        account.setTimeFormat(24);
-        account.setSerialNo(7);
-        account.setUpdated(QVDate::fromTimeIntervalSince1970(synced.timeIntervalSince1970() + serviceChangedLaterBy));
+        served = account.toPropertyListDictionary();
+        served["nickname"] = serviceNickname.toStdString();
+        served["time_format"] = 24;
+        served["working_start_time"] = serviceChangedLaterBy > 0 ? "08:00" : "09:00";
+        served["usn"] = 7;
+        served["updated"] = std::int64_t((synced.timeIntervalSince1970() + double(serviceChangedLaterBy)) * 1000);
+        QVERIFY(account.updateWithDictionary(served));
         QVERIFY(handOverFirstHalf(*m_app));
         QCOMPARE(QVUserAccount::currentAccount().nickname(), nickname);
         QCOMPARE(QVUserAccount::currentAccount().timeFormat(), timeFormat);
+        QCOMPARE(QVUserAccount::currentAccount().workingStartTime(), workingStart);
         QCOMPARE(QVUserAccount::currentAccount().serialNo(), quint64(7));   // the service's number
         QVPropertyList::sharedInstanceReset();   // the account file as a later start reads it
         QVUserAccount stored;
         QVERIFY(stored.load());
         QCOMPARE(stored.nickname(), nickname);
+        QCOMPARE(stored.workingStartTime(), workingStart);
     }
 
     void signOutFromPreferencesResetsTheRegion()

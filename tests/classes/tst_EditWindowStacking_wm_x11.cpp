@@ -1,22 +1,29 @@
 // The task, project and goal edit windows under a window manager: a click on the window they were
 // opened over (the main window, dimmed behind them) leaves the editor above it and with the
 // keyboard, so the editor never hides behind the window that waits for it and what the user types
-// next still reaches the editor; a warning the program gives meanwhile shows above the editor.
+// next still reaches the editor; a warning the program gives meanwhile shows above the editor;
+// the keys that save (Ctrl+Return anywhere, Return in the title) and cancel (Escape), as real keys.
 
 #include "ShellTestFixture.h"
 
+#include "KXTokenField.h"
 #include "QVBaseEditWindowController.h"
 #include "QVDesktopContentFactory.h"
 #include "QVDesktopWindows.h"
 #include "QVItemEditorWindowDelegate.h"
+#include "QVNotesTextView.h"
 #include "QuorvaTest.h"
 #include "QuorvaTestAlerts.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextEdit>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest>
 
@@ -65,6 +72,46 @@ bool typeText(const QString &text)
     return xdotoolDoes({QStringLiteral("type"), text});
 }
 
+// What an edit window told its opener.
+class RecordingEditorDelegate : public QVItemEditorWindowDelegate
+{
+public:
+    void editorDidEditItem(QWidget *, const QVObjectPtr &, EditType) override { ++saved; }
+    void editorWindowDidResign(QWidget *) override { ++closed; }
+    int saved = 0;
+    int closed = 0;
+};
+
+// The main window shown, and an edit window for `item` opened over it: active, or none.
+std::unique_ptr<QWidget> showEditorOver(QWidget &main, const QVObjectPtr &item, QVItemEditorWindowDelegate *delegate = nullptr)
+{
+    main.setWindowTitle(QStringLiteral("Main"));
+    main.resize(900, 640);
+    main.move(20, 20);
+    main.show();
+    if (!QTest::qWaitForWindowActive(&main))
+        return nullptr;
+    QVDesktopContentFactory factory;
+    std::unique_ptr<QWidget> editor(factory.makeEditor(item, &main, QVEditorDelegates{delegate}));
+    if (!editor || !editor->isWindow())
+        return nullptr;
+    editor->move(main.x() + (main.width() - editor->width()) / 2, main.y() + 60);
+    editor->show();
+    if (!QTest::qWaitForWindowActive(editor.get()))
+        return nullptr;
+    return editor;
+}
+
+// Whether the line or the text `field` ends with the letter "x".
+bool endsWithTypedLetter(const QWidget *field)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(field))
+        return line->text().endsWith(QLatin1Char('x'));
+    if (const auto *text = qobject_cast<const QTextEdit *>(field))
+        return text->toPlainText().endsWith(QLatin1Char('x'));
+    return false;
+}
+
 // The screen as shown, in the test's home and in QUORVA_SHELL_PNG_DIR when it names a folder.
 void savePicture(const QString &name)
 {
@@ -99,19 +146,8 @@ private Q_SLOTS:
     {
         QFETCH(QVObjectPtr, item);
         QWidget main;
-        main.setWindowTitle(QStringLiteral("Main"));
-        main.resize(900, 640);
-        main.move(20, 20);
-        main.show();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
-
-        QVDesktopContentFactory factory;
-        QWidget *editor = factory.makeEditor(item, &main, QVEditorDelegates{});
+        std::unique_ptr<QWidget> editor = showEditorOver(main, item);
         QVERIFY(editor);
-        QVERIFY(editor->isWindow());
-        editor->move(main.x() + (main.width() - editor->width()) / 2, main.y() + 60);
-        editor->show();
-        QVERIFY(QTest::qWaitForWindowActive(editor));
         const auto above = [&] {
             const QList<quint64> order = stackingOrder();
             return order.contains(main.winId()) && order.indexOf(editor->winId()) > order.indexOf(main.winId());
@@ -120,7 +156,7 @@ private Q_SLOTS:
 
         // A click on the main window beside the editor: the editor stays on top of it, and keys
         // typed next go to its title, which had the keyboard.
-        auto *base = qobject_cast<QVBaseEditWindowController *>(editor);
+        auto *base = qobject_cast<QVBaseEditWindowController *>(editor.get());
         QVERIFY(base);
         base->titleField()->setFocus();
         QVERIFY(clickAt(&main, 30, main.height() - 30));
@@ -129,7 +165,99 @@ private Q_SLOTS:
         QVERIFY(editor->isActiveWindow());
         QVERIFY2(above(), "the editor went behind the window it was opened over");
         editor->close();
-        delete editor;
+    }
+
+    // Ctrl+Return (or Ctrl+Enter on the keypad) saves from any field, as a click on Save does, so
+    // with its checks: a blank title saves nothing and the window stays. Return saves from the
+    // title; the notes and the context field keep Return for themselves. Escape cancels.
+    void keysSaveOrCancel_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("task, Ctrl+Return in the title") << "task" << "Buy milk" << "title" << "ctrl+Return" << true << true;
+        QTest::newRow("task, Ctrl+Enter in the notes") << "task" << "Buy bread" << "notes" << "ctrl+KP_Enter" << true << true;
+        QTest::newRow("task, Return in the title") << "task" << "Buy tea" << "title" << "Return" << true << true;
+        QTest::newRow("task, Enter in the title") << "task" << "Buy rice" << "title" << "KP_Enter" << true << true;
+        QTest::newRow("task, Ctrl+Return with a blank title") << "task" << " " << "title" << "ctrl+Return" << false << false;
+        QTest::newRow("task, Return in the notes") << "task" << "Buy eggs" << "notes" << "Return" << false << false;
+        QTest::newRow("task, Escape") << "task" << "Buy salt" << "title" << "Escape" << false << true;
+        QTest::newRow("project, Ctrl+Return in the notes") << "project" << "Garden" << "notes" << "ctrl+Return" << true << true;
+        QTest::newRow("project, Return in the title") << "project" << "Kitchen" << "title" << "Return" << true << true;
+        QTest::newRow("project, Return in the context field")
+            << "project" << "Garage" << "context" << "Return" << false << false;
+        QTest::newRow("goal, Ctrl+Return in the notes") << "goal" << "Run a marathon" << "notes" << "ctrl+Return" << true << true;
+        QTest::newRow("goal, Return in the title") << "goal" << "Learn Spanish" << "title" << "Return" << true << true;
+    }
+    void keysSaveOrCancel()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(bool, saved);
+        QFETCH(bool, closed);
+        QVObjectPtr item;
+        if (kind == QLatin1String("task"))
+            item = std::make_shared<Task>();
+        else if (kind == QLatin1String("project"))
+            item = std::make_shared<Project>();
+        else
+            item = std::make_shared<Goal>();
+        QWidget main;
+        RecordingEditorDelegate delegate;
+        std::unique_ptr<QWidget> editor = showEditorOver(main, item, &delegate);
+        QVERIFY(editor);
+        auto *base = qobject_cast<QVBaseEditWindowController *>(editor.get());
+        QVERIFY(base);
+        QCOMPARE(base->saveBtn()->toolTip(), QStringLiteral("Save (Ctrl+Return)"));
+        base->titleField()->setFocus();
+        QVERIFY(typeText(title));
+        QTRY_COMPARE(base->titleField()->text(), title);
+        QWidget *target = base->titleField();
+        if (field == QLatin1String("notes")) {
+            target = base->descView();
+        } else if (field == QLatin1String("context")) {
+            auto *context = editor->findChild<KXTokenField *>(QStringLiteral("contextField"));
+            QVERIFY(context);
+            target = context->editor();
+        }
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QVERIFY(xdotoolDoes({QStringLiteral("key"), keys}));
+        if (closed) {
+            QTRY_VERIFY(!editor->isVisible());
+        } else {
+            // A letter typed next reaches the field with the keyboard: the key before it has been
+            // handled, and the window is still open.
+            QVERIFY(typeText(QStringLiteral("x")));
+            QTRY_VERIFY(endsWithTypedLetter(QApplication::focusWidget()));
+            QVERIFY(editor->isVisible());
+        }
+        QCOMPARE(delegate.saved > 0, saved);
+        QCOMPARE(delegate.closed, closed ? 1 : 0);
+    }
+
+    // Save names its key in its tool tip, shown as the pointer rests on it.
+    void saveToolTipNamesTheKey()
+    {
+        QWidget main;
+        std::unique_ptr<QWidget> editor = showEditorOver(main, std::make_shared<Task>());
+        QVERIFY(editor);
+        auto *base = qobject_cast<QVBaseEditWindowController *>(editor.get());
+        QVERIFY(typeText(QStringLiteral("Water the plants")));
+        QTRY_VERIFY(base->saveBtn()->isEnabled());
+        QPushButton *save = base->saveBtn();
+        const QPoint middle = save->mapTo(editor.get(), save->rect().center());
+        QVERIFY(xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(editor->winId()),
+                             QString::number(middle.x()), QString::number(middle.y())}));
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Save (Ctrl+Return)"));
+        savePicture(QStringLiteral("task-window-save-tool-tip.png"));
+        QVERIFY(xdotoolDoes({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}));
     }
 
     // A warning the program gives while a task window is open over the main window (a sync that

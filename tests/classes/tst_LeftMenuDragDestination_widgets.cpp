@@ -524,9 +524,10 @@ private Q_SLOTS:
         row("task in G", "project P", "attr 2, start -, project P", "task T 100", "task T 2");
         row("task in P", "goal G", "attr 2, start -, goal G", "task T 100", "task T 2");
         row("task in P", "context C", "attr 2, start -, project P, context C", "task T 100", "task T 2");
-        // A repeating task keeps its rule; its upkeep makes tomorrow's instance again.
+        // A repeating task keeps its rule; its upkeep makes tomorrow's stored instance again, an
+        // update of the row the service holds.
         row("repeating task", "context C", "attr 3, start 2026-12-14 09:00, context C, repeats",
-            "task T 100; task T 1", "task T 2");
+            "task T 100; task T 100", "task T 2");
         // A project row whose project is gone meanwhile takes nothing.
         row("task in G", "other project", "attr 2, start -, goal G", "", "");
         // Projects.

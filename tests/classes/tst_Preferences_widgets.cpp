@@ -1,6 +1,7 @@
 // The preferences window: its frame (tool bar, pane switching, fitting the window to the pane),
-// the program's seven panes in it, and the General, Account, Sync and About panes over a fresh
-// user store and account: what they show from stored values and what closing writes.
+// the program's seven panes in it, and the General, Account, plan and review, Collection Triggers,
+// Sync and About panes over a fresh user store and account: what they show from stored values, how
+// an open pane follows a sync, and what closing writes.
 #include "QuorvaTest.h"
 #include "ShellTestFixture.h"
 
@@ -21,6 +22,9 @@
 #include "QVPreferenceGeneralViewController.h"
 #include "QVPreferencePlanReviewViewController.h"
 #include "QVDesktopWindows.h"
+#include "GuideTipTestHelpers.h"
+#include "QVDBGuideTip.h"
+#include "QVPreferenceGuideThemesViewController.h"
 #include "QVPlanReviewSettingsView.h"
 #include "QVPreferenceSyncViewController.h"
 #include "QVServerRegion.h"
@@ -130,6 +134,7 @@ class TestPreferences : public QObject
     Q_OBJECT
 private:
     QList<bool> m_loginItemCalls;
+    QString m_path;
 
     static void useAccount(const std::function<void(QVUserAccount &)> &adjust = nullptr)
     {
@@ -146,7 +151,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(!ShellTest::openFreshDatabase().isEmpty());
+        m_path = ShellTest::openFreshDatabase();
+        QVERIFY(!m_path.isEmpty());
         useAccount();
         m_loginItemCalls.clear();
         QVLoginItem::setInstance(std::make_unique<RecordingLoginItem>(&m_loginItemCalls));
@@ -461,18 +467,25 @@ private Q_SLOTS:
         QCOMPARE(accountUpdates(), 1);
     }
 
-    // A nickname synced in while the Account pane is open stays when the pane closes; an edit of
-    // the user's there is still written.
-    void accountKeepsANicknameSyncedWhileOpen_data()
+    // A nickname and a birthday synced in while the Account pane is open, twice, through the notice
+    // the program gives its windows after a sync brought the account: the pane shows them as a
+    // freshly opened pane does, and they stay when the pane closes. A nickname being typed keeps what is typed, and
+    // an edit of the user's there is still written.
+    void accountFollowsANicknameSyncedWhileOpen_data()
     {
         QTest::addColumn<bool>("genderPicked");
+        QTest::addColumn<QString>("typed");   // typed into the nickname and not saved; empty: none
+        QTest::addColumn<QString>("stored");
         QTest::addColumn<qint64>("updates");
-        QTest::newRow("untouched") << false << qint64(0);
-        QTest::newRow("a gender picked") << true << qint64(1);
+        QTest::newRow("untouched") << false << QString() << QStringLiteral("Bee2") << qint64(0);
+        QTest::newRow("a gender picked") << true << QString() << QStringLiteral("Bee2") << qint64(1);
+        QTest::newRow("a nickname being typed") << false << QStringLiteral("Annie") << QStringLiteral("Annie") << qint64(1);
     }
-    void accountKeepsANicknameSyncedWhileOpen()
+    void accountFollowsANicknameSyncedWhileOpen()
     {
         QFETCH(bool, genderPicked);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
         QFETCH(qint64, updates);
         useAccount([](QVUserAccount &account) {
             account.setNickname(QStringLiteral("Ann"));
@@ -484,11 +497,86 @@ private Q_SLOTS:
         QCOMPARE(pane->nicknameValue()->text(), QStringLiteral("Ann"));
         if (genderPicked)
             pane->genderGroup()->button(1)->click();
-        QVUserAccount::currentAccount().setNickname(QStringLiteral("Bea"));   // as a sync from elsewhere leaves it
+        if (!typed.isEmpty()) {
+            pane->nicknameValue()->selectAll();
+            QTest::keyClicks(pane->nicknameValue(), typed);
+        }
+        const QVDate birthday = QVDate::fromDateTime(QDateTime(QDate(1990, 5, 4), QTime(0, 0)));
+        for (const QString &synced : {QStringLiteral("Bee"), QStringLiteral("Bee2")}) {
+            QVUserAccount &account = QVUserAccount::currentAccount();   // as a sync from elsewhere leaves it
+            account.setNickname(synced);
+            account.setBirthday(birthday);
+            QVDesktopWindows().accountSettingsDidChange();
+            const QVPreferenceAccountViewController fresh;
+            QCOMPARE(pane->nicknameValue()->text(), typed.isEmpty() ? fresh.nicknameValue()->text() : typed);
+            QCOMPARE(pane->genderGroup()->checkedId(), genderPicked ? 1 : fresh.genderGroup()->checkedId());
+            QCOMPARE(pane->yearPopup()->currentText(), QStringLiteral("1990"));
+            QCOMPARE(pane->monthPopup()->currentText(), fresh.monthPopup()->currentText());
+            QCOMPARE(pane->dayPopup()->currentText(), fresh.dayPopup()->currentText());
+            QCOMPARE(pane->usernameValue()->text(), fresh.usernameValue()->text());
+        }
         preferences->window()->close();
-        QCOMPARE(QVUserAccount::currentAccount().nickname(), QStringLiteral("Bea"));
+        QCOMPARE(QVUserAccount::currentAccount().nickname(), stored);
         QCOMPARE(QVUserAccount::currentAccount().gender(), genderPicked ? QVStrGenderFemale : QVStrGenderMale);
+        QCOMPARE(QVUserAccount::currentAccount().birthday(), birthday);
         QCOMPARE(accountUpdates(), updates);
+    }
+
+    // Triggers renamed by another computer while the Collection Triggers pane is open, through
+    // what the program tells its windows after such a pass: the pane shows them as a freshly
+    // opened pane does; a row being typed (a stored trigger or a new one) keeps its text and stays
+    // in edit, and the close writes only that row.
+    void guideThemesFollowASyncWhileOpen_data()
+    {
+        QTest::addColumn<int>("typedRow");   // -1: none; 2: a new trigger
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("untouched") << -1 << QString();
+        QTest::newRow("a trigger being typed") << 1 << QStringLiteral("Trigger two, typed");
+        QTest::newRow("a new trigger being typed") << 2 << QStringLiteral("Trigger three");
+    }
+    void guideThemesFollowASyncWhileOpen()
+    {
+        QFETCH(int, typedRow);
+        QFETCH(QString, typed);
+        storeGuideTips(m_path, {QStringLiteral("Trigger one"), QStringLiteral("Trigger two")});
+        PreferenceController *preferences = PreferenceController::sharedPrefsWindowController();
+        preferences->showWindowWithViewType(PreferenceController::CollectionTrigger);
+        QVERIFY(QTest::qWaitForWindowActive(preferences->window()));
+        QVGuideSettingView *editor = preferences->guideThemesViewController()->guideSettingView();
+        if (typedRow == 2) {
+            editor->addTheme();
+        } else if (typedRow >= 0) {
+            editor->selectRow(typedRow);
+            editor->doubleClickAtRow(typedRow);
+        }
+        if (typedRow >= 0) {
+            QTRY_VERIFY(editor->cellAtRow(typedRow)->textField()->hasFocus());
+            editor->cellAtRow(typedRow)->textField()->selectAll();
+            QTest::keyClicks(editor->cellAtRow(typedRow)->textField(), typed);
+        }
+        // Another computer renames the first trigger, and a pass brings it.
+        GuideTipPtr first = QVDatabase::current()->dbGuideTip().findAll().at(0);
+        first->setContent(QStringLiteral("Trigger one, renamed"));
+        first->setUpdated(QVDate::fromTimeIntervalSince1970(first->updated().timeIntervalSince1970() + 60));
+        QVERIFY(QVDatabase::current()->dbGuideTip().save(first, true));
+        QVShellSyncResult result{200};
+        result.guideTipsUpdated = true;
+        QVDesktopWindows().applicationDidSyncData(result);
+
+        QStringList expected = shownGuideTexts(*QVPreferenceGuideThemesViewController().guideSettingView());
+        if (typedRow >= expected.size())
+            expected.append(typed);
+        else if (typedRow >= 0)
+            expected[typedRow] = typed;
+        QCOMPARE(shownGuideTexts(*editor), expected);
+        QCOMPARE(expected.first(), QStringLiteral("Trigger one, renamed"));
+        if (typedRow >= 0) {
+            QVERIFY(editor->cellAtRow(typedRow)->isEditing());
+            QVERIFY(editor->cellAtRow(typedRow)->textField()->hasFocus());
+        }
+        preferences->window()->close();
+        QCOMPARE(QVDatabase::current()->dbGuideTip().findAllTitles(), expected);
+        QCOMPARE(guideTipOperationTypes(m_path).size(), typedRow >= 0 ? 1 : 0);
     }
 
     void generalBadgeOptions()

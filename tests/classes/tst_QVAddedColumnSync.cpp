@@ -8,7 +8,7 @@
 // find is refused or answered by something else than its answer (the pull from the start brings
 // the links), when its answer cannot be stored once, and for a link stored by the version that
 // added the column but did not mark the rows yet. An account setting changed after the opening
-// stays over the downloaded account.
+// stays over the downloaded account, and the settings the download brings are announced.
 
 #include "../AppleBase/Database/DatabaseTestFixture.h"
 #include "../AppleBase/DataController/LocalServiceFixture.h"
@@ -18,6 +18,7 @@
 #include "QVBizTask.h"
 #include "QVChangeBroadcast.h"
 #include "QVEntityListConversion.h"
+#include "QVNotificationCenter.h"
 #include "QVOperation.h"
 #include "QVPropertyList.h"
 #include "QVSyncOperationUploader.h"
@@ -153,20 +154,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer"); // the find's first answer when not the service's own:
                                              // "404", "400", "not JSON", "no data", "not stored"
         QTest::addColumn<bool>("nickname");  // the user also changes the account's nickname after the opening
+        QTest::addColumn<bool>("weekStart"); // the service holds a week start the store's account lacks
+        QTest::addColumn<bool>("elsewhere"); // and another computer has switched the account to 12-hour times
         for (const bool isTask : {true, false}) {
             const char *kind = isTask ? "task" : "project";
-            QTest::addRow("%s, edit queued before the opening", kind) << isTask << QStringLiteral("offline") << false << QString() << false;
-            QTest::addRow("%s, edit then pass", kind) << isTask << QStringLiteral("first") << false << QString() << false;
-            QTest::addRow("%s, pass then edit", kind) << isTask << QStringLiteral("after") << false << QString() << false;
+            QTest::addRow("%s, edit queued before the opening", kind) << isTask << QStringLiteral("offline") << false << QString() << false << false << false;
+            QTest::addRow("%s, edit then pass", kind) << isTask << QStringLiteral("first") << false << QString() << false << false << false;
+            QTest::addRow("%s, pass then edit", kind) << isTask << QStringLiteral("after") << false << QString() << false << false << false;
             for (const char *refusal : {"404", "400"})
-                QTest::addRow("%s, find refused %s", kind, refusal) << isTask << QStringLiteral("first") << false << QString::fromLatin1(refusal) << false;
-            QTest::addRow("%s, answer not stored once", kind) << isTask << QStringLiteral("first") << false << QStringLiteral("not stored") << false;
+                QTest::addRow("%s, find refused %s", kind, refusal) << isTask << QStringLiteral("first") << false << QString::fromLatin1(refusal) << false << false << false;
+            QTest::addRow("%s, answer not stored once", kind) << isTask << QStringLiteral("first") << false << QStringLiteral("not stored") << false << false << false;
         }
-        QTest::newRow("task, link added then pass") << true << QStringLiteral("first") << true << QString() << false;
-        QTest::newRow("task, find answered by a page not JSON") << true << QStringLiteral("first") << false << QStringLiteral("not JSON") << false;
-        QTest::newRow("task, find answered by a code without data") << true << QStringLiteral("first") << false << QStringLiteral("no data") << false;
-        QTest::newRow("task, link stored by the version before the marks") << true << QStringLiteral("unmarked") << true << QString() << false;
-        QTest::newRow("task, nickname changed after the opening") << true << QStringLiteral("first") << false << QString() << true;
+        QTest::newRow("task, link added then pass") << true << QStringLiteral("first") << true << QString() << false << false << false;
+        QTest::newRow("task, find answered by a page not JSON") << true << QStringLiteral("first") << false << QStringLiteral("not JSON") << false << false << false;
+        QTest::newRow("task, find answered by a code without data") << true << QStringLiteral("first") << false << QStringLiteral("no data") << false << false << false;
+        QTest::newRow("task, link stored by the version before the marks") << true << QStringLiteral("unmarked") << true << QString() << false << false << false;
+        QTest::newRow("task, nickname changed after the opening") << true << QStringLiteral("first") << false << QString() << true << false << false;
+        QTest::newRow("task, account setting the older version did not keep") << true << QStringLiteral("first") << false << QString() << false << true << false;
+        QTest::newRow("task, nickname changed after the opening, times changed elsewhere")
+            << true << QStringLiteral("first") << false << QString() << true << false << true;
     }
 
     void editOfARowStoredWithoutTheColumn()
@@ -176,6 +182,8 @@ private Q_SLOTS:
         QFETCH(bool, addsLink);
         QFETCH(QString, answer);
         QFETCH(bool, nickname);
+        QFETCH(bool, weekStart);
+        QFETCH(bool, elsewhere);
         const Kind &kind = isTask ? kTask : kProject;
         const QString uuid = QStringLiteral("linked-1");
         m_service.store().addObjects(m_accountId, kind.served,
@@ -192,8 +200,23 @@ private Q_SLOTS:
         const json added = addsLink ? link("m-2") : json();
         if (when == QLatin1String("offline"))
             edit(isTask, uuid, title, added);
+        if (weekStart) {
+            // Held by the service under the number the pass has brought: no pull brings it again.
+            std::optional<SyncServiceStore::Account> held = m_service.store().account(email);
+            held->profile["week_start"] = "sun";
+            m_service.store().saveProfile(*held);
+        }
         reopenAfter(withoutColumns(true));
         QCOMPARE(storedMedias(kind, uuid), QStringLiteral("null"));
+        // What the account held each time its settings were announced after the opening: the
+        // prompts, lists and panes follow from that notice.
+        QStringList announced;
+        QObject listener;
+        connect(&QVNotificationCenter::defaultCenter(), &QVNotificationCenter::notified, &listener,
+                [&announced](const QString &name, const QVariantMap &) {
+                    if (name == QVNotificationNameAccountSettingsDidChange)
+                        announced << QVUserAccount::currentAccount().weekStart();
+                });
         if (when == QLatin1String("unmarked")) {
             edit(isTask, uuid, title, added);
             reopenAfter(withoutColumns(false));
@@ -206,6 +229,11 @@ private Q_SLOTS:
             account.setNickname(QStringLiteral("Nick"));
             QVERIFY(account.save());
             QVERIFY(QVOperation::appendOpOfUpdateAccount());
+        }
+        if (elsewhere) {
+            std::optional<SyncServiceStore::Account> changed = m_service.store().account(email);
+            changed->profile["time_format"] = 12;
+            QVERIFY(m_service.store().saveProfileWithNextUsn(*changed) > 0);
         }
         const QString find = QStringLiteral("/api/4/%1/find").arg(kind.served);
         if (answer == QLatin1String("not JSON"))
@@ -244,6 +272,13 @@ private Q_SLOTS:
         QVPropertyList::sharedInstanceReset();
         QVERIFY(QVUserAccount::currentAccount().load());
         QCOMPARE(QVUserAccount::currentAccount().nickname(), expectedNickname);
+        if (weekStart) {
+            QCOMPARE(QVUserAccount::currentAccount().weekStart(), QStringLiteral("sun"));
+            QVERIFY2(announced.contains(QStringLiteral("sun")), qPrintable(announced.join(QLatin1Char(','))));
+        }
+        const qint64 timeFormat = elsewhere ? 12 : 24;
+        QCOMPARE(qint64(m_service.store().account(email)->profile.value("time_format", std::int64_t(24))), timeFormat);
+        QCOMPARE(QVUserAccount::currentAccount().timeFormat(), timeFormat);
     }
 };
 

@@ -560,19 +560,27 @@ private Q_SLOTS:
     }
 
     // The editor of the plan window saves a copy: the step re-places it, a typed estimate goes
-    // with it, and Done stores the copy (not the older object the estimate was typed into).
+    // with it, and Done stores the copy (not the older object the estimate was typed into). The
+    // roads that hand the stored task on without saving it (the editor closed unsaved, Copy as
+    // JSON, the task pane and back) leave the typing to go on: a later typed value is the one Done
+    // stores.
     void editorSaveReplacesTheTask_data()
     {
-        QTest::addColumn<bool>("tomorrow");
-        QTest::newRow("renamed") << false;
-        QTest::newRow("moved to tomorrow") << true;
+        QTest::addColumn<QString>("road");
+        QTest::newRow("renamed") << "renamed";
+        QTest::newRow("moved to tomorrow") << "tomorrow";
+        QTest::newRow("Return, the editor closed unsaved, typed again") << "unsaved";
+        QTest::newRow("Copy as JSON, typed again") << "json";
+        QTest::newRow("Space, the task pane and back, typed again") << "pane";
     }
     void editorSaveReplacesTheTask()
     {
-        QFETCH(bool, tomorrow);
+        QFETCH(QString, road);
+        const bool tomorrow = road == QStringLiteral("tomorrow");
         today(QStringLiteral("first"));
         today(QStringLiteral("second"), nullptr, 11);
-        // Makes the editor (a plain window) and keeps whom it tells.
+        // Makes the editor (a plain window) and the task pane (a blank page) and keeps whom the
+        // editor tells.
         struct EditorFactory : QVWindowContentFactory
         {
             std::unique_ptr<QWidget> editor = std::make_unique<QWidget>();
@@ -584,24 +592,54 @@ private Q_SLOTS:
                 delegate = delegates.window;
                 return editor.get();
             }
+            KWViewControllerPtr makeTaskPane(const TaskPtr &, const QRect &, KWViewController *, const QVObjectPtr &) override
+            {
+                return std::make_shared<KWViewController>(new QWidget);
+            }
         } editors;
         PlanWindow plan;
         QVPlanReviewWindowController *controller = plan.controller;
         QVDailyPlanViewController *step = plan.step;
         QVERIFY(step);
-        QVEstimatedTimeView *field = step->estimatedTimeViews().at(0);
-        field->setHour(1);
-        field->setMinute(15);
-        step->estimatedTimeViewChangeToHour(field, 1, 15);
+        const auto type = [step](qint64 hour, qint64 minute) {
+            QVEstimatedTimeView *field = step->estimatedTimeViews().at(0);
+            field->setHour(hour);
+            field->setMinute(minute);
+            step->estimatedTimeViewChangeToHour(field, hour, minute);
+        };
+        const auto first = [step] { return std::static_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 0))); };
         const QString other =
             std::static_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 1)))->title();
+        if (road != QStringLiteral("renamed") && !tomorrow) {
+            type(0, 30);
+            if (road == QStringLiteral("unsaved")) {
+                step->tableViewEnterKeyPressedOnRowAtIndexPath(step->todayTableView(), QVIndexPath(0, 0));
+                QCOMPARE(controller->taskEditor(), editors.editor.get());
+                editors.delegate->editorWindowDidResign(editors.editor.get());
+            } else if (road == QStringLiteral("json")) {
+                step->performMenuAction({QVObjectAction::Dump, QString(), false, -1, {first()}});
+                const nlohmann::json dumped = nlohmann::json::parse(QGuiApplication::clipboard()->text().toStdString());
+                QCOMPARE(dumped.at("estimated_time").get<qint64>(), qint64(30));
+            } else {
+                step->todayTableView()->selectRowAtIndexPath(QVIndexPath(0, 0));
+                step->tableViewBlankKeyPressedOnRowAtIndexPath(step->todayTableView(), QVIndexPath(0, 0));
+                QCOMPARE(controller->navigationController()->viewControllers().size(), qsizetype(2));
+                controller->backButtonClicked();
+                QCOMPARE(controller->navigationController()->topViewController(), static_cast<KWViewController *>(step));
+            }
+            type(0, 45);
+            const TaskPtr typed = first();
+            step->toolbarDidClickDoneButton(nullptr);
+            QCOMPARE(QVDatabase::current()->dbTask().findById(typed->uuid(), QString())->estimatedTime(), quint64(45));
+            return;
+        }
+        type(1, 15);
         step->tableViewEnterKeyPressedOnRowAtIndexPath(step->todayTableView(), QVIndexPath(0, 0));
         QCOMPARE(controller->taskEditor(), editors.editor.get());
         QVERIFY(controller->maskView() && controller->maskView()->isVisible());
 
         // The editor stores its own copy of the task and tells its delegate.
-        const TaskPtr copy = QVDatabase::current()->dbTask().findById(
-            std::static_pointer_cast<Task>(step->todayTableData()->itemAtIndexPath(QVIndexPath(0, 0)))->uuid(), QString());
+        const TaskPtr copy = QVDatabase::current()->dbTask().findById(first()->uuid(), QString());
         copy->setTitle(QStringLiteral("renamed"));
         if (tomorrow)
             copy->setStartAt(QVDate::daySinceToday(1));
@@ -629,7 +667,6 @@ private Q_SLOTS:
         const TaskPtr after = QVDatabase::current()->dbTask().findById(copy->uuid(), QString());
         QCOMPARE(after->title(), QStringLiteral("renamed"));
         QCOMPARE(after->estimatedTime(), quint64(tomorrow ? 0 : 75));
-
     }
 
     // The window may take the step's view with it before the step itself goes.

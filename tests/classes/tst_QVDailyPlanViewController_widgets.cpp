@@ -93,6 +93,7 @@ private:
     QVDailyPlanViewController *make(int today, int next)
     {
         m_source.boxes.clear();
+        m_source.storedTasks.clear();
         for (int i = 0; i < today; ++i)
             m_source.boxes[QVBoxTypeToday].append(todayTask(QStringLiteral("t%1").arg(i), 30));
         for (int i = 0; i < next; ++i)
@@ -218,7 +219,7 @@ private Q_SLOTS:
         else
             step->windowWillClose();
         QCOMPARE(m_saved.titles, QStringList{second});
-        QVERIFY(step->tasksInEditingEstimatedTime().isEmpty());
+        QVERIFY(step->typedEstimates().isEmpty());
     }
 
     // A Today task that leaves Today takes its field and its waiting estimate along; one that
@@ -230,12 +231,12 @@ private Q_SLOTS:
         step->estimatedTimeViews().at(1)->setHour(1);
         step->estimatedTimeViews().at(1)->setMinute(0);
         step->estimatedTimeViewChangeToHour(step->estimatedTimeViews().at(1), 1, 0);
-        QCOMPARE(step->tasksInEditingEstimatedTime().size(), 1);
+        QCOMPARE(step->typedEstimates().size(), 1);
         task->setAttribute(QVTaskAttributeNext);
         task->setStartAt(QVDate());
         step->updateTask(task);
         QCOMPARE(step->todayTableData()->countOfFilteredItems(), 2);
-        QVERIFY(step->tasksInEditingEstimatedTime().isEmpty());
+        QVERIFY(step->typedEstimates().isEmpty());
         checkFieldsMatchRows(step);
         QVERIFY(step->nextTableData()->indexPathOfItem(task));
         QVERIFY(!step->nextTableView()->isHidden());
@@ -266,7 +267,7 @@ private Q_SLOTS:
         const qsizetype before = step->todayTableData()->countOfFilteredItems();
         step->toggleCompletion(other);
         QCOMPARE(step->todayTableData()->countOfFilteredItems(), before - 1);
-        QVERIFY(step->tasksInEditingEstimatedTime().isEmpty());
+        QVERIFY(step->typedEstimates().isEmpty());
         checkFieldsMatchRows(step);
     }
 
@@ -492,11 +493,13 @@ private Q_SLOTS:
                 QVERIFY2(resets[t] == 0 || filled, qPrintable(where + QStringLiteral(": a table reloaded")));
             }
             // A waiting estimate belongs to a Today task, and that task shows it.
-            for (const std::shared_ptr<Task> &waiting : step->tasksInEditingEstimatedTime()) {
-                const std::optional<QVIndexPath> row = lists[0]->indexPathOfItem(waiting);
-                QVERIFY2(row, qPrintable(where + QStringLiteral(": an estimate waits for a task out of Today")));
-                QCOMPARE(std::static_pointer_cast<Task>(lists[0]->itemAtIndexPath(row))->estimatedTime(),
-                         waiting->estimatedTime());
+            for (const QVDailyPlanViewController::TypedEstimate &waiting : step->typedEstimates()) {
+                const QList<QVObjectPtr> &rows = lists[0]->filteredItems();
+                const auto row = std::find_if(rows.cbegin(), rows.cend(), [&waiting](const QVObjectPtr &item) {
+                    return waiting.isFor(*std::static_pointer_cast<Task>(item));
+                });
+                QVERIFY2(row != rows.cend(), qPrintable(where + QStringLiteral(": an estimate waits for a task out of Today")));
+                QCOMPARE(std::static_pointer_cast<Task>(*row)->estimatedTime(), waiting.minutes);
             }
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(where));
@@ -520,7 +523,7 @@ private Q_SLOTS:
     }
 
     // A change reported for a copy of a task whose typed estimate waits: the list takes the copy
-    // with the typed estimate, and Done saves the copy, not the older object over it.
+    // with the typed estimate, and Done saves it onto the task as stored, not the older object.
     void changedCopyKeepsTypedEstimate_data()
     {
         QTest::addColumn<QString>("from");
@@ -540,6 +543,7 @@ private Q_SLOTS:
         auto copy = std::make_shared<Task>(*task);
         copy->setEstimatedTime(5);
         copy->setTitle(QStringLiteral("renamed"));
+        m_source.storedTasks.insert(copy->uuid(), copy);   // reported once stored
         if (from == QLatin1String("actor"))
             step->actorDidEditTask(nullptr, copy, EditTypeChanged);
         else if (from == QLatin1String("editor"))

@@ -8,6 +8,7 @@
 #include "DailyReview.h"
 #include "KWNavigationController.h"
 #include "Media.h"
+#include "QVBizTask.h"
 #include "QVBizTaskState.h"
 #include "QVDailyReviewViewController.h"
 #include "QVDBDailyReview.h"
@@ -18,9 +19,12 @@
 #include "QVEstimatedTimeView.h"
 #include "QVPlanReviewWindowController.h"
 #include "QVKeys.h"
+#include "QVEditMessagePost.h"
+#include "QVNotificationCenter.h"
 #include "QVPropertyList.h"
 #include "QVTaskDetailView.h"
 #include "QVTaskView.h"
+#include "RepeaterV4.h"
 #include "TaskReviewInfo.h"
 
 #include <QTest>
@@ -615,26 +619,30 @@ void tst_QVDailyReviewViewController::tomorrow_data()
     QTest::addColumn<QString>("newStart");
     QTest::addColumn<QString>("newEnd");
     QTest::addColumn<bool>("newAllday");
+    QTest::addColumn<bool>("daily");   // today's instance of a task repeated every day
 
     QuorvaTest::setLocalTimeZone("Europe/Berlin");
     // Clocks go forward in the night to 29 March and back in the night to 25 October.
     const QVDate spring = localDate(2026, 3, 28, 18, 30);
     const QVDate autumn = localDate(2026, 10, 24, 18, 30);
     QTest::newRow("due today 17:00, into summer time") << spring << QVDate() << false << localDate(2026, 3, 28, 17, 0)
-                                                       << "-" << "2026-03-29 17:00" << false;
+                                                       << "-" << "2026-03-29 17:00" << false << false;
     QTest::newRow("starts 09:00, due next Friday: both tomorrow")
         << spring << localDate(2026, 3, 28, 9, 0) << false << localDate(2026, 4, 3, 17, 0) << "2026-03-29 09:00"
-        << "2026-03-29 17:00" << false;
+        << "2026-03-29 17:00" << false << false;
     QTest::newRow("started three days ago at 10:00") << spring << localDate(2026, 3, 25, 10, 0) << false << QVDate()
-                                                     << "2026-03-29 10:00" << "-" << false;
+                                                     << "2026-03-29 10:00" << "-" << false << false;
     QTest::newRow("all day today") << spring << localDate(2026, 3, 28) << true << QVDate() << "2026-03-29 00:00"
-                                   << "-" << true;
+                                   << "-" << true << false;
     QTest::newRow("due today 17:00, back to winter time")
-        << autumn << QVDate() << false << localDate(2026, 10, 24, 17, 0) << "-" << "2026-10-25 17:00" << false;
+        << autumn << QVDate() << false << localDate(2026, 10, 24, 17, 0) << "-" << "2026-10-25 17:00" << false << false;
     QTest::newRow("starts 23:30 the night before the change")
-        << autumn << localDate(2026, 10, 24, 23, 30) << false << QVDate() << "2026-10-25 23:30" << "-" << false;
+        << autumn << localDate(2026, 10, 24, 23, 30) << false << QVDate() << "2026-10-25 23:30" << "-" << false << false;
     QTest::newRow("no dates: all day tomorrow") << spring << QVDate() << false << QVDate() << "2026-03-29 00:00"
-                                                << "-" << true;
+                                                << "-" << true << false;
+    // Tomorrow's instance is stored already: the occurrence moved there keeps one row.
+    QTest::newRow("today's occurrence of a daily task") << spring << localDate(2026, 3, 28, 9, 0) << false << QVDate()
+                                                        << "2026-03-29 09:00" << "-" << false << true;
 }
 
 void tst_QVDailyReviewViewController::tomorrow()
@@ -646,17 +654,35 @@ void tst_QVDailyReviewViewController::tomorrow()
     QFETCH(QString, newStart);
     QFETCH(QString, newEnd);
     QFETCH(bool, newAllday);
+    QFETCH(bool, daily);
 
     QuorvaTest::setLocalTimeZone("Europe/Berlin");
     QVDate::setFixedNow(now);
-    const TaskPtr task = storeTask("move", start.isNull() ? QVTaskAttributeNext : QVTaskAttributePlan, [&](Task &t) {
+    TaskPtr task = storeTask("move", start.isNull() ? QVTaskAttributeNext : QVTaskAttributePlan, [&](Task &t) {
         t.setStartAt(start);
         t.setAllday(allday);
         t.setEndAt(end);
+        if (daily)
+            t.setRepeater(RepeaterV4::fromJsonString(QStringLiteral(R"({"mode":"daily","daily":{"cycle":1}})")));
     });
+    QVERIFY(task);
+    if (daily) {
+        QVERIFY(QVBizTask::sharedInstance().didSaveRepeatTask(task));
+        task = QVDatabase::current()->dbTask().findById(task->uuid(), Task::getRepeatNo(QVDate::today()));
+        QVERIFY(task);
+    }
     Walk walk(QList<QVObjectPtr>{task});
     QCOMPARE(walk.step->currentReviewIndex(), std::optional<qsizetype>(0));
+    // What the windows are told besides the card's edit: their lists update these rows.
+    QStringList broadcast;
+    const QMetaObject::Connection connection = QObject::connect(
+        &QVNotificationCenter::defaultCenter(), &QVNotificationCenter::notified, [&](const QString &name, const QVariantMap &info) {
+            const auto edited = std::dynamic_pointer_cast<Task>(info.value(QVKeyNotificationUserInfoObject).value<QVObjectPtr>());
+            if (name == QVNotificationNameDidEditObject && edited)
+                broadcast << edited->repeatNo() + (edited->deleted().isValid() ? " deleted" : "");
+        });
     walk.step->taskViewDidClickTomorrowButton(walk.step->taskView(), nullptr);
+    QObject::disconnect(connection);
 
     const TaskPtr after = storedTask(task);
     QVERIFY(after);
@@ -667,6 +693,15 @@ void tst_QVDailyReviewViewController::tomorrow()
         QCOMPARE(after->attribute(), qint32(QVTaskAttributePlan));
     // The card shows the moved task.
     QCOMPARE(stamp(walk.step->taskView()->task()->startAt()), newStart);
+    if (daily) {
+        QStringList tomorrow;
+        for (const TaskPtr &listed : QVDatabase::current()->dbTask().findInTomorrow())
+            tomorrow << listed->repeatNo() + QLatin1Char(' ') + stamp(listed->startAt());
+        QCOMPARE(tomorrow, QStringList{task->repeatNo() + QLatin1Char(' ') + newStart});
+        QCOMPARE(broadcast, QStringList{"20260329 deleted"});
+    } else {
+        QCOMPARE(broadcast, QStringList());
+    }
 }
 
 void tst_QVDailyReviewViewController::bottomBarPerState_data()

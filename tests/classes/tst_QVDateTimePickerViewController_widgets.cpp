@@ -14,6 +14,7 @@
 #include "QuorvaTest.h"
 
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QtTest>
@@ -173,24 +174,35 @@ private Q_SLOTS:
     }
 
     // A time typed into the time control (proposed: the next whole hour, as the reminder list
-    // proposes it) stays as typed, though its digits pass through earlier values on the way; a
-    // whole value before the earliest minute is refused: red, OK off, nothing handed over.
+    // proposes it) stays as typed, though its digits pass through earlier values on the way, and
+    // whatever part of the field was selected (the hour, all of it with Ctrl+A, a stretch across
+    // the colon); a whole value before the earliest minute is refused: red, OK off, nothing
+    // handed over, never moved to another hour.
     void typedTimeAgainstTheEarliest_data()
     {
         QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QTime>("shown");
         QTest::addColumn<bool>("handedOver");
         const QDate today(2026, 12, 14);
-        QTest::newRow("later in the earliest hour") << today << "10:24" << QTime(10, 24) << true;
-        QTest::newRow("the earliest minute") << today << "10:20" << QTime(10, 20) << true;
-        QTest::newRow("earlier in the earliest hour") << today << "10:07" << QTime(10, 7) << false;
-        QTest::newRow("an earlier hour") << today << "09:45" << QTime(9, 45) << false;
-        QTest::newRow("an early hour of a later day") << today.addDays(1) << "07:05" << QTime(7, 5) << true;
+        QTest::newRow("later in the earliest hour") << today << "hour" << "10:24" << QTime(10, 24) << true;
+        QTest::newRow("the earliest minute") << today << "hour" << "10:20" << QTime(10, 20) << true;
+        QTest::newRow("earlier in the earliest hour") << today << "hour" << "10:07" << QTime(10, 7) << false;
+        QTest::newRow("an earlier hour") << today << "hour" << "09:45" << QTime(9, 45) << false;
+        QTest::newRow("an early hour of a later day") << today.addDays(1) << "hour" << "07:05" << QTime(7, 5) << true;
+        QTest::newRow("all selected, later in the earliest hour") << today << "all" << "10:24" << QTime(10, 24) << true;
+        QTest::newRow("all selected, an earlier hour") << today << "all" << "09:45" << QTime(9, 45) << false;
+        QTest::newRow("all selected, digits only") << today << "all" << "1033" << QTime(10, 33) << true;
+        QTest::newRow("all selected, an early hour of a later day")
+            << today.addDays(1) << "all" << "02:05" << QTime(2, 5) << true;
+        QTest::newRow("across the colon, an earlier hour") << today << "across" << "08:30" << QTime(8, 30) << false;
+        QTest::newRow("from the colon, the minutes") << today << "from colon" << "45" << QTime(11, 45) << true;
     }
     void typedTimeAgainstTheEarliest()
     {
         QFETCH(QDate, day);
+        QFETCH(QString, selected);
         QFETCH(QString, typed);
         QFETCH(QTime, shown);
         QFETCH(bool, handedOver);
@@ -204,7 +216,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(picker.view()));
         QTimeEdit *time = picker.timeStepper();
         time->setFocus();
-        time->setSelectedSection(QDateTimeEdit::HourSection);
+        auto *text = time->findChild<QLineEdit *>();
+        QVERIFY(text);
+        if (selected == QLatin1String("hour"))
+            time->setSelectedSection(QDateTimeEdit::HourSection);
+        else if (selected == QLatin1String("all"))
+            QTest::keyClick(time, Qt::Key_A, Qt::ControlModifier);
+        else if (selected == QLatin1String("across"))
+            text->setSelection(1, 3);   // "1:0" of "11:00"
+        else
+            text->setSelection(2, 3);   // ":00"
+        QVERIFY(text->hasSelectedText());
         QTest::keyClicks(time, typed);
         QCOMPARE(time->time(), shown);
         QCOMPARE(picker.okButton()->isEnabled(), handedOver);

@@ -55,7 +55,7 @@ int firstInkColumn(const QImage &picture, const QRect &band)
 
 qint64 liveGoalsNamed(const QString &name)
 {
-    return SQLiteManager::countWithSql(QStringLiteral("select count(*) from zgoal where zname=? and zdeleted is null"), {name});
+    return SQLiteManager::countWithSql(QStringLiteral("select count(*) from zgoal where ztitle=? and zdeleted is null"), {name});
 }
 
 // The text's height and the view's document margins above and below it.
@@ -257,27 +257,50 @@ private Q_SLOTS:
     }
 
     // Escape closes the window as Cancel does, from the title and from the description, and
-    // stores nothing.
-    void escapeCancels_data()
+    // stores nothing; Ctrl+Return saves as Save does from either, Return from the title only
+    // (the description takes it as a line break).
+    void keysCloseTheWindow_data()
     {
         QTest::addColumn<QString>("field");
-        QTest::newRow("title") << "titleField";
-        QTest::newRow("description") << "descView";
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<bool>("closes");
+        const int ctrl = int(Qt::ControlModifier);
+        const int keypad = int(Qt::KeypadModifier);
+        QTest::newRow("Escape in the title") << "titleField" << int(Qt::Key_Escape) << 0 << false << true;
+        QTest::newRow("Escape in the description") << "descView" << int(Qt::Key_Escape) << 0 << false << true;
+        QTest::newRow("Ctrl+Return in the title") << "titleField" << int(Qt::Key_Return) << ctrl << true << true;
+        QTest::newRow("Ctrl+Return in the description") << "descView" << int(Qt::Key_Return) << ctrl << true << true;
+        QTest::newRow("Ctrl+Enter in the description") << "descView" << int(Qt::Key_Enter) << (ctrl | keypad) << true << true;
+        QTest::newRow("Return in the title") << "titleField" << int(Qt::Key_Return) << 0 << true << true;
+        QTest::newRow("Enter in the title") << "titleField" << int(Qt::Key_Enter) << keypad << true << true;
+        QTest::newRow("Return in the description") << "descView" << int(Qt::Key_Return) << 0 << false << false;
     }
-    void escapeCancels()
+    void keysCloseTheWindow()
     {
         QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, saves);
+        QFETCH(bool, closes);
         Recorder recorder;
         auto editor = open(std::make_shared<Goal>(), &recorder);
         QVERIFY(QTest::qWaitForWindowActive(editor.get()));
-        editor->titleField()->setText(QStringLiteral("Escaped goal"));
+        const QString title = QStringLiteral("Keyed %1").arg(QString::fromLatin1(QTest::currentDataTag()));
+        editor->titleField()->setText(title);
         QWidget *target = field == QLatin1String("titleField") ? static_cast<QWidget *>(editor->titleField())
                                                                : editor->descView();
         target->setFocus();
-        QTest::keyClick(target, Qt::Key_Escape);
-        QVERIFY(!editor->isVisible());
-        QCOMPARE(recorder.calls, QStringList{QStringLiteral("closed")});
-        QCOMPARE(liveGoalsNamed(QStringLiteral("Escaped goal")), 0);
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QStringList calls;
+        if (saves)
+            calls << QStringLiteral("goal %1 %2").arg(title.left(20)).arg(int(EditTypeCreated));
+        if (closes)
+            calls << QStringLiteral("closed");
+        QCOMPARE(editor->isVisible(), !closes);
+        QCOMPARE(recorder.calls, calls);
+        QCOMPARE(liveGoalsNamed(title), qint64(saves ? 1 : 0));
     }
 
     // The Notes placeholder starts under the title's placeholder, in the goal and the task

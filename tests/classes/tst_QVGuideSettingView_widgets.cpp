@@ -29,16 +29,6 @@ QStringList storedTitles()
     return QVDatabase::current()->dbGuideTip().findAllTitles();
 }
 
-QStringList shownTexts(const QVGuideSettingView &editor)
-{
-    QStringList texts;
-    for (int row = 0; row < editor.numberOfRows(); ++row)
-        texts << editor.cellAtRow(row)->textField()->text();
-    while (!texts.isEmpty() && texts.last().isEmpty())
-        texts.removeLast();
-    return texts;
-}
-
 } // namespace
 
 class TestQVGuideSettingView : public QObject
@@ -134,7 +124,7 @@ private Q_SLOTS:
         Shown shown;
         QVGuideSettingView *editor = shown.editor;
         QVERIFY(QTest::qWaitForWindowActive(&shown.window));
-        QCOMPARE(shownTexts(*editor), QStringList({"Bills", "Car", "Desk"}));
+        QCOMPARE(shownGuideTexts(*editor), QStringList({"Bills", "Car", "Desk"}));
         QTest::mouseClick(editor->rowViews().at(1), Qt::LeftButton, {}, QPoint(100, 10));
         QCOMPARE(editor->selectedRow(), 1);
         QVERIFY(editor->removeButton()->isEnabled());
@@ -213,7 +203,7 @@ private Q_SLOTS:
         QVGuideSettingView *editor = shown.editor;
         editor->selectRow(0);
         editor->removeButton()->click();
-        QCOMPARE(shownTexts(*editor), QStringList{"Car"});
+        QCOMPARE(shownGuideTexts(*editor), QStringList{"Car"});
         QCOMPARE(storedTitles(), QStringList{"Car"});
         QCOMPARE(operationTypes(), QStringList{"200"});
         QVERIFY(!editor->removeButton()->isEnabled());
@@ -241,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(!pane.tipShowsFailure());
         QCOMPARE(*pane.followingTitle()->attributes().foregroundColor, plainTitle);
         QCOMPARE(pane.followingDetail()->palette().color(QPalette::WindowText), plainDetail);
-        QCOMPARE(shownTexts(*pane.guideSettingView()), QStringList({"Bills", "Post", "Phone"}));
+        QCOMPARE(shownGuideTexts(*pane.guideSettingView()), QStringList({"Bills", "Post", "Phone"}));
         // The export button writes the list as shown.
         const QString exported = QuorvaTest::homeDirectory() + QStringLiteral("/out.txt");
         QVERIFY(pane.guideSettingView()->exportToFile(exported));
@@ -255,11 +245,11 @@ private Q_SLOTS:
         store({"Bills"});
         QVPreferenceGuideThemesViewController pane;
         pane.view()->show();
-        QCOMPARE(shownTexts(*pane.guideSettingView()), QStringList{"Bills"});
+        QCOMPARE(shownGuideTexts(*pane.guideSettingView()), QStringList{"Bills"});
         pane.view()->hide();
         store({"Car"});
         pane.view()->show();
-        QCOMPARE(shownTexts(*pane.guideSettingView()), QStringList({"Bills", "Car"}));
+        QCOMPARE(shownGuideTexts(*pane.guideSettingView()), QStringList({"Bills", "Car"}));
     }
 
     void editUnderWayIsStoredWhenThePaneGoes_data()
@@ -311,7 +301,7 @@ private Q_SLOTS:
         // Nothing written; the list follows the store.
         QCOMPARE(queryPlain(m_path, QStringLiteral("select * from zguidetip order by z_pk")), rows);
         QCOMPARE(operationTypes(), QStringList());
-        QTRY_COMPARE(shownTexts(*editor), QStringList{"Bills"});
+        QTRY_COMPARE(shownGuideTexts(*editor), QStringList{"Bills"});
     }
 };
 

@@ -42,6 +42,8 @@ struct Opened
         auto rule = std::make_shared<LegacyRepeater>();
         rule->setMode(QStringLiteral("daily"));
         rule->setCycle(1);
+        // Today is a Wednesday: the weekly mode preselects it, and a click on Friday adds Friday.
+        picker.detailController()->setClock([] { return ShellTest::localDate(2026, 1, 14); });
         picker.setTask(task);
         picker.setRepeater(rule);
         picker.initRepeatUI();

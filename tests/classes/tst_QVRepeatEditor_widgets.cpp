@@ -471,25 +471,43 @@ private Q_SLOTS:
         QVERIFY(editor.rule()->endsOn().isNull());
     }
 
-    void weekDaysKeepTheirOrderAndTheLastDay()
+    // Every click on a day turns it on or off, the preselected day (today, Wednesday) and the last
+    // chosen one too; the days keep the order they were chosen in. Save waits while no day is
+    // chosen, and the task keeps its rule.
+    void weekDayClicks_data()
     {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QList<int>>("checked");
+        QTest::newRow("days added keep their order") << QList<int>{5, 1} << "3,5,1" << QList<int>{1, 3, 5};
+        QTest::newRow("a chosen day off again") << QList<int>{5, 1, 3} << "5,1" << QList<int>{1, 5};
+        QTest::newRow("the preselected day off first") << QList<int>{3, 1, 4} << "1,4" << QList<int>{1, 4};
+        QTest::newRow("down to one day, then off") << QList<int>{5, 3, 5} << "" << QList<int>{};
+        QTest::newRow("the only day off and on") << QList<int>{3, 3} << "3" << QList<int>{3};
+    }
+    void weekDayClicks()
+    {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QString, day);
+        QFETCH(QList<int>, checked);
         // Today (the clock) is Wednesday.
         Editor editor(local(2026, 1, 10), makeRule({QStringLiteral("daily")}));
         editor.clickRow(1);
         QCOMPARE(editor.rule()->day(), QStringLiteral("3"));
-        const auto click = [&](int day) { QTest::mouseClick(editor.detail()->weekdayButton(day), Qt::LeftButton); };
-        click(5);
-        click(1);
-        QCOMPARE(editor.rule()->day(), QStringLiteral("3,5,1"));
-        click(3);
-        QCOMPARE(editor.rule()->day(), QStringLiteral("5,1"));
-        click(5);
-        QCOMPARE(editor.rule()->day(), QStringLiteral("1"));
-        click(1);
-        QCOMPARE(editor.rule()->day(), QStringLiteral("1"));
-        QCOMPARE(editor.checkedDays(), QList<int>{1});
-        editor.save();
-        QCOMPARE(describe(editor.task->legacyRepeater()), QStringLiteral("weekly every 1; month '' week '' day '1' date ''"));
+        QCOMPARE(editor.checkedDays(), QList<int>{3});
+        for (int clicked : std::as_const(clicks))
+            QTest::mouseClick(editor.detail()->weekdayButton(clicked), Qt::LeftButton);
+        QCOMPARE(editor.rule()->day(), day);
+        QCOMPARE(editor.checkedDays(), checked);
+        QCOMPARE(editor.detail()->saveButton()->isEnabled(), !day.isEmpty());
+        // With no day, Save is off, and a save reached otherwise writes nothing.
+        if (day.isEmpty())
+            editor.detail()->save();
+        else
+            editor.save();
+        QCOMPARE(describe(editor.task->legacyRepeater()),
+                 day.isEmpty() ? QStringLiteral("daily every 1; month '' week '' day '' date ''")
+                               : QStringLiteral("weekly every 1; month '' week '' day '%1' date ''").arg(day));
     }
 
     void monthlyByDayStoresFromTheEnd_data()

@@ -81,7 +81,7 @@ private Q_SLOTS:
     }
 
     // Every kind the lists show counts as a change of the lists; contacts, guide tips and daily
-    // reviews do not.
+    // reviews do not. Guide tips are told apart (the open Collection Triggers pane follows them).
     void listsUpdatedByKind_data()
     {
         QTest::addColumn<QString>("kind");
@@ -111,6 +111,7 @@ private Q_SLOTS:
         QCOMPARE(shell.listsUpdated, lists);
         QCOMPARE(shell.tasksUpdated, kind == QLatin1String("tasks"));
         QCOMPARE(shell.projectsUpdated, kind == QLatin1String("projects"));
+        QCOMPARE(shell.guideTipsUpdated, kind == QLatin1String("guide tips"));
     }
 
     // The engine's answer to a calendar pull reaches the shell's handler, a failed request too.

@@ -1,9 +1,9 @@
 // The keyboard around an edit window, as a user meets it in the program started by the run
 // command: a task added in the Inbox, its row clicked and opened with Return; a click on the main
 // window, dimmed behind the edit window, leaves the keyboard with the edit window, so what is
-// typed next reaches its title; a reminder's time typed into the reminder list's date picker
-// stays the time typed; after Save the list has the keyboard again with its highlighted row,
-// and Delete trashes that task at once. The store the program left holds all of it. A picture of
+// typed next reaches its title; a reminder's time typed into the reminder list's date picker over
+// the whole selected field (Ctrl+A) stays the time typed; after Ctrl+Return saved the task, the
+// list has the keyboard again with its highlighted row, and Delete trashes that task at once. The store the program left holds all of it. A picture of
 // the screen is kept at each step (also in QUORVA_DESKTOP_PNG_DIR when set). Input goes through
 // the X server as real clicks and keys (xdotool). Runs under an X server with a window manager
 // and a private keyring (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh).
@@ -68,8 +68,9 @@ private Q_SLOTS:
         QV_EXPECT_ACTIVE(editor, 10000);
         saveScreen(QStringLiteral("editor-keys-typed.png"));
 
-        // The reminder list's date picker proposes the next whole hour; the time typed into it,
-        // a few minutes from now in this hour, stays as typed though it passes the hour's start.
+        // The reminder list's date picker proposes the next whole hour; the time typed over all of
+        // it, a few minutes from now in this hour, stays as typed though it passes the hour's
+        // start.
         const QTime now = QTime::currentTime();
         const QTime typedTime(now.hour(), qMin(now.minute() + 2, 59));
         const QString reminders = clickForPopup(editor, 200, 275, QStringLiteral("editor-keys-reminders.png"));
@@ -79,8 +80,9 @@ private Q_SLOTS:
                                                 QStringLiteral("editor-keys-add-picker.png"));
         QVERIFY2(!addPicker.isEmpty(), "no date picker for the reminder");
         const QSize addSize = windowSize(addPicker);
-        // The hour chosen with a double click, as a user picks a part of the time to type over.
-        QVERIFY(clickAt(addPicker, 16, addSize.height() - 18, 1, 2));
+        // A click into the time, then all of it selected, as a user types a new time over it.
+        QVERIFY(clickAt(addPicker, 16, addSize.height() - 18));
+        QVERIFY(keys({QStringLiteral("ctrl+a")}));
         QVERIFY(typeText(typedTime.toString(QStringLiteral("HH:mm"))));
         saveScreen(QStringLiteral("editor-keys-time-typed.png"));
         QVERIFY(clickAt(addPicker, addSize.width() - 30, addSize.height() - 18));   // OK
@@ -89,8 +91,11 @@ private Q_SLOTS:
         QVERIFY(pressKeys({QStringLiteral("Escape")}));
         QVERIFY(waitUntilGone(reminders));
 
-        // Save: the list has the keyboard again with its highlighted row, and Delete trashes it.
-        QVERIFY2(clickFromCornerUntilGone(editor, 55, 25), "the edit window stayed open");
+        // Ctrl+Return saves: the list has the keyboard again with its highlighted row, and Delete
+        // trashes it.
+        QV_EXPECT_ACTIVE(editor, 10000);
+        QVERIFY(keys({QStringLiteral("ctrl+Return")}));
+        QVERIFY2(waitUntilGone(editor), "the edit window stayed open");
         QV_EXPECT_ACTIVE(m_mainWindow, 10000);
         saveScreen(QStringLiteral("editor-keys-saved.png"));
         QVERIFY(keys({QStringLiteral("Delete")}));

@@ -210,8 +210,8 @@ private Q_SLOTS:
     }
 
     // A new task on the Next page; after Show More its repeat field opens the mode list, Weekly
-    // opens the detail beside it, two week days are ticked there (today's, ticked first, untied)
-    // and Save writes the rule, which the field then names; Save stores the task.
+    // opens the detail beside it, two week days are ticked there (today's, ticked first, untied
+    // before them) and Save writes the rule, which the field then names; Save stores the task.
     void weeklyRuleFromTheRepeatPopups()
     {
         const QString editor = openFromBottomBar(SidebarRow::Next, false, QStringLiteral("New Task"));
@@ -239,10 +239,11 @@ private Q_SLOTS:
         const QString detail = clickForPopup(modes, 40, 30, QStringLiteral("panes-repeat-weekly.png"));
         QVERIFY2(!detail.isEmpty(), "no repeat detail");
         // The week-day buttons: 38 wide every 40 pixels, from x 12, 44 pixels down.
+        // Today's day, preselected, is untied first: every click turns its day on or off.
         const int today = QDate::currentDate().dayOfWeek() % 7;
         QList<int> clicks = kRepeatDays;
         if (!kRepeatDays.contains(today))
-            clicks << today;   // after the others: the last ticked day cannot be untied
+            clicks.prepend(today);
         else
             clicks.removeAll(today);
         for (int day : clicks)

@@ -23,10 +23,16 @@
 // A Performance window open on the first computer follows the day's notes the second appended,
 // and closing it unedited keeps them everywhere.
 //
+// A project window open on the first computer over a project without notes: the second writes
+// notes for it, and the first then renames the project and saves. The new name and the second's
+// notes end in both stores and at the service.
+//
 // Runs under an X server with a window manager and a private keyring
 // (tests/run-with-xvfb.sh --window-manager tests/run-with-keyring.sh), which both programs share.
 
 #include "DesktopTestFixture.h"
+
+#include "QVBaseEditWindowController.h"
 
 #include "QVPropertyList.h"
 #include "QVTypeChecked.h"
@@ -1143,6 +1149,98 @@ private Q_SLOTS:
         QCOMPARE(notesAtService(), QStringList{fromSecond});
         pictureAndQuitBoth(QStringLiteral("two-computers-performance-first-main.png"),
                            QStringLiteral("two-computers-performance-second-main.png"), QStringLiteral("the Performance windows"));
+        if (QTest::currentTestFailed())
+            return;
+        expectRunCommandEnded();
+    }
+
+    // The project window over the sidebar's first project (Edit, the first entry of its menu),
+    // in front; its id, empty when it did not come.
+    QString editFirstProject(const QString &name)
+    {
+        if (!setFold(SidebarRow::Projects, true))
+            return {};
+        const QString menu = clickForPopup(m_mainWindow, 80, rowTop(SidebarRow::FirstChildOfProjects) + 13, QString(), 3);
+        const QSet<QString> before = DesktopWindows::programWindows();
+        if (menu.isEmpty() || !DesktopWindows::clickAt(menu, 40, 14))
+            return {};
+        // The other computer's window may bear the same title: the new one is this program's.
+        QString editor;
+        const bool opened = QTest::qWaitFor([&] {
+            editor = newWindowSince(before);
+            return !editor.isEmpty() && xdotool({QStringLiteral("getwindowname"), editor}) == name;
+        }, DesktopWindows::kWindowMilliseconds);
+        if (!opened || !QTest::qWaitFor([&] { return activeWindow() == editor; }, DesktopWindows::kWindowMilliseconds))
+            return {};
+        return editor;
+    }
+    // A click on the Save button of a project window whose notes rest at their first height.
+    static bool clickProjectSave(const QString &editor)
+    {
+        using Window = QVBaseEditWindowController;
+        constexpr int buttonPanelY = 44 + Window::NotesRestHeight + 12 + 64 + 36;
+        return DesktopWindows::clickAt(editor, 400 - Window::ButtonGap - Window::ButtonWidth / 2,
+                                       buttonPanelY + Window::ButtonPanelHeight / 2);
+    }
+
+    void projectRenamedKeepsTheOtherComputersNotes()
+    {
+        const QString notes = QStringLiteral("Bring the gloves");
+        const QString renamed = QStringLiteral("Garden beds");
+        const auto projectIn = [](const QString &store) {
+            return queryWhileInUse(store, QStringLiteral("select ZNAME || '|' || ifnull(ZNOTES, '') from ZPROJECT "
+                                                         "where ZNAME like 'Garden%' and ZDELETED is null"));
+        };
+        const auto projectAtService = [this] {
+            QStringList found;
+            for (const nlohmann::json &project : serviceObjects(QStringLiteral("projects")))
+                if (DesktopStores::text(project, "name").startsWith(QStringLiteral("Garden")))
+                    found << DesktopStores::text(project, "name") + u'|' + DesktopStores::text(project, "notes");
+            return found;
+        };
+        QVERIFY(seedAccount());
+        startFirstProgram();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(QTest::qWaitFor([&] { return projectIn(firstStore()) == QStringList{QStringLiteral("Garden|")}; }, kStartMilliseconds),
+                 qPrintable(m_output));
+        const QString firstEditor = editFirstProject(QStringLiteral("Garden"));
+        QVERIFY2(!firstEditor.isEmpty(), "no project window on the first computer");
+
+        // The second computer writes the notes the first's open window does not show.
+        startSecondProgram();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(QTest::qWaitFor([&] { return projectIn(secondStore()) == QStringList{QStringLiteral("Garden|")}; }, kWaitMilliseconds),
+                 qPrintable(m_secondOutput));
+        const QString secondEditor = editFirstProject(QStringLiteral("Garden"));
+        QVERIFY2(!secondEditor.isEmpty(), "no project window on the second computer");
+        QVERIFY(DesktopWindows::clickAt(secondEditor, 200, 44 + 6 + 12));
+        QVERIFY(DesktopWindows::typeText(notes));
+        QVERIFY(clickProjectSave(secondEditor));
+        QVERIFY(waitUntilGone(secondEditor));
+        QVERIFY2(QTest::qWaitFor([&] { return projectIn(firstStore()) == QStringList{QStringLiteral("Garden|") + notes}; },
+                                 kSyncWaitMilliseconds),
+                 qPrintable(m_output));
+
+        // The first renames the project in its window, opened before the notes came, and saves.
+        use(firstEditor);
+        QVERIFY(DesktopWindows::clickAt(firstEditor, 300, 22));
+        QVERIFY(keys({QStringLiteral("End")}));
+        QVERIFY(DesktopWindows::typeText(renamed.mid(6)));
+        saveWindow(firstEditor, QStringLiteral("two-computers-project-first-renamed.png"));
+        QVERIFY(clickProjectSave(firstEditor));
+        QVERIFY(waitUntilGone(firstEditor));
+        const QStringList expected{renamed + u'|' + notes};
+        QVERIFY2(QTest::qWaitFor([&] { return projectAtService() == expected; }, kWaitMilliseconds),
+                 qPrintable(projectAtService().join(u',')));
+        const bool synced = syncedTwice(QVStandardPaths::quorvaDirectory()) && syncedTwice(secondDataFolder());
+        QVERIFY2(synced, "the programs did not sync twice after the save");
+        QCOMPARE(projectIn(firstStore()), expected);
+        QCOMPARE(projectIn(secondStore()), expected);
+        QCOMPARE(projectAtService(), expected);
+        pictureAndQuitBoth(QStringLiteral("two-computers-project-first-main.png"),
+                           QStringLiteral("two-computers-project-second-main.png"), QStringLiteral("the project windows"));
         if (QTest::currentTestFailed())
             return;
         expectRunCommandEnded();

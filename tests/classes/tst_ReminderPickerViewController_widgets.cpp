@@ -392,6 +392,25 @@ private Q_SLOTS:
         QCOMPARE(task->reminders().first()->time().timeIntervalSince1970(), utcSeconds);
     }
 
+    // "1 day before" a start just after the clocks went back (Berlin, Sunday 25 October 2026) is
+    // the same wall-clock time the day before, and reads back as one day.
+    void dayOffsetKeepsWallClock()
+    {
+        QuorvaTest::setLocalTimeZone("Europe/Berlin");
+        QVDate::setFixedNow(local(2026, 10, 20, 12));
+        const TaskPtr task = makeTask(local(2026, 10, 25, 9));
+        ReminderPickerViewController picker;
+        picker.setTask(task);
+        picker.initBinding();
+        picker.view()->show();
+        const int dayRow = int(picker.showRelReminders().indexOf(1440));
+        QVERIFY(dayRow >= 0);
+        clickCheckBox(picker, dayRow);
+        picker.save(task);
+        QCOMPARE(describe(*task), QStringList{"rel 2026-10-24 09:00:00"});
+        QCOMPARE(ReminderPickerViewController::chosenOffsets(*task), QList<qint64>{1440});
+    }
+
     // Closing the popup (outside click, Escape or the editor) saves into the working copy.
     void closingPopupSaves()
     {

@@ -557,6 +557,121 @@ private Q_SLOTS:
         QCOMPARE(taskRows(), (QStringList{master->uuid() + "|~|Stretch more", master->uuid() + "|20261213|Stretch",
                                           master->uuid() + "|20261214|Stretch"}));
     }
+
+    // A later save of the master rebuilds the stored row of tomorrow's occurrence under its own
+    // number with what the user did to it (ticked, skipped) and its serial number, queued as an
+    // update; an occurrence stored under the day number of another zone is not stored twice.
+    void repeatUpkeepKeepsEachOccurrence_data()
+    {
+        QTest::addColumn<QByteArray>("madeIn");
+        QTest::addColumn<QByteArray>("savedIn");
+        QTest::addColumn<int>("savedOn");              // day of December of the second save, 10:30
+        QTest::addColumn<QString>("edit");             // done to the stored row of 15 December
+        QTest::addColumn<QStringList>("instances");    // repeat number, start (UTC), title, completed, trashed, usn
+        QTest::addColumn<QStringList>("operations");   // queued by the second save
+
+        const QStringList updates{"50|100|M|~", "50|100|M|20261215"};
+        QTest::newRow("tomorrow ticked early, then the series renamed")
+            << QByteArray("UTC") << QByteArray("UTC") << 14 << "complete"
+            << QStringList{"20261214|2026-12-14 20:00|Stretch|0|0|0", "20261215|2026-12-15 20:00|Stretch more|1|0|7"}
+            << updates;
+        QTest::newRow("tomorrow skipped, then the series renamed")
+            << QByteArray("UTC") << QByteArray("UTC") << 14 << "trash"
+            << QStringList{"20261214|2026-12-14 20:00|Stretch|0|0|0", "20261215|2026-12-15 20:00|Stretch more|0|1|7"}
+            << updates;
+        QTest::newRow("tomorrow synced, then the series renamed")
+            << QByteArray("UTC") << QByteArray("UTC") << 14 << ""
+            << QStringList{"20261214|2026-12-14 20:00|Stretch|0|0|0", "20261215|2026-12-15 20:00|Stretch more|0|0|7"}
+            << updates;
+        // 20:00 in New York is 01:00 the next day in London.
+        QTest::newRow("made in New York, saved again in London the next day")
+            << QByteArray("America/New_York") << QByteArray("Europe/London") << 15 << ""
+            << QStringList{"20261214|2026-12-15 01:00|Stretch|0|0|0", "20261215|2026-12-16 01:00|Stretch more|0|0|7"}
+            << updates;
+    }
+
+    void repeatUpkeepKeepsEachOccurrence()
+    {
+        QFETCH(QByteArray, madeIn);
+        QFETCH(QByteArray, savedIn);
+        QFETCH(int, savedOn);
+        QFETCH(QString, edit);
+        QFETCH(QStringList, instances);
+        QFETCH(QStringList, operations);
+
+        QuorvaTest::setLocalTimeZone(madeIn);
+        QVDate::setFixedNow(local(2026, 12, 14, 10, 30));
+        auto repeater = std::make_shared<LegacyRepeater>();
+        repeater->setMode(QStringLiteral("daily"));
+        repeater->setCycle(1);
+        const TaskPtr master = newTask(QStringLiteral("Stretch"), QVTaskAttributePlan);
+        master->setStoredStartAt(local(2026, 12, 14, 20));
+        master->setLegacyRepeater(repeater);
+        QVERIFY(QVBizTask::sharedInstance().save(master));
+
+        const QString uuid = master->uuid();
+        QVERIFY(tasks().updateUSNColumn(7, uuid, QStringLiteral("20261215")));
+        const TaskPtr tomorrow = tasks().findById(uuid, QStringLiteral("20261215"));
+        QVERIFY(tomorrow);
+        if (edit == "complete")
+            tomorrow->setCompleted(QVDate::now());
+        else if (edit == "trash")
+            tomorrow->setTrashed(QVDate::now());
+        QVERIFY(tasks().save(tomorrow, false));
+        execPlain(m_path, QStringLiteral("delete from ZOperationLogs"));
+
+        QuorvaTest::setLocalTimeZone(savedIn);
+        QVDate::setFixedNow(local(2026, 12, savedOn, 10, 30));
+        master->setTitle(QStringLiteral("Stretch more"));
+        QVERIFY(QVBizTask::sharedInstance().save(master));
+
+        QStringList made;
+        for (const QString &row : queryPlain(m_path, QStringLiteral("select zrepeatno, zstartat, ztitle, zcompleted is not null, "
+                                                                    "ztrashed is not null, ifnull(zusn, 0) from ztask "
+                                                                    "where length(zrepeatno) > 0 order by zrepeatno"))) {
+            QStringList parts = row.split('|');
+            parts[1] = QDateTime::fromSecsSinceEpoch(qint64(parts[1].toDouble())).toUTC().toString("yyyy-MM-dd HH:mm");
+            made << parts.join('|');
+        }
+        QCOMPARE(made, instances);
+        QCOMPARE(this->operations().replaceInStrings(uuid, QStringLiteral("M")), operations);
+    }
+
+    // Today's instance moved onto the moment of tomorrow's (as the review's Tomorrow moves it):
+    // the occurrence keeps the moved row, the other is deleted here and on the service, and a
+    // later save of the master makes neither again.
+    void movedInstanceKeepsOneRowPerOccurrence()
+    {
+        auto repeater = std::make_shared<LegacyRepeater>();
+        repeater->setMode(QStringLiteral("daily"));
+        repeater->setCycle(1);
+        const TaskPtr master = newTask(QStringLiteral("Stretch"), QVTaskAttributePlan);
+        master->setStoredStartAt(local(2026, 12, 14, 9));
+        master->setLegacyRepeater(repeater);
+        QVERIFY(QVBizTask::sharedInstance().save(master));
+        const QString uuid = master->uuid();
+        execPlain(m_path, QStringLiteral("delete from ZOperationLogs"));
+
+        const TaskPtr today = tasks().findById(uuid, QStringLiteral("20261214"));
+        QVERIFY(today);
+        today->setStartAt(local(2026, 12, 15, 9));
+        QVERIFY(QVBizTask::sharedInstance().save(today));
+        const auto rows = [&] {
+            return queryPlain(m_path, QStringLiteral("select zrepeatno, ztitle, zdeleted is not null from ztask "
+                                                     "where length(zrepeatno) > 0 order by zrepeatno"));
+        };
+        QCOMPARE(rows(), (QStringList{"20261214|Stretch|0", "20261215|Stretch|1"}));
+        QCOMPARE(operations().replaceInStrings(uuid, QStringLiteral("M")),
+                 (QStringList{"50|100|M|20261214", "50|200|M|20261215"}));
+        QStringList tomorrow;
+        for (const TaskPtr &listed : tasks().findInTomorrow())
+            tomorrow << listed->repeatNo();
+        QCOMPARE(tomorrow, QStringList{"20261214"});
+
+        master->setTitle(QStringLiteral("Stretch more"));
+        QVERIFY(QVBizTask::sharedInstance().save(master));
+        QCOMPARE(rows(), (QStringList{"20261214|Stretch more|0", "20261215|Stretch|1"}));
+    }
 };
 
 QUORVA_TEST_MAIN(TestQVBizTaskSave)

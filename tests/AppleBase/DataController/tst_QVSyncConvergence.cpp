@@ -33,7 +33,7 @@ enum class Edit { None, Tick, Trash, Title, Notes, Restore, DropProjectForGoal, 
 Q_DECLARE_METATYPE(Edit)
 
 // How a change of the account's settings meets the other computer.
-enum class AccountChange { Alone, BesideQueuedEdit, EditAfterLostAnswer };
+enum class AccountChange { Alone, BesideQueuedEdit, SameFieldQueued, EditAfterLostAnswer };
 Q_DECLARE_METATYPE(AccountChange)
 
 // Two computers of one account, each with its own user folder, syncing with one service in turns:
@@ -46,6 +46,7 @@ class TestQVSyncConvergence : public QObject
     QString m_folders[2];
     QString m_email;
     QString m_otherProject;   // an empty project both computers hold
+    QString m_seriesId;       // a repeating task both computers hold
 
     // Makes computer `index` the current one: its folder, its database, its sync information.
     void use(int index)
@@ -138,6 +139,28 @@ class TestQVSyncConvergence : public QObject
             QCOMPARE(QString::fromStdString(held->toDictionary().dump()), QString::fromStdString(served->toDictionary().dump()));
             QCOMPARE(held->serialNo(), served->serialNo());
         }
+    }
+    // The service's instances of the repeating task m_seriesId beside the rows of computer `index`.
+    void compareInstancesWithService(int index)
+    {
+        use(index);
+        const auto db = QVDatabase::current();
+        const std::optional<SyncServiceStore::Account> account = m_service.store().account(m_email);
+        QVERIFY(account);
+        int compared = 0;
+        for (const nlohmann::json &body : m_service.store().objectsOfKind(account->uuid, QStringLiteral("tasks"))) {
+            const TaskPtr served = QVObject::fromDictionary<Task>(body);
+            QVERIFY(served);
+            if (served->uuid() != m_seriesId || served->repeatNo().isEmpty())
+                continue;
+            const TaskPtr held = db->dbTask().findById(served->uuid(), served->repeatNo());
+            QVERIFY2(held, qPrintable(served->repeatNo()));
+            QCOMPARE(QString::fromStdString(held->toDictionary().dump()), QString::fromStdString(served->toDictionary().dump()));
+            QCOMPARE(held->serialNo(), served->serialNo());
+            ++compared;
+        }
+        QCOMPARE(QString::number(compared),
+                 queryPlain(databaseOf(index), QStringLiteral("select count(*) from ZTASK where length(zrepeatno) > 0")).first());
     }
     void compareWithService(int index)
     {
@@ -557,9 +580,9 @@ private Q_SLOTS:
     // after the first's. The second holds and shows the service's account (in memory as a fresh
     // load of its account file gives it, under the service's number), without a sign-in. Edits of
     // the settings not yet uploaded stay over the copy a pull brings and go out: the second's own
-    // (its queued update wins in every field it sends, as the upload that comes last; a field it
-    // leaves out, its blank week start, keeps the service's), or the first's made after an upload
-    // whose answer was lost.
+    // (the fields its queued update changed; the copy's other fields are taken, so both computers'
+    // edits end everywhere, and a field the first changed too keeps the first's, which reached the
+    // service first), or the first's made after an upload whose answer was lost.
     void accountSettingsReachTheOtherComputer_data()
     {
         QTest::addColumn<AccountChange>("change");
@@ -567,8 +590,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("weekStart");
         QTest::addColumn<QString>("dateFormat");
         QTest::newRow("a change alone") << AccountChange::Alone << QVStrTimeFormat12 << QStringLiteral("Saturday") << QString();
-        QTest::newRow("an edit queued on the other") << AccountChange::BesideQueuedEdit << QVStrTimeFormat24
+        QTest::newRow("an edit queued on the other") << AccountChange::BesideQueuedEdit << QVStrTimeFormat12
                                                      << QStringLiteral("Saturday") << QStringLiteral("yyyy-mm-dd");
+        QTest::newRow("the same field queued on the other") << AccountChange::SameFieldQueued << QVStrTimeFormat12
+                                                            << QStringLiteral("Saturday") << QString();
         QTest::newRow("an edit after a lost answer") << AccountChange::EditAfterLostAnswer << QVStrTimeFormat12
                                                      << QStringLiteral("Saturday") << QString();
     }
@@ -596,6 +621,9 @@ private Q_SLOTS:
         if (change == AccountChange::BesideQueuedEdit) {
             useWithAccount(1);
             editSettings([](QVUserAccount &account) { account.setDateFormat(QStringLiteral("yyyy-mm-dd")); });
+        } else if (change == AccountChange::SameFieldQueued) {
+            useWithAccount(1);
+            editSettings([](QVUserAccount &account) { account.setWeekStart(QStringLiteral("Monday")); });
         }
         // Each computer as its pass left it: its account in memory, not read again. After the
         // first pass, each holds the settings that won.
@@ -645,6 +673,72 @@ private Q_SLOTS:
         const QString instances = QStringLiteral("select zrepeatno, ifnull(zusn, 0) > 0 from ZTASK where length(zrepeatno) > 0 "
                                                  "order by zrepeatno");
         QCOMPARE(queryPlain(databaseOf(0), instances), queryPlain(databaseOf(1), instances));
+    }
+
+    // Tomorrow's occurrence of a daily task when the series is renamed: ticked or skipped before,
+    // the rename made on that computer or brought to it by a pull; or ticked once after the rename.
+    // The occurrence ends under the new name with the user's state, alike on both computers and
+    // on the service, and nothing is left to upload.
+    void renamedSeriesKeepsTomorrowsOccurrence_data()
+    {
+        QTest::addColumn<Edit>("before");     // on the first computer, before the rename
+        QTest::addColumn<int>("renamedOn");
+        QTest::addColumn<Edit>("after");      // on the first computer, after the rename
+        QTest::addColumn<QString>("expected");   // completed|trashed|title of tomorrow's row
+        QTest::newRow("ticked early, renamed there") << Edit::Tick << 0 << Edit::None << "1|0|Water the plants well";
+        QTest::newRow("ticked early, renamed on the other") << Edit::Tick << 1 << Edit::None << "1|0|Water the plants well";
+        QTest::newRow("skipped, renamed on the other") << Edit::Trash << 1 << Edit::None << "0|1|Water the plants well";
+        QTest::newRow("renamed, then ticked once") << Edit::None << 0 << Edit::Tick << "1|0|Water the plants well";
+    }
+    void renamedSeriesKeepsTomorrowsOccurrence()
+    {
+        QFETCH(Edit, before);
+        QFETCH(int, renamedOn);
+        QFETCH(Edit, after);
+        QFETCH(QString, expected);
+        QVSynchronizer synchronizer;
+        synchronizer.setUploader(std::make_shared<QVSyncOperationUploader>());
+        const QString tomorrow = Task::getRepeatNo(QVDate::tomorrow());
+        const auto editTomorrow = [&](Edit edit) {
+            if (edit == Edit::None)
+                return;
+            use(0);
+            const TaskPtr instance = QVDatabase::current()->dbTask().findById(m_seriesId, tomorrow);
+            QVERIFY(instance);
+            QVERIFY(apply(edit, instance));
+            sync(0, synchronizer);
+            sync(1, synchronizer);
+        };
+
+        use(0);
+        auto series = std::make_shared<Task>();
+        series->setTitle(QStringLiteral("Water the plants"));
+        series->setStoredStartAt(QVDate::now());
+        series->setRepeater(RepeaterV4::fromJsonString(QStringLiteral(R"({"mode":"daily","daily":{"cycle":1}})")));
+        QVERIFY(QVBizTask::sharedInstance().save(series));
+        m_seriesId = series->uuid();
+        sync(0, synchronizer);
+        sync(1, synchronizer);
+        editTomorrow(before);
+
+        const TaskPtr master = storedTask(renamedOn, m_seriesId);
+        QVERIFY(master);
+        master->setTitle(QStringLiteral("Water the plants well"));
+        QVERIFY(QVBizTask::sharedInstance().save(master));
+        sync(renamedOn, synchronizer);
+        sync(1 - renamedOn, synchronizer);
+        editTomorrow(after);
+        sync(0, synchronizer);
+
+        const QString instances = QStringLiteral("select zrepeatno, zcompleted is not null, ztrashed is not null, ztitle, zusn "
+                                                 "from ZTASK where length(zrepeatno) > 0 order by zrepeatno");
+        const QStringList held = queryPlain(databaseOf(0), instances);
+        QCOMPARE(queryPlain(databaseOf(1), instances), held);
+        QCOMPARE(queryPlain(databaseOf(0), QStringLiteral("select zcompleted is not null, ztrashed is not null, ztitle "
+                                                          "from ZTASK where zrepeatno = '%1'").arg(tomorrow)),
+                 QStringList{expected});
+        compareInstancesWithService(0);
+        compareInstancesWithService(1);
     }
 };
 

@@ -595,15 +595,23 @@ private Q_SLOTS:
         instance(QStringLiteral("20261025"), local(2026, 10, 25));
         instance(QStringLiteral("20261101"), local(2026, 11, 1, 9));
         instance(QStringLiteral("20261102"), QVDate());
+        instance(QStringLiteral("20261103"), local(2026, 11, 3, 9));
+        QVERIFY(table().markDeleted({table().findById(uuid, QStringLiteral("20261103"))}, local(2026, 10, 24, 12)));
         QVERIFY(table().save(makeTask(QStringLiteral("other")), false));
+        // One occurrence: the row of its number first, then one starting at its moment.
+        QCOMPARE(idsOf(table().findInstancesOfOccurrence(uuid, QStringLiteral("20261025"), local(2026, 11, 1, 9))),
+                 (QStringList{QStringLiteral("R_20261025"), QStringLiteral("R_20261101")}));
 
+        const std::optional<QList<TaskPtr>> kept = table().destroyVirtualTask(uuid, QStringLiteral("20261101"));
+        QVERIFY(kept);
+        QCOMPARE(idsOf(*kept), QStringList{QStringLiteral("R_20261025")});
         const std::optional<QList<TaskPtr>> removed = table().destroyVirtualTask(uuid);
         QVERIFY(removed);
-        QCOMPARE(idsOf(*removed), (QStringList{QStringLiteral("R_20261025"), QStringLiteral("R_20261101")}));
+        QCOMPARE(idsOf(*removed), QStringList{QStringLiteral("R_20261101")});
         QCOMPARE(queryPlain(m_path, QStringLiteral("select ZUUID || '/' || ifnull(ZREPEATNO, '') from ztask order by "
                                                    "Z_PK")),
                  (QStringList{QStringLiteral("R/"), QStringLiteral("R/20261024"), QStringLiteral("R/20261102"),
-                              QStringLiteral("other/")}));
+                              QStringLiteral("R/20261103"), QStringLiteral("other/")}));
         QVERIFY(!SQLiteManager::isInTransaction(*SQLiteManager::sharedInstance().db()));
         QCOMPARE(table().destroyVirtualTask(uuid)->size(), 0);
     }

@@ -524,6 +524,56 @@ private Q_SLOTS:
         QCOMPARE(s_notices, notices);
     }
 
+    // An all-day date is kept as the midnight of its day in the zone it was set in; opened in
+    // another zone, the store reads it as that same day. A time no zone's midnight gives stays.
+    void openingReadsAllDayDatesAsTheirDays_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
+        QTest::addColumn<QString>("read");
+        // Friday 18 December 2026 begins at 1797552000 in UTC, at 1797548400 in Berlin, at
+        // 1797519600 in Tokyo and at 1797570000 in New York; Sunday the 20th at 1797724800 in UTC.
+        QTest::newRow("set in UTC, read in New York")
+            << QByteArray("America/New_York") << 1797552000.0 << 1797724800.0
+            << "2026-12-18 00:00|2026-12-20 00:00";
+        QTest::newRow("set in Berlin, read in UTC")
+            << QByteArray("UTC") << 1797548400.0 << 0.0 << "2026-12-18 00:00|none";
+        QTest::newRow("set in Tokyo, read in Berlin")
+            << QByteArray("Europe/Berlin") << 1797519600.0 << 1797519600.0 << "2026-12-18 00:00|2026-12-18 00:00";
+        QTest::newRow("set in New York, read in Tokyo")
+            << QByteArray("Asia/Tokyo") << 1797570000.0 << 0.0 << "2026-12-18 00:00|none";
+        QTest::newRow("set in Berlin, due at 23:59 UTC")
+            << QByteArray("UTC") << 1797548400.0 << 1797638340.0 << "2026-12-18 00:00|2026-12-18 23:59";
+    }
+
+    void openingReadsAllDayDatesAsTheirDays()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(double, start);
+        QFETCH(double, end);
+        QFETCH(QString, read);
+        QuorvaTest::setLocalTimeZone("UTC");
+        const QString path = openFreshDatabase();
+        QVERIFY(!path.isEmpty());
+        execPlain(path, QStringLiteral("insert into ZTASK (ZUUID, ZALLDAY, ZSTARTAT, ZENDAT) values ('t', 1, %1, %2)")
+                            .arg(QString::number(start, 'f', 0), end ? QString::number(end, 'f', 0) : QStringLiteral("NULL")));
+
+        QuorvaTest::setLocalTimeZone(zone);
+        QVERIFY(InitDB());
+        const QStringList rows = queryPlain(path, QStringLiteral("select ZSTARTAT, ZENDAT from ZTASK where ZUUID='t'"));
+        QCOMPARE(rows.size(), 1);
+        QStringList shown;
+        for (const QString &value : rows.first().split(QLatin1Char('|'))) {
+            bool isNumber = false;
+            const double seconds = value.toDouble(&isNumber);
+            shown << (isNumber ? QVDate::fromTimeIntervalSince1970(seconds).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                               : QStringLiteral("none"));
+        }
+        QuorvaTest::setLocalTimeZone("UTC");
+        QCOMPARE(shown.join(QLatin1Char('|')), read);
+    }
+
     void sequenceNumbersGoToTheItemsTable_data()
     {
         QTest::addColumn<int>("itemType");

@@ -191,6 +191,15 @@ private Q_SLOTS:
         QCOMPARE(remindersFromJsonString(task.remindersJson()).at(0)->time(), local(2026, 10, 26, 8, 45));
         QCOMPARE(task.maxReminderTime(), local(2026, 10, 26, 8, 45));
 
+        // "A day before" stays at the same wall-clock time the day before, whichever day the
+        // start moves to.
+        Task dayBefore;
+        dayBefore.setAllday(false);
+        dayBefore.setStartAt(local(2026, 10, 20, 9, 0));
+        dayBefore.setReminders({reminderAt(local(2026, 10, 19, 9, 0), true)});
+        dayBefore.setStartAt(local(2026, 10, 25, 9, 0));
+        QCOMPARE(dayBefore.reminders().at(0)->time().description(), local(2026, 10, 24, 9, 0).description());
+
         // Without a start only the absolute one remains.
         task.setStartAt(QVDate());
         QCOMPARE(task.reminders().size(), 1);
@@ -349,35 +358,75 @@ private Q_SLOTS:
         QVERIFY(mark.newText().contains(QStringLiteral("A monthly repeater should has a reptWeek while date not present")));
     }
 
+    // The instance is the template moved by calendar days: start, deadline and reminder keep
+    // their wall-clock times over the night the clocks go back (Sunday 25 October 2026).
+    void convertToRepeatInstanceKeepsTimeOfDayAndOffsets_data()
+    {
+        QTest::addColumn<bool>("allday");
+        QTest::addColumn<QVDate>("start");
+        QTest::addColumn<QVDate>("end");
+        QTest::addColumn<QVDate>("reminder");
+        QTest::addColumn<QVDate>("day");
+        QTest::addColumn<QVDate>("instanceStart");
+        QTest::addColumn<QVDate>("instanceEnd");
+        QTest::addColumn<QVDate>("instanceReminder");
+        QTest::newRow("a week later") << false << local(2026, 10, 20, 9, 0) << local(2026, 10, 20, 10, 30)
+                                      << local(2026, 10, 20, 8, 45) << local(2026, 10, 27) << local(2026, 10, 27, 9, 0)
+                                      << local(2026, 10, 27, 10, 30) << local(2026, 10, 27, 8, 45);
+        QTest::newRow("a day before, on the day of the change")
+            << false << local(2026, 10, 20, 9, 0) << QVDate() << local(2026, 10, 19, 9, 0) << local(2026, 10, 25)
+            << local(2026, 10, 25, 9, 0) << QVDate() << local(2026, 10, 24, 9, 0);
+        QTest::newRow("all-day, reminded the day before, the day after the change")
+            << true << local(2026, 10, 20) << local(2026, 10, 20) << local(2026, 10, 19) << local(2026, 10, 26)
+            << local(2026, 10, 26) << local(2026, 10, 26) << local(2026, 10, 25);
+        QTest::newRow("all-day Saturday due Monday")
+            << true << local(2026, 10, 17) << local(2026, 10, 19) << QVDate() << local(2026, 10, 24)
+            << local(2026, 10, 24) << local(2026, 10, 26) << QVDate();
+        QTest::newRow("overnight deadline")
+            << false << local(2026, 10, 20, 22, 0) << local(2026, 10, 21, 8, 0) << QVDate() << local(2026, 10, 24)
+            << local(2026, 10, 24, 22, 0) << local(2026, 10, 25, 8, 0) << QVDate();
+    }
+
     void convertToRepeatInstanceKeepsTimeOfDayAndOffsets()
     {
+        QFETCH(bool, allday);
+        QFETCH(QVDate, start);
+        QFETCH(QVDate, end);
+        QFETCH(QVDate, reminder);
+        QFETCH(QVDate, day);
+        QFETCH(QVDate, instanceStart);
+        QFETCH(QVDate, instanceEnd);
+        QFETCH(QVDate, instanceReminder);
         Task task;
         task.setUuid(QStringLiteral("T1"));
-        task.setAllday(false);
+        task.setAllday(allday);
         task.setUpdated(QVDate::now());
-        task.setStartAt(local(2026, 10, 20, 9, 0));
-        task.setEndAt(local(2026, 10, 20, 10, 30));
-        const ReminderPtr reminder = reminderAt(local(2026, 10, 20, 8, 45), true);
-        task.setReminders({reminder});
+        task.setStartAt(start);
+        task.setEndAt(end);
+        const ReminderPtr templateReminder = reminderAt(reminder, true);
+        if (reminder.isValid())
+            task.setReminders({templateReminder});
         task.setLegacyRepeater(dailyRule());
 
-        // The instance lies after the clocks went back.
-        task.convertToRepeateInstanceWithRepeatNo(QStringLiteral("20261027"), local(2026, 10, 27));
-        QCOMPARE(task.repeatNo(), QStringLiteral("20261027"));
+        const QString repeatNo = Task::getRepeatNo(day);
+        task.convertToRepeateInstanceWithRepeatNo(repeatNo, day);
+        QCOMPARE(task.repeatNo(), repeatNo);
         QVERIFY(!task.legacyRepeater());
         QVERIFY(!task.repeater());
         QVERIFY(task.repeaterJson().isNull());
         QVERIFY(task.updated().isNull());
-        QCOMPARE(task.startAt(), local(2026, 10, 27, 9, 0));
-        QCOMPARE(task.endAt(), local(2026, 10, 27, 10, 30));
-        QCOMPARE(task.reminders().size(), 1);
-        QCOMPARE(task.reminders().at(0)->time(), local(2026, 10, 27, 8, 45));
-        QVERIFY(task.reminders().at(0)->uuid() != reminder->uuid());
-        QCOMPARE(reminder->time(), local(2026, 10, 20, 8, 45));   // the template's is untouched
+        QCOMPARE(task.startAt().description(), instanceStart.description());
+        QCOMPARE(task.endAt().description(), instanceEnd.description());
+        QCOMPARE(task.reminders().size(), reminder.isValid() ? 1 : 0);
+        if (reminder.isValid()) {
+            QCOMPARE(task.reminders().at(0)->time().description(), instanceReminder.description());
+            QVERIFY(task.reminders().at(0)->uuid() != templateReminder->uuid());
+            QCOMPARE(templateReminder->time(), reminder);   // the template's is untouched
+        }
 
         Task plain;
-        plain.setStartAt(local(2026, 10, 20));
-        plain.convertToRepeateInstanceWithRepeatNo(QStringLiteral("20261027"), local(2026, 10, 27));
+        plain.setStartAt(start);
+        plain.convertToRepeateInstanceWithRepeatNo(repeatNo, day);
         QVERIFY(plain.repeatNo().isNull());
     }
 

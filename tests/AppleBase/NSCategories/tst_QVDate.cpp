@@ -287,6 +287,15 @@ void tst_QVDate::truncation()
     QCOMPARE(date.ymdh(), local("2024-10-27 15:00"));
     QCOMPARE(date.ymdhm(), local("2024-10-27 15:47"));
     QCOMPARE(date.dateAtHour(6, 5, 4), local("2024-10-27 06:05:04"));
+
+    // On 27 October 2024 02:00 to 02:59 passes twice (00:00 to 00:59 UTC, then 01:00 to 01:59):
+    // the hour and the minute are cut within the moment's own pass.
+    for (const double pass : {0.0, 3600.0}) {
+        // 02:30:47.25 local; 1729989000 is 2024-10-27 00:30:00 UTC.
+        const QVDate moment = QVDate::fromTimeIntervalSince1970(1729989000.0 + pass + 47.25);
+        QCOMPARE(moment.ymdhm().timeIntervalSince1970(), 1729989000.0 + pass);
+        QCOMPARE(moment.ymdh().timeIntervalSince1970(), 1729987200.0 + pass);
+    }
     QCOMPARE(QVDate::dateInitWithDate(date, 21, 0), local("2024-10-27 21:00"));
     QVERIFY(QVDate::dateInitWithDate(QVDate(), 21, 0).isNull());
 }

@@ -7,6 +7,8 @@
 #include "QVSmartParser.h"
 #include "QVUserAccount.h"
 
+#include <QDateTime>
+
 using namespace DatabaseTest;
 
 namespace {
@@ -331,29 +333,45 @@ private Q_SLOTS:
             QVERIFY(whole(tag));
     }
 
-    // Across the autumn clock change a weekday start or deadline is midnight of its own day.
+    // Typed in Berlin at other moments: across the autumn clock change a weekday start or
+    // deadline is midnight of its own day; on the spring change's day a time that day skips is
+    // still the time typed on the day named; from March, 29 February is next year's, in a leap year.
     void clockChange_data()
     {
+        QTest::addColumn<QString>("now");
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("deadline");
-        QTest::newRow("caret weekday") << "^Monday x" << "2026-10-26 00:00" << "none";
-        QTest::newRow("due weekday") << "x due monday" << "none" << "2026-10-26 00:00";
-        QTest::newRow("plain next weekday") << "x next tuesday" << "2026-10-27 00:00" << "none";
+        QTest::addColumn<bool>("allDay");
+        // Thursday 22 October 2026, 09:00; the clocks go back on Sunday the 25th.
+        const QString autumn = QStringLiteral("2026-10-22 09:00");
+        QTest::newRow("caret weekday") << autumn << "^Monday x" << "2026-10-26 00:00" << "none" << true;
+        QTest::newRow("due weekday") << autumn << "x due monday" << "none" << "2026-10-26 00:00" << true;
+        QTest::newRow("plain next weekday") << autumn << "x next tuesday" << "2026-10-27 00:00" << "none" << true;
+        // Sunday 29 March 2026, 10:00: 02:00 to 02:59 did not happen this night.
+        const QString spring = QStringLiteral("2026-03-29 10:00");
+        QTest::newRow("skipped hour tomorrow") << spring << "call tomorrow 2:30am" << "2026-03-30 02:30" << "none" << false;
+        QTest::newRow("skipped hour due friday") << spring << "x due friday 2:15" << "none" << "2026-04-03 02:15" << false;
+        const QString march2027 = QStringLiteral("2027-03-10 09:00");
+        QTest::newRow("feb 29 from march") << march2027 << "x ^feb 29" << "2028-02-29 00:00" << "none" << true;
+        QTest::newRow("29 february from march") << march2027 << "x ^29 february" << "2028-02-29 00:00" << "none" << true;
     }
 
     void clockChange()
     {
+        QFETCH(QString, now);
         QFETCH(QString, sentence);
         QFETCH(QString, start);
         QFETCH(QString, deadline);
+        QFETCH(bool, allDay);
         QuorvaTest::setLocalTimeZone("Europe/Berlin");
-        // Thursday 22 October 2026, 09:00; the clocks go back on Sunday the 25th.
-        QVDate::setFixedNow(QVDate::fromTimeIntervalSince1970(QuorvaTest::localSeconds(2026, 10, 22, 9, 0)));
+        const QDateTime moment = QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm"));
+        QVDate::setFixedNow(QVDate::fromTimeIntervalSince1970(QuorvaTest::localSeconds(
+            moment.date().year(), moment.date().month(), moment.date().day(), moment.time().hour(), moment.time().minute())));
         const QVSmartTaskData data = QVSmartParser::parse(sentence);
         QCOMPARE(local(data.startAt), start);
         QCOMPARE(local(data.endAt), deadline);
-        QVERIFY(data.allDay);
+        QCOMPARE(data.allDay, allDay);
     }
 };
 

@@ -158,6 +158,50 @@ private Q_SLOTS:
         }
     }
 
+    // The row the repeat upkeep stores for a day and the instance planned for that day agree on
+    // the wall-clock times, on and after the day the clocks go back.
+    void storedInstanceMatchesThePlannedOne_data()
+    {
+        QTest::addColumn<bool>("allday");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
+        QTest::addColumn<double>("reminder");
+        QTest::addColumn<double>("day");
+        const auto at = [](int month, int day, int hour = 0, int minute = 0) {
+            return local(2026, month, day, hour, minute).timeIntervalSince1970();
+        };
+        QTest::newRow("a day before, on the day of the change")
+            << false << at(10, 1, 9) << at(10, 1, 10) << at(9, 30, 9) << at(10, 25);
+        QTest::newRow("all-day, reminded the day before, the day after the change")
+            << true << at(10, 1) << at(10, 1) << at(9, 30) << at(10, 26);
+        QTest::newRow("all-day Saturday due Monday") << true << at(10, 3) << at(10, 5) << at(10, 3) << at(10, 24);
+        QTest::newRow("overnight deadline") << false << at(10, 1, 22) << at(10, 2, 8) << at(10, 1, 21, 30) << at(10, 24);
+    }
+
+    void storedInstanceMatchesThePlannedOne()
+    {
+        QFETCH(bool, allday);
+        QFETCH(double, start);
+        QFETCH(double, end);
+        QFETCH(double, reminder);
+        QFETCH(double, day);
+        const QVDate checkDate = QVDate::fromTimeIntervalSince1970(day);
+        const TaskPtr daily = dailyTask("series", QVDate::fromTimeIntervalSince1970(start),
+                                        QVDate::fromTimeIntervalSince1970(reminder));
+        daily->setAllday(allday);
+        daily->setEndAt(QVDate::fromTimeIntervalSince1970(end));
+
+        TaskPtr stored = daily->copy();
+        stored->convertToRepeateInstanceWithRepeatNo(Task::getRepeatNo(checkDate), checkDate);
+        const TaskPtr planned = QVRemindersGenerator::makeVirtualTaskForReminder(daily, Task::getRepeatNo(checkDate), checkDate);
+        QCOMPARE(stored->startAt().description(), planned->startAt().description());
+        QCOMPARE(stored->endAt().description(), planned->endAt().description());
+        QCOMPARE(stored->reminders().size(), 1);
+        QCOMPARE(planned->reminders().size(), 1);
+        QCOMPARE(stored->reminders()[0]->time().description(), planned->reminders()[0]->time().description());
+        QCOMPARE(stored->reminders()[0]->time().hour(), QVDate::fromTimeIntervalSince1970(reminder).hour());
+    }
+
     void instancesStopAtTheRuleEnd()
     {
         const TaskPtr daily = dailyTask("ends soon", local(2026, 10, 1, 9, 0), local(2026, 10, 1, 8, 0),
@@ -169,6 +213,22 @@ private Q_SLOTS:
         for (const TaskPtr &instance : QVRemindersGenerator::firingVirtualInstancesOfRepeatTask(daily))
             repNos << instance->repeatNo();
         QCOMPARE(repNos, QStringList({"20261022", "20261024", "20261025"}));
+    }
+
+    // An occurrence stored under the day number of another zone (made where 09:00 here was the
+    // evening before) plans no second instance: the stored row's own reminder fires.
+    void occurrenceStoredUnderAnotherDayIsNotPlannedAgain()
+    {
+        const TaskPtr daily = dailyTask("stand-up", local(2026, 10, 1, 9, 0), local(2026, 10, 1, 8, 45));
+        store(daily);
+        TaskPtr madeWest = daily->copy();
+        madeWest->convertToRepeateInstanceWithRepeatNo(QStringLiteral("20261023"), local(2026, 10, 24));
+        store(madeWest);
+
+        QStringList repNos;
+        for (const TaskPtr &instance : QVRemindersGenerator::firingVirtualInstancesOfRepeatTask(daily))
+            repNos << instance->repeatNo();
+        QCOMPARE(repNos, QStringList({"20261022", "20261025", "20261026", "20261027", "20261028"}));
     }
 
     // The whole schedule keeps the earliest 48 of sixty reminders, in firing order, and knows

@@ -1,0 +1,44 @@
+#include "QVDateCalendar.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace {
+constexpr double kSecondsPerDay = 86400.0;
+}
+
+QVDate QVDateAddingCalendarDays(const QVDate &date, qint64 days)
+{
+    const QDateTime local = date.toDateTime();
+    if (!local.isValid())
+        return {};
+    const QDate day = local.date();
+    const QTime time = local.time();
+    return QVDate::dateInitWithYear(day.year(), day.month(), day.day() + days, time.hour(), time.minute())
+        .addingSeconds(date.timeIntervalSince1970() - date.ymdhm().timeIntervalSince1970());
+}
+
+QVDate QVDateAddingCalendarSeconds(const QVDate &date, double seconds)
+{
+    const double days = std::trunc(seconds / kSecondsPerDay);
+    if (date.isNull() || !std::isfinite(days) || std::fabs(days) > 1e7)
+        return date.addingSeconds(seconds);
+    return QVDateAddingCalendarDays(date, qint64(days)).addingSeconds(seconds - days * kSecondsPerDay);
+}
+
+double QVDateCalendarSecondsBetween(const QVDate &from, const QVDate &to)
+{
+    if (from.isNull() || to.isNull())
+        return 0;
+    qint64 days = from.differenceInDaysTo(to);
+    QVDate sameTime = QVDateAddingCalendarDays(from, days);
+    // A whole day that would reach past `to` is not one: the rest, shorter than a day, is elapsed.
+    if ((days > 0 && QVDate::isAfter(sameTime, to)) || (days < 0 && QVDate::isBefore(sameTime, to))) {
+        days += days > 0 ? -1 : 1;
+        sameTime = QVDateAddingCalendarDays(from, days);
+    }
+    if (sameTime.isNull())
+        return to.timeIntervalSince1970() - from.timeIntervalSince1970();
+    return double(days) * kSecondsPerDay + (to.timeIntervalSince1970() - sameTime.timeIntervalSince1970());
+}
