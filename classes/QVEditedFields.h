@@ -12,6 +12,20 @@
 // onto the object as stored now, so that nothing the window did not touch is written back from
 // the window's older copy.
 
+// No value, empty text and an empty list are one value: a field the window shows empty is
+// unchanged when its object holds nothing there.
+inline bool QVIsNoValue(const nlohmann::json &value)
+{
+    return value.is_null() || (value.is_string() && value.get_ref<const std::string &>().empty())
+           || (value.is_array() && value.empty());
+}
+
+// Two values of a field, no value and empty counting the same.
+inline bool QVSameFieldValue(const nlohmann::json &a, const nlohmann::json &b)
+{
+    return a == b || (QVIsNoValue(a) && QVIsNoValue(b));
+}
+
 // A window's value of a field against the one it opened with: text compared trimmed of white space
 // and newlines at both ends (lists of texts item by item), as Save trims what it stores; so a
 // value that only lost the spaces around it counts as unchanged by the user.
@@ -23,6 +37,10 @@ inline bool QVSameAfterTrimming(const nlohmann::json &a, const nlohmann::json &b
         };
         return trim(a) == trim(b);
     }
+    if (QVSameFieldValue(a, b))
+        return true;
+    if ((a.is_string() && b.is_null()) || (a.is_null() && b.is_string()))
+        return QString::fromStdString((a.is_string() ? a : b).get<std::string>()).trimmed().isEmpty();
     if (a.is_array() && b.is_array() && a.size() == b.size()) {
         for (size_t i = 0; i < a.size(); ++i) {
             if (!QVSameAfterTrimming(a[i], b[i]))
@@ -61,12 +79,14 @@ void QVApplyEditedFields(const std::vector<QVEditedFieldGroup<T>> &groups, const
     };
     for (const QVEditedFieldGroup<T> &group : groups) {
         const auto any = [&](const auto &differ) { return std::any_of(group.keys.begin(), group.keys.end(), differ); };
-        const bool changed = any([&](const char *key) { return value(opened, key) != value(edited, key); });
+        const bool changed =
+            any([&](const char *key) { return !QVSameFieldValue(value(opened, key), value(edited, key)); });
         if (!changed)
             continue;
         const bool byUser =
             any([&](const char *key) { return !group.onlyCleaned(value(opened, key), value(edited, key)); });
-        const bool storedAsOpened = !any([&](const char *key) { return value(opened, key) != value(stored, key); });
+        const bool storedAsOpened =
+            !any([&](const char *key) { return !QVSameFieldValue(value(opened, key), value(stored, key)); });
         if (byUser || storedAsOpened)
             group.apply(from, onto);
     }

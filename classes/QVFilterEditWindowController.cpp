@@ -4,6 +4,7 @@
 #include "KWFont.h"
 #include "QVAlertPresenter.h"
 #include "QVBizFilter.h"
+#include "QVDBFilter.h"
 #include "QVDatabase.h"
 #include "QVDropWindowManager.h"
 #include "QVLocalizedString.h"
@@ -302,12 +303,19 @@ void QVFilterEditWindowController::saveBtnClicked()
     FilterPtr toSave;
     EditType editType = EditTypeCreated;
     if (m_filter && !m_filter->uuid().isEmpty()) {
-        toSave = database->dbFilter().findById(m_filter->uuid());
-        if (!isLiveFilter(toSave)) {
+        if (!isLiveFilter(database->dbFilter().findById(m_filter->uuid()))) {
             // Deleted meanwhile (here or on another computer): nothing to store it onto.
             QVAlertPresenter::installed().tell(QVLocalizedString("filter_not_exist"));
             return;
         }
+        // The sheet's values go onto a copy of the filter as the sheet showed it, so that only
+        // what the user changed counts as changed; the store writes that onto the filter as
+        // stored now, keeping what another computer changed meanwhile.
+        toSave = std::make_shared<Filter>(*m_filter);
+        toSave->setCondition(std::make_shared<FilterCondition>(
+            m_filter->condition() ? *m_filter->condition() : FilterCondition()));
+        toSave->setConditionJsonString(QVDBFilter::conditionToJsonString(toSave->condition()));
+        toSave->markReadFromStore();
         editType = EditTypeChanged;
     } else {
         toSave = std::make_shared<Filter>();

@@ -30,8 +30,11 @@ ContextPtr contextFromRow(const QVResultSet &row)
     context->setUuid(row.stringForColumn("ZUUID"));
     context->setGroupBy(row.stringForColumn("ZGROUPBY"));
     context->setSerialNo(row.unsignedLongLongIntForColumn("ZUSN"));
+    context->markReadFromStore();
     return context;
 }
+
+const QVFieldColumns kContextFields[] = {{Context::FieldTitle, {"ZNAME"}}, {Context::FieldGroupBy, {"ZGROUPBY"}}};
 
 // Ends the call's transaction: an owned one is committed after success (a failed commit is
 // rolled back and answers false) and rolled back after failure; a joined one is left to its owner.
@@ -79,7 +82,10 @@ bool QVDBContext::save(const ContextPtr &context, bool fromServer) const
     const bool existed = isIdExisted(uuid);
     const QString operation = QStringLiteral("-[QVDBContext save:fromServer:]");
     const QString notes = context->description();
-    bRetCode = m_table.save(uuid, sqlParametersDictionaryOfContext(context, fromServer), operation, notes);
+    bRetCode = m_table.saveEntity(uuid, *context, fromServer, sqlParametersDictionaryOfContext(context, fromServer),
+                                  kContextFields,
+                                  QVDBTableAccess::rereadInto<Context>(*context, [&] { return findById(uuid); }),
+                                  operation, notes);
     if (bRetCode && existed) {
         const QList<QVSQLValue> arguments{context->title(), uuid};
         bRetCode = m_table.executeUpdate(QStringLiteral("update ztask set zcontext_name=? where zcontext_id=?"),

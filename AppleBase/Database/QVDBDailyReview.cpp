@@ -25,8 +25,13 @@ DailyReviewPtr dailyReviewFromRow(const QVResultSet &row)
     review->setTasksReviewInfo(DailyReview::tasksReviewInfoFromDict(
         parseJsonText(row.stringForColumn("ZTASKS_REVIEW_INFO"), kTasksReviewInfoKey)));
     review->setSerialNo(row.unsignedLongLongIntForColumn("ZUSN"));
+    review->markReadFromStore();
     return review;
 }
+
+const QVFieldColumns kDailyReviewFields[] = {{DailyReview::FieldRate, {"ZRATE"}},
+                                             {DailyReview::FieldNotes, {"ZNOTES"}},
+                                             {DailyReview::FieldTasksReviewInfo, {"ZTASKS_REVIEW_INFO"}}};
 
 } // namespace
 
@@ -37,8 +42,16 @@ bool QVDBDailyReview::save(const DailyReviewPtr &dailyReview, bool fromServer) c
     if (!QVLogCheck(!dailyReview->date().isEmpty(), QVLogCheckForm::ProcessError, "dailyReview.date", __FILE__,
                     __LINE__, Q_FUNC_INFO))
         return false;
-    return m_table.save(dailyReview->date(), sqlParametersDictionaryOfDailyReview(*dailyReview, fromServer),
-                        QStringLiteral("-[QVDBDailyReview save:fromServer:]"), dailyReview->description());
+    const QString operation = QStringLiteral("-[QVDBDailyReview save:fromServer:]");
+    const json parameters = sqlParametersDictionaryOfDailyReview(*dailyReview, fromServer);
+    // A review is keyed by its day: one moved to another day is written whole.
+    if (!QVWritesChangedFields(*dailyReview, fromServer, 1u << DailyReview::FieldDate))
+        return m_table.save(dailyReview->date(), parameters, operation, dailyReview->description());
+    const QString date = dailyReview->date();
+    return m_table.saveChangedColumns(
+        parameters, QVChangedColumns(*dailyReview, kDailyReviewFields), QStringLiteral("ZDATE=:ZDATE"), false,
+        QVDBTableAccess::rereadInto<DailyReview>(*dailyReview, [&] { return findByDateString(date); }),
+        QVDBReport::ofOperation(QStringLiteral("dailyreview"), operation, dailyReview->description()));
 }
 
 DailyReviewPtr QVDBDailyReview::findByDateString(const QString &date) const

@@ -37,8 +37,14 @@ FilterPtr filterFromRow(const QVResultSet &row)
     filter->setConditionJsonString(conditionText);
     const json parsed = parseJsonText(conditionText, "filter condition");
     filter->setCondition(FilterCondition::fromDictionary(parsed.is_object() ? parsed : json::object()));
+    filter->markReadFromStore();
     return filter;
 }
+
+const QVFieldColumns kFilterFields[] = {{Filter::FieldTitle, {"ZNAME"}},
+                                        {Filter::FieldGroupBy, {"ZGROUPBY"}},
+                                        {Filter::FieldOrderBy, {"ZORDERBY"}},
+                                        {Filter::FieldCondition, {"ZCondition"}}};
 
 } // namespace
 
@@ -64,7 +70,13 @@ json QVDBFilter::sqlParametersDictionaryOfFilter(const FilterPtr &filter, bool f
     setSQLValue(parameters, "ZNAME", filter->title());
     setSQLValue(parameters, "ZORDERBY", filter->orderBy());
     setSQLValue(parameters, "ZGROUPBY", filter->groupBy());
-    filter->setConditionJsonString(conditionToJsonString(filter->condition()));
+    // The condition is compared in the form this writer makes: a text stored in another form
+    // (or none) that reads as the same condition is no change.
+    const QString text = conditionToJsonString(filter->condition());
+    const json asRead = parseJsonText(filter->conditionJsonString(), "filter condition");
+    if (text != conditionToJsonString(FilterCondition::fromDictionary(asRead.is_object() ? asRead : json::object())))
+        filter->markFieldChanged(Filter::FieldCondition);
+    filter->storeConditionText(text);
     setSQLValue(parameters, "ZCondition", filter->conditionJsonString());
     return parameters;
 }
@@ -74,8 +86,10 @@ bool QVDBFilter::save(const FilterPtr &filter, bool fromServer) const
     if (!QVLogProcessError(filter != nil))
         return false;
     const json parameters = sqlParametersDictionaryOfFilter(filter, fromServer);
-    return m_table.save(filter->uuid(), parameters, QStringLiteral("-[QVDBFilter save:fromServer:]"),
-                        filter->description());
+    const QString uuid = filter->uuid();
+    return m_table.saveEntity(uuid, *filter, fromServer, parameters, kFilterFields,
+                              QVDBTableAccess::rereadInto<Filter>(*filter, [&] { return findById(uuid); }),
+                              QStringLiteral("-[QVDBFilter save:fromServer:]"), filter->description());
 }
 
 bool QVDBFilter::destroy(const FilterPtr &filter) const

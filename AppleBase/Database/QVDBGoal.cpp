@@ -31,8 +31,12 @@ GoalPtr goalFromRow(const QVResultSet &row)
     goal->setTitle(row.stringForColumn("ZTITLE"));
     goal->setNotes(row.stringForColumn("ZNOTES"));
     goal->setGroupby(row.stringForColumn("ZGROUPBY"));
+    goal->markReadFromStore();
     return goal;
 }
+
+const QVFieldColumns kGoalFields[] = {
+    {Goal::FieldTitle, {"ZTITLE"}}, {Goal::FieldNotes, {"ZNOTES"}}, {Goal::FieldGroupby, {"ZGROUPBY"}}};
 
 bool endTransaction(QVDBTransaction &transaction, bool bRetCode)
 {
@@ -93,7 +97,9 @@ bool QVDBGoal::save(const GoalPtr &goal, bool fromServer) const
     const bool existed = isExist(uuid);
     const QString operation = QStringLiteral("-[QVDBGoal save:fromServer:]");
     const QString notes = goal->description();
-    bRetCode = m_table.save(uuid, sqlParametersDictionaryOfGoal(goal, fromServer), operation, notes);
+    bRetCode = m_table.saveEntity(uuid, *goal, fromServer, sqlParametersDictionaryOfGoal(goal, fromServer), kGoalFields,
+                                  QVDBTableAccess::rereadInto<Goal>(*goal, [&] { return findById(uuid); }), operation,
+                                  notes);
     if (bRetCode && existed) {
         const QList<QVSQLValue> arguments{goal->title(), uuid};
         bRetCode = m_table.executeUpdate(QStringLiteral("update ztask set zgoal_name=? where zgoal_id=?"), arguments,

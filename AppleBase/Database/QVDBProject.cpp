@@ -45,6 +45,20 @@ void readProjectDates(Project &project, const QVResultSet &row)
     project.setArchived(row.dateForColumn("ZARCHIVED"));
 }
 
+// The columns a local save of a project writes for each changed field.
+const QVFieldColumns kProjectFields[] = {{Project::FieldTitle, {"ZNAME"}},
+                                         {Project::FieldNotes, {"ZNOTES"}},
+                                         {Project::FieldStatus, {"ZSTATUS"}},
+                                         {Project::FieldFromTask, {"ZFROM_TASK"}},
+                                         {Project::FieldRepeatNo, {"ZREPEATNO"}},
+                                         {Project::FieldGroupBy, {"ZGROUPBY"}},
+                                         {Project::FieldSchedule, {"ZSTARTAT", "ZENDAT"}},
+                                         {Project::FieldContext, {"ZCONTEXT_ID", "ZCONTEXT_NAME"}},
+                                         {Project::FieldGoal, {"ZGOAL_ID", "ZGOAL_NAME"}},
+                                         {Project::FieldActiveNotice, {"ZACTIVE_NOTICE"}},
+                                         {Project::FieldLocalAttachments, {"ZLOCAL_ATTACHMENTS"}},
+                                         {Project::FieldMedias, {"zmedias"}}};
+
 QString selectWhere(const QString &condition)
 {
     return QStringLiteral("select * from zproject where ") + condition;
@@ -155,6 +169,7 @@ ProjectPtr QVDBProject::projectFromRow(const QVResultSet &row) const
     const QVSQLValue medias = row.objectForColumn("zmedias");
     if (medias.type() == QVSQLValue::Type::Text)
         project->setMedias(mediasFromJsonString(medias.toString()));
+    project->markReadFromStore();
     return project;
 }
 
@@ -265,6 +280,38 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
     }
     QVDBReport report = QVDBReport::ofOperation(kWriteCategory, QStringLiteral("-[QVDBProject save:fromServer:]"));
     report.notesWhenReported = [&project] { return project->description(); };
+    const QString uuid = project->uuid();
+    const auto copyNameIntoTasks = [&](QVSQLError &error) {
+        return m_table.run(QStringLiteral("update ztask set ZPROJECT_NAME = ?, ZPROJECT_ACTIVE = ? where ZPROJECT_ID = ?"),
+                           {project->title(), project->isActive(), uuid}, error);
+    };
+    if (QVWritesChangedFields(*project, fromServer)) {
+        // The merged row, then its name copies, in the save's transaction.
+        const auto reread = [&] {
+            const ProjectPtr stored = findById(uuid);
+            if (!stored)
+                return false;
+            const bool observed = project->hasKVObserver();
+            const QString group = project->comparableGroupName();
+            const QString subgroup = project->comparableSubgroupName();
+            const qint64 contextPosition = project->contextPosition();
+            *project = *stored;
+            if (observed)
+                project->addSelfObservers();
+            project->setComparableGroupName(group);
+            project->setComparableSubgroupName(subgroup);
+            project->setContextPosition(contextPosition);
+            QVSQLError error;
+            if (copyNameIntoTasks(error))
+                return true;
+            QVLogError(QStringLiteral("QVDBProject::save, name copies, Err %1: %2")
+                           .arg(QString::number(error.code), error.message));
+            return false;
+        };
+        const json parameters = sqlParametersDictionaryOfProject(project, false);
+        return m_table.saveChangedColumns(parameters, QVChangedColumns(*project, kProjectFields),
+                                          QStringLiteral("ZUUID=:ZUUID"), QVSaveNeedsLiveRow(*project), reread, report);
+    }
     // The row and the name copies in its tasks are stored together or not at all.
     return m_table.upsert([&] { return existence(project->uuid()); },
                           [&](bool existed, QVSQLError &error) {
@@ -273,9 +320,7 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
                                                       ? SQLiteManager::sqlForUpdateOfTable(kTable, parameters, kKeyColumn)
                                                       : SQLiteManager::sqlForInsertOfTable(kTable, parameters);
                               return !sql.isNull() && m_table.runWithParameterDictionary(sql, parameters, error)
-                                     && m_table.run(QStringLiteral("update ztask set ZPROJECT_NAME = ?, "
-                                                                   "ZPROJECT_ACTIVE = ? where ZPROJECT_ID = ?"),
-                                                    {project->title(), project->isActive(), project->uuid()}, error);
+                                     && copyNameIntoTasks(error);
                           },
                           report);
 }

@@ -27,8 +27,14 @@ SubTaskPtr subtaskFromRow(const QVResultSet &row)
     subtask->setTitle(row.stringForColumn("ZTITLE"));
     subtask->setTaskId(row.stringForColumn("ZTASK_ID"));
     subtask->setRepeatNo(row.stringForColumn("ZREPEATNO"));
+    subtask->markReadFromStore();
     return subtask;
 }
+
+const QVFieldColumns kSubtaskFields[] = {{SubTask::FieldTitle, {"ZTITLE"}},
+                                         {SubTask::FieldHidden, {"ZHIDDEN"}},
+                                         {SubTask::FieldTaskId, {"ZTASK_ID", "ZREPEATNO"}},
+                                         {SubTask::FieldRepeatNo, {"ZTASK_ID", "ZREPEATNO"}}};
 
 // The older database's row; its table may lack ZPOS, ZARCHIVED and ZHIDDEN.
 SubTaskPtr subtaskFromLegacyRow(const QVResultSet &row)
@@ -60,8 +66,11 @@ bool QVDBSubtask::save(const SubTaskPtr &subtask, bool fromServer) const
 {
     if (!QVLogProcessError(subtask != nil))
         return false;
-    return m_table.save(subtask->uuid(), sqlParametersDictionaryOfSubtask(*subtask, fromServer),
-                        QStringLiteral("-[QVDBSubtask save:fromServer:]"), subtask->description());
+    const QString uuid = subtask->uuid();
+    return m_table.saveEntity(uuid, *subtask, fromServer, sqlParametersDictionaryOfSubtask(*subtask, fromServer),
+                              kSubtaskFields,
+                              QVDBTableAccess::rereadInto<SubTask>(*subtask, [&] { return findById(uuid); }),
+                              QStringLiteral("-[QVDBSubtask save:fromServer:]"), subtask->description());
 }
 
 bool QVDBSubtask::destroy(const SubTaskPtr &subtask) const

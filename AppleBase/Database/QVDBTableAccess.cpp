@@ -7,6 +7,7 @@
 #include "SQLiteManager.h"
 
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,40 @@ void report(const QVDBReport &report, const QVSQLError &error)
 }
 
 } // namespace
+
+bool QVWritesChangedFields(const QVObject &object, bool fromServer, quint32 keyFields)
+{
+    return !fromServer && object.isReadFromStore() && (object.changedFields() & keyFields) == 0;
+}
+
+QStringList QVChangedColumns(const QVObject &object, std::span<const QVFieldColumns> ownFields)
+{
+    static const QVFieldColumns baseFields[] = {
+        {QVObject::FieldPosition, {"ZPOS"}},         {QVObject::FieldCreated, {"ZCREATED"}},
+        {QVObject::FieldUpdated, {"ZUPDATED"}},      {QVObject::FieldCompleted, {"ZCOMPLETED"}},
+        {QVObject::FieldArchived, {"ZARCHIVED"}},    {QVObject::FieldTrashed, {"ZTRASHED"}},
+        {QVObject::FieldDeleted, {"ZDELETED"}}};
+    QStringList columns;
+    for (const std::span<const QVFieldColumns> fields : {std::span<const QVFieldColumns>(baseFields), ownFields}) {
+        for (const QVFieldColumns &entry : fields) {
+            if (!object.isFieldChanged(entry.field))
+                continue;
+            for (const char *column : entry.columns) {
+                if (!column)
+                    break;
+                const QString name = QString::fromLatin1(column);
+                if (!columns.contains(name))
+                    columns << name;
+            }
+        }
+    }
+    return columns;
+}
+
+bool QVSaveNeedsLiveRow(const QVObject &object)
+{
+    return object.deleted().isNull() && !object.isFieldChanged(QVObject::FieldDeleted);
+}
 
 QVDBTableAccess::QVDBTableAccess(const QString &owner, const QString &table, const QString &keyColumn,
                                  const QString &category, const QString &queryCategory)
@@ -92,6 +127,52 @@ bool QVDBTableAccess::upsert(const std::function<std::optional<bool>()> &existen
     }
     bRetCode = transaction.commit();
     return QVLogProcessError(bRetCode);
+}
+
+bool QVDBTableAccess::saveEntity(const QString &key, const QVObject &object, bool fromServer,
+                                 const nlohmann::json &parametersDictionary, std::span<const QVFieldColumns> fields,
+                                 const std::function<bool()> &reread, const QString &operation,
+                                 const QString &notes) const
+{
+    if (!QVWritesChangedFields(object, fromServer))
+        return save(key, parametersDictionary, operation, notes);
+    return saveChangedColumns(parametersDictionary, QVChangedColumns(object, fields),
+                              QStringLiteral("%1=:%1").arg(m_keyColumn), QVSaveNeedsLiveRow(object), reread,
+                              writeReport(operation, notes));
+}
+
+bool QVDBTableAccess::saveChangedColumns(const nlohmann::json &parametersDictionary, const QStringList &columns,
+                                         const QString &rowCondition, bool live, const std::function<bool()> &reread,
+                                         const QVDBReport &failureReport) const
+{
+    // The statement names its columns in the order given, so each combination keeps one text
+    // (and one kept statement). Without a changed column the key is set to itself: the row is
+    // still asked for.
+    QString setList;
+    for (const QString &column : columns) {
+        if (!parametersDictionary.contains(column.toStdString()))
+            continue;
+        setList += (setList.isEmpty() ? QStringLiteral("%1=:%1") : QStringLiteral(", %1=:%1")).arg(column);
+    }
+    if (setList.isEmpty())
+        setList = QStringLiteral("%1=%1").arg(m_keyColumn);
+    QString sql = QStringLiteral("update %1 set %2 where %3").arg(m_table, setList, rowCondition);
+    if (live)
+        sql += QStringLiteral(" and zdeleted is NULL");
+    // The update itself tells whether the row is there: no separate existence test.
+    return upsert([] { return std::optional<bool>(true); },
+                  [&](bool, QVSQLError &error) {
+                      SQLite::Database *db = SQLiteManager::sharedInstance().db();
+                      if (!runWithParameterDictionary(sql, parametersDictionary, error))
+                          return false;
+                      if (sqlite3_changes(db->getHandle()) == 0) {
+                          // Removed or deleted by a sync since the object was read: it stays so.
+                          QVLogWarning(QStringLiteral("%1: not saved, the row is no longer stored").arg(m_owner));
+                          return false;
+                      }
+                      return reread();
+                  },
+                  failureReport);
 }
 
 bool QVDBTableAccess::save(const QString &key, const nlohmann::json &parametersDictionary, const QString &operation,

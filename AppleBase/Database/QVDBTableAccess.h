@@ -1,10 +1,12 @@
 #pragma once
 
 #include "MediaProtocol.h"
+#include "QVObject.h"
 #include "QVResultSet.h"
 #include "QVSQLValue.h"
 
 #include <QList>
+#include <array>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -46,6 +48,25 @@ struct QVDBReport
 // (its zmedias_unreceived): the query the opening queued for the table's kind, or, once that
 // query was left without its answer, the pull from the start.
 enum class QVMediasAwaited : qint32 { None = 0, FromQuery = 1, FromPull = 2 };
+
+// A field of an entity that a local save may write (QVObject's field numbers) and its columns,
+// which are written together.
+struct QVFieldColumns
+{
+    quint32 field;
+    std::array<const char *, 8> columns;   // the unused end is null
+};
+
+// Whether a save of `object` writes only the fields set since it was read: a local save (not
+// the service's copy) of an object read from the store whose key (`keyFields`, bits) is unchanged.
+// Any other save writes the whole object.
+bool QVWritesChangedFields(const QVObject &object, bool fromServer, quint32 keyFields = 1u << QVObject::FieldUuid);
+// The columns of the fields `object` set since it was read, by the base fields' table and
+// `ownFields`, in table order.
+QStringList QVChangedColumns(const QVObject &object, std::span<const QVFieldColumns> ownFields);
+// Whether the save must find the row not deleted: the object was read live and the save does not
+// delete it.
+bool QVSaveNeedsLiveRow(const QVObject &object);
 
 // The one road from the table classes to SQLite: every table class holds one of these for its
 // table, and every statement it runs (on the shared connection, or on the older database's for the
@@ -94,6 +115,36 @@ public:
     // with `report`.
     bool upsert(const std::function<std::optional<bool>()> &existence,
                 const std::function<bool(bool existed, QVSQLError &error)> &write, const QVDBReport &report) const;
+    // The local save of an object read from the store (QVObject::isReadFromStore): writes only
+    // `columns` of `parametersDictionary` (the columns of the fields set since the object was read)
+    // onto the row that `rowCondition` names (its parameters are the dictionary's too), so that
+    // what a sync wrote meanwhile into other columns stays; then `reread` fills the caller's object
+    // from the row as stored now. Both run in one transaction, the caller's when one is open. A
+    // row that a sync removed meanwhile, or deleted when `live` asks for a row not deleted, takes
+    // nothing and the save answers false: a save never brings it back. A failure rolls back an
+    // owned transaction and reports with `report`.
+    bool saveChangedColumns(const nlohmann::json &parametersDictionary, const QStringList &columns,
+                            const QString &rowCondition, bool live, const std::function<bool()> &reread,
+                            const QVDBReport &report) const;
+    // The save of an entity's row keyed by `key`: saveChangedColumns for a local save of an object
+    // read from the store (QVWritesChangedFields; the row named by the key column, the columns of
+    // its changed `fields`, `reread` refreshing it), save with the whole dictionary otherwise.
+    bool saveEntity(const QString &key, const QVObject &object, bool fromServer,
+                    const nlohmann::json &parametersDictionary, std::span<const QVFieldColumns> fields,
+                    const std::function<bool()> &reread, const QString &operation, const QString &notes) const;
+    // The reread of saveEntity for entities without fields of their own outside the row: the
+    // object takes the stored row `find` reads (false without one).
+    template <class T>
+    static std::function<bool()> rereadInto(T &object, const std::function<std::shared_ptr<T>()> &find)
+    {
+        return [&object, find] {
+            const std::shared_ptr<T> stored = find();
+            if (!stored)
+                return false;
+            object = *stored;
+            return true;
+        };
+    }
     // Gives the row with key `oldKey` the key `newKey` ("update T set KEY=? where KEY=?"), in the
     // caller's transaction when one is open. Refused (false, with an error line) when a row with
     // `newKey` exists already, or when that cannot be told: the table never holds two rows of one

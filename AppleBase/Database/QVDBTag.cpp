@@ -29,8 +29,11 @@ TagPtr tagFromRow(const QVResultSet &row)
     tag->setDeleted(row.dateForColumn("ZDELETED"));
     tag->setRank(row.longLongIntForColumn("ZRANK"));
     tag->setSerialNo(row.unsignedLongLongIntForColumn("ZUSN"));
+    tag->markReadFromStore();
     return tag;
 }
+
+const QVFieldColumns kTagFields[] = {{Tag::FieldTitle, {"ZNAME"}}, {Tag::FieldRank, {"ZRANK"}}};
 
 // The report of a write whose text is made from SQLite's code and message.
 QVDBReport writeReport(const std::function<QString(const QString &, const QString &)> &reportText,
@@ -69,8 +72,10 @@ bool QVDBTag::save(const TagPtr &tag, bool fromServer) const
         return false;
     // The table access refuses an empty uuid ("Empty UUID") and reports a failed write as
     // "<operation>, <code>, <message>" with the tag's description.
-    return m_table.save(tag->uuid(), sqlParametersDictionaryOfTag(tag, fromServer),
-                        QStringLiteral("-[QVDBTag save:fromServer:]"), tag->description());
+    const QString uuid = tag->uuid();
+    return m_table.saveEntity(uuid, *tag, fromServer, sqlParametersDictionaryOfTag(tag, fromServer), kTagFields,
+                              QVDBTableAccess::rereadInto<Tag>(*tag, [&] { return findById(uuid); }),
+                              QStringLiteral("-[QVDBTag save:fromServer:]"), tag->description());
 }
 
 bool QVDBTag::destroy(const TagPtr &tag) const

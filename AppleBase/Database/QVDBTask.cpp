@@ -155,8 +155,35 @@ TaskPtr taskFromRow(const QVResultSet &row, const TaskColumns &c)
     const QVSQLValue medias = row.objectForColumn(c.medias);
     if (medias.type() == QVSQLValue::Type::Text && !isEmptyJsonList(medias.toString()))
         task->setMedias(mediasFromJsonString(medias.toString()));
+    task->markReadFromStore();
     return task;
 }
+
+// The columns a local save of a task writes for each changed field.
+const QVFieldColumns kTaskFields[] = {
+    {Task::FieldPriority, {"ZPRIORITY"}},
+    {Task::FieldSchedule,
+     {"ZATTRIBUTE", "ZSTARTAT", "ZENDAT", "ZALLDAY", "ZREMINDER", "zmax_reminder_time", "ZREPEATER"}},
+    {Task::FieldNow, {"ZNOW"}},
+    {Task::FieldTitle, {"ZTITLE"}},
+    {Task::FieldNotes, {"ZNOTES"}},
+    {Task::FieldHidden, {"ZHIDDEN"}},
+    {Task::FieldSender, {"ZSENDER", "ZSENDER_EMAIL", "ZSENTAT", "ZSENT_ORIGIN"}},
+    {Task::FieldSource, {"zsource"}},
+    {Task::FieldFromSubtask, {"zfrom_subtask"}},
+    {Task::FieldProject, {"ZPROJECT_ID", "ZPROJECT_NAME", "ZPROJECT_ACTIVE"}},
+    {Task::FieldContext, {"ZCONTEXT_ID", "ZCONTEXT_NAME"}},
+    {Task::FieldGoal, {"ZGOAL_ID", "ZGOAL_NAME"}},
+    {Task::FieldAssignment, {"ZASSIGNMENT"}},
+    {Task::FieldTags, {"ZTAGS"}},
+    {Task::FieldEstimatedTime, {"ZESTIMATED_TIME"}},
+    {Task::FieldSpentTime, {"ZSPENT_TIME"}},
+    {Task::FieldLocalAttachments, {"ZLOCAL_ATTACHMENTS"}},
+    {Task::FieldMedias, {"zmedias"}}};
+
+// The task's key: its uuid and, for an instance, its repeat number. A copy given another key is a
+// new row and is written whole.
+constexpr quint32 kTaskKeyFields = (1u << QVObject::FieldUuid) | (1u << Task::FieldRepeatNo);
 
 // The columns of a task row, in the order its values are bound: the owner's column first (ZUSN
 // for server data, the local attachments otherwise), then these, then, for server data, the mark
@@ -439,6 +466,37 @@ bool QVDBTask::save(const TaskPtr &task, bool fromServer) const
     const QString operation = QStringLiteral("-[QVDBTask save:fromServer:]");
     QVDBReport report = QVDBReport::ofOperation(kWriteCategory, operation);
     report.notesWhenReported = [&task] { return task->description(); };
+    if (QVWritesChangedFields(*task, fromServer, kTaskKeyFields)) {
+        const json parameters = sqlParametersDictionaryOfTask(task, false);
+        const QString uuid = task->uuid();
+        const QString repeatNo = task->repeatNo();
+        const auto reread = [&] {
+            const TaskPtr stored = findSingle(uuid, repeatNo);
+            if (!stored)
+                return false;
+            // What the task holds beyond its row stays as it is.
+            const bool observed = task->hasKVObserver();
+            const bool detailUnloaded = task->detailDataUnloaded();
+            const bool projectActive = task->isProjectActive();
+            const qint64 contextPosition = task->contextPosition();
+            const QString group = task->comparableGroupName();
+            const QString subgroup = task->comparableSubgroupName();
+            *task = *stored;
+            if (observed)
+                task->addSelfObservers();
+            task->setDetailDataUnloaded(detailUnloaded);
+            task->setContextPosition(contextPosition);
+            task->setComparableGroupName(group);
+            task->setComparableSubgroupName(subgroup);
+            task->setIsProjectActive(projectActive);
+            task->markReadFromStore();
+            return true;
+        };
+        const QString row = isRepeatInstance ? QStringLiteral("ZUUID=:ZUUID and ZREPEATNO=:ZREPEATNO")
+                                             : QStringLiteral("ZUUID=:ZUUID and (zrepeatno is null or zrepeatno = '')");
+        return m_table.saveChangedColumns(parameters, QVChangedColumns(*task, kTaskFields), row,
+                                          QVSaveNeedsLiveRow(*task), reread, report);
+    }
     return m_table.upsert([&] { return existence(task->uuid(), task->repeatNo()); },
                           [&](bool existed, QVSQLError &error) {
                               task->updateJsonString();

@@ -27,8 +27,16 @@ TaskCommentPtr commentFromRow(const QVResultSet &row)
     comment->setRepeatNo(row.stringForColumn("ZREPEATNO"));
     comment->setAuthor(row.stringForColumn("ZAUTHOR"));
     comment->setAuthorEmail(row.stringForColumn("ZAUTHOR_EMAIL"));
+    comment->markReadFromStore();
     return comment;
 }
+
+const QVFieldColumns kCommentFields[] = {{TaskComment::FieldContent, {"ZCONTENT"}},
+                                         {TaskComment::FieldHidden, {"ZHIDDEN"}},
+                                         {TaskComment::FieldTaskId, {"ZTASK_ID", "ZREPEATNO"}},
+                                         {TaskComment::FieldRepeatNo, {"ZTASK_ID", "ZREPEATNO"}},
+                                         {TaskComment::FieldAuthor, {"ZAUTHOR", "ZAUTHOR_EMAIL"}},
+                                         {TaskComment::FieldAuthorEmail, {"ZAUTHOR", "ZAUTHOR_EMAIL"}}};
 
 // The older database's row; a table made by its schema upgrade has no ZHIDDEN.
 TaskCommentPtr commentFromLegacyRow(const QVResultSet &row)
@@ -53,8 +61,11 @@ bool QVDBTaskComment::save(const TaskCommentPtr &comment, bool fromServer) const
 {
     if (!QVLogProcessError(comment != nil))
         return false;
-    return m_table.save(comment->uuid(), sqlParametersDictionaryOfComment(*comment, fromServer),
-                        QStringLiteral("-[QVDBTaskComment save:fromServer:]"), comment->description());
+    const QString uuid = comment->uuid();
+    return m_table.saveEntity(uuid, *comment, fromServer, sqlParametersDictionaryOfComment(*comment, fromServer),
+                              kCommentFields,
+                              QVDBTableAccess::rereadInto<TaskComment>(*comment, [&] { return findById(uuid); }),
+                              QStringLiteral("-[QVDBTaskComment save:fromServer:]"), comment->description());
 }
 
 bool QVDBTaskComment::destroy(const TaskCommentPtr &comment) const

@@ -49,10 +49,12 @@ public:
     // Takes the stored position of this context's row (0 without a row or without a database).
     void reloadPosition();
 
+    // The fields a local save writes when they changed (see QVObject).
+    enum Field : quint32 { FieldTitle = FirstOwnField, FieldGroupBy };
     QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    void setTitle(const QString &title) { setField(m_title, title, FieldTitle); }
     QString groupBy() const { return m_groupBy; }
-    void setGroupBy(const QString &groupBy) { m_groupBy = groupBy; }
+    void setGroupBy(const QString &groupBy) { setField(m_groupBy, groupBy, FieldGroupBy); }
 
 private:
     QString m_title;

@@ -45,15 +45,20 @@ public:
     // are skipped.
     static QList<TaskReviewInfoPtr> tasksReviewInfoFromDict(const nlohmann::json &dict);
 
+    // The fields a local save writes when they changed (see QVObject).
+    enum Field : quint32 { FieldDate = FirstOwnField, FieldRate, FieldNotes, FieldTasksReviewInfo };
     QString date() const { return m_date; }
-    void setDate(const QString &date) { m_date = date; }
+    void setDate(const QString &date) { setField(m_date, date, FieldDate); }
     qint64 rate() const { return m_rate; }
-    void setRate(qint64 rate) { m_rate = rate; }
+    void setRate(qint64 rate) { setField(m_rate, rate, FieldRate); }
     QString notes() const { return m_notes; }
-    void setNotes(const QString &notes) { m_notes = notes; }
+    void setNotes(const QString &notes) { setField(m_notes, notes, FieldNotes); }
     // None for a review never given a list; an empty list is a list.
     std::optional<QList<TaskReviewInfoPtr>> tasksReviewInfo() const { return m_tasksReviewInfo; }
-    void setTasksReviewInfo(const std::optional<QList<TaskReviewInfoPtr>> &list) { m_tasksReviewInfo = list; }
+    void setTasksReviewInfo(const std::optional<QList<TaskReviewInfoPtr>> &list)
+    {
+        setField(m_tasksReviewInfo, list, FieldTasksReviewInfo);
+    }
 
 private:
     QString m_date;

@@ -69,17 +69,23 @@ public:
     // comparableStartAt and updated ascending.
     QList<SortDescriptor> getSortDesctripters() const;
 
+    // The fields a local save writes when they changed (see QVObject).
+    enum Field : quint32 { FieldTitle = FirstOwnField, FieldGroupBy, FieldOrderBy, FieldCondition };
     QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    void setTitle(const QString &title) { setField(m_title, title, FieldTitle); }
     QString groupBy() const { return m_groupBy; }
-    void setGroupBy(const QString &groupBy) { m_groupBy = groupBy; }
+    void setGroupBy(const QString &groupBy) { setField(m_groupBy, groupBy, FieldGroupBy); }
     QString orderBy() const { return m_orderBy; }
-    void setOrderBy(const QString &orderBy) { m_orderBy = orderBy; }
+    void setOrderBy(const QString &orderBy) { setField(m_orderBy, orderBy, FieldOrderBy); }
     FilterConditionPtr condition() const { return m_condition; }
+    // The condition is compared by its text, which the store's writer makes from it.
     void setCondition(const FilterConditionPtr &condition) { m_condition = condition; }
     // The condition's JSON text as the filter table last stored or read it.
     QString conditionJsonString() const { return m_conditionJsonString; }
-    void setConditionJsonString(const QString &text) { m_conditionJsonString = text; }
+    void setConditionJsonString(const QString &text) { setField(m_conditionJsonString, text, FieldCondition); }
+    // The text the store's writer made from the condition; whether that changed the condition is
+    // the writer's to mark.
+    void storeConditionText(const QString &text) { m_conditionJsonString = text; }
 
 private:
     QString m_title;

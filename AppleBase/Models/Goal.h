@@ -55,12 +55,14 @@ public:
     // Takes the stored position of this goal's row (0 without a row or without a database).
     void reloadPosition();
 
+    // The fields a local save writes when they changed (see QVObject).
+    enum Field : quint32 { FieldTitle = FirstOwnField, FieldNotes, FieldGroupby };
     QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    void setTitle(const QString &title) { setField(m_title, title, FieldTitle); }
     QString notes() const { return m_notes; }
-    void setNotes(const QString &notes) { m_notes = notes; }
+    void setNotes(const QString &notes) { setField(m_notes, notes, FieldNotes); }
     QString groupby() const { return m_groupby; }
-    void setGroupby(const QString &groupby) { m_groupby = groupby; }
+    void setGroupby(const QString &groupby) { setField(m_groupby, groupby, FieldGroupby); }
     // Goals have no priority.
     qint64 priority() const { return 0; }
 

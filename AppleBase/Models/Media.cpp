@@ -60,3 +60,16 @@ size_t Media::hash() const
     return qHash(QStringLiteral("%1--%2").arg(m_uuid.isNull() ? QStringLiteral("(null)") : m_uuid,
                                                QString::number(m_type)));
 }
+
+bool isSameMediaList(const QList<MediaPtr> &a, const QList<MediaPtr> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i) == b.at(i))
+            continue;
+        if (!a.at(i) || !b.at(i) || a.at(i)->toDictionary() != b.at(i)->toDictionary())
+            return false;
+    }
+    return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <QtGlobal>
@@ -45,3 +46,7 @@ public:
     virtual bool isEqual(const MediaProtocol *other) const = 0;
     virtual size_t hash() const = 0;
 };
+
+// Whether two lists hold the same links in the same order (pointer or field equality, by each
+// link's own dictionary form): what a save compares to tell whether the links changed.
+bool isSameMediaList(const QList<MediaPtr> &a, const QList<MediaPtr> &b);

@@ -210,15 +210,15 @@ void Project::updatelocalAttachmentsJsonString() const
 void Project::adjustAfterMove()
 {
     if (m_startAt.isValid() && m_endAt.isValid() && m_startAt.compareYMD(m_endAt) > 0)
-        m_endAt = m_startAt;
+        setField(m_endAt, m_startAt, FieldSchedule);
     if (m_startAt.isNull() && m_endAt.isTodayOrBefore())
-        m_endAt = QVDate();
+        setField(m_endAt, QVDate(), FieldSchedule);
 }
 
 void Project::updateEndAfterStart()
 {
     if (m_startAt.isValid() && m_endAt.isValid() && !QVDate::isBefore(m_startAt, m_endAt))
-        m_endAt = m_startAt;
+        setField(m_endAt, m_startAt, FieldSchedule);
 }
 
 void Project::startAtUpdated(const QVDate &old, const QVDate &current)
@@ -231,7 +231,7 @@ void Project::startAtUpdated(const QVDate &old, const QVDate &current)
 void Project::setStartAt(const QVDate &startAt)
 {
     const QVDate old = m_startAt;
-    m_startAt = startAt;
+    setField(m_startAt, startAt, FieldSchedule);
     if (m_hasKVObserver)
         startAtUpdated(old, m_startAt);
 }
@@ -266,6 +266,13 @@ void Project::addMedia(const MediaPtr &media)
     }
     QList<MediaPtr> medias = m_medias;
     medias.append(media);
+    setMedias(medias);
+}
+
+void Project::setMedias(const QList<MediaPtr> &medias)
+{
+    if (!isSameMediaList(m_medias, medias))
+        markFieldChanged(FieldMedias);
     m_medias = medias;
 }
 
@@ -276,7 +283,7 @@ void Project::removeMedia(const MediaPtr &media)
         if (!(media && existing && existing->isEqual(media.get())))
             medias.append(existing);
     }
-    m_medias = medias;
+    setMedias(medias);
 }
 
 void Project::removeMediaAtIndex(quint64 index, qint32 type)

@@ -108,32 +108,34 @@ public:
     QVDate comparableEndAt() const;
     QVDate comparableUpdated() const;
 
+    // The fields a local save writes when they changed (see QVObject).
+    enum Field : quint32 { FieldTitle = FirstOwnField, FieldNotes, FieldStatus, FieldFromTask, FieldRepeatNo, FieldGroupBy, FieldSchedule, FieldContext, FieldGoal, FieldActiveNotice, FieldLocalAttachments, FieldMedias };
     QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    void setTitle(const QString &title) { setField(m_title, title, FieldTitle); }
     QString notes() const { return m_notes; }
-    void setNotes(const QString &notes) { m_notes = notes; }
+    void setNotes(const QString &notes) { setField(m_notes, notes, FieldNotes); }
     qint32 status() const { return m_status; }
-    void setStatus(qint32 status) { m_status = status; }
+    void setStatus(qint32 status) { setField(m_status, status, FieldStatus); }
     QString fromTask() const { return m_fromTask; }
-    void setFromTask(const QString &uuid) { m_fromTask = uuid; }
+    void setFromTask(const QString &uuid) { setField(m_fromTask, uuid, FieldFromTask); }
     QString repeatNo() const { return m_repeatNo; }
-    void setRepeatNo(const QString &repeatNo) { m_repeatNo = repeatNo; }
+    void setRepeatNo(const QString &repeatNo) { setField(m_repeatNo, repeatNo, FieldRepeatNo); }
     QString groupBy() const { return m_groupBy; }
-    void setGroupBy(const QString &groupBy) { m_groupBy = groupBy; }
+    void setGroupBy(const QString &groupBy) { setField(m_groupBy, groupBy, FieldGroupBy); }
     QVDate startAt() const { return m_startAt; }
     void setStartAt(const QVDate &startAt);
     QVDate endAt() const { return m_endAt; }
-    void setEndAt(const QVDate &endAt) { m_endAt = endAt; }
+    void setEndAt(const QVDate &endAt) { setField(m_endAt, endAt, FieldSchedule); }
     QString contextId() const { return m_contextId; }
-    void setContextId(const QString &uuid) { m_contextId = uuid; }
+    void setContextId(const QString &uuid) { setField(m_contextId, uuid, FieldContext); }
     QString contextTitle() const { return m_contextTitle; }
     void setContextTitle(const QString &title) { m_contextTitle = title; }
     QString goalId() const { return m_goalId; }
-    void setGoalId(const QString &uuid) { m_goalId = uuid; }
+    void setGoalId(const QString &uuid) { setField(m_goalId, uuid, FieldGoal); }
     QString goalTitle() const { return m_goalTitle; }
     void setGoalTitle(const QString &title) { m_goalTitle = title; }
     bool activeNotice() const { return m_activeNotice; }
-    void setActiveNotice(bool on) { m_activeNotice = on; }
+    void setActiveNotice(bool on) { setField(m_activeNotice, on, FieldActiveNotice); }
     qint64 priority() const { return 0; }
     QString comparableGroupName() const { return m_comparableGroupName; }
     void setComparableGroupName(const QString &name) { m_comparableGroupName = name; }
@@ -143,9 +145,9 @@ public:
     void setContextPosition(qint64 position) { m_contextPosition = position; }
     bool hasKVObserver() const { return m_hasKVObserver; }
     QList<TaskLocalAttachmentPtr> localAttachments() const { return m_localAttachments; }
-    void setLocalAttachments(const QList<TaskLocalAttachmentPtr> &list) { m_localAttachments = list; }
+    void setLocalAttachments(const QList<TaskLocalAttachmentPtr> &list) { setField(m_localAttachments, list, FieldLocalAttachments); }
     QList<MediaPtr> medias() const { return m_medias; }
-    void setMedias(const QList<MediaPtr> &medias) { m_medias = medias; }
+    void setMedias(const QList<MediaPtr> &medias);
 
 private:
     QString m_title;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <memory>
+#include <type_traits>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -58,26 +59,49 @@ public:
     // Text for logs.
     virtual QString description() const;
 
+    // ---- What a local save writes ----
+    // An object filled from its stored row (markReadFromStore, by the store's readers) knows which
+    // of its fields were set to another value since: one bit per field, numbered by each kind
+    // after the base fields (BaseField). A local save of such an object writes only those fields
+    // onto the row as stored then, so that what a sync brought meanwhile stays; any other object
+    // (a new item, a copy of the service) is written whole. No value and empty text count as
+    // the same value.
+    enum BaseField : quint32 {
+        FieldUuid, FieldSerialNo, FieldCreated, FieldUpdated, FieldCompleted, FieldArchived, FieldTrashed,
+        FieldDeleted, FieldPosition, FirstOwnField
+    };
+    bool isReadFromStore() const { return (m_fieldMarks & kReadFromStore) != 0; }
+    // The object now holds its row as stored: no field counts as changed.
+    void markReadFromStore() { m_fieldMarks = kReadFromStore; }
+    // The object is to be written whole, as an object not read from the store.
+    void forgetStoreRead() { m_fieldMarks = 0; }
+    // The bits (1 << field) of the fields set since the object was read.
+    quint32 changedFields() const { return m_fieldMarks & ~kReadFromStore; }
+    bool isFieldChanged(quint32 field) const { return (m_fieldMarks & (1u << field)) != 0; }
+    void markFieldChanged(quint32 field) { m_fieldMarks |= 1u << field; }
+    // Takes the other object's marks and whether it was read from the store (a copy made field by field).
+    void copyFieldMarks(const QVObject &other) { m_fieldMarks = other.m_fieldMarks; }
+
     qint64 specVersion() const { return m_specVersion; }
     void setSpecVersion(qint64 v) { m_specVersion = v; }
     QString uuid() const { return m_uuid; }
-    void setUuid(const QString &uuid) { m_uuid = uuid; }
+    void setUuid(const QString &uuid) { setField(m_uuid, uuid, FieldUuid); }
     quint64 serialNo() const { return m_serialNo; }
-    void setSerialNo(quint64 serialNo) { m_serialNo = serialNo; }
+    void setSerialNo(quint64 serialNo) { setField(m_serialNo, serialNo, FieldSerialNo); }
     QVDate created() const { return m_created; }
-    void setCreated(const QVDate &d) { m_created = d; }
+    void setCreated(const QVDate &d) { setField(m_created, d, FieldCreated); }
     QVDate updated() const { return m_updated; }
-    void setUpdated(const QVDate &d) { m_updated = d; }
+    void setUpdated(const QVDate &d) { setField(m_updated, d, FieldUpdated); }
     QVDate completed() const { return m_completed; }
-    void setCompleted(const QVDate &d) { m_completed = d; }
+    void setCompleted(const QVDate &d) { setField(m_completed, d, FieldCompleted); }
     QVDate archived() const { return m_archived; }
-    void setArchived(const QVDate &d) { m_archived = d; }
+    void setArchived(const QVDate &d) { setField(m_archived, d, FieldArchived); }
     QVDate trashed() const { return m_trashed; }
-    void setTrashed(const QVDate &d) { m_trashed = d; }
+    void setTrashed(const QVDate &d) { setField(m_trashed, d, FieldTrashed); }
     QVDate deleted() const { return m_deleted; }
-    void setDeleted(const QVDate &d) { m_deleted = d; }
+    void setDeleted(const QVDate &d) { setField(m_deleted, d, FieldDeleted); }
     qint64 position() const { return m_position; }
-    void setPosition(qint64 position) { m_position = position; }
+    void setPosition(qint64 position) { setField(m_position, position, FieldPosition); }
 
     // Kind tests: each entity class answers YES to its own.
     virtual bool isProject() const { return false; }
@@ -103,7 +127,25 @@ public:
 protected:
     void initWithBaseValues(const BaseValues &values);
 
+    // Sets a field, marking it changed when the value differs.
+    template <class Value>
+    void setField(Value &member, const std::type_identity_t<Value> &value, quint32 field)
+    {
+        if (!isSameFieldValue(member, value))
+            markFieldChanged(field);
+        member = value;
+    }
+    static bool isSameFieldValue(const QString &a, const QString &b) { return a.isEmpty() ? b.isEmpty() : a == b; }
+    template <class Value>
+    static bool isSameFieldValue(const Value &a, const Value &b)
+    {
+        return a == b;
+    }
+
 private:
+    static constexpr quint32 kReadFromStore = 1u << 31;
+    // Placed first: it fills the room after the base's flag, so the object does not grow.
+    quint32 m_fieldMarks = 0;
     qint64 m_specVersion = 0;
     QString m_uuid;
     QVDate m_created;

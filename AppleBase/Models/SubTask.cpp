@@ -73,6 +73,7 @@ SubTaskPtr SubTask::copy() const
     subtask->setDeleted(deleted());
     subtask->m_hidden = m_hidden;
     subtask->setPosition(position());
+    subtask->copyFieldMarks(*this);
     return subtask;
 }
 

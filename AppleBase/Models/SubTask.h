@@ -33,14 +33,16 @@ public:
 
     QString description() const override;
 
+    // The fields a local save writes when they changed (see QVObject).
+    enum Field : quint32 { FieldTitle = FirstOwnField, FieldTaskId, FieldRepeatNo, FieldHidden };
     QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    void setTitle(const QString &title) { setField(m_title, title, FieldTitle); }
     QString taskId() const { return m_taskId; }
-    void setTaskId(const QString &taskId) { m_taskId = taskId; }
+    void setTaskId(const QString &taskId) { setField(m_taskId, taskId, FieldTaskId); }
     QString repeatNo() const { return m_repeatNo; }
-    void setRepeatNo(const QString &repeatNo) { m_repeatNo = repeatNo; }
+    void setRepeatNo(const QString &repeatNo) { setField(m_repeatNo, repeatNo, FieldRepeatNo); }
     QVDate hidden() const { return m_hidden; }
-    void setHidden(const QVDate &hidden) { m_hidden = hidden; }
+    void setHidden(const QVDate &hidden) { setField(m_hidden, hidden, FieldHidden); }
 
     bool isSubTask() const override { return true; }
 

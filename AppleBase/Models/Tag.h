@@ -22,10 +22,12 @@ public:
 
     bool isTag() const override { return true; }
 
+    // The fields a local save writes when they changed (see QVObject).
+    enum Field : quint32 { FieldRank = FirstOwnField, FieldTitle };
     qint64 rank() const { return m_rank; }
-    void setRank(qint64 rank) { m_rank = rank; }
+    void setRank(qint64 rank) { setField(m_rank, rank, FieldRank); }
     QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    void setTitle(const QString &title) { setField(m_title, title, FieldTitle); }
 
 private:
     qint64 m_rank = 0;

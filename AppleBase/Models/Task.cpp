@@ -247,19 +247,28 @@ QString Task::description() const
     return jsonText(toDictionary());
 }
 
+void Task::setListText(QString &member, const QString &text, quint32 field)
+{
+    // Some rows hold "[]" for an empty list, which the text made now leaves empty: no change.
+    if (text.isEmpty() && member == QLatin1String("[]"))
+        member = text;
+    else
+        setField(member, text, field);
+}
+
 void Task::updateRepeaterJson()
 {
-    m_repeaterJson = m_repeater ? m_repeater->toJsonString() : QString();
+    setField(m_repeaterJson, m_repeater ? m_repeater->toJsonString() : QString(), FieldSchedule);
 }
 
 void Task::updateTagsJson()
 {
-    m_tagsJson = tagsJsonString(m_tags);
+    setListText(m_tagsJson, tagsJsonString(m_tags), FieldTags);
 }
 
 void Task::updateRemindersJson()
 {
-    m_remindersJson = remindersJsonString(m_reminders);
+    setListText(m_remindersJson, remindersJsonString(m_reminders), FieldSchedule);
     if (m_remindersJson.isNull())
         return;
     QVDate latest;
@@ -456,9 +465,9 @@ void Task::addToQuorvaNow()
 {
     if (m_startAt.isNull()) {
         setStartAt(QVDate::today());
-        m_attribute = QVTaskAttributePlan;
+        setField(m_attribute, QVTaskAttributePlan, FieldSchedule);
     }
-    m_now = true;
+    setField(m_now, true, FieldNow);
 }
 
 // ---- Box logic -----------------------------------------------------------------------------------
@@ -499,30 +508,30 @@ void Task::setAttributeAndStartWithBoxType(QVBoxType type, bool tomorrowHidden)
     case QVBoxTypeInbox:
     case QVBoxTypeCompleted:
     case QVBoxTypeTrash:
-        m_attribute = QVTaskAttributeInbox;
+        setField(m_attribute, QVTaskAttributeInbox, FieldSchedule);
         break;
     case QVBoxTypeToday:
-        m_attribute = QVTaskAttributePlan;
+        setField(m_attribute, QVTaskAttributePlan, FieldSchedule);
         setStartAt(QVDate::today());
         break;
     case QVBoxTypeTomorrow:
-        m_attribute = QVTaskAttributePlan;
+        setField(m_attribute, QVTaskAttributePlan, FieldSchedule);
         setStartAt(QVDate::tomorrow());
         break;
     case QVBoxTypeNext:
-        m_attribute = QVTaskAttributeNext;
+        setField(m_attribute, QVTaskAttributeNext, FieldSchedule);
         break;
     case QVBoxTypeScheduled:
-        m_attribute = QVTaskAttributePlan;
+        setField(m_attribute, QVTaskAttributePlan, FieldSchedule);
         // Calendar days: on the day before the clocks go back, tomorrow 00:00 + 24 h is still
         // tomorrow.
         setStartAt(tomorrowHidden ? QVDate::tomorrow() : QVDate::afterTomorrow());
         break;
     case QVBoxTypeSomeday:
-        m_attribute = QVTaskAttributeNoPlan;
+        setField(m_attribute, QVTaskAttributeNoPlan, FieldSchedule);
         break;
     case QVBoxTypeWaiting:
-        m_attribute = QVTaskAttributeWaiting;
+        setField(m_attribute, QVTaskAttributeWaiting, FieldSchedule);
         break;
     default:
         break;
@@ -576,21 +585,21 @@ void Task::setStartAt(const QVDate &startAt)
     if (m_startAt.isValid() && startAt == m_startAt)
         return;
     const QVDate oldStart = m_startAt;
-    m_startAt = startAt;
+    setField(m_startAt, startAt, FieldSchedule);
 
     if (oldStart.isNull() && startAt.isValid() && m_attribute != QVTaskAttributePlan
         && m_attribute != QVTaskAttributeWaiting)
-        m_attribute = QVTaskAttributePlan;
+        setField(m_attribute, QVTaskAttributePlan, FieldSchedule);
 
     if (m_startAt.isValid() && m_endAt.isValid() && QVDate::isBefore(m_endAt, m_startAt))
-        m_endAt = m_allday ? m_startAt : m_startAt.addingSeconds(3600);
+        setField(m_endAt, m_allday ? m_startAt : m_startAt.addingSeconds(3600), FieldSchedule);
 
     updateRemindersAfterStart(oldStart, m_startAt);
 }
 
 void Task::setAllday(bool allday)
 {
-    m_allday = allday;
+    setField(m_allday, allday, FieldSchedule);
 }
 
 void Task::setProjectId(const QString &projectId)
@@ -598,21 +607,21 @@ void Task::setProjectId(const QString &projectId)
     if (projectId == m_projectId || (isEmptyString(projectId) && isEmptyString(m_projectId)))
         return;
     if (isEmptyString(m_projectId) && !isEmptyString(projectId) && m_attribute == QVTaskAttributeInbox)
-        m_attribute = QVTaskAttributeNext;
+        setField(m_attribute, QVTaskAttributeNext, FieldSchedule);
     setProject(projectWithId(projectId));
-    m_projectId = projectId;
+    setField(m_projectId, projectId, FieldProject);
 }
 
 void Task::setProject(const std::shared_ptr<QVObject> &object)
 {
     if (object && object->isProject()) {
         const auto *project = static_cast<const Project *>(object.get());
-        m_projectId = project->uuid();
+        setField(m_projectId, project->uuid(), FieldProject);
         m_projectTitle = project->title();
         m_isProjectActive = project->isActive();
         return;
     }
-    m_projectId = QString();
+    setField(m_projectId, QString(), FieldProject);
     m_projectTitle = QString();
     m_isProjectActive = true;
 }
@@ -620,8 +629,8 @@ void Task::setProject(const std::shared_ptr<QVObject> &object)
 void Task::storeRule(const RepeaterV4Ptr &repeater, const LegacyRepeaterPtr &legacy)
 {
     const bool becameRepeating = !legacyRepeater() && legacy;
-    m_repeater = repeater;
-    setRare(&RareFields::legacyRepeater, legacy);
+    setField(m_repeater, repeater, FieldSchedule);
+    setRare(&RareFields::legacyRepeater, legacy, FieldSchedule);
     updateRepeaterJson();
     if (becameRepeating && m_hasKVObserver)
         clearAbsReminders();
@@ -646,19 +655,19 @@ void Task::setReminders(const QList<ReminderPtr> &reminders)
         if (reminder && !(holdsRepeater() && reminder->isAbsolute()))
             kept.append(reminder);
     }
-    m_reminders = kept;
+    setField(m_reminders, kept, FieldSchedule);
     updateRemindersJson();
 }
 
 void Task::setTags(const QStringList &tags)
 {
-    m_tags = tags;
+    setField(m_tags, tags, FieldTags);
     updateTagsJson();
 }
 
 void Task::setAssignment(const AssignmentPtr &assignment)
 {
-    setRare(&RareFields::assignment, assignment);
+    setRare(&RareFields::assignment, assignment, FieldAssignment);
     updateAssignmentJson();
 }
 
@@ -710,7 +719,7 @@ void Task::updateTimeAfterAlldaySwitched()
         if (m_startAt.isValid())
             setStartAt(m_startAt.ymd());
         if (m_endAt.isValid())
-            m_endAt = m_endAt.ymd();
+            setField(m_endAt, m_endAt.ymd(), FieldSchedule);
         return;
     }
     const qint64 h = QVDate::now().hour();
@@ -721,8 +730,8 @@ void Task::updateTimeAfterAlldaySwitched()
     }
     if (m_endAt.isValid()) {
         const QVDateComponents c = m_endAt.components();
-        m_endAt = h < 22 ? QVDate::dateInitWithYear(c.year, c.month, c.day, h + 2, c.minute)
-                         : QVDate::dateInitWithYear(c.year, c.month, c.day, 23, 59);
+        setField(m_endAt, h < 22 ? QVDate::dateInitWithYear(c.year, c.month, c.day, h + 2, c.minute)
+                         : QVDate::dateInitWithYear(c.year, c.month, c.day, 23, 59), FieldSchedule);
     }
 }
 
@@ -733,14 +742,14 @@ void Task::adjustAfterMove()
         m_projectTitle = QString();
     }
     if (m_startAt.isNull() && m_endAt.isValid() && m_endAt.isTodayOrBefore())
-        m_endAt = QVDate();
+        setField(m_endAt, QVDate(), FieldSchedule);
     if (m_startAt.isNull() || m_endAt.isNull())
         return;
     if (m_allday) {
         if (m_startAt.compareYMD(m_endAt) > 0)
-            m_endAt = m_startAt;
+            setField(m_endAt, m_startAt, FieldSchedule);
     } else if (QVDate::isAfter(m_startAt, m_endAt)) {
-        m_endAt = QVProposedDates::computeDeadline(*this);
+        setField(m_endAt, QVProposedDates::computeDeadline(*this), FieldSchedule);
     }
 }
 
@@ -748,7 +757,7 @@ void Task::convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const Q
 {
     if (!legacyRepeater())
         return;
-    m_repeatNo = repeatNo;
+    setField(m_repeatNo, repeatNo, FieldRepeatNo);
     setLegacyRepeater({});
     setUpdated(QVDate());
 
@@ -763,7 +772,7 @@ void Task::convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const Q
         instanceReminder->setUuid(createUUID());
         reminders.append(instanceReminder);
     }
-    m_reminders = reminders;
+    setField(m_reminders, reminders, FieldSchedule);
     if (oldStart.isNull() || checkDate.isNull()) {
         setReminders(reminders);
         return;
@@ -775,7 +784,7 @@ void Task::convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const Q
     for (const ReminderPtr &reminder : std::as_const(reminders))
         times.append(QVDateAddingCalendarDays(reminder->time(), days));
     setStartAt(QVDateAddingCalendarDays(oldStart, days));   // moves relative reminders on its own way
-    m_endAt = QVDateAddingCalendarDays(oldEnd, days);
+    setField(m_endAt, QVDateAddingCalendarDays(oldEnd, days), FieldSchedule);
     for (qsizetype i = 0; i < reminders.size(); ++i)
         reminders[i]->setTime(times[i]);
     setReminders(reminders);

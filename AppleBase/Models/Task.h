@@ -146,7 +146,7 @@ public:
     // ---- Do it now ----
     // A task without start starts today at 00:00 as a plan task; then it is marked.
     void addToQuorvaNow();
-    void removeFromQuorvaNow() { m_now = false; }
+    void removeFromQuorvaNow() { setField(m_now, false, FieldNow); }
 
     // ---- Box logic ----
     // The box the task is in; Tomorrow counts as Scheduled when `tomorrowHidden`.
@@ -186,13 +186,16 @@ public:
     void setTags(const QStringList &tags);
     void setAssignment(const AssignmentPtr &assignment);
     // Stores the list alone; localAttachmentsJson follows at the next updateJsonString.
-    void setLocalAttachments(const QList<TaskLocalAttachmentPtr> &list) { setRare(&RareFields::localAttachments, list); }
+    void setLocalAttachments(const QList<TaskLocalAttachmentPtr> &list)
+    {
+        setRare(&RareFields::localAttachments, list, FieldLocalAttachments);
+    }
 
     // Readers of a stored task restore these as stored, without the edit rules above: the start
     // without touching the attribute, the end or the reminders, and the attribute after the
     // project and the start are in place (setProjectId files an inbox task under Next).
-    void setStoredAttribute(qint32 attribute) { m_attribute = attribute; }
-    void setStoredStartAt(const QVDate &startAt) { m_startAt = startAt; }
+    void setStoredAttribute(qint32 attribute) { setField(m_attribute, attribute, FieldSchedule); }
+    void setStoredStartAt(const QVDate &startAt) { setField(m_startAt, startAt, FieldSchedule); }
 
     // ---- Upkeep after a change ----
     void updateRemindersAfterStart(const QVDate &oldStart, const QVDate &newStart);
@@ -215,81 +218,93 @@ public:
     void removeMedia(const MediaPtr &media);
 
     // ---- Plain fields ----
+    // The fields a local save writes when they changed (see QVObject). A save writes the columns
+    // of a field together: the schedule is the box, start, end, all-day, reminders and repeat rule;
+    // a project, context or goal is its uuid with the copies of its name (and the project's
+    // activity), which change with the uuid only (the owner's own save rewrites them).
+    enum Field : quint32 {
+        FieldPriority = FirstOwnField, FieldSchedule, FieldNow, FieldTitle, FieldNotes, FieldHidden, FieldSender,
+        FieldSource, FieldFromSubtask, FieldProject, FieldContext, FieldGoal, FieldAssignment, FieldTags,
+        FieldEstimatedTime, FieldSpentTime, FieldLocalAttachments, FieldMedias, FieldRepeatNo
+    };
     bool allday() const { return m_allday; }
     bool now() const { return m_now; }
-    void setNow(bool now) { m_now = now; }
+    void setNow(bool now) { setField(m_now, now, FieldNow); }
     bool isProjectActive() const { return m_isProjectActive; }
     void setIsProjectActive(bool active) { m_isProjectActive = active; }
     bool hasKVObserver() const { return m_hasKVObserver; }
     bool detailDataUnloaded() const { return m_detailDataUnloaded; }
     void setDetailDataUnloaded(bool unloaded) { m_detailDataUnloaded = unloaded; }
     qint32 attribute() const { return m_attribute; }
-    void setAttribute(qint32 attribute) { m_attribute = attribute; }
+    void setAttribute(qint32 attribute) { setField(m_attribute, attribute, FieldSchedule); }
     QString repeatNo() const { return m_repeatNo; }
-    void setRepeatNo(const QString &repeatNo) { m_repeatNo = repeatNo; }
+    void setRepeatNo(const QString &repeatNo) { setField(m_repeatNo, repeatNo, FieldRepeatNo); }
     QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    void setTitle(const QString &title) { setField(m_title, title, FieldTitle); }
     QString notes() const { return m_notes; }
-    void setNotes(const QString &notes) { m_notes = notes; }
+    void setNotes(const QString &notes) { setField(m_notes, notes, FieldNotes); }
     QString fromSubtask() const { return rare(&RareFields::fromSubtask); }
-    void setFromSubtask(const QString &id) { setRare(&RareFields::fromSubtask, id); }
+    void setFromSubtask(const QString &id) { setRare(&RareFields::fromSubtask, id, FieldFromSubtask); }
     QString source() const { return rare(&RareFields::source); }
-    void setSource(const QString &source) { setRare(&RareFields::source, source); }
+    void setSource(const QString &source) { setRare(&RareFields::source, source, FieldSource); }
     qint64 priority() const { return m_priority; }
-    void setPriority(qint64 priority) { m_priority = priority; }
+    void setPriority(qint64 priority) { setField(m_priority, priority, FieldPriority); }
     QVDate startAt() const { return m_startAt; }
     QVDate endAt() const { return m_endAt; }
-    void setEndAt(const QVDate &endAt) { m_endAt = endAt; }
+    void setEndAt(const QVDate &endAt) { setField(m_endAt, endAt, FieldSchedule); }
     QVDate hidden() const { return rare(&RareFields::hidden); }
-    void setHidden(const QVDate &hidden) { setRare(&RareFields::hidden, hidden); }
+    void setHidden(const QVDate &hidden) { setRare(&RareFields::hidden, hidden, FieldHidden); }
     QString sender() const { return rare(&RareFields::sender); }
-    void setSender(const QString &sender) { setRare(&RareFields::sender, sender); }
+    void setSender(const QString &sender) { setRare(&RareFields::sender, sender, FieldSender); }
     QString senderEmail() const { return rare(&RareFields::senderEmail); }
-    void setSenderEmail(const QString &email) { setRare(&RareFields::senderEmail, email); }
+    void setSenderEmail(const QString &email) { setRare(&RareFields::senderEmail, email, FieldSender); }
     QVDate sentAt() const { return rare(&RareFields::sentAt); }
-    void setSentAt(const QVDate &sentAt) { setRare(&RareFields::sentAt, sentAt); }
+    void setSentAt(const QVDate &sentAt) { setRare(&RareFields::sentAt, sentAt, FieldSender); }
     QString sentOrigin() const { return rare(&RareFields::sentOrigin); }
-    void setSentOrigin(const QString &origin) { setRare(&RareFields::sentOrigin, origin); }
+    void setSentOrigin(const QString &origin) { setRare(&RareFields::sentOrigin, origin, FieldSender); }
     AssignmentPtr assignment() const { return rare(&RareFields::assignment); }
     QString assignmentJson() const { return rare(&RareFields::assignmentJson); }
-    void setAssignmentJson(const QString &json) { setRare(&RareFields::assignmentJson, json); }
+    void setAssignmentJson(const QString &json) { setRare(&RareFields::assignmentJson, json, FieldAssignment); }
     QList<ReminderPtr> reminders() const { return m_reminders; }
     QString remindersJson() const { return m_remindersJson; }
-    void setRemindersJson(const QString &json) { m_remindersJson = json; }
+    void setRemindersJson(const QString &json) { setField(m_remindersJson, json, FieldSchedule); }
     QVDate maxReminderTime() const { return m_maxReminderTime; }
     void setMaxReminderTime(const QVDate &time) { m_maxReminderTime = time; }
     LegacyRepeaterPtr legacyRepeater() const { return rare(&RareFields::legacyRepeater); }
     RepeaterV4Ptr repeater() const { return m_repeater; }
     QString repeaterJson() const { return m_repeaterJson; }
-    void setRepeaterJson(const QString &json) { m_repeaterJson = json; }
+    void setRepeaterJson(const QString &json) { setField(m_repeaterJson, json, FieldSchedule); }
     QStringList tags() const { return m_tags; }
     QString tagsJson() const { return m_tagsJson; }
-    void setTagsJson(const QString &json) { m_tagsJson = json; }
+    void setTagsJson(const QString &json) { setField(m_tagsJson, json, FieldTags); }
     QList<TaskLocalAttachmentPtr> localAttachments() const { return rare(&RareFields::localAttachments); }
     QString localAttachmentsJson() const { return rare(&RareFields::localAttachmentsJson); }
-    void setLocalAttachmentsJson(const QString &json) { setRare(&RareFields::localAttachmentsJson, json); }
+    void setLocalAttachmentsJson(const QString &json)
+    {
+        setRare(&RareFields::localAttachmentsJson, json, FieldLocalAttachments);
+    }
     QString contextId() const { return m_contextId; }
-    void setContextId(const QString &id) { m_contextId = id; }
+    void setContextId(const QString &id) { setField(m_contextId, id, FieldContext); }
     QString contextTitle() const { return m_contextTitle; }
     void setContextTitle(const QString &title) { m_contextTitle = title; }
     qint64 contextPosition() const { return m_contextPosition; }
     void setContextPosition(qint64 position) { m_contextPosition = position; }
     QString projectId() const { return m_projectId; }
     QString goalId() const { return rare(&RareFields::goalId); }
-    void setGoalId(const QString &id) { setRare(&RareFields::goalId, id); }
+    void setGoalId(const QString &id) { setRare(&RareFields::goalId, id, FieldGoal); }
     QString goalTitle() const { return rare(&RareFields::goalTitle); }
     void setGoalTitle(const QString &title) { setRare(&RareFields::goalTitle, title); }
     quint64 estimatedTime() const { return m_estimatedTime; }
-    void setEstimatedTime(quint64 minutes) { m_estimatedTime = minutes; }
+    void setEstimatedTime(quint64 minutes) { setField(m_estimatedTime, minutes, FieldEstimatedTime); }
     // The stored value for a completed task, 0 otherwise; every writer goes through it.
     quint64 spentTime() const;
-    void setSpentTime(quint64 minutes) { m_spentTime = minutes; }
+    void setSpentTime(quint64 minutes) { setField(m_spentTime, minutes, FieldSpentTime); }
     QString comparableGroupName() const { return rare(&RareFields::comparableGroupName); }
     void setComparableGroupName(const QString &name) { setRare(&RareFields::comparableGroupName, name); }
     QString comparableSubgroupName() const { return rare(&RareFields::comparableSubgroupName); }
     void setComparableSubgroupName(const QString &name) { setRare(&RareFields::comparableSubgroupName, name); }
     QList<MediaPtr> medias() const { return rare(&RareFields::medias); }
-    void setMedias(const QList<MediaPtr> &medias) { setRare(&RareFields::medias, medias); }
+    void setMedias(const QList<MediaPtr> &medias) { setRare(&RareFields::medias, medias, FieldMedias); }
     // None without a project id; otherwise the stored title, looked up (and kept) when empty.
     QString projectTitle() const;
     void setProjectTitle(const QString &title) { m_projectTitle = title; }
@@ -297,6 +312,8 @@ public:
 private:
     // Whether the task holds a current-form rule object.
     bool holdsRepeater() const { return m_repeater != nullptr; }
+    // Sets the text of a list's column, marking it changed (as `field`) when the list changed.
+    void setListText(QString &member, const QString &text, quint32 field);
     void storeRule(const RepeaterV4Ptr &repeater, const LegacyRepeaterPtr &legacy);
 
     // The fields most tasks leave empty: where a task came from, the sender of a sent task, the
@@ -358,12 +375,23 @@ private:
         const RareFields *fields = m_rare.get();
         return fields ? fields->*field : Field();
     }
-    template <class Field>
-    void setRare(Field RareFields::*field, const std::type_identity_t<Field> &value)
+    static constexpr quint32 kNoMark = 32;   // a field no save writes (sort keys)
+    // Sets a rarely used field, marking it changed (as `mark`) when the value differs; the block
+    // is made only for a value.
+    template <class Value>
+    void setRare(Value RareFields::*field, const std::type_identity_t<Value> &value, quint32 mark = kNoMark)
     {
+        if (mark != kNoMark && !isSameRareValue(rare(field), value))
+            markFieldChanged(mark);
         if (m_rare.get() || !isEmptyValue(value))
             m_rare.make().*field = value;
     }
+    template <class Value>
+    static bool isSameRareValue(const Value &a, const Value &b)
+    {
+        return isSameFieldValue(a, b);
+    }
+    static bool isSameRareValue(const QList<MediaPtr> &a, const QList<MediaPtr> &b) { return isSameMediaList(a, b); }
     static bool isEmptyValue(const QString &text) { return text.isNull(); }
     static bool isEmptyValue(const QVDate &date) { return date.isNull(); }
     template <class Record>

@@ -18,18 +18,20 @@ public:
 
     QString description() const override;
 
+    // The fields a local save writes when they changed (see QVObject).
+    enum Field : quint32 { FieldContent = FirstOwnField, FieldHidden, FieldTaskId, FieldRepeatNo, FieldAuthor, FieldAuthorEmail };
     QString content() const { return m_content; }
-    void setContent(const QString &content) { m_content = content; }
+    void setContent(const QString &content) { setField(m_content, content, FieldContent); }
     QVDate hidden() const { return m_hidden; }
-    void setHidden(const QVDate &hidden) { m_hidden = hidden; }
+    void setHidden(const QVDate &hidden) { setField(m_hidden, hidden, FieldHidden); }
     QString taskId() const { return m_taskId; }
-    void setTaskId(const QString &taskId) { m_taskId = taskId; }
+    void setTaskId(const QString &taskId) { setField(m_taskId, taskId, FieldTaskId); }
     QString repeatNo() const { return m_repeatNo; }
-    void setRepeatNo(const QString &repeatNo) { m_repeatNo = repeatNo; }
+    void setRepeatNo(const QString &repeatNo) { setField(m_repeatNo, repeatNo, FieldRepeatNo); }
     QString author() const { return m_author; }
-    void setAuthor(const QString &author) { m_author = author; }
+    void setAuthor(const QString &author) { setField(m_author, author, FieldAuthor); }
     QString authorEmail() const { return m_authorEmail; }
-    void setAuthorEmail(const QString &authorEmail) { m_authorEmail = authorEmail; }
+    void setAuthorEmail(const QString &authorEmail) { setField(m_authorEmail, authorEmail, FieldAuthorEmail); }
 
     bool isTaskComment() const override { return true; }
 

@@ -16,6 +16,8 @@
 #include "QVContentViewController.h"
 #include "QVContextEditWindowController.h"
 #include "QVDatabase.h"
+#include "QVDefines.h"
+#include "QVLocalizedString.h"
 #include "QVListCellDelegate.h"
 #include "QVMainWindow.h"
 #include "QVProjectContentViewController.h"
@@ -31,6 +33,7 @@
 #include "QuorvaTableViewController.h"
 #include "SearchBox.h"
 #include "QuorvaTestAlerts.h"
+#include "MenuTestSupport.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -736,6 +739,65 @@ private Q_SLOTS:
         QVERIFY(list);
         list->tableViewCtrl()->selectItem(fix);
         QCOMPARE(rows(), synced);
+    }
+
+    // A row's menu opened before a sync brought another computer's rename: the entry picked then
+    // acts on the task as stored now, the rename kept.
+    void rowMenuActsOnTheTaskAsStoredNow_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Now") << "now";
+        QTest::newRow("a priority") << "priority";
+    }
+    void rowMenuActsOnTheTaskAsStoredNow()
+    {
+        QFETCH(QString, entry);
+        QVERIFY(storeMainWindowBoxes());
+        const TaskPtr fix = storeTaskForToday(QStringLiteral("Fix the tap"));
+        QVERIFY(fix);
+
+        DesktopBench bench;
+        QVERIFY(bench.exposed());
+        MainWindowController &controller = bench.controller;
+        bench.sidebar.selectMenuForItem(box(QVBoxTypeToday));
+        auto *list = dynamic_cast<QVContentViewController *>(controller.topViewController());
+        QVERIFY(list);
+        QVTableView *table = list->tableViewCtrl()->tableView();
+        const std::optional<QVIndexPath> path = list->tableViewCtrl()->tableData().indexPathOfItem(fix);
+        QVERIFY(path);
+        const QPoint at = table->rectOfRowAtIndexPath(*path).center();
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &rightClick);
+        QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+
+        const TaskPtr renamed = QVDatabase::current()->dbTask().findById(fix->uuid(), QString());
+        renamed->setTitle(QStringLiteral("Fix the kitchen tap"));
+        renamed->setSerialNo(renamed->serialNo() + 1);
+        renamed->setUpdated(QVDate::now().addIntervalHour(1));
+        QVERIFY(QVDatabase::current()->dbTask().save(renamed, true));
+        controller.applicationDidSyncData(QVShellSyncResult{200, true, false, true});
+
+        QAction *picked = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (entry == QLatin1String("now") && action->text() == QVLocalizedString("quorva_now"))
+                picked = action;
+            if (entry == QLatin1String("priority") && action->menu()) {
+                for (QAction *child : action->menu()->actions()) {
+                    if (child->text() == QVDefines::priorityTitle(3))
+                        picked = child;
+                }
+            }
+        }
+        QVERIFY(picked);
+        QuorvaTest::chooseMenuEntry(picked);
+        menu->close();
+        const TaskPtr after = QVDatabase::current()->dbTask().findById(fix->uuid(), QString());
+        QCOMPARE(after->title(), QStringLiteral("Fix the kitchen tap"));
+        if (entry == QLatin1String("now"))
+            QVERIFY(after->now());
+        else
+            QCOMPARE(after->priority(), qint64(3));
     }
 
     // The mask covers the whole content, fades from nothing to 10 % black in half a second and

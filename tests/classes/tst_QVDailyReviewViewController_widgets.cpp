@@ -7,6 +7,7 @@
 
 #include "DailyReview.h"
 #include "KWNavigationController.h"
+#include "Media.h"
 #include "QVBizTask.h"
 #include "QVBizTaskState.h"
 #include "QVDailyReviewViewController.h"
@@ -14,6 +15,7 @@
 #include "QVDesktopTaskCardParts.h"
 #include "QVDesktopWindows.h"
 #include "QVShellSync.h"
+#include "SQLiteManager.h"
 #include "QVEstimatedTimeView.h"
 #include "QVPlanReviewWindowController.h"
 #include "QVKeys.h"
@@ -450,9 +452,12 @@ void tst_QVDailyReviewViewController::timeInputsSave_data()
     QTest::addColumn<bool>("completed");
     QTest::addColumn<qint64>("estimated");
     QTest::addColumn<qint64>("spent");
+    QTest::addColumn<bool>("linksArrive");   // a find brings the task's links after the card read it
 
-    QTest::newRow("an open task's estimate") << false << qint64(75) << qint64(0);
-    QTest::newRow("a completed task's spent time") << true << qint64(0) << qint64(135);
+    QTest::newRow("an open task's estimate") << false << qint64(75) << qint64(0) << false;
+    QTest::newRow("a completed task's spent time") << true << qint64(0) << qint64(135) << false;
+    QTest::newRow("an estimate, links brought meanwhile") << false << qint64(75) << qint64(0) << true;
+    QTest::newRow("spent time, links brought meanwhile") << true << qint64(0) << qint64(135) << true;
 }
 
 void tst_QVDailyReviewViewController::timeInputsSave()
@@ -460,6 +465,7 @@ void tst_QVDailyReviewViewController::timeInputsSave()
     QFETCH(bool, completed);
     QFETCH(qint64, estimated);
     QFETCH(qint64, spent);
+    QFETCH(bool, linksArrive);
 
     const TaskPtr task = storeTask("timed", QVTaskAttributePlan, [&](Task &t) {
         t.setStartAt(QVDate::todayWithHour(8, 0));
@@ -467,6 +473,16 @@ void tst_QVDailyReviewViewController::timeInputsSave()
             t.setCompleted(QVDate::todayWithHour(10, 0));
     });
     Walk walk;
+    if (linksArrive) {
+        // An upgraded store: the row awaits the service's links, and the find brings them.
+        QVERIFY(SQLiteManager::executeUpdate(*SQLiteManager::sharedInstance().db(),
+                                             QStringLiteral("update ztask set zmedias_unreceived = 1 where zuuid = ?"),
+                                             {task->uuid()}));
+        auto link = std::make_shared<Media>(QVMediaTypeEvernote);
+        link->setUuid(QStringLiteral("note-1"));
+        link->setURL(QUrl(QStringLiteral("https://notes.example/1")));
+        QVERIFY(QVDatabase::current()->dbTask().takeInServiceMedias(task->uuid(), QString(), {link}));
+    }
     if (completed)
         walk.step->toolbarSpentTimeChangedHourTo(nullptr, spent / 60, spent % 60);
     else
@@ -474,6 +490,15 @@ void tst_QVDailyReviewViewController::timeInputsSave()
     const TaskPtr after = storedTask(task);
     QCOMPARE(qint64(after->estimatedTime()), estimated);
     QCOMPARE(qint64(after->spentTime()), spent);
+    if (linksArrive) {
+        QCOMPARE(after->medias().size(), 1);
+        QCOMPARE(after->medias().first()->uuid(), QStringLiteral("note-1"));
+        // Received: the next update uploads the links, not an empty list.
+        QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from ztask where zuuid = ? and "
+                                                            "zmedias_unreceived is null and zmedias like '%note-1%'"),
+                                             {task->uuid()}),
+                 qint64(1));
+    }
 }
 
 // The step in the review window: the completed task's spent field shows its estimate, Next walks

@@ -561,6 +561,40 @@ private Q_SLOTS:
             QVERIFY(QVDatabase::current()->dbFilter().destroy(filter));
     }
 
+    // Another computer changed the order to descending and ticked Completed while the sheet was
+    // open: renaming the filter, or pressing Save, writes only what the user changed.
+    void saveOntoTheFilterAsStoredNow_data()
+    {
+        QTest::addColumn<QString>("typed");   // empty: no edit
+        QTest::newRow("renamed") << "Urgent now";
+        QTest::newRow("no edit") << QString();
+    }
+    void saveOntoTheFilterAsStoredNow()
+    {
+        QFETCH(QString, typed);
+        const FilterPtr opened = storeFilterWith(QStringLiteral("Urgent"), R"({"status":"uncompleted"})",
+                                                 QStringLiteral("priority,asc"));
+        QVERIFY(opened);
+        Recorder recorder;
+        QVFilterEditWindowController sheet(nullptr, source());
+        sheet.setFilter(opened);
+        sheet.setEditorDelegate(&recorder);
+        sheet.show();
+        const FilterPtr elsewhere = QVDatabase::current()->dbFilter().findById(opened->uuid());
+        elsewhere->setOrderBy(QStringLiteral("priority,desc"));
+        elsewhere->setCondition(condition(R"({"status":"completed"})"));
+        QVERIFY(QVDatabase::current()->dbFilter().save(elsewhere, true));
+        if (!typed.isEmpty())
+            sheet.nameField()->setText(typed);
+        sheet.saveBtnClicked();
+        QVERIFY(!sheet.isVisible());
+        const FilterPtr stored = QVDatabase::current()->dbFilter().findById(opened->uuid());
+        QCOMPARE(stored->title(), typed.isEmpty() ? QStringLiteral("Urgent") : typed);
+        QCOMPARE(stored->orderBy(), QStringLiteral("priority,desc"));
+        QCOMPARE(storedCondition(opened->uuid()), QStringLiteral(R"({"status":"completed"})"));
+        QVERIFY(QVDatabase::current()->dbFilter().destroy(stored));
+    }
+
     // A filter deleted while its sheet was open: the sheet says so, stores nothing and stays.
     void filterGoneAtSave()
     {

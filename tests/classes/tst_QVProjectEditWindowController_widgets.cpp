@@ -515,14 +515,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("notes");
-        QTest::addColumn<QString>("stored");   // "<title>|<notes>|<trashed>"
-        QTest::newRow("notes typed") << "Barn" << "Paint it" << "Big barn|Paint it|1";
-        QTest::newRow("title typed") << "Barn roof" << "" << "Barn roof||1";
+        QTest::addColumn<QString>("theirNotes");   // written by the other computer
+        QTest::addColumn<QString>("stored");       // "<title>|<notes>|<trashed>"
+        QTest::newRow("notes typed") << "Barn" << "Paint it" << "" << "Big barn|Paint it|1";
+        QTest::newRow("title typed") << "Barn roof" << "" << "" << "Barn roof||1";
+        // The project had no notes (as one made by quick add's #name): the empty field is no edit.
+        QTest::newRow("title typed, notes written elsewhere")
+            << "Barn roof" << "" << "Boards from the yard" << "Barn roof|Boards from the yard|1";
+        QTest::newRow("no edit, notes written elsewhere")
+            << "Barn" << "" << "Boards from the yard" << "Big barn|Boards from the yard|1";
     }
     void saveOntoTheProjectAsStoredNow()
     {
         QFETCH(QString, title);
         QFETCH(QString, notes);
+        QFETCH(QString, theirNotes);
         QFETCH(QString, stored);
         const ContextPtr tools = storeContext(QStringLiteral("Tools"));
         QVERIFY(tools);
@@ -537,6 +544,8 @@ private Q_SLOTS:
         const ProjectPtr meanwhile = QVDatabase::current()->dbProject().findById(project->uuid());
         meanwhile->setTitle(QStringLiteral("Big barn"));
         meanwhile->setTrashed(QVDate::now());
+        if (!theirNotes.isEmpty())
+            meanwhile->setNotes(theirNotes);
         QVERIFY(QVDatabase::current()->dbProject().save(meanwhile, true));
         QVERIFY(QVDatabase::current()->dbContext().destroy(tools));
         editor->titleField()->setText(title);
