@@ -160,6 +160,7 @@ DailyReviewPtr QVDailyFigures::reviewOfTodayAsItIs(const DailyReviewPtr &stored,
         items.append(task);
     auto review = std::make_shared<DailyReview>(*stored);
     review->setTasksReviewInfo(performanceFromReviewingItems(items, today)->tasksReviewInfo().value_or(QList<TaskReviewInfoPtr>()));
+    review->copyFieldMarks(*stored);
     return review;
 }
 

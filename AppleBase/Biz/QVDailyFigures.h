@@ -35,7 +35,8 @@ public:
                                                                       const QVDate &date);
     // The stored review of today as today's tasks are now: a copy of `stored` (rate, notes and all)
     // whose snapshots are made again from today's items (loadReviewingItemsAtToday). None when
-    // `stored` is none. Not stored.
+    // `stored` is none. Not stored, and the snapshots shown count as no edit: a save of the copy
+    // (its rate or notes) leaves the stored list of reviewed tasks as it stands then.
     static std::shared_ptr<DailyReview> reviewOfTodayAsItIs(const std::shared_ptr<DailyReview> &stored,
                                                            const QVDate &today);
     // Today at the hour and minute of an "hours:minutes" text ("9:5" is 09:05); none unless the

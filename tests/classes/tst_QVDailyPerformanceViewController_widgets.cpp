@@ -514,6 +514,10 @@ void tst_QVDailyPerformanceViewController::syncedRecordFollowedAndKept()
     auto pulled = std::make_shared<DailyReview>(*stored("20261214"));
     pulled->setRate(2);
     pulled->setNotes("Good day from A - B adds a line");
+    // The other computer's review walk also listed a task this one does not hold.
+    Task reviewedElsewhere;
+    reviewedElsewhere.setUuid(QStringLiteral("task-of-b"));
+    pulled->setTasksReviewInfo(QList<TaskReviewInfoPtr>{TaskReviewInfo::copyDataFromTask(reviewedElsewhere)});
     QVERIFY(QVDatabase::current()->dbDailyReview().save(pulled, true));
     QVShellSyncResult result{200};
     result.dailyReviewsUpdated = true;
@@ -533,6 +537,10 @@ void tst_QVDailyPerformanceViewController::syncedRecordFollowedAndKept()
         QVERIFY(window->close());
     QCOMPARE(storedNotes("20261214"), kept);
     QCOMPARE(storedRate("20261214"), 2);
+    // The day's reviewed tasks are the stored record's, never the list the page showed.
+    const std::optional<QList<TaskReviewInfoPtr>> reviewed = stored("20261214")->tasksReviewInfo();
+    QVERIFY(reviewed && reviewed->size() == 1);
+    QCOMPARE(reviewed->first()->uuid(), QStringLiteral("task-of-b"));
 }
 
 void tst_QVDailyPerformanceViewController::taskList()

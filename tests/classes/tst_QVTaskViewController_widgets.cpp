@@ -2,8 +2,9 @@
 // send-to panel; Send's state and sending; estimated and spent time stored on leaving the input
 // and not when unchanged; the Inbox walk (counter, which edits move on, entries whose task is
 // gone, the last pop); the times remembered for each task shown; the edits under way that a
-// refresh keeps; a context renamed or deleted elsewhere; and the window that holds the pane (main
-// or plan) hearing its Edit and its bars.
+// refresh keeps; typed minutes and a typed subtask title stored onto what a sync left; a context
+// renamed or deleted elsewhere; and the window that holds the pane (main or plan) hearing its Edit
+// and its bars.
 
 #include "ShellTestFixture.h"
 #include "TaskCardTestSupport.h"
@@ -776,6 +777,108 @@ private Q_SLOTS:
         QVERIFY(stored(task)->completed().isValid());
         QCOMPARE(stored(task)->title(), QStringLiteral("Paint the fence white"));
         QCOMPARE(detail->titleView()->property("plainText").toString(), QStringLiteral("Paint the fence white"));
+    }
+
+    // Minutes typed into a time input and not yet stored go onto the task as it stands when the
+    // pane leaves or moves on: what a sync changed meanwhile (a rename, a move out of the list)
+    // stays, and a task the sync removed is not stored again.
+    void typedMinutesLandOnTheStoredTask_data()
+    {
+        QTest::addColumn<QString>("change");   // "moved" (renamed and put into Someday) or "removed"
+        QTest::addColumn<bool>("refreshed");   // the window refreshed its pages after the sync
+        QTest::addColumn<bool>("processing");  // the pane walks the Inbox
+        QTest::newRow("moved, left") << "moved" << false << false;
+        QTest::newRow("moved, refreshed") << "moved" << true << false;
+        QTest::newRow("removed, left") << "removed" << false << false;
+        QTest::newRow("removed, refreshed") << "removed" << true << false;
+        QTest::newRow("Inbox walk, moved, refreshed") << "moved" << true << true;
+        QTest::newRow("Inbox walk, moved, next") << "moved" << false << true;
+    }
+    void typedMinutesLandOnTheStoredTask()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, refreshed);
+        QFETCH(bool, processing);
+        const QVTaskAttribute attribute = processing ? QVTaskAttributeInbox : QVTaskAttributeNext;
+        const TaskPtr task = ShellTest::storeTask("Tidy", attribute);
+        const TaskPtr other = ShellTest::storeTask("Sweep", attribute);
+        Shown shown(task, box(processing ? QVBoxTypeInbox : QVBoxTypeNext),
+                    processing ? QStringList{task->uuid(), other->uuid()} : QStringList{});
+        QVTaskViewController &pane = *shown.pane;
+        pane.toolbarEstimatedTimeChangedHourTo(nullptr, 0, 40);
+
+        if (change == "moved") {
+            const TaskPtr synced = stored(task);
+            synced->setTitle(QStringLiteral("Tidy the shed"));
+            synced->setAttribute(QVTaskAttributeNoPlan);
+            QVERIFY(QVDatabase::current()->dbTask().save(synced, true));
+        } else {
+            QVERIFY(QVDatabase::current()->dbTask().destroy(task));
+        }
+        if (refreshed) {
+            pane.refresh();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (processing && shown.onTop() && pane.task()->uuid() == task->uuid())
+            pane.toolbarDidClickProcessNextButton(nullptr);
+        if (shown.onTop())
+            QVERIFY(shown.stack.popViewControllerAnimated(false));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const TaskPtr now = stored(task);
+        if (change == "removed") {
+            QVERIFY(!now);
+            return;
+        }
+        QVERIFY(now);
+        QCOMPARE(now->title(), QStringLiteral("Tidy the shed"));
+        QCOMPARE(qint32(now->attribute()), qint32(QVTaskAttributeNoPlan));
+        QCOMPARE(qint64(now->estimatedTime()), qint64(40));
+        QCOMPARE(qint64(stored(other)->estimatedTime()), qint64(0));
+    }
+
+    // A subtask ticked on another computer while its title is typed here keeps both: Return stores
+    // the title onto the subtask as stored, ticked.
+    void subtaskTickedElsewhereWhileTyped_data()
+    {
+        QTest::addColumn<bool>("refreshed");
+        QTest::newRow("typing on") << false;
+        QTest::newRow("window refreshed") << true;
+    }
+    void subtaskTickedElsewhereWhileTyped()
+    {
+        QFETCH(bool, refreshed);
+        const DesktopCardParts cardParts;
+        const TaskPtr task = ShellTest::storeTask("Paint the fence", QVTaskAttributeNext);
+        const SubTaskPtr subtask = storedSubtask(task, QStringLiteral("Buy paint"));
+        QVERIFY(subtask);
+        Shown shown(task, box(QVBoxTypeNext));
+        QWidget *window = shown.stack.view();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *detail = dynamic_cast<QVTaskDetailView *>(shown.pane->taskView()->detailView());
+        QVERIFY(detail);
+        detail->cellAt(0)->beginEditing();
+        QPointer<QWidget> typing = QApplication::focusWidget();
+        QVERIFY(typing);
+        QTest::keyClicks(typing, QStringLiteral(" and brushes"));
+
+        const SubTaskPtr synced = QVDatabase::current()->dbSubTask().findById(subtask->uuid());
+        QVERIFY(synced);
+        synced->setCompleted(QVDate::now());
+        QVERIFY(QVDatabase::current()->dbSubTask().save(synced, true));
+        if (refreshed) {
+            shown.pane->refresh();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY(typing);
+        QTest::keyClick(typing, Qt::Key_Return);
+
+        const SubTaskPtr now = QVDatabase::current()->dbSubTask().findById(subtask->uuid());
+        QVERIFY(now);
+        QCOMPARE(now->title(), QStringLiteral("Buy paint and brushes"));
+        QVERIFY(now->completed().isValid());
     }
 
     // The plan window holds the pane too: its Edit opens the plan window's editor and its send-to
