@@ -43,12 +43,19 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -189,43 +196,71 @@ struct KillSwitch {
 
 // Runs the client; with `killAfterMs` >= 0 it is killed then, with `killAtUpload` > 0 right after
 // the service took that many of its task uploads. True when it was killed or ended with 0.
+// The client is started with fork and exec, not QProcess: Qt starts children with a vfork-like
+// clone whose child shares the calling thread's ThreadSanitizer state and leaves that thread's
+// locks unseen by it, so that every hand-over with the service's thread would be taken for a race.
 bool runChild(const QStringList &arguments, int killAfterMs, int killAtUpload, KillSwitch &killSwitch,
               const QString &home, bool *killed, QHash<QString, TaskEdits> &edits)
 {
-    QProcess child;
+    *killed = false;
+    // What the child prints goes to a file, read once it ended.
+    QTemporaryFile output(home + QStringLiteral("/client-output-XXXXXX"));
+    if (!output.open())
+        return false;
+    // All the child needs is made before the fork: the child only redirects and executes.
+    const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+    QList<QByteArray> argumentBytes = {program};
+    for (const QString &argument : arguments)
+        argumentBytes.append(argument.toLocal8Bit());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QEventLoop loop;
-    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer killer;
-    killer.setSingleShot(true);
-    *killed = false;
-    QObject::connect(&killer, &QTimer::timeout, &child, [&] {
-        if (child.state() == QProcess::Running) {
-            ::kill(pid_t(child.processId()), SIGKILL);
+    QList<QByteArray> environmentBytes;
+    for (const QString &entry : environment.toStringList())
+        environmentBytes.append(entry.toLocal8Bit());
+    const auto pointers = [](QList<QByteArray> &list) {
+        std::vector<char *> result;
+        for (QByteArray &bytes : list)
+            result.push_back(bytes.data());
+        result.push_back(nullptr);
+        return result;
+    };
+    std::vector<char *> argv = pointers(argumentBytes);
+    std::vector<char *> envp = pointers(environmentBytes);
+    killSwitch.fired = false;
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        if (::dup2(output.handle(), STDOUT_FILENO) >= 0)
+            ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    killSwitch.pid = pid;
+    killSwitch.uploadsLeft = killAtUpload;
+    // Wait for its end, or kill it when its time is up.
+    const int pidFd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidFd >= 0) {
+        pollfd ended = {pidFd, POLLIN, 0};
+        int polled;
+        while ((polled = ::poll(&ended, 1, killAfterMs)) < 0 && errno == EINTR) {
+        }
+        if (polled == 0) {
+            ::kill(pid, SIGKILL);
             *killed = true;
         }
-    });
-    killSwitch.fired = false;
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForStarted())
-        return false;
-    killSwitch.pid = child.processId();
-    killSwitch.uploadsLeft = killAtUpload;
-    if (killAfterMs >= 0)
-        killer.start(killAfterMs);
-    if (child.state() == QProcess::Running)
-        loop.exec();
+        ::close(pidFd);
+    }
+    // The child is not reaped yet, so its pid is not taken by another before this.
     killSwitch.uploadsLeft = 0;
     killSwitch.pid = 0;
-    child.waitForFinished();
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     *killed = *killed || killSwitch.fired;
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+    output.seek(0);
+    for (const QByteArray &line : output.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
         if (fields.size() == 4 && fields.at(0) == "edit") {
             edits[QString::fromUtf8(fields.at(1))].states.append(QString::fromUtf8(fields.at(2) + '\t' + fields.at(3)));
@@ -236,8 +271,8 @@ bool runChild(const QStringList &arguments, int killAfterMs, int killAtUpload, K
     }
     if (*killed)
         return true;
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        std::fprintf(stderr, "client ended with status %d\n", child.exitCode());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "client ended with status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         return false;
     }
     return true;

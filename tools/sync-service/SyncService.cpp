@@ -1,7 +1,5 @@
 #include "SyncService.h"
 
-#include "KWThreadHandOver.h"
-
 #include <QAbstractHttpServer>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -37,6 +35,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -1641,10 +1640,21 @@ bool isReusable(const QString &certificatePath, const QString &keyPath, const QS
     const QSslKey publicKey(openssl.readAllStandardOutput(), QSsl::Ec, QSsl::Pem, QSsl::PublicKey);
     return !publicKey.isNull() && publicKey.toDer() == certificate.publicKey().toDer();
 }
-} // namespace
 
-bool makeServiceCertificate(const QString &certificatePath, const QString &keyPath, const QStringList &hostNames,
-                            QString *error)
+// Runs `run` on a thread of its own and returns what it returned. For the QProcess runs of
+// openssl: Qt starts a child with a vfork-like clone whose child shares the starting thread's
+// ThreadSanitizer state and leaves that thread's locks unseen from then on, so that the caller's
+// later hand-overs to other threads would be taken for races; the thread spoilt so ends here.
+template <class Run>
+auto onThreadOfItsOwn(Run run)
+{
+    decltype(run()) result{};
+    std::thread([&] { result = run(); }).join();
+    return result;
+}
+
+bool makeCertificateHere(const QString &certificatePath, const QString &keyPath, const QStringList &hostNames,
+                         QString *error)
 {
     if (hostNames.isEmpty())
         return failWith(error, QStringLiteral("the certificate needs a host name"));
@@ -1696,11 +1706,18 @@ bool makeServiceCertificate(const QString &certificatePath, const QString &keyPa
         return failWith(error, QStringLiteral("cannot store the certificate in %1").arg(QFileInfo(certificatePath).absolutePath()));
     return true;
 }
+} // namespace
+
+bool makeServiceCertificate(const QString &certificatePath, const QString &keyPath, const QStringList &hostNames,
+                            QString *error)
+{
+    return onThreadOfItsOwn([&] { return makeCertificateHere(certificatePath, keyPath, hostNames, error); });
+}
 
 bool serviceCertificate(const QString &certificatePath, const QString &keyPath, const QStringList &hostNames,
                         QString *error, bool *reused)
 {
-    const bool reuse = isReusable(certificatePath, keyPath, hostNames);
+    const bool reuse = onThreadOfItsOwn([&] { return isReusable(certificatePath, keyPath, hostNames); });
     if (reused)
         *reused = reuse;
     if (!reuse)
@@ -1709,6 +1726,28 @@ bool serviceCertificate(const QString &certificatePath, const QString &keyPath, 
     QFile::setPermissions(keyPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
+
+namespace {
+
+// Lives on the service's thread; each event it gets runs what `run` does there. The event is
+// only a wake-up: what runs is handed over under a lock, not through Qt's queue.
+class ServiceThreadWaker : public QObject
+{
+public:
+    explicit ServiceThreadWaker(std::function<void()> run) : m_run(std::move(run)) {}
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        m_run();
+        return true;
+    }
+
+private:
+    const std::function<void()> m_run;
+};
+
+} // namespace
 
 SyncServiceThread::SyncServiceThread() = default;
 
@@ -1725,29 +1764,30 @@ SyncServiceThread::~SyncServiceThread()
         });
         m_service = nullptr;
     }
-    // The thread ends before this goes on, and all it did is handed over at its very end.
-    QThread *thread = m_thread.get();
-    QObject::connect(thread, &QThread::finished, thread, [thread] { KWHandOver(thread); }, Qt::DirectConnection);
-    thread->quit();
-    thread->wait();
-    KWTakeOver(thread);
+    // Nothing of the service is left on its thread: the rest is Qt's.
+    m_thread->quit();
+    m_thread->wait();
 }
 
 void SyncServiceThread::onServiceThread(const std::function<void()> &call)
 {
-    // The service's thread reads the posted call before it can take over, so the call holds its
-    // own copies of what it needs (made while posting) and reads nothing of this thread's stack
-    // but `call`, after it took over.
-    SyncServiceThread *self = this;
-    const std::function<void()> *toCall = &call;
-    KWPostHandingOver(this, [self, toCall] {
-        QMetaObject::invokeMethod(self->m_service, [self, toCall] {
-            KWTakeOver(self);
-            (*toCall)();
-            KWHandOver(self);
-        }, Qt::BlockingQueuedConnection);
-    });
-    KWTakeOver(this);
+    std::unique_lock lock(m_callLock);
+    m_call = &call;
+    lock.unlock();
+    QCoreApplication::postEvent(m_waker.get(), new QEvent(QEvent::User));
+    lock.lock();
+    m_callDone.wait(lock, [this] { return m_call == nullptr; });
+}
+
+void SyncServiceThread::runHandedCall()
+{
+    // The call runs under the lock, so that all it wrote is seen by the caller, which waits.
+    const std::lock_guard lock(m_callLock);
+    if (!m_call)
+        return;
+    (*m_call)();
+    m_call = nullptr;
+    m_callDone.notify_all();
 }
 
 void SyncServiceThread::setAnswerObserver(SyncService::AnswerObserver observer)
@@ -1770,6 +1810,9 @@ bool SyncServiceThread::start(const QString &storePath, const QString &certifica
     if (certificate.isNull() || key.isNull())
         return failWith(error, QStringLiteral("the certificate or its key cannot be read as PEM"));
     m_thread = std::make_unique<QThread>();
+    // Made before the thread starts, which orders it before all the thread reads of it.
+    m_waker = std::make_unique<ServiceThreadWaker>([this] { runHandedCall(); });
+    m_waker->moveToThread(m_thread.get());
     m_thread->start();
     m_service = new SyncService(m_store);
     m_service->moveToThread(m_thread.get());

@@ -10,9 +10,11 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -291,8 +293,17 @@ private:
     // Runs `call` on the service's thread and returns when it ran; what either side wrote before is
     // seen by the other after.
     void onServiceThread(const std::function<void()> &call);
+    // On the service's thread, when woken: runs the call handed over, if any.
+    void runHandedCall();
 
     SyncServiceStore m_store;
     std::unique_ptr<QThread> m_thread;
     SyncService *m_service = nullptr;
+    // The call is handed over under this lock, and its end handed back under it: Qt's own queue
+    // and QThread::wait order the two threads too, but with locks that ThreadSanitizer cannot see
+    // in a Qt built without it. The event that wakes the service's thread carries nothing.
+    std::mutex m_callLock;
+    std::condition_variable m_callDone;
+    const std::function<void()> *m_call = nullptr;   // waiting for the service's thread, or running
+    std::unique_ptr<QObject> m_waker;   // on the service's thread; its event runs the call
 };
