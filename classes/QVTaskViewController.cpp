@@ -21,6 +21,7 @@
 #include "QVStringFormat.h"
 
 #include <QAbstractButton>
+#include <QScopedValueRollback>
 #include <QCoreApplication>
 
 namespace {
@@ -161,11 +162,15 @@ bool QVTaskViewController::storeTask()
 
 // ---- Navigation ----
 
+bool QVTaskViewController::timesTyped() const
+{
+    return m_task
+           && (qint64(m_task->estimatedTime()) != m_savedEstimateTime || qint64(m_task->spentTime()) != m_savedSpentTime);
+}
+
 void QVTaskViewController::viewWillDisappear(bool)
 {
-    if (!m_task)
-        return;
-    if (qint64(m_task->estimatedTime()) != m_savedEstimateTime || qint64(m_task->spentTime()) != m_savedSpentTime)
+    if (timesTyped())
         storeTask();
 }
 
@@ -173,8 +178,14 @@ void QVTaskViewController::viewWillDisappear(bool)
 
 void QVTaskViewController::processNextTask()
 {
-    if (m_leaving)
+    if (m_leaving || m_movingOn)
         return;
+    if (timesTyped()) {
+        // The minutes go onto the task as stored before the walk leaves it; the report of that
+        // store (the task may have left the Inbox meanwhile) moves the walk no further.
+        const QScopedValueRollback guard(m_movingOn, true);
+        storeTask();
+    }
     TaskPtr next;
     while (!next) {
         ++m_numberOfProcessedTasks;

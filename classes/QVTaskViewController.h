@@ -127,6 +127,8 @@ private:
     void rememberTimes();
     // Stores the task through the rules; on success its times are the remembered ones.
     bool storeTask();
+    // Whether minutes were typed into a time input and not stored yet.
+    bool timesTyped() const;
     QVItemEditDelegate *editParent() const;
 
     QPointer<QVTaskView> m_card;   // a child of the window, which may delete it before this controller goes
@@ -140,4 +142,5 @@ private:
     qint64 m_savedEstimateTime = 0;
     qint64 m_savedSpentTime = 0;
     bool m_leaving = false;
+    bool m_movingOn = false;   // the walk stores typed minutes before it moves on
 };

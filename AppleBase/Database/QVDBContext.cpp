@@ -82,9 +82,9 @@ bool QVDBContext::save(const ContextPtr &context, bool fromServer) const
     const bool existed = isIdExisted(uuid);
     const QString operation = QStringLiteral("-[QVDBContext save:fromServer:]");
     const QString notes = context->description();
-    bRetCode = m_table.saveEntity(uuid, *context, fromServer, sqlParametersDictionaryOfContext(context, fromServer),
+    bRetCode = m_table.saveEntity(uuid, context, fromServer, sqlParametersDictionaryOfContext(context, fromServer),
                                   kContextFields,
-                                  QVDBTableAccess::rereadInto<Context>(*context, [&] { return findById(uuid); }),
+                                  QVDBTableAccess::rereadInto<Context>(context, [&] { return findById(uuid); }),
                                   operation, notes);
     if (bRetCode && existed) {
         const QList<QVSQLValue> arguments{context->title(), uuid};

@@ -87,8 +87,8 @@ bool QVDBFilter::save(const FilterPtr &filter, bool fromServer) const
         return false;
     const json parameters = sqlParametersDictionaryOfFilter(filter, fromServer);
     const QString uuid = filter->uuid();
-    return m_table.saveEntity(uuid, *filter, fromServer, parameters, kFilterFields,
-                              QVDBTableAccess::rereadInto<Filter>(*filter, [&] { return findById(uuid); }),
+    return m_table.saveEntity(uuid, filter, fromServer, parameters, kFilterFields,
+                              QVDBTableAccess::rereadInto<Filter>(filter, [&] { return findById(uuid); }),
                               QStringLiteral("-[QVDBFilter save:fromServer:]"), filter->description());
 }
 

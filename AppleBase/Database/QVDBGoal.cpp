@@ -97,8 +97,8 @@ bool QVDBGoal::save(const GoalPtr &goal, bool fromServer) const
     const bool existed = isExist(uuid);
     const QString operation = QStringLiteral("-[QVDBGoal save:fromServer:]");
     const QString notes = goal->description();
-    bRetCode = m_table.saveEntity(uuid, *goal, fromServer, sqlParametersDictionaryOfGoal(goal, fromServer), kGoalFields,
-                                  QVDBTableAccess::rereadInto<Goal>(*goal, [&] { return findById(uuid); }), operation,
+    bRetCode = m_table.saveEntity(uuid, goal, fromServer, sqlParametersDictionaryOfGoal(goal, fromServer), kGoalFields,
+                                  QVDBTableAccess::rereadInto<Goal>(goal, [&] { return findById(uuid); }), operation,
                                   notes);
     if (bRetCode && existed) {
         const QList<QVSQLValue> arguments{goal->title(), uuid};

@@ -295,6 +295,7 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
             const QString group = project->comparableGroupName();
             const QString subgroup = project->comparableSubgroupName();
             const qint64 contextPosition = project->contextPosition();
+            QVRestoreOnRollback(project);
             *project = *stored;
             if (observed)
                 project->addSelfObservers();
@@ -313,7 +314,7 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
                                           QStringLiteral("ZUUID=:ZUUID"), QVSaveNeedsLiveRow(*project), reread, report);
     }
     // The row and the name copies in its tasks are stored together or not at all.
-    return m_table.upsert([&] { return existence(project->uuid()); },
+    const bool stored = m_table.upsert([&] { return existence(project->uuid()); },
                           [&](bool existed, QVSQLError &error) {
                               const json parameters = sqlParametersDictionaryOfProject(project, fromServer);
                               const QString sql = existed
@@ -323,6 +324,9 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
                                      && copyNameIntoTasks(error);
                           },
                           report);
+    if (stored)
+        QVHoldsStoredRow(project);
+    return stored;
 }
 
 bool QVDBProject::takeInServiceMedias(const QString &uuid, const QList<MediaPtr> &served) const

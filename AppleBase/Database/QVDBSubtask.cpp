@@ -67,9 +67,9 @@ bool QVDBSubtask::save(const SubTaskPtr &subtask, bool fromServer) const
     if (!QVLogProcessError(subtask != nil))
         return false;
     const QString uuid = subtask->uuid();
-    return m_table.saveEntity(uuid, *subtask, fromServer, sqlParametersDictionaryOfSubtask(*subtask, fromServer),
+    return m_table.saveEntity(uuid, subtask, fromServer, sqlParametersDictionaryOfSubtask(*subtask, fromServer),
                               kSubtaskFields,
-                              QVDBTableAccess::rereadInto<SubTask>(*subtask, [&] { return findById(uuid); }),
+                              QVDBTableAccess::rereadInto<SubTask>(subtask, [&] { return findById(uuid); }),
                               QStringLiteral("-[QVDBSubtask save:fromServer:]"), subtask->description());
 }
 

@@ -54,6 +54,14 @@ QStringList QVChangedColumns(const QVObject &object, std::span<const QVFieldColu
     return columns;
 }
 
+void QVHoldsStoredRow(const std::shared_ptr<QVObject> &object)
+{
+    if (!object)
+        return;
+    QVDBTransaction::undoOnRollback([object, marks = object->fieldMarks()] { object->restoreFieldMarks(marks); });
+    object->markReadFromStore();
+}
+
 bool QVSaveNeedsLiveRow(const QVObject &object)
 {
     return object.deleted().isNull() && !object.isFieldChanged(QVObject::FieldDeleted);
@@ -129,15 +137,19 @@ bool QVDBTableAccess::upsert(const std::function<std::optional<bool>()> &existen
     return QVLogProcessError(bRetCode);
 }
 
-bool QVDBTableAccess::saveEntity(const QString &key, const QVObject &object, bool fromServer,
+bool QVDBTableAccess::saveEntity(const QString &key, const std::shared_ptr<QVObject> &object, bool fromServer,
                                  const nlohmann::json &parametersDictionary, std::span<const QVFieldColumns> fields,
                                  const std::function<bool()> &reread, const QString &operation,
                                  const QString &notes) const
 {
-    if (!QVWritesChangedFields(object, fromServer))
-        return save(key, parametersDictionary, operation, notes);
-    return saveChangedColumns(parametersDictionary, QVChangedColumns(object, fields),
-                              QStringLiteral("%1=:%1").arg(m_keyColumn), QVSaveNeedsLiveRow(object), reread,
+    if (!QVWritesChangedFields(*object, fromServer)) {
+        if (!save(key, parametersDictionary, operation, notes))
+            return false;
+        QVHoldsStoredRow(object);
+        return true;
+    }
+    return saveChangedColumns(parametersDictionary, QVChangedColumns(*object, fields),
+                              QStringLiteral("%1=:%1").arg(m_keyColumn), QVSaveNeedsLiveRow(*object), reread,
                               writeReport(operation, notes));
 }
 

@@ -3,6 +3,7 @@
 #include "MediaProtocol.h"
 #include "QVObject.h"
 #include "QVResultSet.h"
+#include "QVDBTransaction.h"
 #include "QVSQLValue.h"
 
 #include <QList>
@@ -67,6 +68,16 @@ QStringList QVChangedColumns(const QVObject &object, std::span<const QVFieldColu
 // Whether the save must find the row not deleted: the object was read live and the save does not
 // delete it.
 bool QVSaveNeedsLiveRow(const QVObject &object);
+// After a save wrote `object`'s row: the object holds its row as stored (no field counts as
+// changed), put back as it was when the transaction is rolled back.
+void QVHoldsStoredRow(const std::shared_ptr<QVObject> &object);
+// Before a save refreshes `object` from its row: the object as it is now comes back when the
+// transaction is rolled back, marks included, so a retry writes the same edits again.
+template <class T>
+void QVRestoreOnRollback(const std::shared_ptr<T> &object)
+{
+    QVDBTransaction::undoOnRollback([object, before = *object] { *object = before; });
+}
 
 // The one road from the table classes to SQLite: every table class holds one of these for its
 // table, and every statement it runs (on the shared connection, or on the older database's for the
@@ -129,19 +140,20 @@ public:
     // The save of an entity's row keyed by `key`: saveChangedColumns for a local save of an object
     // read from the store (QVWritesChangedFields; the row named by the key column, the columns of
     // its changed `fields`, `reread` refreshing it), save with the whole dictionary otherwise.
-    bool saveEntity(const QString &key, const QVObject &object, bool fromServer,
+    bool saveEntity(const QString &key, const std::shared_ptr<QVObject> &object, bool fromServer,
                     const nlohmann::json &parametersDictionary, std::span<const QVFieldColumns> fields,
                     const std::function<bool()> &reread, const QString &operation, const QString &notes) const;
     // The reread of saveEntity for entities without fields of their own outside the row: the
     // object takes the stored row `find` reads (false without one).
     template <class T>
-    static std::function<bool()> rereadInto(T &object, const std::function<std::shared_ptr<T>()> &find)
+    static std::function<bool()> rereadInto(const std::shared_ptr<T> &object, const std::function<std::shared_ptr<T>()> &find)
     {
-        return [&object, find] {
+        return [object, find] {
             const std::shared_ptr<T> stored = find();
             if (!stored)
                 return false;
-            object = *stored;
+            QVRestoreOnRollback(object);
+            *object = *stored;
             return true;
         };
     }

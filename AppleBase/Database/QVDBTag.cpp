@@ -73,8 +73,8 @@ bool QVDBTag::save(const TagPtr &tag, bool fromServer) const
     // The table access refuses an empty uuid ("Empty UUID") and reports a failed write as
     // "<operation>, <code>, <message>" with the tag's description.
     const QString uuid = tag->uuid();
-    return m_table.saveEntity(uuid, *tag, fromServer, sqlParametersDictionaryOfTag(tag, fromServer), kTagFields,
-                              QVDBTableAccess::rereadInto<Tag>(*tag, [&] { return findById(uuid); }),
+    return m_table.saveEntity(uuid, tag, fromServer, sqlParametersDictionaryOfTag(tag, fromServer), kTagFields,
+                              QVDBTableAccess::rereadInto<Tag>(tag, [&] { return findById(uuid); }),
                               QStringLiteral("-[QVDBTag save:fromServer:]"), tag->description());
 }
 

@@ -481,6 +481,7 @@ bool QVDBTask::save(const TaskPtr &task, bool fromServer) const
             const qint64 contextPosition = task->contextPosition();
             const QString group = task->comparableGroupName();
             const QString subgroup = task->comparableSubgroupName();
+            QVRestoreOnRollback(task);
             *task = *stored;
             if (observed)
                 task->addSelfObservers();
@@ -497,16 +498,19 @@ bool QVDBTask::save(const TaskPtr &task, bool fromServer) const
         return m_table.saveChangedColumns(parameters, QVChangedColumns(*task, kTaskFields), row,
                                           QVSaveNeedsLiveRow(*task), reread, report);
     }
-    return m_table.upsert([&] { return existence(task->uuid(), task->repeatNo()); },
-                          [&](bool existed, QVSQLError &error) {
-                              task->updateJsonString();
-                              TaskRowValues row(*task, fromServer);
-                              const TaskRowValues::Kind kind = !existed          ? TaskRowValues::Insert
-                                                               : isRepeatInstance ? TaskRowValues::UpdateInstance
-                                                                                  : TaskRowValues::UpdateTask;
-                              return m_table.runWithValues(row.statement(kind), row.arguments(kind), error);
-                          },
-                          report);
+    const bool stored = m_table.upsert([&] { return existence(task->uuid(), task->repeatNo()); },
+                                       [&](bool existed, QVSQLError &error) {
+                                           task->updateJsonString();
+                                           TaskRowValues row(*task, fromServer);
+                                           const TaskRowValues::Kind kind = !existed          ? TaskRowValues::Insert
+                                                                            : isRepeatInstance ? TaskRowValues::UpdateInstance
+                                                                                               : TaskRowValues::UpdateTask;
+                                           return m_table.runWithValues(row.statement(kind), row.arguments(kind), error);
+                                       },
+                                       report);
+    if (stored)
+        QVHoldsStoredRow(task);
+    return stored;
 }
 
 bool QVDBTask::destroy(const TaskPtr &task) const

@@ -62,9 +62,9 @@ bool QVDBTaskComment::save(const TaskCommentPtr &comment, bool fromServer) const
     if (!QVLogProcessError(comment != nil))
         return false;
     const QString uuid = comment->uuid();
-    return m_table.saveEntity(uuid, *comment, fromServer, sqlParametersDictionaryOfComment(*comment, fromServer),
+    return m_table.saveEntity(uuid, comment, fromServer, sqlParametersDictionaryOfComment(*comment, fromServer),
                               kCommentFields,
-                              QVDBTableAccess::rereadInto<TaskComment>(*comment, [&] { return findById(uuid); }),
+                              QVDBTableAccess::rereadInto<TaskComment>(comment, [&] { return findById(uuid); }),
                               QStringLiteral("-[QVDBTaskComment save:fromServer:]"), comment->description());
 }
 

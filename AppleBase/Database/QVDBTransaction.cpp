@@ -8,6 +8,11 @@
 
 #include <SQLiteCpp/Database.h>
 
+namespace {
+// The undo list of the transaction this thread owns, if any.
+thread_local std::vector<std::function<void()>> *t_undo = nullptr;
+} // namespace
+
 QVDBTransaction::QVDBTransaction(SQLite::Database &db) : m_db(db)
 {
     if (SQLiteManager::isInTransaction(m_db)) {
@@ -16,6 +21,28 @@ QVDBTransaction::QVDBTransaction(SQLite::Database &db) : m_db(db)
     }
     m_active = SQLiteManager::executeUpdate(m_db, QStringLiteral("begin exclusive transaction"));
     m_owned = m_active;
+    if (m_owned) {
+        m_outerUndo = t_undo;
+        t_undo = &m_undo;
+    }
+}
+
+void QVDBTransaction::undoOnRollback(std::function<void()> undo)
+{
+    if (t_undo)
+        t_undo->push_back(std::move(undo));
+}
+
+void QVDBTransaction::endOwned(bool committed)
+{
+    if (t_undo == &m_undo)
+        t_undo = m_outerUndo;
+    std::vector<std::function<void()>> undo;
+    undo.swap(m_undo);
+    if (committed)
+        return;
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+        (*it)();
 }
 
 QVDBTransaction::~QVDBTransaction()
@@ -39,6 +66,7 @@ bool QVDBTransaction::commit()
     m_owned = false;
     const FlushReportsOnReturn flush;
     bool bRetCode = SQLiteManager::executeUpdate(m_db, QStringLiteral("commit transaction"));
+    endOwned(bRetCode);
     if (bRetCode)
         return true;
     QVLogCheckError(bRetCode);
@@ -57,6 +85,7 @@ bool QVDBTransaction::rollback()
         return m_active;
     m_owned = false;
     const FlushReportsOnReturn flush;
+    endOwned(false);
     if (!SQLiteManager::isInTransaction(m_db))
         return true;   // SQLite already undid it after a failing statement
     const bool bRetCode = SQLiteManager::executeUpdate(m_db, QStringLiteral("rollback transaction"));

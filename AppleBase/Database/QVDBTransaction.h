@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 namespace SQLite {
 class Database;
 }
@@ -34,8 +37,18 @@ public:
     // joined transaction is left to its owner, who decides (true).
     bool rollback();
 
+    // What a write inside the transaction this thread owns did to objects in memory (a caller's
+    // object refreshed from its row, its marks cleared) is put back by `undo` when that
+    // transaction is rolled back or its commit fails, latest first; a commit drops it. Without a
+    // transaction of this thread's own, the write is already final and `undo` is dropped.
+    static void undoOnRollback(std::function<void()> undo);
+
 private:
+    void endOwned(bool committed);
+
     SQLite::Database &m_db;
     bool m_active = false;
     bool m_owned = false;
+    std::vector<std::function<void()>> m_undo;
+    std::vector<std::function<void()>> *m_outerUndo = nullptr;
 };
