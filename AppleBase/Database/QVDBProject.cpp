@@ -324,8 +324,6 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
                                      && copyNameIntoTasks(error);
                           },
                           report);
-    if (stored)
-        QVHoldsStoredRow(project);
     return stored;
 }
 

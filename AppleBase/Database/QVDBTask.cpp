@@ -508,8 +508,6 @@ bool QVDBTask::save(const TaskPtr &task, bool fromServer) const
                                            return m_table.runWithValues(row.statement(kind), row.arguments(kind), error);
                                        },
                                        report);
-    if (stored)
-        QVHoldsStoredRow(task);
     return stored;
 }
 

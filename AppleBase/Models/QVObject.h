@@ -81,9 +81,6 @@ public:
     void markFieldChanged(quint32 field) { m_fieldMarks |= 1u << field; }
     // Takes the other object's marks and whether it was read from the store (a copy made field by field).
     void copyFieldMarks(const QVObject &other) { m_fieldMarks = other.m_fieldMarks; }
-    // The marks as a whole, to put back what a rolled-back save changed.
-    quint32 fieldMarks() const { return m_fieldMarks; }
-    void restoreFieldMarks(quint32 marks) { m_fieldMarks = marks; }
 
     qint64 specVersion() const { return m_specVersion; }
     void setSpecVersion(qint64 v) { m_specVersion = v; }

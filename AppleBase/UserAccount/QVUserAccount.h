@@ -255,9 +255,10 @@ private:
     template <typename T>
     void edit(T &field, const T &value, const char *key)
     {
-        if (field == value)
-            return;
-        noteEdit(key);
+        // Set even when equal, as a text's none and empty read differently (a date format's
+        // empty text is day first, none month first); only a real change is an edit.
+        if (!(field == value))
+            noteEdit(key);
         field = value;
     }
     void noteEdit(const char *key);

@@ -802,7 +802,8 @@ private Q_SLOTS:
         const QVTaskAttribute attribute = processing ? QVTaskAttributeInbox : QVTaskAttributeNext;
         const TaskPtr task = ShellTest::storeTask("Tidy", attribute);
         const TaskPtr other = ShellTest::storeTask("Sweep", attribute);
-        Shown shown(task, box(processing ? QVBoxTypeInbox : QVBoxTypeNext),
+        // The pane holds the task as its list read it from the store.
+        Shown shown(stored(task), box(processing ? QVBoxTypeInbox : QVBoxTypeNext),
                     processing ? QStringList{task->uuid(), other->uuid()} : QStringList{});
         QVTaskViewController &pane = *shown.pane;
         pane.toolbarEstimatedTimeChangedHourTo(nullptr, 0, 40);

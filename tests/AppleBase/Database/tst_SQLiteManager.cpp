@@ -389,13 +389,15 @@ private Q_SLOTS:
     void anotherDatabaseStartsWithNoKeptStatements()
     {
         const QString first = m_path;
+        // What the opening itself keeps (its look at the all-day dates).
+        const auto opened = SQLiteManager::sharedInstance().cachedStatementCount();
         QVERIFY(SQLiteManager::executeUpdate(*m_db, QStringLiteral("insert into zbox (ZUUID) values ('first')")));
-        QVERIFY(SQLiteManager::sharedInstance().cachedStatementCount() > 0);
+        QVERIFY(SQLiteManager::sharedInstance().cachedStatementCount() > opened);
 
         const QString second = openFreshDatabase();
         SQLite::Database *db = SQLiteManager::sharedInstance().db();
         QVERIFY(db);
-        QCOMPARE(SQLiteManager::sharedInstance().cachedStatementCount(), 0);
+        QCOMPARE(SQLiteManager::sharedInstance().cachedStatementCount(), opened);
         QVERIFY(SQLiteManager::executeUpdate(*db, QStringLiteral("insert into zbox (ZUUID) values ('second')")));
         QCOMPARE(queryPlain(first, QStringLiteral("select ZUUID from zbox")), QStringList{QStringLiteral("first")});
         QCOMPARE(queryPlain(second, QStringLiteral("select ZUUID from zbox")), QStringList{QStringLiteral("second")});
