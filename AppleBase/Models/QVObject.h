@@ -89,8 +89,6 @@ public:
     quint32 changedFields() const { return m_fieldMarks; }
     bool isFieldChanged(quint32 field) const { return (m_fieldMarks & (1u << field)) != 0; }
     void markFieldChanged(quint32 field) { m_fieldMarks |= 1u << field; }
-    // The fields of `fields` (bits) count as unchanged again.
-    void clearFieldMarks(quint32 fields) { m_fieldMarks &= ~fields; }
     // The marks as a whole, with whether the object was read from the store, to put back what a
     // rolled-back save changed.
     struct FieldMarks
