@@ -739,12 +739,13 @@ const std::vector<QVEditedFieldGroup<Project>> &editedProjectFields()
              onto.setContextId(from.contextId());
              onto.setContextTitle(from.contextTitle());
          }},
-        {{"status", "start_at", "end_at"},
+        // A start picked sets the status; the deadline goes on its own.
+        {{"status", "start_at"},
          [](const Project &from, Project &onto) {
              onto.setStartAt(from.startAt());
-             onto.setEndAt(from.endAt());
              onto.setStatus(from.status());
          }},
+        {{"end_at"}, [](const Project &from, Project &onto) { onto.setEndAt(from.endAt()); }},
     };
     return fields;
 }

@@ -209,8 +209,17 @@ TaskPtr changesOntoStored(const Task &opened, const Task &edited)
     if (!stored)
         return nullptr;
     stored->loadDetail();
-    QVApplyEditedFields(editedFields(), withDetail(opened)->toDictionary(), withDetail(edited)->toDictionary(),
-                        stored->toDictionary(), edited, *stored);
+    // Relative reminders follow a moved start by themselves (the store moves those of the task
+    // as stored): the window's reminders are the user's change only when they differ from what
+    // the task it opened holds with the start set here.
+    nlohmann::json openedForm = withDetail(opened)->toDictionary();
+    if (edited.startAt() != opened.startAt()) {
+        const TaskPtr moved = withDetail(opened);
+        moved->setStartAt(edited.startAt());
+        openedForm["reminders"] = moved->toDictionary()["reminders"];
+    }
+    QVApplyEditedFields(editedFields(), openedForm, withDetail(edited)->toDictionary(), stored->toDictionary(), edited,
+                        *stored);
     return stored;
 }
 

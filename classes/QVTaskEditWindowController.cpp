@@ -7,13 +7,17 @@
 #include "KWImage.h"
 #include "KWView.h"
 #include "KXTokenField.h"
+#include "QVAlertUtils.h"
 #include "QVBizTask.h"
+#include "QVDBTask.h"
+#include "QVDatabase.h"
 #include "QVDashLine.h"
 #include "QVDateCalendar.h"
 #include "QVDateTimePickerViewController.h"
 #include "QVDefines.h"
 #include "QVDropWindowManager.h"
 #include "QVGlobalData.h"
+#include "QVLocalizedKeys.h"
 #include "QVLocalizedString.h"
 #include "QVMacAttributesHelper.h"
 #include "QVNotesTextView.h"
@@ -298,8 +302,12 @@ void QVTaskEditWindowController::setTask(const TaskPtr &task)
     m_task = task;
     const bool isNew = task->uuid().isEmpty();
     m_replicaTask = isNew ? task : task->getCopyForEdit();
-    if (!isNew)
+    if (!isNew) {
         m_openedTask = task->copy();
+        // An occurrence only planned (not stored yet) is stored by Save, not taken for gone.
+        const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+        m_openedStored = database && database->dbTask().findById(task->uuid(), task->repeatNo());
+    }
     // Named like the project window: without a name the window system shows the program's name,
     // the main window's, and the edit window cannot be told apart from it.
     setWindowTitle(isNew ? QVLocalizedString("new_task") : task->title());
@@ -351,6 +359,17 @@ bool QVTaskEditWindowController::isNewTask() const
 {
     const TaskPtr handed = m_task.lock();
     return handed && handed->uuid().isEmpty();
+}
+
+bool QVTaskEditWindowController::isEditedTaskGone() const
+{
+    if (!m_openedTask || !m_openedStored)
+        return false;
+    const std::shared_ptr<QVDatabase> database = QVDatabase::current();
+    if (!database)
+        return true;
+    const TaskPtr stored = database->dbTask().findById(m_openedTask->uuid(), m_openedTask->repeatNo());
+    return !stored || stored->deleted().isValid();
 }
 
 bool QVTaskEditWindowController::isReceivedTask() const
@@ -1098,6 +1117,12 @@ void QVTaskEditWindowController::save()
     title.replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (title.trimmed().isEmpty())
         return;
+    if (isEditedTaskGone()) {
+        // Nothing to save into: storing the copy would bring the task back.
+        QVAlertUtils::alertWithMessage(QVLocalizedString(lskey_task_not_exist));
+        cancel();
+        return;
+    }
     const TaskPtr copy = m_replicaTask;
     if (!QVTaskEditSave::save(*copy, gatherFields(), this, windowDelegate()))
         return;

@@ -59,6 +59,8 @@ public:
     TaskPtr replicaTask() const { return m_replicaTask; }
 
     bool isNewTask() const;
+    // Whether the task the window opened, stored then, has been removed or deleted since (a sync).
+    bool isEditedTaskGone() const;
     bool isReceivedTask() const;
     bool isSentTask() const;
 
@@ -200,6 +202,7 @@ private:
     std::weak_ptr<Task> m_task;
     // The stored task as the window took it (null for a new one): Save writes what changed since.
     std::shared_ptr<const Task> m_openedTask;
+    bool m_openedStored = false;   // the task opened was stored then
     TaskPtr m_replicaTask;
     LegacyRepeaterPtr m_repeaterForRevert;
     bool m_hasProject = false;

@@ -113,6 +113,7 @@ inline constexpr char lskey_confirm_trash_tasks_under_project[] = "confirm_trash
 inline constexpr char lskey_context_exist[] = "context_exist";
 inline constexpr char lskey_context_not_exist[] = "context_not_exist";
 inline constexpr char lskey_project_not_exist[] = "project_not_exist";
+inline constexpr char lskey_task_not_exist[] = "task_not_exist";
 inline constexpr char lskey_title_required[] = "title_required";
 inline constexpr char lskey_limits_title_max_length_formatter[] = "limits_title_max_length_formatter";
 inline constexpr char lskey_limits_desc_max_length_formatter[] = "limits_desc_max_length_formatter";

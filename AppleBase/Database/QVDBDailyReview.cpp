@@ -45,8 +45,12 @@ bool QVDBDailyReview::save(const DailyReviewPtr &dailyReview, bool fromServer) c
     const QString operation = QStringLiteral("-[QVDBDailyReview save:fromServer:]");
     const json parameters = sqlParametersDictionaryOfDailyReview(*dailyReview, fromServer);
     // A review is keyed by its day: one moved to another day is written whole.
-    if (!QVWritesChangedFields(*dailyReview, fromServer, 1u << DailyReview::FieldDate))
-        return m_table.save(dailyReview->date(), parameters, operation, dailyReview->description());
+    if (!QVWritesChangedFields(*dailyReview, fromServer, 1u << DailyReview::FieldDate)) {
+        if (!m_table.save(dailyReview->date(), parameters, operation, dailyReview->description()))
+            return false;
+        QVHoldsStoredRow(dailyReview);
+        return true;
+    }
     const QString date = dailyReview->date();
     return m_table.saveChangedColumns(
         parameters, QVChangedColumns(*dailyReview, kDailyReviewFields), QStringLiteral("ZDATE=:ZDATE"), false,

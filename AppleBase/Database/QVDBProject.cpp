@@ -52,7 +52,8 @@ const QVFieldColumns kProjectFields[] = {{Project::FieldTitle, {"ZNAME"}},
                                          {Project::FieldFromTask, {"ZFROM_TASK"}},
                                          {Project::FieldRepeatNo, {"ZREPEATNO"}},
                                          {Project::FieldGroupBy, {"ZGROUPBY"}},
-                                         {Project::FieldSchedule, {"ZSTARTAT", "ZENDAT"}},
+                                         {Project::FieldStartAt, {"ZSTARTAT"}},
+                                         {Project::FieldEndAt, {"ZENDAT"}},
                                          {Project::FieldContext, {"ZCONTEXT_ID", "ZCONTEXT_NAME"}},
                                          {Project::FieldGoal, {"ZGOAL_ID", "ZGOAL_NAME"}},
                                          {Project::FieldActiveNotice, {"ZACTIVE_NOTICE"}},
@@ -287,6 +288,7 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
     };
     if (QVWritesChangedFields(*project, fromServer)) {
         // The merged row, then its name copies, in the save's transaction.
+        QVSQLError copyError;
         const auto reread = [&] {
             const ProjectPtr stored = findById(uuid);
             if (!stored)
@@ -302,16 +304,20 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
             project->setComparableGroupName(group);
             project->setComparableSubgroupName(subgroup);
             project->setContextPosition(contextPosition);
-            QVSQLError error;
-            if (copyNameIntoTasks(error))
+            if (copyNameIntoTasks(copyError))
                 return true;
             QVLogError(QStringLiteral("QVDBProject::save, name copies, Err %1: %2")
-                           .arg(QString::number(error.code), error.message));
+                           .arg(QString::number(copyError.code), copyError.message));
             return false;
         };
         const json parameters = sqlParametersDictionaryOfProject(project, false);
-        return m_table.saveChangedColumns(parameters, QVChangedColumns(*project, kProjectFields),
-                                          QStringLiteral("ZUUID=:ZUUID"), QVSaveNeedsLiveRow(*project), reread, report);
+        if (m_table.saveChangedColumns(parameters, QVChangedColumns(*project, kProjectFields),
+                                       QStringLiteral("ZUUID=:ZUUID"), QVSaveNeedsLiveRow(*project), reread, report))
+            return true;
+        // A failed name copy is reported as a failed save, as a whole write reports it.
+        if (copyError.isSQLiteError())
+            QVReportLog(report.category, report.text(copyError), project->description());
+        return false;
     }
     // The row and the name copies in its tasks are stored together or not at all.
     const bool stored = m_table.upsert([&] { return existence(project->uuid()); },
@@ -324,6 +330,8 @@ bool QVDBProject::save(const ProjectPtr &project, bool fromServer) const
                                      && copyNameIntoTasks(error);
                           },
                           report);
+    if (stored)
+        QVHoldsStoredRow(project);
     return stored;
 }
 
@@ -372,6 +380,9 @@ bool QVDBProject::destroy(const ProjectPtr &project) const
         return false;
     }
     bRetCode = transaction.commit();
+    // Removed by this object's own hand: a later save of it stores it anew.
+    if (bRetCode)
+        project->forgetStoreRead();
     return QVLogProcessError(bRetCode);
 }
 

@@ -54,6 +54,14 @@ QStringList QVChangedColumns(const QVObject &object, std::span<const QVFieldColu
     return columns;
 }
 
+void QVHoldsStoredRow(const std::shared_ptr<QVObject> &object)
+{
+    if (!object)
+        return;
+    QVDBTransaction::undoOnRollback([object, marks = object->fieldMarks()] { object->restoreFieldMarks(marks); });
+    object->markReadFromStore();
+}
+
 bool QVSaveNeedsLiveRow(const QVObject &object)
 {
     return object.deleted().isNull() && !object.isFieldChanged(QVObject::FieldDeleted);
@@ -134,8 +142,12 @@ bool QVDBTableAccess::saveEntity(const QString &key, const std::shared_ptr<QVObj
                                  const std::function<bool()> &reread, const QString &operation,
                                  const QString &notes) const
 {
-    if (!QVWritesChangedFields(*object, fromServer))
-        return save(key, parametersDictionary, operation, notes);
+    if (!QVWritesChangedFields(*object, fromServer)) {
+        if (!save(key, parametersDictionary, operation, notes))
+            return false;
+        QVHoldsStoredRow(object);
+        return true;
+    }
     return saveChangedColumns(parametersDictionary, QVChangedColumns(*object, fields),
                               QStringLiteral("%1=:%1").arg(m_keyColumn), QVSaveNeedsLiveRow(*object), reread,
                               writeReport(operation, notes));

@@ -68,6 +68,10 @@ QStringList QVChangedColumns(const QVObject &object, std::span<const QVFieldColu
 // Whether the save must find the row not deleted: the object was read live and the save does not
 // delete it.
 bool QVSaveNeedsLiveRow(const QVObject &object);
+// After a whole write of `object`'s row: the object holds its row as written (no field counts as
+// changed), so that its next local save writes only its own edits; put back as it was when the
+// transaction is rolled back.
+void QVHoldsStoredRow(const std::shared_ptr<QVObject> &object);
 // Before a save refreshes `object` from its row: the object as it is now comes back when the
 // transaction is rolled back, marks included, so a retry writes the same edits again.
 template <class T>

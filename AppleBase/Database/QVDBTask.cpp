@@ -14,6 +14,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include <nlohmann/json.hpp>
@@ -159,11 +160,16 @@ TaskPtr taskFromRow(const QVResultSet &row, const TaskColumns &c)
     return task;
 }
 
-// The columns a local save of a task writes for each changed field.
+// The columns a local save of a task writes for each changed field: the schedule's, of the
+// schedule worked out on the row as stored; the others', of the task.
+const QVFieldColumns kTaskScheduleFields[] = {{Task::FieldAttribute, {"ZATTRIBUTE"}},
+                                              {Task::FieldStartAt, {"ZSTARTAT"}},
+                                              {Task::FieldEndAt, {"ZENDAT"}},
+                                              {Task::FieldAllday, {"ZALLDAY"}},
+                                              {Task::FieldReminders, {"ZREMINDER", "zmax_reminder_time"}},
+                                              {Task::FieldRepeater, {"ZREPEATER"}}};
 const QVFieldColumns kTaskFields[] = {
     {Task::FieldPriority, {"ZPRIORITY"}},
-    {Task::FieldSchedule,
-     {"ZATTRIBUTE", "ZSTARTAT", "ZENDAT", "ZALLDAY", "ZREMINDER", "zmax_reminder_time", "ZREPEATER"}},
     {Task::FieldNow, {"ZNOW"}},
     {Task::FieldTitle, {"ZTITLE"}},
     {Task::FieldNotes, {"ZNOTES"}},
@@ -467,9 +473,27 @@ bool QVDBTask::save(const TaskPtr &task, bool fromServer) const
     QVDBReport report = QVDBReport::ofOperation(kWriteCategory, operation);
     report.notesWhenReported = [&task] { return task->description(); };
     if (QVWritesChangedFields(*task, fromServer, kTaskKeyFields)) {
-        const json parameters = sqlParametersDictionaryOfTask(task, false);
+        json parameters = sqlParametersDictionaryOfTask(task, false);
+        QStringList columns = QVChangedColumns(*task, kTaskFields);
         const QString uuid = task->uuid();
         const QString repeatNo = task->repeatNo();
+        // The schedule is worked out on the row as stored, read in the transaction of the write:
+        // the fields this save changed go onto it with what moves along with them, and only the
+        // columns that end up other than stored are written.
+        std::optional<QVDBTransaction> transaction;
+        if (task->changedFields() & Task::kScheduleFields) {
+            transaction.emplace(*db);
+            if (!QVLogProcessError(transaction->isActive()))
+                return false;
+            if (const TaskPtr stored = findSingle(uuid, repeatNo)) {
+                stored->takeScheduleEdits(*task);
+                const json merged = sqlParametersDictionaryOfTask(stored, false);
+                for (const QString &column : QVChangedColumns(*stored, kTaskScheduleFields)) {
+                    parameters[column.toStdString()] = merged[column.toStdString()];
+                    columns << column;
+                }
+            }
+        }
         const auto reread = [&] {
             const TaskPtr stored = findSingle(uuid, repeatNo);
             if (!stored)
@@ -495,8 +519,12 @@ bool QVDBTask::save(const TaskPtr &task, bool fromServer) const
         };
         const QString row = isRepeatInstance ? QStringLiteral("ZUUID=:ZUUID and ZREPEATNO=:ZREPEATNO")
                                              : QStringLiteral("ZUUID=:ZUUID and (zrepeatno is null or zrepeatno = '')");
-        return m_table.saveChangedColumns(parameters, QVChangedColumns(*task, kTaskFields), row,
-                                          QVSaveNeedsLiveRow(*task), reread, report);
+        if (!m_table.saveChangedColumns(parameters, columns, row, QVSaveNeedsLiveRow(*task), reread, report)) {
+            if (transaction)
+                transaction->rollback();
+            return false;
+        }
+        return !transaction || transaction->commit();
     }
     const bool stored = m_table.upsert([&] { return existence(task->uuid(), task->repeatNo()); },
                                        [&](bool existed, QVSQLError &error) {
@@ -508,6 +536,8 @@ bool QVDBTask::save(const TaskPtr &task, bool fromServer) const
                                            return m_table.runWithValues(row.statement(kind), row.arguments(kind), error);
                                        },
                                        report);
+    if (stored)
+        QVHoldsStoredRow(task);
     return stored;
 }
 
@@ -519,11 +549,16 @@ bool QVDBTask::destroy(const TaskPtr &task) const
         return QStringLiteral("QVDBTask::destroy:%1, Err %2: %3")
             .arg(task->description(), QString::number(error.code), error.message);
     };
-    if (task->isRepeatInstance())
-        return runUpdate(QStringLiteral("delete from ztask where zuuid=? and zrepeatno=?"),
-                         {task->uuid(), task->repeatNo()}, reportText);
-    return runUpdate(QStringLiteral("delete from ztask where zuuid=? and (zrepeatno is null or zrepeatno = '')"),
-                     {task->uuid()}, reportText);
+    const bool destroyed =
+        task->isRepeatInstance()
+            ? runUpdate(QStringLiteral("delete from ztask where zuuid=? and zrepeatno=?"), {task->uuid(), task->repeatNo()},
+                        reportText)
+            : runUpdate(QStringLiteral("delete from ztask where zuuid=? and (zrepeatno is null or zrepeatno = '')"),
+                        {task->uuid()}, reportText);
+    // Removed by this object's own hand: a later save of it stores it anew.
+    if (destroyed)
+        task->forgetStoreRead();
+    return destroyed;
 }
 
 bool QVDBTask::archiveCompleted() const

@@ -210,15 +210,15 @@ void Project::updatelocalAttachmentsJsonString() const
 void Project::adjustAfterMove()
 {
     if (m_startAt.isValid() && m_endAt.isValid() && m_startAt.compareYMD(m_endAt) > 0)
-        setField(m_endAt, m_startAt, FieldSchedule);
+        setField(m_endAt, m_startAt, FieldEndAt);
     if (m_startAt.isNull() && m_endAt.isTodayOrBefore())
-        setField(m_endAt, QVDate(), FieldSchedule);
+        setField(m_endAt, QVDate(), FieldEndAt);
 }
 
 void Project::updateEndAfterStart()
 {
     if (m_startAt.isValid() && m_endAt.isValid() && !QVDate::isBefore(m_startAt, m_endAt))
-        setField(m_endAt, m_startAt, FieldSchedule);
+        setField(m_endAt, m_startAt, FieldEndAt);
 }
 
 void Project::startAtUpdated(const QVDate &old, const QVDate &current)
@@ -231,7 +231,7 @@ void Project::startAtUpdated(const QVDate &old, const QVDate &current)
 void Project::setStartAt(const QVDate &startAt)
 {
     const QVDate old = m_startAt;
-    setField(m_startAt, startAt, FieldSchedule);
+    setField(m_startAt, startAt, FieldStartAt);
     if (m_hasKVObserver)
         startAtUpdated(old, m_startAt);
 }

@@ -109,7 +109,7 @@ public:
     QVDate comparableUpdated() const;
 
     // The fields a local save writes when they changed (see QVObject).
-    enum Field : quint32 { FieldTitle = FirstOwnField, FieldNotes, FieldStatus, FieldFromTask, FieldRepeatNo, FieldGroupBy, FieldSchedule, FieldContext, FieldGoal, FieldActiveNotice, FieldLocalAttachments, FieldMedias };
+    enum Field : quint32 { FieldTitle = FirstOwnField, FieldNotes, FieldStatus, FieldFromTask, FieldRepeatNo, FieldGroupBy, FieldStartAt, FieldEndAt, FieldContext, FieldGoal, FieldActiveNotice, FieldLocalAttachments, FieldMedias };
     QString title() const { return m_title; }
     void setTitle(const QString &title) { setField(m_title, title, FieldTitle); }
     QString notes() const { return m_notes; }
@@ -125,7 +125,7 @@ public:
     QVDate startAt() const { return m_startAt; }
     void setStartAt(const QVDate &startAt);
     QVDate endAt() const { return m_endAt; }
-    void setEndAt(const QVDate &endAt) { setField(m_endAt, endAt, FieldSchedule); }
+    void setEndAt(const QVDate &endAt) { setField(m_endAt, endAt, FieldEndAt); }
     QString contextId() const { return m_contextId; }
     void setContextId(const QString &uuid) { setField(m_contextId, uuid, FieldContext); }
     QString contextTitle() const { return m_contextTitle; }

@@ -65,29 +65,56 @@ public:
     // after the base fields (BaseField). A local save of such an object writes only those fields
     // onto the row as stored then, so that what a sync brought meanwhile stays; any other object
     // (a new item, a copy of the service) is written whole. No value and empty text count as
-    // the same value.
+    // the same value. The serial number is the service's: no local save writes it, so it has no
+    // mark. A kind numbers at most 32 fields (kFieldMarkCount).
     enum BaseField : quint32 {
-        FieldUuid, FieldSerialNo, FieldCreated, FieldUpdated, FieldCompleted, FieldArchived, FieldTrashed,
-        FieldDeleted, FieldPosition, FirstOwnField
+        FieldUuid, FieldCreated, FieldUpdated, FieldCompleted, FieldArchived, FieldTrashed, FieldDeleted,
+        FieldPosition, FirstOwnField
     };
-    bool isReadFromStore() const { return (m_fieldMarks & kReadFromStore) != 0; }
+    static constexpr quint32 kFieldMarkCount = 32;
+    bool isReadFromStore() const { return m_readFromStore; }
     // The object now holds its row as stored: no field counts as changed.
-    void markReadFromStore() { m_fieldMarks = kReadFromStore; }
+    void markReadFromStore()
+    {
+        m_readFromStore = true;
+        m_fieldMarks = 0;
+    }
     // The object is to be written whole, as an object not read from the store.
-    void forgetStoreRead() { m_fieldMarks = 0; }
+    void forgetStoreRead()
+    {
+        m_readFromStore = false;
+        m_fieldMarks = 0;
+    }
     // The bits (1 << field) of the fields set since the object was read.
-    quint32 changedFields() const { return m_fieldMarks & ~kReadFromStore; }
+    quint32 changedFields() const { return m_fieldMarks; }
     bool isFieldChanged(quint32 field) const { return (m_fieldMarks & (1u << field)) != 0; }
     void markFieldChanged(quint32 field) { m_fieldMarks |= 1u << field; }
+    // The marks as a whole, with whether the object was read from the store, to put back what a
+    // rolled-back save changed.
+    struct FieldMarks
+    {
+        bool readFromStore = false;
+        quint32 changed = 0;
+    };
+    FieldMarks fieldMarks() const { return {m_readFromStore, m_fieldMarks}; }
+    void restoreFieldMarks(const FieldMarks &marks)
+    {
+        m_readFromStore = marks.readFromStore;
+        m_fieldMarks = marks.changed;
+    }
     // Takes the other object's marks and whether it was read from the store (a copy made field by field).
-    void copyFieldMarks(const QVObject &other) { m_fieldMarks = other.m_fieldMarks; }
+    void copyFieldMarks(const QVObject &other)
+    {
+        m_readFromStore = other.m_readFromStore;
+        m_fieldMarks = other.m_fieldMarks;
+    }
 
     qint64 specVersion() const { return m_specVersion; }
     void setSpecVersion(qint64 v) { m_specVersion = v; }
     QString uuid() const { return m_uuid; }
     void setUuid(const QString &uuid) { setField(m_uuid, uuid, FieldUuid); }
     quint64 serialNo() const { return m_serialNo; }
-    void setSerialNo(quint64 serialNo) { setField(m_serialNo, serialNo, FieldSerialNo); }
+    void setSerialNo(quint64 serialNo) { m_serialNo = serialNo; }
     QVDate created() const { return m_created; }
     void setCreated(const QVDate &d) { setField(m_created, d, FieldCreated); }
     QVDate updated() const { return m_updated; }
@@ -143,8 +170,8 @@ protected:
     }
 
 private:
-    static constexpr quint32 kReadFromStore = 1u << 31;
-    // Placed first: it fills the room after the base's flag, so the object does not grow.
+    // Placed first: they fill the room after the base's flag, so the object does not grow.
+    bool m_readFromStore = false;
     quint32 m_fieldMarks = 0;
     qint64 m_specVersion = 0;
     QString m_uuid;

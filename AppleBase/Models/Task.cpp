@@ -258,7 +258,7 @@ void Task::setListText(QString &member, const QString &text, quint32 field)
 
 void Task::updateRepeaterJson()
 {
-    setField(m_repeaterJson, m_repeater ? m_repeater->toJsonString() : QString(), FieldSchedule);
+    setField(m_repeaterJson, m_repeater ? m_repeater->toJsonString() : QString(), FieldRepeater);
 }
 
 void Task::updateTagsJson()
@@ -268,7 +268,7 @@ void Task::updateTagsJson()
 
 void Task::updateRemindersJson()
 {
-    setListText(m_remindersJson, remindersJsonString(m_reminders), FieldSchedule);
+    setListText(m_remindersJson, remindersJsonString(m_reminders), FieldReminders);
     if (m_remindersJson.isNull())
         return;
     QVDate latest;
@@ -465,7 +465,7 @@ void Task::addToQuorvaNow()
 {
     if (m_startAt.isNull()) {
         setStartAt(QVDate::today());
-        setField(m_attribute, QVTaskAttributePlan, FieldSchedule);
+        setField(m_attribute, QVTaskAttributePlan, FieldAttribute);
     }
     setField(m_now, true, FieldNow);
 }
@@ -508,34 +508,39 @@ void Task::setAttributeAndStartWithBoxType(QVBoxType type, bool tomorrowHidden)
     case QVBoxTypeInbox:
     case QVBoxTypeCompleted:
     case QVBoxTypeTrash:
-        setField(m_attribute, QVTaskAttributeInbox, FieldSchedule);
+        setField(m_attribute, QVTaskAttributeInbox, FieldAttribute);
         break;
     case QVBoxTypeToday:
-        setField(m_attribute, QVTaskAttributePlan, FieldSchedule);
+        setField(m_attribute, QVTaskAttributePlan, FieldAttribute);
         setStartAt(QVDate::today());
         break;
     case QVBoxTypeTomorrow:
-        setField(m_attribute, QVTaskAttributePlan, FieldSchedule);
+        setField(m_attribute, QVTaskAttributePlan, FieldAttribute);
         setStartAt(QVDate::tomorrow());
         break;
     case QVBoxTypeNext:
-        setField(m_attribute, QVTaskAttributeNext, FieldSchedule);
+        setField(m_attribute, QVTaskAttributeNext, FieldAttribute);
         break;
     case QVBoxTypeScheduled:
-        setField(m_attribute, QVTaskAttributePlan, FieldSchedule);
+        setField(m_attribute, QVTaskAttributePlan, FieldAttribute);
         // Calendar days: on the day before the clocks go back, tomorrow 00:00 + 24 h is still
         // tomorrow.
         setStartAt(tomorrowHidden ? QVDate::tomorrow() : QVDate::afterTomorrow());
         break;
     case QVBoxTypeSomeday:
-        setField(m_attribute, QVTaskAttributeNoPlan, FieldSchedule);
+        setField(m_attribute, QVTaskAttributeNoPlan, FieldAttribute);
         break;
     case QVBoxTypeWaiting:
-        setField(m_attribute, QVTaskAttributeWaiting, FieldSchedule);
+        setField(m_attribute, QVTaskAttributeWaiting, FieldAttribute);
         break;
     default:
-        break;
+        return;
     }
+    // The move set the box, and the start of a dated box, even where this copy held them already:
+    // a save puts them on the task as stored, which a sync may have moved meanwhile.
+    markFieldChanged(FieldAttribute);
+    if (type == QVBoxTypeToday || type == QVBoxTypeTomorrow || type == QVBoxTypeScheduled)
+        markFieldChanged(FieldStartAt);
 }
 
 void Task::setAttributeAndStartWithBoxType(QVBoxType type)
@@ -585,21 +590,21 @@ void Task::setStartAt(const QVDate &startAt)
     if (m_startAt.isValid() && startAt == m_startAt)
         return;
     const QVDate oldStart = m_startAt;
-    setField(m_startAt, startAt, FieldSchedule);
+    setField(m_startAt, startAt, FieldStartAt);
 
     if (oldStart.isNull() && startAt.isValid() && m_attribute != QVTaskAttributePlan
         && m_attribute != QVTaskAttributeWaiting)
-        setField(m_attribute, QVTaskAttributePlan, FieldSchedule);
+        setField(m_attribute, QVTaskAttributePlan, FieldAttribute);
 
     if (m_startAt.isValid() && m_endAt.isValid() && QVDate::isBefore(m_endAt, m_startAt))
-        setField(m_endAt, m_allday ? m_startAt : m_startAt.addingSeconds(3600), FieldSchedule);
+        setField(m_endAt, m_allday ? m_startAt : m_startAt.addingSeconds(3600), FieldEndAt);
 
     updateRemindersAfterStart(oldStart, m_startAt);
 }
 
 void Task::setAllday(bool allday)
 {
-    setField(m_allday, allday, FieldSchedule);
+    setField(m_allday, allday, FieldAllday);
 }
 
 void Task::setProjectId(const QString &projectId)
@@ -607,7 +612,7 @@ void Task::setProjectId(const QString &projectId)
     if (projectId == m_projectId || (isEmptyString(projectId) && isEmptyString(m_projectId)))
         return;
     if (isEmptyString(m_projectId) && !isEmptyString(projectId) && m_attribute == QVTaskAttributeInbox)
-        setField(m_attribute, QVTaskAttributeNext, FieldSchedule);
+        setField(m_attribute, QVTaskAttributeNext, FieldAttribute);
     setProject(projectWithId(projectId));
     setField(m_projectId, projectId, FieldProject);
 }
@@ -629,8 +634,8 @@ void Task::setProject(const std::shared_ptr<QVObject> &object)
 void Task::storeRule(const RepeaterV4Ptr &repeater, const LegacyRepeaterPtr &legacy)
 {
     const bool becameRepeating = !legacyRepeater() && legacy;
-    setField(m_repeater, repeater, FieldSchedule);
-    setRare(&RareFields::legacyRepeater, legacy, FieldSchedule);
+    setField(m_repeater, repeater, FieldRepeater);
+    setRare(&RareFields::legacyRepeater, legacy, FieldRepeater);
     updateRepeaterJson();
     if (becameRepeating && m_hasKVObserver)
         clearAbsReminders();
@@ -655,8 +660,40 @@ void Task::setReminders(const QList<ReminderPtr> &reminders)
         if (reminder && !(holdsRepeater() && reminder->isAbsolute()))
             kept.append(reminder);
     }
-    setField(m_reminders, kept, FieldSchedule);
+    setField(m_reminders, kept, FieldReminders);
     updateRemindersJson();
+}
+
+void Task::takeScheduleEdits(const Task &editedTask)
+{
+    // The rule and the reminders are taken from their records: a task holding them only as text
+    // has them read first, its marks as they were.
+    TaskPtr loaded;
+    if (editedTask.detailDataUnloaded()) {
+        loaded = editedTask.copy();
+        loaded->loadDetail();
+        loaded->copyFieldMarks(editedTask);
+    }
+    const Task &edited = loaded ? *loaded : editedTask;
+    loadDetail();
+    // In the editors' order: the all-day flag, the rule (which drops absolute reminders), the
+    // start with what it moves, then the fields the edit set itself over what the start moved.
+    if (edited.isFieldChanged(FieldAllday))
+        setAllday(edited.allday());
+    if (edited.isFieldChanged(FieldRepeater)) {
+        if (edited.holdsRepeater() || !edited.legacyRepeater())
+            setRepeater(independentCopy(edited.m_repeater));
+        else
+            setLegacyRepeater(independentCopy(edited.legacyRepeater()));
+    }
+    if (edited.isFieldChanged(FieldStartAt))
+        setStartAt(edited.startAt());
+    if (edited.isFieldChanged(FieldAttribute))
+        setField(m_attribute, edited.attribute(), FieldAttribute);
+    if (edited.isFieldChanged(FieldEndAt))
+        setField(m_endAt, edited.endAt(), FieldEndAt);
+    if (edited.isFieldChanged(FieldReminders))
+        setReminders(independentCopies(edited.m_reminders));
 }
 
 void Task::setTags(const QStringList &tags)
@@ -719,7 +756,7 @@ void Task::updateTimeAfterAlldaySwitched()
         if (m_startAt.isValid())
             setStartAt(m_startAt.ymd());
         if (m_endAt.isValid())
-            setField(m_endAt, m_endAt.ymd(), FieldSchedule);
+            setField(m_endAt, m_endAt.ymd(), FieldEndAt);
         return;
     }
     const qint64 h = QVDate::now().hour();
@@ -731,7 +768,7 @@ void Task::updateTimeAfterAlldaySwitched()
     if (m_endAt.isValid()) {
         const QVDateComponents c = m_endAt.components();
         setField(m_endAt, h < 22 ? QVDate::dateInitWithYear(c.year, c.month, c.day, h + 2, c.minute)
-                         : QVDate::dateInitWithYear(c.year, c.month, c.day, 23, 59), FieldSchedule);
+                         : QVDate::dateInitWithYear(c.year, c.month, c.day, 23, 59), FieldEndAt);
     }
 }
 
@@ -742,14 +779,14 @@ void Task::adjustAfterMove()
         m_projectTitle = QString();
     }
     if (m_startAt.isNull() && m_endAt.isValid() && m_endAt.isTodayOrBefore())
-        setField(m_endAt, QVDate(), FieldSchedule);
+        setField(m_endAt, QVDate(), FieldEndAt);
     if (m_startAt.isNull() || m_endAt.isNull())
         return;
     if (m_allday) {
         if (m_startAt.compareYMD(m_endAt) > 0)
-            setField(m_endAt, m_startAt, FieldSchedule);
+            setField(m_endAt, m_startAt, FieldEndAt);
     } else if (QVDate::isAfter(m_startAt, m_endAt)) {
-        setField(m_endAt, QVProposedDates::computeDeadline(*this), FieldSchedule);
+        setField(m_endAt, QVProposedDates::computeDeadline(*this), FieldEndAt);
     }
 }
 
@@ -772,7 +809,7 @@ void Task::convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const Q
         instanceReminder->setUuid(createUUID());
         reminders.append(instanceReminder);
     }
-    setField(m_reminders, reminders, FieldSchedule);
+    setField(m_reminders, reminders, FieldReminders);
     if (oldStart.isNull() || checkDate.isNull()) {
         setReminders(reminders);
         return;
@@ -784,7 +821,7 @@ void Task::convertToRepeateInstanceWithRepeatNo(const QString &repeatNo, const Q
     for (const ReminderPtr &reminder : std::as_const(reminders))
         times.append(QVDateAddingCalendarDays(reminder->time(), days));
     setStartAt(QVDateAddingCalendarDays(oldStart, days));   // moves relative reminders on its own way
-    setField(m_endAt, QVDateAddingCalendarDays(oldEnd, days), FieldSchedule);
+    setField(m_endAt, QVDateAddingCalendarDays(oldEnd, days), FieldEndAt);
     for (qsizetype i = 0; i < reminders.size(); ++i)
         reminders[i]->setTime(times[i]);
     setReminders(reminders);

@@ -153,7 +153,8 @@ public:
     QVBoxType getBoxType(bool tomorrowHidden) const;
     // Sets the attribute, and for Today, Tomorrow and Scheduled the start, that put the task into
     // the box. `tomorrowHidden` decides the start of Scheduled: tomorrow when the Tomorrow box is
-    // hidden, otherwise the day after tomorrow (calendar days, 00:00).
+    // hidden, otherwise the day after tomorrow (calendar days, 00:00). Both count as changed
+    // (marked) even when the task held them already.
     void setAttributeAndStartWithBoxType(QVBoxType type, bool tomorrowHidden);
     // The same with the user's Tomorrow setting (QVCachedLists::installedTomorrowHidden).
     void setAttributeAndStartWithBoxType(QVBoxType type);
@@ -194,8 +195,8 @@ public:
     // Readers of a stored task restore these as stored, without the edit rules above: the start
     // without touching the attribute, the end or the reminders, and the attribute after the
     // project and the start are in place (setProjectId files an inbox task under Next).
-    void setStoredAttribute(qint32 attribute) { setField(m_attribute, attribute, FieldSchedule); }
-    void setStoredStartAt(const QVDate &startAt) { setField(m_startAt, startAt, FieldSchedule); }
+    void setStoredAttribute(qint32 attribute) { setField(m_attribute, attribute, FieldAttribute); }
+    void setStoredStartAt(const QVDate &startAt) { setField(m_startAt, startAt, FieldStartAt); }
 
     // ---- Upkeep after a change ----
     void updateRemindersAfterStart(const QVDate &oldStart, const QVDate &newStart);
@@ -219,14 +220,25 @@ public:
 
     // ---- Plain fields ----
     // The fields a local save writes when they changed (see QVObject). A save writes the columns
-    // of a field together: the schedule is the box, start, end, all-day, reminders and repeat rule;
-    // a project, context or goal is its uuid with the copies of its name (and the project's
-    // activity), which change with the uuid only (the owner's own save rewrites them).
+    // of a field together: a project, context or goal is its uuid with the copies of its name (and
+    // the project's activity), which change with the uuid only (the owner's own save rewrites
+    // them). The box (attribute), start, end, all-day flag, reminders and repeat rule are a mark
+    // each; what moves with them is worked out on the row as stored (takeScheduleEdits).
     enum Field : quint32 {
-        FieldPriority = FirstOwnField, FieldSchedule, FieldNow, FieldTitle, FieldNotes, FieldHidden, FieldSender,
-        FieldSource, FieldFromSubtask, FieldProject, FieldContext, FieldGoal, FieldAssignment, FieldTags,
-        FieldEstimatedTime, FieldSpentTime, FieldLocalAttachments, FieldMedias, FieldRepeatNo
+        FieldPriority = FirstOwnField, FieldAttribute, FieldStartAt, FieldEndAt, FieldAllday, FieldReminders,
+        FieldRepeater, FieldNow, FieldTitle, FieldNotes, FieldHidden, FieldSender, FieldSource, FieldFromSubtask,
+        FieldProject, FieldContext, FieldGoal, FieldAssignment, FieldTags, FieldEstimatedTime, FieldSpentTime,
+        FieldLocalAttachments, FieldMedias, FieldRepeatNo
     };
+    static_assert(FieldRepeatNo < kFieldMarkCount, "a task's marks fit the mask");
+    static constexpr quint32 kScheduleFields = (1u << FieldAttribute) | (1u << FieldStartAt) | (1u << FieldEndAt)
+                                               | (1u << FieldAllday) | (1u << FieldReminders) | (1u << FieldRepeater);
+    // Lays the schedule fields `edited` changed since it was read (its marks) onto this task as
+    // stored, with what moves along worked out on this task's values: a new start moves this
+    // task's relative reminders by the stored start (unless `edited` set the reminders), an end
+    // before it, and makes a task that had no start a plan task (unless `edited` set the box); a
+    // rule drops the absolute reminders. This task's marks then name what changed on its row.
+    void takeScheduleEdits(const Task &edited);
     bool allday() const { return m_allday; }
     bool now() const { return m_now; }
     void setNow(bool now) { setField(m_now, now, FieldNow); }
@@ -236,7 +248,7 @@ public:
     bool detailDataUnloaded() const { return m_detailDataUnloaded; }
     void setDetailDataUnloaded(bool unloaded) { m_detailDataUnloaded = unloaded; }
     qint32 attribute() const { return m_attribute; }
-    void setAttribute(qint32 attribute) { setField(m_attribute, attribute, FieldSchedule); }
+    void setAttribute(qint32 attribute) { setField(m_attribute, attribute, FieldAttribute); }
     QString repeatNo() const { return m_repeatNo; }
     void setRepeatNo(const QString &repeatNo) { setField(m_repeatNo, repeatNo, FieldRepeatNo); }
     QString title() const { return m_title; }
@@ -251,7 +263,7 @@ public:
     void setPriority(qint64 priority) { setField(m_priority, priority, FieldPriority); }
     QVDate startAt() const { return m_startAt; }
     QVDate endAt() const { return m_endAt; }
-    void setEndAt(const QVDate &endAt) { setField(m_endAt, endAt, FieldSchedule); }
+    void setEndAt(const QVDate &endAt) { setField(m_endAt, endAt, FieldEndAt); }
     QVDate hidden() const { return rare(&RareFields::hidden); }
     void setHidden(const QVDate &hidden) { setRare(&RareFields::hidden, hidden, FieldHidden); }
     QString sender() const { return rare(&RareFields::sender); }
@@ -267,13 +279,13 @@ public:
     void setAssignmentJson(const QString &json) { setRare(&RareFields::assignmentJson, json, FieldAssignment); }
     QList<ReminderPtr> reminders() const { return m_reminders; }
     QString remindersJson() const { return m_remindersJson; }
-    void setRemindersJson(const QString &json) { setField(m_remindersJson, json, FieldSchedule); }
+    void setRemindersJson(const QString &json) { setField(m_remindersJson, json, FieldReminders); }
     QVDate maxReminderTime() const { return m_maxReminderTime; }
     void setMaxReminderTime(const QVDate &time) { m_maxReminderTime = time; }
     LegacyRepeaterPtr legacyRepeater() const { return rare(&RareFields::legacyRepeater); }
     RepeaterV4Ptr repeater() const { return m_repeater; }
     QString repeaterJson() const { return m_repeaterJson; }
-    void setRepeaterJson(const QString &json) { setField(m_repeaterJson, json, FieldSchedule); }
+    void setRepeaterJson(const QString &json) { setField(m_repeaterJson, json, FieldRepeater); }
     QStringList tags() const { return m_tags; }
     QString tagsJson() const { return m_tagsJson; }
     void setTagsJson(const QString &json) { setField(m_tagsJson, json, FieldTags); }
@@ -375,7 +387,7 @@ private:
         const RareFields *fields = m_rare.get();
         return fields ? fields->*field : Field();
     }
-    static constexpr quint32 kNoMark = 32;   // a field no save writes (sort keys)
+    static constexpr quint32 kNoMark = kFieldMarkCount;   // a field no save writes (sort keys)
     // Sets a rarely used field, marking it changed (as `mark`) when the value differs; the block
     // is made only for a value.
     template <class Value>

@@ -559,6 +559,51 @@ private Q_SLOTS:
         QVERIFY(QVDatabase::current()->dbProject().destroy(now));
     }
 
+    // Another computer set one of the dates while the window was open; the window sets the other:
+    // both stay, with the status that goes with the start.
+    void datesOntoTheProjectAsStoredNow_data()
+    {
+        QTest::addColumn<QVDate>("theirStart");   // with the status it gives
+        QTest::addColumn<QVDate>("theirDeadline");
+        QTest::addColumn<QString>("action");      // "deadline" picked or "inline" start
+        QTest::addColumn<QVDate>("picked");
+        QTest::addColumn<QString>("stored");      // "<start>|<status>|<deadline>"
+        QTest::newRow("postponed there, deadline picked here")
+            << day(2026, 3, 20) << QVDate() << "deadline" << day(2026, 3, 30) << "2026-03-20|inactive|2026-03-30";
+        QTest::newRow("deadline set there, start picked here")
+            << QVDate() << day(2026, 3, 30) << "inline" << day(2026, 3, 18) << "2026-03-18|inactive|2026-03-30";
+    }
+    void datesOntoTheProjectAsStoredNow()
+    {
+        QFETCH(QVDate, theirStart);
+        QFETCH(QVDate, theirDeadline);
+        QFETCH(QString, action);
+        QFETCH(QVDate, picked);
+        QFETCH(QString, stored);
+        const ProjectPtr project = this->stored(QStringLiteral("Dates %1").arg(QTest::currentDataTag()), QVProjectStatusActive);
+        QVERIFY(project);
+        auto editor = open(project);
+        const ProjectPtr meanwhile = QVDatabase::current()->dbProject().findById(project->uuid());
+        if (theirStart.isValid()) {
+            meanwhile->setStartAt(theirStart);
+            meanwhile->setStatus(QVProjectStatusInactive);
+        }
+        meanwhile->setEndAt(theirDeadline);
+        QVERIFY(QVDatabase::current()->dbProject().save(meanwhile, true));
+        if (action == QLatin1String("deadline")) {
+            editor->textFieldDidRefuseFirstResponder(editor->deadlineField());
+            editor->deadlinePickerCtrl()->dateValueDidChange(picked.toDateTime().date());
+        } else {
+            editor->startTimePicker()->setDate(picked.toDateTime().date());
+        }
+        QTest::mouseClick(editor->saveBtn(), Qt::LeftButton);
+        QVERIFY(!editor->isVisible());
+        const ProjectPtr now = QVDatabase::current()->dbProject().findById(project->uuid());
+        QCOMPARE(QStringLiteral("%1|%2|%3").arg(dayText(now->startAt()), statusName(now->status()), dayText(now->endAt())),
+                 stored);
+        QVERIFY(QVDatabase::current()->dbProject().destroy(now));
+    }
+
     // A refused save leaves the window's title on the edited project as it was.
     void refusedSaveKeepsWorkingTitle()
     {

@@ -22,6 +22,7 @@
 #include "QVPropertyList.h"
 #include "QVStringFormat.h"
 #include "QVTaskEditSave.h"
+#include "Reminder.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -503,6 +504,54 @@ private Q_SLOTS:
         QCOMPARE(copy.title(), now->title());
         QCOMPARE(copy.trashed(), now->trashed());
         QCOMPARE(copy.completed(), now->completed());
+    }
+
+    // Another computer added a reminder "1 hour before" while the window was open; the window
+    // moves the start a day on: every relative reminder of the task as stored moves with it.
+    void startMovedOntoTheRemindersAsStoredNow_data()
+    {
+        QTest::addColumn<bool>("ownReminder");   // the task had "2 hours before" when opened
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("no reminder when opened") << false << QStringList{"21 08:00"};
+        QTest::newRow("a reminder when opened") << true << QStringList{"21 07:00", "21 08:00"};
+    }
+    void startMovedOntoTheRemindersAsStoredNow()
+    {
+        QFETCH(bool, ownReminder);
+        QFETCH(QStringList, stored);
+        const auto before = [](const Task &task, int hours) {
+            ReminderPtr reminder = Reminder::initWithDefault();
+            reminder->setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            reminder->setRelativeReminder();
+            reminder->setTime(task.startAt().addingSeconds(-3600 * hours));
+            return reminder;
+        };
+        const TaskPtr task = storedTask(QStringLiteral("Water the plants"));
+        QVERIFY(task);
+        task->setAllday(false);
+        task->setStartAt(localDate(2026, 12, 20, 9));
+        if (ownReminder)
+            task->setReminders({before(*task, 2)});
+        QVERIFY(QVBizTask::sharedInstance().save(task));
+        const auto opened = std::shared_ptr<const Task>(task->copy());
+        Task copy = *task->copy();
+
+        const TaskPtr theirs = reread(*task);
+        QList<ReminderPtr> reminders = theirs->reminders();
+        reminders << before(*theirs, 1);
+        theirs->setReminders(reminders);
+        QVERIFY(QVDatabase::current()->dbTask().save(theirs, true));
+
+        copy.setStartAt(localDate(2026, 12, 21, 9));
+        QVTaskEditFields fields = titled(QStringLiteral("Water the plants"));
+        fields.opened = opened;
+        QVERIFY(save(copy, fields));
+        const TaskPtr now = reread(*task);
+        QCOMPARE(now->startAt(), localDate(2026, 12, 21, 9));
+        QStringList times;
+        for (const ReminderPtr &reminder : now->reminders())
+            times << reminder->time().toDateTime().toString(QStringLiteral("dd HH:mm"));
+        QCOMPARE(times, stored);
     }
 
     // A task whose tags were stored as an older version or another computer left them, opened

@@ -5,6 +5,7 @@
 
 #include "TaskEditTestFixture.h"
 
+#include "QVAlertUtils.h"
 #include "QVDefines.h"
 #include "QVDesktopContentFactory.h"
 #include "QVDropWindowManager.h"
@@ -12,11 +13,14 @@
 #include "QVNotesTextView.h"
 #include "LegacyRepeater.h"
 #include "Reminder.h"
+#include "QuorvaTestAlerts.h"
+#include "SQLiteManager.h"
 #include "StartTimeValue.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace TaskEditTest;
@@ -795,6 +799,52 @@ private Q_SLOTS:
         QVERIFY(!editor->replicaTask()->hasKVObserver());
         QVERIFY(!editor->tokenFieldCtrl()->delegate());
         QVERIFY(!editor->isVisible());
+    }
+
+    // The task was deleted or removed by a sync while the window was open: Save says so, as the
+    // project and goal windows do, closes the window and stores nothing.
+    void saveOfATaskGoneMeanwhile_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("deleted by a sync") << false;
+        QTest::newRow("removed by a sync") << true;
+    }
+    void saveOfATaskGoneMeanwhile()
+    {
+        QFETCH(bool, removed);
+        QVAlertUtils::setAlertViewClass<QuorvaTest::RecordingAlertView>();
+        const auto restoreAlerts = qScopeGuard([] { QVAlertUtils::setAlertViewClass(nullptr); });
+        QStringList &alerts = QuorvaTest::RecordingAlertView::messages();
+        alerts.clear();
+        const TaskPtr task = existingTask();
+        QVERIFY(QVDatabase::current()->dbTask().save(task, true));
+        RecordingDelegate delegate;
+        auto *editor = open(QVDatabase::current()->dbTask().findById(task->uuid(), QString()));
+        QVERIFY(editor);
+        editor->setWindowDelegate(&delegate);
+        editor->titleField()->setText(QStringLiteral("Call the plumber today"));
+        const TaskPtr meanwhile = QVDatabase::current()->dbTask().findById(task->uuid(), QString());
+        if (removed) {
+            QVERIFY(QVDatabase::current()->dbTask().destroy(meanwhile));
+        } else {
+            meanwhile->setDeleted(QVDate::now());
+            QVERIFY(QVDatabase::current()->dbTask().save(meanwhile, true));
+        }
+        const qint64 operations = SQLiteManager::countWithSql(QStringLiteral("select count(*) from ZOperationLogs"), {});
+
+        QTest::mouseClick(editor->saveBtn(), Qt::LeftButton);
+        QCOMPARE(alerts, QStringList{QVLocalizedString("task_not_exist")});
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(delegate.resigned, 1);
+        QVERIFY(delegate.edited.isEmpty());
+        const TaskPtr now = QVDatabase::current()->dbTask().findById(task->uuid(), QString());
+        if (removed) {
+            QVERIFY(!now);
+        } else {
+            QVERIFY(now && now->deleted().isValid());
+            QCOMPARE(now->title(), task->title());
+        }
+        QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from ZOperationLogs"), {}), operations);
     }
 
     void factoryMakesTheTaskEditor()

@@ -6,6 +6,7 @@
 #include "FilterCondition.h"
 #include "Goal.h"
 #include "Media.h"
+#include "QVDateCalendar.h"
 #include "Project.h"
 #include "QVDBContext.h"
 #include "QVDBDailyReview.h"
@@ -17,11 +18,14 @@
 #include "QVDBTask.h"
 #include "QVDBTaskComment.h"
 #include "QVDBTransaction.h"
+#include "Reminder.h"
+#include "RepeaterV4.h"
 #include "SubTask.h"
 #include "Tag.h"
 #include "Task.h"
 #include "TaskComment.h"
 
+#include <QScopeGuard>
 #include <functional>
 
 #include <nlohmann/json.hpp>
@@ -239,6 +243,57 @@ Kind kindNamed(const QString &name)
     return kind;
 }
 
+// A task's schedule fields as the case table of schedules sets them: the value another
+// computer's copy brings ("theirs") and the one the local action sets ("mine"), each a text.
+struct ScheduleField
+{
+    const char *name;
+    std::function<void(Task &, bool mine)> set;
+    std::function<QString(const Task &)> value;
+};
+
+QString reminderTimes(const Task &task)
+{
+    QStringList times;
+    for (const ReminderPtr &reminder : task.reminders())
+        times << QString::number(reminder->time().timeIntervalSince1970());
+    return times.join(QLatin1Char(','));
+}
+
+ReminderPtr reminderBefore(const Task &task, qint64 seconds)
+{
+    ReminderPtr reminder = Reminder::initWithDefault();
+    reminder->setUuid(QStringLiteral("R%1").arg(seconds));
+    reminder->setRelativeReminder();
+    reminder->setTime(task.startAt().addingSeconds(-seconds));
+    return reminder;
+}
+
+// The task of the schedule cases starts on day 1 at 09:00 (timed), is due on day 5, a plan task.
+const double kScheduleStart = 1800000000;   // 2027-01-15, away from clock changes
+
+const QList<ScheduleField> &scheduleFields()
+{
+    static const QList<ScheduleField> fields = {
+        {"box", [](Task &t, bool mine) { t.setAttribute(mine ? QVTaskAttributeNoPlan : QVTaskAttributeWaiting); },
+         [](const Task &t) { return QString::number(t.attribute()); }},
+        {"start", [](Task &t, bool mine) { t.setStartAt(at(kScheduleStart + (mine ? 2 : 1) * 86400)); },
+         [](const Task &t) { return QString::number(t.startAt().timeIntervalSince1970()); }},
+        {"deadline", [](Task &t, bool mine) { t.setEndAt(at(kScheduleStart + (mine ? 7 : 6) * 86400)); },
+         [](const Task &t) { return QString::number(t.endAt().timeIntervalSince1970()); }},
+        {"all-day", [](Task &t, bool) { t.setAllday(true); }, [](const Task &t) { return QString::number(t.allday()); }},
+        {"reminders", [](Task &t, bool mine) { t.setReminders({reminderBefore(t, mine ? 86400 : 3600)}); },
+         reminderTimes},
+        {"repeat rule",
+         [](Task &t, bool mine) {
+             t.setRepeater(RepeaterV4::fromJsonString(mine ? QStringLiteral(R"({"mode":"daily","daily":{"cycle":2}})")
+                                                           : QStringLiteral(R"({"mode":"daily","daily":{"cycle":1}})")));
+         },
+         [](const Task &t) { return t.repeaterJson(); }},
+    };
+    return fields;
+}
+
 MediaPtr noteLink()
 {
     auto media = std::make_shared<Media>(QVMediaTypeEvernote);
@@ -309,6 +364,119 @@ private Q_SLOTS:
         // The caller holds the merged record, with nothing left to write.
         QCOMPARE(k.theirs(*local), theirs);
         QCOMPARE(local->changedFields(), 0u);
+    }
+
+    // One schedule field changed by another computer's copy, another by the local action on a
+    // copy read before: both stay. A start moved here moves the stored relative reminders with it.
+    void scheduleFieldsEachOnTheirOwn_data()
+    {
+        QTest::addColumn<int>("theirs");
+        QTest::addColumn<int>("mine");
+        const QList<ScheduleField> &fields = scheduleFields();
+        for (int theirs = 0; theirs < fields.size(); ++theirs) {
+            for (int mine = 0; mine < fields.size(); ++mine) {
+                if (theirs != mine)
+                    QTest::addRow("%s there, %s here", fields[theirs].name, fields[mine].name) << theirs << mine;
+            }
+        }
+    }
+    void scheduleFieldsEachOnTheirOwn()
+    {
+        QFETCH(int, theirs);
+        QFETCH(int, mine);
+        const ScheduleField &their = scheduleFields()[theirs];
+        const ScheduleField &my = scheduleFields()[mine];
+        auto made = std::make_shared<Task>();
+        made->setUuid(QStringLiteral("T1"));
+        made->setTitle(QStringLiteral("Call the bank"));
+        made->setAllday(false);
+        made->setStartAt(at(kScheduleStart));
+        made->setEndAt(at(kScheduleStart + 5 * 86400));
+        QVERIFY(db().dbTask().save(made, true));
+        const TaskPtr local = db().dbTask().findById(QStringLiteral("T1"), QString());
+        const TaskPtr service = db().dbTask().findById(QStringLiteral("T1"), QString());
+        their.set(*service, false);
+        QVERIFY(db().dbTask().save(service, true));
+        const QString theirValue = their.value(*service);
+
+        my.set(*local, true);
+        const QString myValue = my.value(*local);
+        QVERIFY(db().dbTask().save(local, false));
+        const TaskPtr stored = db().dbTask().findById(QStringLiteral("T1"), QString());
+        QCOMPARE(my.value(*stored), myValue);
+        if (QLatin1String(their.name) == QLatin1String("reminders") && QLatin1String(my.name) == QLatin1String("start")) {
+            // "1 hour before" follows the start set here.
+            QCOMPARE(reminderTimes(*stored), QString::number(stored->startAt().timeIntervalSince1970() - 3600));
+        } else {
+            QCOMPARE(their.value(*stored), theirValue);
+        }
+        QCOMPARE(QString::fromStdString(local->toDictionary().dump()), QString::fromStdString(stored->toDictionary().dump()));
+    }
+
+    // A move to a dated box sets its start on the task as stored, also when the local copy held
+    // that start already and another computer moved the task on meanwhile.
+    void boxMoveSetsItsStartOnTheRowAsStored()
+    {
+        QVDate::setFixedNow(at(kScheduleStart));
+        const auto restoreNow = qScopeGuard([] { QVDate::setFixedNow(QVDate()); });
+        auto made = std::make_shared<Task>();
+        made->setUuid(QStringLiteral("T1"));
+        made->setTitle(QStringLiteral("Call the bank"));
+        made->setStartAt(QVDate::today());
+        QVERIFY(db().dbTask().save(made, true));
+        const TaskPtr local = db().dbTask().findById(QStringLiteral("T1"), QString());
+        const TaskPtr service = db().dbTask().findById(QStringLiteral("T1"), QString());
+        service->setStartAt(QVDateAddingCalendarDays(QVDate::today(), 3));
+        QVERIFY(db().dbTask().save(service, true));
+
+        local->setAttributeAndStartWithBoxType(QVBoxTypeToday, false);
+        QVERIFY(db().dbTask().save(local, false));
+        const TaskPtr stored = db().dbTask().findById(QStringLiteral("T1"), QString());
+        QCOMPARE(stored->startAt(), QVDate::today());
+        QCOMPARE(stored->getBoxType(false), QVBoxTypeToday);
+    }
+
+    // A new item saved whole and kept by its caller: its next save writes only its own edits onto
+    // the row as stored then, and a row removed meanwhile stays removed.
+    void newItemSavedAgain_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        for (const char *kind : {"task", "task instance", "subtask", "comment", "project", "goal", "context", "tag",
+                                 "filter", "daily review"}) {
+            QTest::addRow("%s, changed there", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, removed there", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+    void newItemSavedAgain()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        const Kind k = kindNamed(kind);
+        const QVObjectPtr made = k.make();
+        QVERIFY(k.save(made, false));
+        QVERIFY(made->isReadFromStore());
+        QCOMPARE(made->changedFields(), 0u);
+        QString theirs;
+        if (removed) {
+            execPlain(m_path, QStringLiteral("delete from %1 where %2").arg(QLatin1String(k.table), k.key));
+        } else {
+            const QVObjectPtr service = k.find();
+            k.setTheirs(*service);
+            QVERIFY(k.save(service, true));
+            theirs = k.theirs(*service);
+        }
+
+        k.setMine(*made);
+        const QString mine = k.mine(*made);
+        QCOMPARE(k.save(made, false), !removed);
+        if (removed) {
+            QVERIFY(row(k).isEmpty());
+            return;
+        }
+        const QVObjectPtr stored = k.find();
+        QCOMPARE(k.theirs(*stored), theirs);
+        QCOMPARE(k.mine(*stored), mine);
     }
 
     // A copy read from the store and saved after its own change alone stores what a whole write

@@ -392,6 +392,9 @@ private Q_SLOTS:
         if (write == QLatin1String("take in")) {
             QVERIFY(table().takeInServiceMedias(task->uuid(), task->repeatNo(), linksOf(links)));
         } else {
+            // The rows are the whole writes: an object not read from the store (the one saved
+            // above counts as read as it was written, and the links came behind its back).
+            task->forgetStoreRead();
             task->setMedias(linksOf(links));
             QVERIFY(table().save(task, write == QLatin1String("server")));
         }
