@@ -15,8 +15,20 @@ QVDate QVDateAddingCalendarDays(const QVDate &date, qint64 days)
         return {};
     const QDate day = local.date();
     const QTime time = local.time();
-    return QVDate::dateInitWithYear(day.year(), day.month(), day.day() + days, time.hour(), time.minute())
-        .addingSeconds(date.timeIntervalSince1970() - date.ymdhm().timeIntervalSince1970());
+    const QVDate minute = date.ymdhm();
+    // The wall-clock fields give a time that occurs twice at its first pass.
+    QVDate moved = QVDate::dateInitWithYear(day.year(), day.month(), day.day() + days, time.hour(), time.minute());
+    const bool secondPass = QVDate::dateInitWithYear(day.year(), day.month(), day.day(), time.hour(), time.minute()) != minute;
+    if (secondPass && moved.isValid()) {
+        // The second pass of that time, when the day has one: it reads as the same wall-clock
+        // time with the offset `date` has.
+        const QDateTime first = moved.toDateTime();
+        const QVDate second = moved.addingSeconds(double(first.offsetFromUtc() - local.offsetFromUtc()));
+        const QDateTime reading = second.toDateTime();
+        if (second != moved && reading.date() == first.date() && reading.time() == first.time())
+            moved = second;
+    }
+    return moved.addingSeconds(date.timeIntervalSince1970() - minute.timeIntervalSince1970());
 }
 
 QVDate QVDateAddingCalendarSeconds(const QVDate &date, double seconds)

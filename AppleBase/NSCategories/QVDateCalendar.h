@@ -12,7 +12,9 @@
 // service's values do not change; only their reading does.
 
 // The same wall-clock time (fractions of a minute kept) `days` calendar days later, or earlier
-// for a negative count. None stays none.
+// for a negative count. A time that occurs twice on that day (the hour repeated when the clocks go
+// back) is taken in the pass `date` is in: a moment in the second pass stays in the second pass.
+// None stays none.
 QVDate QVDateAddingCalendarDays(const QVDate &date, qint64 days);
 
 // `date` moved by an offset read as above.
