@@ -54,3 +54,24 @@ double QVDateCalendarSecondsBetween(const QVDate &from, const QVDate &to)
         return to.timeIntervalSince1970() - from.timeIntervalSince1970();
     return double(days) * kSecondsPerDay + (to.timeIntervalSince1970() - sameTime.timeIntervalSince1970());
 }
+
+QVDate QVDateAsCalendarDay(const QVDate &date)
+{
+    constexpr qint64 kHour = 3600;
+    const QDateTime local = date.toDateTime();
+    if (!local.isValid())
+        return date;
+    const qint64 intoDay = local.time().msecsSinceStartOfDay();
+    if (intoDay == 0 || intoDay % (15 * 60 * 1000) != 0)
+        return date;
+    const qint64 h = intoDay / 1000;
+    const qint64 ours = local.offsetFromUtc();
+    const auto isZoneOffset = [](qint64 offset) { return offset >= -12 * kHour && offset <= 14 * kHour; };
+    const bool sameDay = isZoneOffset(ours - h);
+    const bool nextDay = isZoneOffset(ours - h + 24 * kHour);
+    if (!sameDay && !nextDay)
+        return date;
+    const bool takeNextDay = nextDay && (!sameDay || h >= 12 * kHour);
+    const QDate day = local.date().addDays(takeNextDay ? 1 : 0);
+    return QVDate::dateInitWithYear(day.year(), day.month(), day.day());
+}
