@@ -17,6 +17,7 @@
 #include "KWViewController.h"
 #include "Project.h"
 #include "QVAuthentication.h"
+#include "QVBizTask.h"
 #include "QVBizProject.h"
 #include "QVDatabase.h"
 #include "QVEditMessagePost.h"
@@ -99,6 +100,8 @@ AppDelegate::AppDelegate(QVShellSync &sync, QVShellWindows &windows, QObject *pa
     // The timed prompts and refreshes wait in the shared scheduler from the signed-in state on.
     m_prompts = std::make_unique<QVScheduledPrompts>(KWNotificationCenter::sharedInstance());
     m_prompts->setRefreshHandler([this](bool midnight) {
+        if (midnight)
+            beginDayIfNew();
         m_windows.refreshMainWindow();
         if (midnight)
             refreshDockBadge();
@@ -139,8 +142,29 @@ void AppDelegate::applicationWillBecomeActive()
 
 void AppDelegate::applicationDidBecomeActive()
 {
-    if (isSignedIn())
-        QVUtils::moveDueTasksToToday();
+    if (!isSignedIn())
+        return;
+    beginDayIfNew();
+    QVUtils::moveDueTasksToToday();
+}
+
+void AppDelegate::beginDayIfNew()
+{
+    if (!isSignedIn())
+        return;
+    const QVDate today = QVDate::today();
+    if (m_upkeptDay == today)
+        return;
+    m_upkeptDay = today;
+    if (QVBizTask::sharedInstance().makeMissingOccurrences().isEmpty())
+        return;
+    // The new rows reach every window that shows lists as what a pass brought does.
+    QVShellSyncResult made;
+    made.statusCode = 200;
+    made.tasksUpdated = true;
+    made.listsUpdated = true;
+    m_windows.applicationDidSyncData(made);
+    refreshDockBadge();
 }
 
 void AppDelegate::applicationWillResignActive()
@@ -315,6 +339,8 @@ void AppDelegate::initApp()
 {
     m_signedIn = true;
     QVGlobalData::sharedInstance().reloadData();
+    m_upkeptDay = QVDate();
+    beginDayIfNew();
     startConventionalSyncTimer();
     m_reminders->start();
     m_prompts->registerAll();
@@ -627,6 +653,8 @@ void AppDelegate::stopConventionalSyncTimer()
 
 void AppDelegate::checkConventionalSync()
 {
+    // The timer also notices a day that began while the computer slept.
+    beginDayIfNew();
     if (!m_sync.isRunning())
         QMetaObject::invokeMethod(this, &AppDelegate::syncData, Qt::QueuedConnection);
 }

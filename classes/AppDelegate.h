@@ -2,6 +2,7 @@
 
 #include "KWAlertViewDelegate.h"
 #include "QVAppDelegateInterface.h"
+#include "QVDate.h"
 #include "QVShellSync.h"
 #include "QVStoreFileCheck.h"
 
@@ -64,6 +65,11 @@ public:
     void applicationWillBecomeActive();
     // The program became the active one: due tasks move to Today (signed in only).
     void applicationDidBecomeActive();
+    // A new calendar day began for the program (at the start or sign-in, when it becomes active,
+    // at the midnight refresh, at the sync timer's check after the computer woke): every open
+    // repeating task gets its occurrences of today and tomorrow, and the windows and the badge
+    // show them. Once a day; nothing while signed out.
+    void beginDayIfNew();
     // The program stops being the active one: its edit windows go back among the others and the
     // main window's controls lose the focus, which ends any typing there.
     void applicationWillResignActive();
@@ -201,6 +207,7 @@ private:
     bool m_passFollowsSwitch = false;  // the running pass follows a region switch
     bool m_focusSmartAddTextField = false;
     bool m_active = false;   // the application state last heard was active
+    QVDate m_upkeptDay;      // the day whose occurrences were made last (none: not yet this sign-in)
     std::unique_ptr<QVRemindersManager> m_reminders;
     std::unique_ptr<QVReminderDelivery> m_delivery;
     std::unique_ptr<QVScheduledPrompts> m_prompts;

@@ -135,10 +135,12 @@ struct StoredRows
     }
 };
 
-inline void readStoredRows(const QString &path, const QByteArray &table, StoredRows &rows)
+// `where`: a condition narrowing the rows (none: every row).
+inline void readStoredRows(const QString &path, const QByteArray &table, StoredRows &rows, const QByteArray &where = {})
 {
     BareConnection connection(path);
-    sqlite3_stmt *statement = connection.prepare("select * from " + table + " order by Z_PK");
+    sqlite3_stmt *statement =
+        connection.prepare("select * from " + table + (where.isEmpty() ? "" : " where " + where) + " order by Z_PK");
     rows.columns = sqlite3_column_count(statement) - 1;
     QByteArray names;
     QByteArray placeholders;

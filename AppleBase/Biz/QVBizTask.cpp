@@ -312,7 +312,7 @@ bool QVBizTask::saveKeepingTags(const TaskPtr &task)
     return saveTask(task, OpTypeUpdate, false, false);
 }
 
-bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType, bool shapeTags)
+bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType, bool shapeTags, bool asMade)
 {
     const QVDate now = QVDate::now();
     const std::shared_ptr<QVDatabase> db = database();
@@ -359,6 +359,8 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType, b
             reminder->setUuid(createUUID());
     }
     task->setUpdated(now);
+    if (asMade)
+        task->setCreated(now);
     resetPositionOfTask(task, stored);
     bRetCode = QVStoreWithOperation([&] { return db->dbTask().save(task, false); },
                                     [&] { return QVOperation::appendOpOfTask(*task, opType); });
@@ -374,11 +376,8 @@ bool QVBizTask::saveTask(const TaskPtr &task, qint32 opType, bool givenOpType, b
         if (!QVLogProcessError(bRetCode))
             return false;
     } else if (task->repeatNo().isEmpty() && !madeUuid) {
-        // A master whose rule was removed keeps no instances from tomorrow on.
-        if (const std::optional<QList<TaskPtr>> removed = db->dbTask().destroyVirtualTask(task->uuid())) {
-            for (const TaskPtr &instance : *removed)
-                QVEditMessagePost::postCancelRemindersOfTask(instance);
-        }
+        // A master whose rule was removed keeps no untouched instances from tomorrow on.
+        removeUntouchedInstances(task->uuid());
     } else if (!task->repeatNo().isEmpty() && (!stored || stored->startAt() != task->startAt())) {
         bRetCode = withdrawOtherRowsOfOccurrence(task, now);
         if (!QVLogProcessError(bRetCode))
@@ -462,9 +461,58 @@ bool QVBizTask::withdrawOtherRowsOfOccurrence(const TaskPtr &task, const QVDate 
     return true;
 }
 
+bool QVBizTask::isUntouchedOccurrence(const Task &row)
+{
+    // A row the upkeep removed keeps those stamps, its deletion taken at the same moment.
+    return row.isRepeatInstance() && row.completed().isNull() && row.trashed().isNull() && row.archived().isNull()
+           && row.hidden().isNull() && row.created().isValid() && row.created() == row.updated()
+           && (row.deleted().isNull() || row.deleted() == row.updated());
+}
+
+bool QVBizTask::keepOccurrence(const TaskPtr &instance, const TaskPtr &row, bool rebuild)
+{
+    if (row && (!isUntouchedOccurrence(*row) || (!rebuild && row->deleted().isNull())))
+        return false;
+    if (row) {
+        instance->setRepeatNo(row->repeatNo());
+        instance->setSerialNo(row->serialNo());
+    }
+    return saveTask(instance, OpTypeUpdate, false, true, true);
+}
+
+bool QVBizTask::removeUntouchedInstances(const QString &uuid, const QString &keptRepeatNo)
+{
+    const std::shared_ptr<QVDatabase> db = database();
+    const QVDate now = QVDate::now();
+    std::optional<QList<TaskPtr>> removed;
+    // The rows and what the service hears of them go together: a row it holds leaves with its
+    // deletion queued, one it never received with the operations queued for it.
+    const bool bRetCode = db && QVStoreWithOperation(
+        [&] { return (removed = db->dbTask().destroyVirtualTask(uuid, keptRepeatNo, now)).has_value(); },
+        [&] {
+            for (const TaskPtr &instance : *removed) {
+                const bool queued = instance->serialNo() > 0 ? QVOperation::appendOpOfTask(*instance, OpTypeDelete)
+                                                              : QVOperation::removeOpLogOfTask(*instance);
+                if (!queued)
+                    return false;
+            }
+            return true;
+        });
+    if (!QVLogProcessError(bRetCode))
+        return false;
+    for (const TaskPtr &instance : *removed) {
+        if (instance->serialNo() > 0) {
+            instance->setDeleted(now);
+            instance->setUpdated(now);
+            instance->setCreated(now);
+        }
+        QVEditMessagePost::postCancelRemindersOfTask(instance);
+    }
+    return true;
+}
+
 bool QVBizTask::didSaveRepeatTask(const TaskPtr &task)
 {
-    const QVDate now = QVDate::now();
     const std::shared_ptr<QVDatabase> db = database();
     bool bRetCode = task && task->hasRepeater() && db;
     if (!QVLogProcessError(bRetCode))
@@ -484,42 +532,45 @@ bool QVBizTask::didSaveRepeatTask(const TaskPtr &task)
             old = storedRowOfOccurrence(*tomorrows);
     }
 
-    if (const std::optional<QList<TaskPtr>> removed =
-            db->dbTask().destroyVirtualTask(task->uuid(), old ? old->repeatNo() : QString())) {
-        for (const TaskPtr &instance : *removed)
-            QVEditMessagePost::postCancelRemindersOfTask(instance);
-    }
+    // A failed removal leaves the rows as they were; the days below are still made.
+    removeUntouchedInstances(task->uuid(), old ? old->repeatNo() : QString());
     if (closed)
         return true;
 
+    // Today's occurrence is made when no row stands for it (one made under another day's number
+    // may start at its moment); the row standing for tomorrow's is rebuilt from the master when
+    // nobody acted on it, so it follows the series' title and time and goes up as an update.
     const QVDate today = QVDate::todayWithHour(0, 0);
-    if (repeater->isValidRepeater(start, today, repeater->endsOn())
-        && !db->dbTask().isExisted(task->uuid(), Task::getRepeatNo(today))) {
-        // Made only when no row made under another day's number starts at its moment.
-        if (const TaskPtr instance = instanceFromMaster(task, today); instance && !storedRowOfOccurrence(*instance)) {
-            instance->setCreated(now);
-            instance->setUpdated(now);
-            save(instance);
-        }
+    if (repeater->isValidRepeater(start, today, repeater->endsOn())) {
+        if (const TaskPtr instance = instanceFromMaster(task, today))
+            keepOccurrence(instance, storedRowOfOccurrence(*instance), false);
     }
-
-    if (tomorrows) {
-        // The stored row of tomorrow's occurrence (one that survived the deletion, its start moved
-        // before tomorrow, or the one kept from it) is rebuilt from the master under its own
-        // number but keeps its own state and serial number.
-        if (old) {
-            tomorrows->setRepeatNo(old->repeatNo());
-            tomorrows->setDeleted(old->deleted());
-            tomorrows->setCompleted(old->completed());
-            tomorrows->setTrashed(old->trashed());
-            tomorrows->setArchived(old->archived());
-            tomorrows->setHidden(old->hidden());
-            tomorrows->setSerialNo(old->serialNo());
-        } else {
-            tomorrows->setCreated(now);
-            tomorrows->setUpdated(now);
-        }
-        save(tomorrows);
-    }
+    if (tomorrows)
+        keepOccurrence(tomorrows, old, true);
     return true;
+}
+
+QList<TaskPtr> QVBizTask::makeMissingOccurrences()
+{
+    const std::shared_ptr<QVDatabase> db = database();
+    if (!db)
+        return {};
+    const QVDate days[] = {QVDate::todayWithHour(0, 0), QVDate::tomorrowWithHour(0, 0)};
+    QList<TaskPtr> made;
+    for (const TaskPtr &master : db->dbTask().findOpenRepeatingTasks()) {
+        const LegacyRepeaterPtr repeater = master->hasRepeater() ? master->legacyRepeater() : nullptr;
+        if (!repeater)
+            continue;
+        const QVDate start = master->startAt().ymd();
+        for (const QVDate &day : days) {
+            if (!repeater->isValidRepeater(start, day, repeater->endsOn()))
+                continue;
+            const TaskPtr instance = master->copy();
+            instance->convertToRepeateInstanceWithRepeatNo(Task::getRepeatNo(day), day);
+            // A row of the occurrence, the user's or one a sync brought, stands for it.
+            if (keepOccurrence(instance, storedRowOfOccurrence(*instance), false))
+                made << instance;
+        }
+    }
+    return made;
 }

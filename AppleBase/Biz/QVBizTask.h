@@ -69,24 +69,48 @@ public:
     void suggestActivatingProjectOfTodayTask(const TaskPtr &task);
 
     // ---- Repeat instances ----
-    // After a repeating master changed: deletes its stored instances from tomorrow on (and their
-    // reminders), then, unless the master is closed, makes today's instance when the rule has an
-    // occurrence today and none is stored, and tomorrow's instance from the stored master. An
-    // occurrence is stored when a row has its day's number or starts at its moment (a row made
-    // while the local day was another). The stored row of tomorrow's occurrence is not deleted but
-    // made again from the master under its own number, keeping its state and serial number, so it
-    // goes up as an update of the service's copy. False only for a task without rule.
+    // An occurrence row belongs to the user once the user acted on it (moved, ticked, skipped,
+    // trashed, edited it by itself): the upkeep makes occurrences that have no row and removes or
+    // rebuilds only rows nobody acted on, and the service hears of every removal of a row it holds.
+    //
+    // After a repeating master changed: removes its untouched instances from tomorrow on (and
+    // their reminders), then, unless the master is closed, makes today's instance when the rule
+    // has an occurrence today and none is stored, and tomorrow's instance from the stored master.
+    // An occurrence is stored when a row has its day's number or starts at its moment (a row made
+    // while the local day was another). The untouched row of tomorrow's occurrence is not deleted
+    // but made again from the master under its own number and serial number, so it goes up as an
+    // update of the service's copy; a row of it the user acted on stays as it is. False only for a
+    // task without rule.
     bool didSaveRepeatTask(const TaskPtr &task);
+    // The day's upkeep, when a new calendar day begins for the program: every open repeating task
+    // gets its instances of today and tomorrow where the rule has an occurrence and no row stands
+    // for it (never a second row of an occurrence; stored rows are left as they are; days before
+    // today are not filled in). Answers the instances made.
+    QList<TaskPtr> makeMissingOccurrences();
+    // Whether the instance row is as the upkeep made it: open in every state, and not written
+    // since it was made (or removed by the upkeep since, at one moment with those stamps).
+    static bool isUntouchedOccurrence(const Task &row);
+    // Removes the untouched instances of the task from tomorrow on but `keptRepeatNo`'s: a row the
+    // service holds is marked deleted with its deletion queued, one it never received leaves with
+    // the operations queued for it; their reminders are cancelled. False when that failed (then
+    // nothing was removed).
+    bool removeUntouchedInstances(const QString &uuid, const QString &keptRepeatNo = QString());
 
 private:
     QVBizTask() = default;
-    bool saveTask(const TaskPtr &task, qint32 opType, bool givenOpType, bool shapeTags = true);
+    // `asMade`: the row is stamped made at this save too (an untouched instance the upkeep rebuilt).
+    bool saveTask(const TaskPtr &task, qint32 opType, bool givenOpType, bool shapeTags = true, bool asMade = false);
     // validate(), its tag step only with `shapeTags`.
     void validate(const TaskPtr &task, bool shapeTags) const;
     // The same with the stored row of the task already read (null when there is none).
     void resetPositionOfTask(const TaskPtr &task, const TaskPtr &stored) const;
     // The stored master converted to the instance of `day` (none without a stored master).
     TaskPtr instanceFromMaster(const TaskPtr &task, const QVDate &day) const;
+    // Writes `instance` (a converted master) as the row of its occurrence, stamped made now: a new
+    // row when `row` (the one standing for the occurrence) is none; over `row`, under its number
+    // and serial number, when nobody acted on it and it was removed by the upkeep, or with
+    // `rebuild`. A row the user acted on stays as it is. True when the row was written.
+    bool keepOccurrence(const TaskPtr &instance, const TaskPtr &row, bool rebuild);
     // The stored row standing for the occurrence that `instance` (a converted master) stands for:
     // a live one before a deleted one, the row of its number before one at its start. None when
     // the occurrence has no row.

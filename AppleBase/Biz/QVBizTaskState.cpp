@@ -45,13 +45,8 @@ bool QVBizTaskState::instanceUpkeep(const TaskPtr &task)
         bool bRetCode = QVBizTask::sharedInstance().didSaveRepeatTask(task);
         return QVLogProcessError(bRetCode);
     }
-    if (task->repeatNo().isEmpty()) {
-        const std::shared_ptr<QVDatabase> db = QVDatabase::current();
-        if (const std::optional<QList<TaskPtr>> removed = db->dbTask().destroyVirtualTask(task->uuid())) {
-            for (const TaskPtr &instance : *removed)
-                QVEditMessagePost::postCancelRemindersOfTask(instance);
-        }
-    }
+    if (task->repeatNo().isEmpty())
+        QVBizTask::sharedInstance().removeUntouchedInstances(task->uuid());
     return true;
 }
 

@@ -275,7 +275,16 @@ QVSyncReplyOutcome QVSyncReply::handleSuccess(const QVOperation &op, const QByte
         QVOperation::removeOpLog(op);
     switch (op.opType()) {
     case OpTypeDelete:
-        removeWith([&op] { return destroyItemOfOperation(op); });
+        if (op.itemType() == ItemTypeTask && !op.extraId().isEmpty()) {
+            // A deleted occurrence of a repeating task keeps its row, marked deleted, as the
+            // deletions a pull brings do: the occurrence has a row, so no upkeep makes it again.
+            if (const auto db = QVDatabase::current())
+                removeWith([&] { return db->updateUSN(usn, op.itemType(), op.uuid(), op.extraId()); });
+            else
+                QVOperation::removeOpLog(op);
+        } else {
+            removeWith([&op] { return destroyItemOfOperation(op); });
+        }
         raiseLocalMaxUSNAfterUpload(usn);
         break;
     case OpTypeDownload:
@@ -415,7 +424,12 @@ QVSyncReplyOutcome QVSyncReply::handleFailure(const QVOperation &op, int status,
         QVLogError(QStringLiteral("op:%1, status:%2, response:%3").arg(op.description(), QString::number(status), replyText));
 
     if (status == 409) {
-        if (code == QLatin1String("E906")) {
+        // An occurrence of a repeating task that the service holds already, made by another
+        // computer of the account on the same day, is taken from the service like a newer
+        // version: the pull brings its row, which replaces this one and its queued create.
+        const bool occurrenceHeld = code == QLatin1String("E903") && op.itemType() == ItemTypeTask
+                                    && op.opType() == OpTypeCreate && !op.extraId().isEmpty();
+        if (code == QLatin1String("E906") || occurrenceHeld) {
             const std::optional<quint64> serverUsn = unsignedLongLongForKey(dataOf(body), "usn");
             if (!serverUsn)
                 return notResolved(op, status, code);

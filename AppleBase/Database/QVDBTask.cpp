@@ -565,7 +565,16 @@ bool QVDBTask::markStamp(const QList<TaskPtr> &tasks, const char *column, const 
     return true;
 }
 
-std::optional<QList<TaskPtr>> QVDBTask::destroyVirtualTask(const QString &uuid, const QString &keptRepeatNo) const
+namespace {
+// An instance nobody acted on: open in every state, and written last when it was made (the upkeep
+// makes and remakes an instance with one moment for both; any change of the user's stamps it again).
+const QString kUntouchedInstance = QStringLiteral(
+    "zcompleted is null and ztrashed is null and zarchived is null and zhidden is null and zdeleted is null and "
+    "zcreated is not null and zcreated = zupdated");
+} // namespace
+
+std::optional<QList<TaskPtr>> QVDBTask::destroyVirtualTask(const QString &uuid, const QString &keptRepeatNo,
+                                                           const QVDate &now) const
 {
     if (isEmptyString(uuid))
         return std::nullopt;
@@ -575,7 +584,7 @@ std::optional<QList<TaskPtr>> QVDBTask::destroyVirtualTask(const QString &uuid, 
     const ReportText reportText = withPrefix(QStringLiteral("-[QVDBTask destroyVirtualTask:], Err "));
     const QVDate tomorrow = QVDate::tomorrow();
 
-    // One transaction, so the answered tasks are exactly the deleted rows.
+    // One transaction, so the answered tasks are exactly the removed rows.
     QVDBTransaction transaction(*db);
     if (!transaction.isActive()) {
         const QVSQLError error = SQLiteManager::connectionError(*db);
@@ -587,14 +596,21 @@ std::optional<QList<TaskPtr>> QVDBTask::destroyVirtualTask(const QString &uuid, 
     }
     // Every instance has a number, so none is kept for an empty one.
     const QString kept = keptRepeatNo.isNull() ? QStringLiteral("") : keptRepeatNo;
+    const QString rows = QStringLiteral("zuuid=? and length(zrepeatno) > 0 and zstartat >= ? and zrepeatno <> ? and ")
+                         + kUntouchedInstance;
     QList<TaskPtr> removed;
-    // A deleted instance stays: it holds its place until its deletion has gone up.
-    bool bRetCode = readTasks(QStringLiteral("select * from ztask where zuuid=? and length(zrepeatno) > 0 and "
-                                             "zstartat >= ? and zrepeatno <> ? and zdeleted is null"),
-                              {uuid, tomorrow, kept}, "bRetCode", kWriteCategory, reportText, removed);
+    bool bRetCode = readTasks(QStringLiteral("select * from ztask where ") + rows, {uuid, tomorrow, kept}, "bRetCode",
+                              kWriteCategory, reportText, removed);
+    // The service's copy goes with a deletion the caller queues (the row keeps one moment for its
+    // made, changed and deleted stamps: the upkeep may make it again); a row it never received
+    // goes now.
     if (bRetCode)
-        bRetCode = runUpdate(QStringLiteral("delete from ztask where zuuid=? and length(zrepeatno) > 0 and zstartat >= ? "
-                                            "and zrepeatno <> ? and zdeleted is null"),
+        bRetCode = runUpdate(QStringLiteral("update ztask set zdeleted=?, zupdated=?, zcreated=? where %1 and "
+                                            "ifnull(zusn, 0) > 0")
+                                 .arg(rows),
+                             {now, now, now, uuid, tomorrow, kept}, reportText, uuid);
+    if (bRetCode)
+        bRetCode = runUpdate(QStringLiteral("delete from ztask where %1 and ifnull(zusn, 0) = 0").arg(rows),
                              {uuid, tomorrow, kept}, reportText, uuid);
     if (!bRetCode) {
         transaction.rollback();

@@ -64,11 +64,15 @@ public:
     bool markArchived(const QList<TaskPtr> &tasks, const QVDate &time) const;
     bool markDeleted(const QList<TaskPtr> &tasks, const QVDate &time) const;
     // Removes the stored instances of the repeating task that start at or after the start of
-    // tomorrow (instances without a start stay) and answers them, so their reminders can be
-    // withdrawn; the instance of `keptRepeatNo`, when given, stays, and so does a deleted one,
-    // whose deletion may not have gone up yet. The look-up and the delete run
-    // in one transaction (the caller's when one is open). None for an empty uuid or on failure.
-    std::optional<QList<TaskPtr>> destroyVirtualTask(const QString &uuid, const QString &keptRepeatNo = QString()) const;
+    // tomorrow and that nobody acted on (see kUntouchedInstance in the source), and answers them:
+    // a row the service never received (no sequence number) is deleted, one it holds is marked
+    // deleted with its made, changed and deleted stamps all `now` (still untouched: the upkeep may
+    // make it again; its deletion is the caller's to queue). An instance without a start, the
+    // instance of `keptRepeatNo` when given, a deleted one (a deleted occurrence keeps its row) and
+    // one the user acted on stay. The look-up and the writes run in one transaction (the
+    // caller's when one is open). None for an empty uuid or on failure.
+    std::optional<QList<TaskPtr>> destroyVirtualTask(const QString &uuid, const QString &keptRepeatNo = QString(),
+                                                     const QVDate &now = QVDate::now()) const;
     // Re-point the live tasks (not archived, deleted or hidden) from an old context, project or
     // goal uuid to a new one; the name copies stay. No error report is stored for these.
     bool updateContextId(const QString &oldId, const QString &newId) const;
@@ -166,6 +170,9 @@ public:
     // The open, unarchived stored instances of the task that start after `date`; an empty uuid
     // writes "Empty UUID" and answers an empty list.
     QList<TaskPtr> findRepeatInstancesById(const QString &uuid, const QVDate &date) const;
+    // The repeating tasks themselves (no repeat number) that are open, not archived and have a
+    // start: those whose occurrences the day's upkeep keeps.
+    QList<TaskPtr> findOpenRepeatingTasks() const;
     // The stored instances of the task, in any state, that stand for one occurrence: the row of
     // that repeat number, and every row starting at that moment (to the second) under another
     // number, as one made while the local day was another. The row of the number comes first, the

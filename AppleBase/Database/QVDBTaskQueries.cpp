@@ -365,6 +365,12 @@ QList<TaskPtr> QVDBTask::findRepeatInstancesById(const QString &uuid, const QVDa
                       {uuid, date});
 }
 
+QList<TaskPtr> QVDBTask::findOpenRepeatingTasks() const
+{
+    return queryTasks(selectWhere(all({kMasterRow, kOpen, QStringLiteral("zarchived is null"),
+                                       QStringLiteral("ifnull(zrepeater, '') <> ''"), QStringLiteral("zstartat is not null")})));
+}
+
 QList<TaskPtr> QVDBTask::findInstancesOfOccurrence(const QString &uuid, const QString &repeatNo,
                                                    const QVDate &start) const
 {

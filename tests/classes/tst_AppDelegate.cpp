@@ -8,6 +8,7 @@
 #include "QVDockBadge.h"
 #include "QVReminderDelivery.h"
 #include "QVRemindersManager.h"
+#include "QVScheduledPrompts.h"
 #include "QVStatusItem.h"
 #include "KWNotificationCenter.h"
 #include "ShellTestFakes.h"
@@ -35,6 +36,8 @@
 #include "QVUserAccount.h"
 #include "QVUserDefaults.h"
 #include "SQLiteManager.h"
+#include "LegacyRepeater.h"
+#include "QVDBTask.h"
 #include "Reminder.h"
 #include "Task.h"
 
@@ -525,6 +528,60 @@ private Q_SLOTS:
         // Signed out, a click opens nothing.
         item->showStatusItemPopupWindow();
         QVERIFY(!item->popup());
+    }
+
+    // ---- A new day ----
+
+    // A daily task stored yesterday morning: each road by which a new day reaches the signed-in
+    // program makes its occurrences of today and tomorrow, once, and the windows follow them.
+    void newDayMakesTheOccurrences_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("the program becomes active") << "active";
+        QTest::newRow("the midnight refresh") << "midnight";
+        QTest::newRow("the sync timer's check after a wake") << "timer";
+    }
+    void newDayMakesTheOccurrences()
+    {
+        QFETCH(QString, road);
+        signIn(QStringLiteral("user1"));
+        m_app->stopConventionalSyncTimer();
+        auto repeater = std::make_shared<LegacyRepeater>();
+        repeater->setMode(QStringLiteral("daily"));
+        repeater->setCycle(1);
+        TaskPtr series = task(QStringLiteral("Stretch"), QVTaskAttributePlan,
+                              QVDate::fromTimeIntervalSince1970(QuorvaTest::localSeconds(2026, 12, 13, 9, 0)), {});
+        series->setLegacyRepeater(repeater);
+        QVERIFY(QVDatabase::current()->dbTask().save(series));
+        const auto occurrences = [] {
+            return SQLiteManager::countWithSql(QStringLiteral("select count(*) from ztask where length(zrepeatno) > 0"));
+        };
+        QCOMPARE(occurrences(), qint64(0));
+
+        const auto clockBack = qScopeGuard([] {
+            QVDate::setFixedNow(QVDate::fromTimeIntervalSince1970(QuorvaTest::localSeconds(2026, 12, 14, 10, 0)));
+        });
+        QVDate::setFixedNow(QVDate::fromTimeIntervalSince1970(QuorvaTest::localSeconds(2026, 12, 16, 7, 0)));
+        const auto newDay = [&] {
+            if (road == QLatin1String("active")) {
+                m_app->applicationDidBecomeActive();
+            } else if (road == QLatin1String("midnight")) {
+                m_app->scheduledPrompts().notificationCenterDeliverNotification(
+                    &KWNotificationCenter::sharedInstance(),
+                    std::make_shared<KWNotification>(KWNotification::TypeMidnightRefresh, QVDate::now()));
+            } else {
+                m_app->checkConventionalSync();
+            }
+        };
+        newDay();
+        QCOMPARE(SQLiteManager::countWithSql(QStringLiteral("select count(*) from ztask where zrepeatno in ('20261216', '20261217')")),
+                 qint64(2));
+        QCOMPARE(occurrences(), qint64(2));
+        QVERIFY(m_windows->calls.contains(QStringLiteral("synced 200")));
+        m_windows->calls.clear();
+        newDay();
+        QCOMPARE(occurrences(), qint64(2));
+        QVERIFY(!m_windows->calls.contains(QStringLiteral("synced 200")));
     }
 
     // ---- Sign-out ----

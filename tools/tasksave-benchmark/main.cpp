@@ -5,8 +5,15 @@
 // transaction. Each side runs `rounds` times in turn (ours, bare, ours, bare, ...); the medians
 // are printed. (The reload of the in-memory lists has its own benchmark, tools/lists-benchmark.)
 //
-//   quorva-tasksave-benchmark [saves] [rounds]
+// Then the day's upkeep of repeating tasks: `series` daily tasks stored two days ago (their rows
+// of those days removed), and two days later QVBizTask::makeMissingOccurrences makes each one's
+// rows of today and tomorrow, each with its create operation, against bare SQLite storing the
+// same rows and operations, each pair in its own transaction; a second pass of the same day
+// (nothing left to make) is timed against the same baseline.
+//
+//   quorva-tasksave-benchmark [saves] [rounds] [series]
 
+#include "LegacyRepeater.h"
 #include "QVBizTask.h"
 #include "QVServices.h"
 #include "QVStringHelpers.h"
@@ -72,6 +79,40 @@ double bareSaves(const QString &path, const StoredRows &taskRows, const StoredRo
     return milliseconds(timer);
 }
 
+// `series` daily tasks at 09:00 stored through the rules while `made` is now, their instances of
+// those days removed with every queued operation.
+void storeSeries(const QString &storePath, int series, const QVDate &made)
+{
+    QVDate::setFixedNow(made);
+    QVBizTask &rules = QVBizTask::sharedInstance();
+    for (int i = 0; i < series; ++i) {
+        auto repeater = std::make_shared<LegacyRepeater>();
+        repeater->setMode(QStringLiteral("daily"));
+        repeater->setCycle(1 + i % 3);
+        auto task = std::make_shared<Task>();
+        task->setTitle(QStringLiteral("Series number %1").arg(i));
+        task->setAttribute(QVTaskAttributePlan);
+        task->setStoredStartAt(QVDate::todayWithHour(9, 0));
+        task->setLegacyRepeater(repeater);
+        if (!rules.save(task))
+            fail(QStringLiteral("save a series"));
+    }
+    BareConnection connection(storePath);
+    connection.exec("delete from ztask where length(zrepeatno) > 0");
+    connection.exec("delete from ZOperationLogs");
+}
+
+double makeOccurrences(int expected)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qsizetype made = QVBizTask::sharedInstance().makeMissingOccurrences().size();
+    const double ms = milliseconds(timer);
+    if (made != expected)
+        fail(QStringLiteral("%1 occurrences made, %2 expected").arg(QString::number(made), QString::number(expected)));
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -79,8 +120,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int saves = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3;
-    if (saves <= 0 || rounds <= 0) {
-        out() << "usage: quorva-tasksave-benchmark [saves] [rounds]\n";
+    const int series = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1000;
+    if (saves <= 0 || rounds <= 0 || series <= 0) {
+        out() << "usage: quorva-tasksave-benchmark [saves] [rounds] [series]\n";
         return 2;
     }
     QVInstallServices();   // the rules behave as they do in the program
@@ -109,6 +151,35 @@ int main(int argc, char *argv[])
     out() << QStringLiteral("%1 task saves one after another, %2 rounds\n")
                  .arg(QString::number(saves), QString::number(rounds));
     printRatio(QStringLiteral("saves, each with its operation"), ours, bare);
+
+    // The day's upkeep. Cycles of 1, 2 and 3 days from two days ago: every series has an
+    // occurrence on one or both of today and tomorrow.
+    const QVDate made = QVDate::daySinceToday(-2).addingSeconds(10.5 * 3600);
+    const QVDate later = QVDate::daySinceToday(0).addingSeconds(10.5 * 3600);
+    int expected = 0;
+    for (int i = 0; i < series; ++i)
+        expected += i % 3 == 0 ? 2 : 1;
+    std::vector<double> upkeep;
+    std::vector<double> idle;
+    std::vector<double> bareUpkeep;
+    for (int round = 0; round < rounds; ++round) {
+        const QString storePath = openStore(root, QStringLiteral("upkeep-%1").arg(round));
+        storeSeries(storePath, series, made);
+        QVDate::setFixedNow(later);
+        upkeep.push_back(makeOccurrences(expected));
+        idle.push_back(makeOccurrences(0));
+        QVDate::setFixedNow(QVDate());
+        StoredRows taskRows;
+        StoredRows operationRows;
+        readStoredRows(storePath, "ztask", taskRows, "length(zrepeatno) > 0");
+        readStoredRows(storePath, "ZOperationLogs", operationRows);
+        bareUpkeep.push_back(bareSaves(freshTemplateCopy(root, QStringLiteral("bare-upkeep-%1").arg(round)), taskRows,
+                                       operationRows));
+    }
+    out() << QStringLiteral("the day's upkeep of %1 repeating tasks (%2 occurrences to make), %3 rounds\n")
+                 .arg(QString::number(series), QString::number(expected), QString::number(rounds));
+    printRatio(QStringLiteral("a new day: occurrences made, each with its operation"), upkeep, bareUpkeep);
+    printRatio(QStringLiteral("the same day again: nothing to make"), idle, bareUpkeep);
 
     QDir::setCurrent(QDir::tempPath());
     QVDatabase::replaceCurrent(nullptr);

@@ -8,6 +8,8 @@
 #include "QVRuleServices.h"
 #include "QVBizManualSort.h"
 #include "QVBizTask.h"
+#include "QVBizTaskBulk.h"
+#include "QVBizTaskState.h"
 #include "QVDBTask.h"
 #include "QVNotificationCenter.h"
 #include "QVOperation.h"
@@ -54,6 +56,12 @@ struct RecordingRules : QVRuleServices
     }
 };
 
+// What the user or a later day does to a daily series (09:00, made on 14 December with its rows of
+// the 14th and 15th, both uploaded).
+enum class Upkeep { NewDay, NewDayAgain, MoveTodayThenRename, MoveTodayTwoDaysThenRename, TickTomorrowCompleteReopen,
+                    TickTomorrowTrashRestore, TickTomorrowEndToday, EveryOtherDay, EveryOtherDayNotUploaded,
+                    EveryOtherDayThenDaily, TomorrowDeletedThenNewDay };
+
 struct RecordingObserver : QVItemEditDelegate
 {
     QList<EditType> edits;
@@ -61,6 +69,8 @@ struct RecordingObserver : QVItemEditDelegate
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Upkeep)
 
 class TestQVBizTaskSave : public QObject
 {
@@ -523,8 +533,8 @@ private Q_SLOTS:
     }
 
     // Later saves of the master: today's instance and those of other days stay as they are;
-    // tomorrow's is made again from the master, keeping the state of a row that survived;
-    // a closed master keeps no instance from tomorrow on.
+    // tomorrow's row that the user moved and ticked is the user's and stays as it is, also when
+    // the master is closed.
     void repeatUpkeepOnLaterSaves()
     {
         auto repeater = std::make_shared<LegacyRepeater>();
@@ -538,7 +548,7 @@ private Q_SLOTS:
         const TaskPtr yesterday = tasks().findById(master->uuid(), QStringLiteral("20261214"))->copy();
         yesterday->setRepeatNo(QStringLiteral("20261213"));
         QVERIFY(tasks().save(yesterday, false));
-        // Tomorrow's instance moved to this morning and completed: it survives the deletion.
+        // Tomorrow's instance moved to this morning and completed.
         const TaskPtr tomorrow = tasks().findById(master->uuid(), QStringLiteral("20261215"));
         tomorrow->setStoredStartAt(local(2026, 12, 14, 8));
         tomorrow->setCompleted(local(2026, 12, 14, 8, 30));
@@ -548,20 +558,21 @@ private Q_SLOTS:
         QVERIFY(QVBizTask::sharedInstance().save(master));
         QCOMPARE(taskRows(), (QStringList{master->uuid() + "|~|Stretch more", master->uuid() + "|20261213|Stretch",
                                           master->uuid() + "|20261214|Stretch",
-                                          master->uuid() + "|20261215|Stretch more"}));
-        const TaskPtr remade = tasks().findById(master->uuid(), QStringLiteral("20261215"));
-        QCOMPARE(remade->startAt(), local(2026, 12, 15, 9));
-        QCOMPARE(remade->completed(), local(2026, 12, 14, 8, 30));
+                                          master->uuid() + "|20261215|Stretch"}));
+        const TaskPtr kept = tasks().findById(master->uuid(), QStringLiteral("20261215"));
+        QCOMPARE(kept->startAt(), local(2026, 12, 14, 8));
+        QCOMPARE(kept->completed(), local(2026, 12, 14, 8, 30));
 
         master->setCompleted(QVDate::now());
         QVERIFY(QVBizTask::sharedInstance().save(master));
         QCOMPARE(taskRows(), (QStringList{master->uuid() + "|~|Stretch more", master->uuid() + "|20261213|Stretch",
-                                          master->uuid() + "|20261214|Stretch"}));
+                                          master->uuid() + "|20261214|Stretch", master->uuid() + "|20261215|Stretch"}));
     }
 
-    // A later save of the master rebuilds the stored row of tomorrow's occurrence under its own
-    // number with what the user did to it (ticked, skipped) and its serial number, queued as an
-    // update; an occurrence stored under the day number of another zone is not stored twice.
+    // A later save of the master rebuilds the untouched stored row of tomorrow's occurrence under
+    // its own number and serial number, queued as an update; a row the user ticked or skipped
+    // stays as the user left it; an occurrence stored under the day number of another zone is not
+    // stored twice.
     void repeatUpkeepKeepsEachOccurrence_data()
     {
         QTest::addColumn<QByteArray>("madeIn");
@@ -574,12 +585,12 @@ private Q_SLOTS:
         const QStringList updates{"50|100|M|~", "50|100|M|20261215"};
         QTest::newRow("tomorrow ticked early, then the series renamed")
             << QByteArray("UTC") << QByteArray("UTC") << 14 << "complete"
-            << QStringList{"20261214|2026-12-14 20:00|Stretch|0|0|0", "20261215|2026-12-15 20:00|Stretch more|1|0|7"}
-            << updates;
+            << QStringList{"20261214|2026-12-14 20:00|Stretch|0|0|0", "20261215|2026-12-15 20:00|Stretch|1|0|7"}
+            << QStringList{"50|100|M|~"};
         QTest::newRow("tomorrow skipped, then the series renamed")
             << QByteArray("UTC") << QByteArray("UTC") << 14 << "trash"
-            << QStringList{"20261214|2026-12-14 20:00|Stretch|0|0|0", "20261215|2026-12-15 20:00|Stretch more|0|1|7"}
-            << updates;
+            << QStringList{"20261214|2026-12-14 20:00|Stretch|0|0|0", "20261215|2026-12-15 20:00|Stretch|0|1|7"}
+            << QStringList{"50|100|M|~"};
         QTest::newRow("tomorrow synced, then the series renamed")
             << QByteArray("UTC") << QByteArray("UTC") << 14 << ""
             << QStringList{"20261214|2026-12-14 20:00|Stretch|0|0|0", "20261215|2026-12-15 20:00|Stretch more|0|0|7"}
@@ -638,9 +649,173 @@ private Q_SLOTS:
         QCOMPARE(this->operations().replaceInStrings(uuid, QStringLiteral("M")), operations);
     }
 
+    // The occurrences of a series over days and edits: a new day brings today's and tomorrow's rows
+    // and nothing twice; a row the user acted on (moved, ticked) stays the user's through any save,
+    // completion, trash or restore of the series; a row nobody acted on follows the series, and
+    // one the upkeep removes leaves the service too (or, never uploaded, with its queued create).
+    void upkeepKeepsTheUsersOccurrences_data()
+    {
+        QTest::addColumn<Upkeep>("act");
+        QTest::addColumn<QStringList>("rows");         // repeat number, start (UTC), title, completed, deleted, usn
+        QTest::addColumn<QStringList>("operations");   // queued after the series' first upload
+
+        QTest::newRow("a new day brings its occurrences")
+            << Upkeep::NewDay
+            << QStringList{"20261214|12-14 09:00|Stretch|0|0|5", "20261215|12-15 09:00|Stretch|0|0|7",
+                           "20261217|12-17 09:00|Stretch|0|0|0", "20261218|12-18 09:00|Stretch|0|0|0"}
+            << QStringList{"50|1|M|20261217", "50|1|M|20261218"};
+        QTest::newRow("the same day again makes nothing")
+            << Upkeep::NewDayAgain
+            << QStringList{"20261214|12-14 09:00|Stretch|0|0|5", "20261215|12-15 09:00|Stretch|0|0|7"}
+            << QStringList{};
+        QTest::newRow("today's occurrence moved, then the series renamed")
+            << Upkeep::MoveTodayThenRename
+            << QStringList{"20261214|12-15 15:00|Stretch|0|0|5", "20261215|12-15 09:00|Stretch more|0|0|7"}
+            << QStringList{"50|100|M|20261214", "50|100|M|~", "50|100|M|20261215"};
+        QTest::newRow("today's occurrence moved two days on, then the series renamed")
+            << Upkeep::MoveTodayTwoDaysThenRename
+            << QStringList{"20261214|12-16 09:00|Stretch|0|0|5", "20261215|12-15 09:00|Stretch more|0|0|7"}
+            << QStringList{"50|100|M|20261214", "50|100|M|~", "50|100|M|20261215"};
+        QTest::newRow("tomorrow ticked, the series completed and reopened")
+            << Upkeep::TickTomorrowCompleteReopen
+            << QStringList{"20261214|12-14 09:00|Stretch|0|0|5", "20261215|12-15 09:00|Stretch|1|0|7"}
+            << QStringList{"50|600|M|20261215", "50|600|M|~", "50|700|M|~"};
+        QTest::newRow("tomorrow ticked, the series trashed and restored")
+            << Upkeep::TickTomorrowTrashRestore
+            << QStringList{"20261214|12-14 09:00|Stretch|0|0|5", "20261215|12-15 09:00|Stretch|1|0|7"}
+            << QStringList{"50|600|M|20261215", "50|400|M|~", "50|500|M|~"};
+        QTest::newRow("tomorrow ticked, the series made to end today")
+            << Upkeep::TickTomorrowEndToday
+            << QStringList{"20261214|12-14 09:00|Stretch|0|0|5", "20261215|12-15 09:00|Stretch|1|0|7"}
+            << QStringList{"50|600|M|20261215", "50|100|M|~"};
+        QTest::newRow("every other day: tomorrow's uploaded row leaves the service")
+            << Upkeep::EveryOtherDay
+            << QStringList{"20261214|12-14 09:00|Stretch|0|0|5", "20261215|12-15 09:00|Stretch|0|1|7"}
+            << QStringList{"50|100|M|~", "50|200|M|20261215"};
+        QTest::newRow("every other day, then daily again: tomorrow's row comes back")
+            << Upkeep::EveryOtherDayThenDaily
+            << QStringList{"20261214|12-14 09:00|Stretch|0|0|5", "20261215|12-15 09:00|Stretch|0|0|7"}
+            << QStringList{"50|100|M|~", "50|200|M|20261215", "50|100|M|~", "50|100|M|20261215"};
+        QTest::newRow("tomorrow deleted by the user: the day's upkeep leaves it deleted")
+            << Upkeep::TomorrowDeletedThenNewDay
+            << QStringList{"20261214|12-14 09:00|Stretch|0|0|5", "20261215|12-15 09:00|Stretch|0|1|7"}
+            << QStringList{"50|400|M|20261215", "50|200|M|20261215"};
+        QTest::newRow("every other day: tomorrow's row never uploaded goes with its create")
+            << Upkeep::EveryOtherDayNotUploaded
+            << QStringList{"20261214|12-14 09:00|Stretch|0|0|5"}
+            << QStringList{"50|100|M|~"};
+    }
+
+    void upkeepKeepsTheUsersOccurrences()
+    {
+        QFETCH(Upkeep, act);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, operations);
+        QVBizTask &rules = QVBizTask::sharedInstance();
+        QVBizTaskState &states = QVBizTaskState::sharedInstance();
+        const auto daily = [](qint64 cycle, const QVDate &endsOn = QVDate()) {
+            auto repeater = std::make_shared<LegacyRepeater>();
+            repeater->setMode(QStringLiteral("daily"));
+            repeater->setCycle(cycle);
+            repeater->setEndsOn(endsOn);
+            return repeater;
+        };
+        const TaskPtr master = newTask(QStringLiteral("Stretch"), QVTaskAttributePlan);
+        master->setStoredStartAt(local(2026, 12, 14, 9));
+        master->setLegacyRepeater(daily(1));
+        QVERIFY(rules.save(master));
+        const QString uuid = master->uuid();
+        QVERIFY(tasks().updateUSNColumn(3, uuid, QString()));
+        QVERIFY(tasks().updateUSNColumn(5, uuid, QStringLiteral("20261214")));
+        if (act != Upkeep::EveryOtherDayNotUploaded) {
+            QVERIFY(tasks().updateUSNColumn(7, uuid, QStringLiteral("20261215")));
+            execPlain(m_path, QStringLiteral("delete from ZOperationLogs"));
+        } else {
+            execPlain(m_path, QStringLiteral("delete from ZOperationLogs where ifnull(zextraid, '') <> '20261215'"));
+        }
+        // What the user does comes a moment after the rows were made.
+        QVDate::setFixedNow(local(2026, 12, 14, 10, 31));
+        const auto stored = [&](const QString &repeatNo) { return tasks().findById(uuid, repeatNo); };
+        const auto moveToday = [&](const QVDate &start) {
+            const TaskPtr today = stored(QStringLiteral("20261214"));
+            today->setStartAt(start);
+            QVERIFY(rules.save(today));
+        };
+        const auto rename = [&] {
+            const TaskPtr series = stored(QString());
+            series->setTitle(QStringLiteral("Stretch more"));
+            QVERIFY(rules.save(series));
+        };
+        const auto tickTomorrow = [&] { QVERIFY(states.complete(stored(QStringLiteral("20261215")))); };
+
+        switch (act) {
+        case Upkeep::NewDay:
+            QVDate::setFixedNow(local(2026, 12, 17, 7));
+            QCOMPARE(rules.makeMissingOccurrences().size(), 2);
+            QVERIFY(rules.makeMissingOccurrences().isEmpty());
+            break;
+        case Upkeep::NewDayAgain:
+            QVERIFY(rules.makeMissingOccurrences().isEmpty());
+            break;
+        case Upkeep::MoveTodayThenRename:
+            moveToday(local(2026, 12, 15, 15));
+            rename();
+            break;
+        case Upkeep::MoveTodayTwoDaysThenRename:
+            moveToday(local(2026, 12, 16, 9));
+            rename();
+            break;
+        case Upkeep::TickTomorrowCompleteReopen:
+            tickTomorrow();
+            QVERIFY(states.complete(stored(QString())));
+            QVERIFY(states.uncomplete(stored(QString())));
+            break;
+        case Upkeep::TickTomorrowTrashRestore:
+            tickTomorrow();
+            QVERIFY(states.trash(stored(QString())));
+            QVERIFY(states.untrash(stored(QString())));
+            break;
+        case Upkeep::TickTomorrowEndToday: {
+            tickTomorrow();
+            const TaskPtr series = stored(QString());
+            series->setLegacyRepeater(daily(1, QVDate::today()));
+            QVERIFY(rules.save(series));
+            break;
+        }
+        case Upkeep::EveryOtherDay:
+        case Upkeep::EveryOtherDayNotUploaded:
+        case Upkeep::EveryOtherDayThenDaily: {
+            const TaskPtr series = stored(QString());
+            series->setLegacyRepeater(daily(2));
+            QVERIFY(rules.save(series));
+            if (act == Upkeep::EveryOtherDayThenDaily) {
+                series->setLegacyRepeater(daily(1));
+                QVERIFY(rules.save(series));
+            }
+            break;
+        }
+        case Upkeep::TomorrowDeletedThenNewDay:
+            QVERIFY(states.trash(stored(QStringLiteral("20261215"))));
+            QVERIFY(QVBizTaskBulk::sharedInstance().clearTrashed());
+            QVERIFY(rules.makeMissingOccurrences().isEmpty());
+            break;
+        }
+
+        QStringList held;
+        for (const QString &row : queryPlain(m_path, QStringLiteral("select zrepeatno, zstartat, ztitle, zcompleted is not null, "
+                                                                    "zdeleted is not null, ifnull(zusn, 0) from ztask "
+                                                                    "where length(zrepeatno) > 0 order by zrepeatno"))) {
+            QStringList parts = row.split('|');
+            parts[1] = QDateTime::fromSecsSinceEpoch(qint64(parts[1].toDouble())).toUTC().toString("MM-dd HH:mm");
+            held << parts.join('|');
+        }
+        QCOMPARE(held, rows);
+        QCOMPARE(this->operations().replaceInStrings(uuid, QStringLiteral("M")), operations);
+    }
+
     // Today's instance moved onto the moment of tomorrow's (as the review's Tomorrow moves it):
     // the occurrence keeps the moved row, the other is deleted here and on the service, and a
-    // later save of the master makes neither again.
+    // later save of the master makes neither again and leaves the moved row as the user left it.
     void movedInstanceKeepsOneRowPerOccurrence()
     {
         auto repeater = std::make_shared<LegacyRepeater>();
@@ -653,6 +828,7 @@ private Q_SLOTS:
         const QString uuid = master->uuid();
         execPlain(m_path, QStringLiteral("delete from ZOperationLogs"));
 
+        QVDate::setFixedNow(local(2026, 12, 14, 10, 31));
         const TaskPtr today = tasks().findById(uuid, QStringLiteral("20261214"));
         QVERIFY(today);
         today->setStartAt(local(2026, 12, 15, 9));
@@ -671,7 +847,7 @@ private Q_SLOTS:
 
         master->setTitle(QStringLiteral("Stretch more"));
         QVERIFY(QVBizTask::sharedInstance().save(master));
-        QCOMPARE(rows(), (QStringList{"20261214|Stretch more|0", "20261215|Stretch|1"}));
+        QCOMPARE(rows(), (QStringList{"20261214|Stretch|0", "20261215|Stretch|1"}));
     }
 };
 

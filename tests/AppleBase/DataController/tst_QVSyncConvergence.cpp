@@ -280,7 +280,11 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(folder));
         }
     }
-    void cleanup() { UnInitQuorvaLog(); }
+    void cleanup()
+    {
+        QVDate::setFixedNow(QVDate());
+        UnInitQuorvaLog();
+    }
 
     void editsOnEitherComputer_data()
     {
@@ -675,19 +679,86 @@ private Q_SLOTS:
         QCOMPARE(queryPlain(databaseOf(0), instances), queryPlain(databaseOf(1), instances));
     }
 
-    // Tomorrow's occurrence of a daily task when the series is renamed: ticked or skipped before,
-    // the rename made on that computer or brought to it by a pull; or ticked once after the rename.
-    // The occurrence ends under the new name with the user's state, alike on both computers and
-    // on the service, and nothing is left to upload.
+    // Both computers begin a new day and make its occurrences before either has synced; then one
+    // moves today's occurrence to tomorrow afternoon while the other renames the series. Each
+    // occurrence keeps one row, the moved one where the user put it, alike on both computers and
+    // on the service, with nothing left to upload and no error stored.
+    void newDayAndAMovedOccurrenceOnTwoComputers()
+    {
+        QVSynchronizer synchronizer;
+        synchronizer.setUploader(std::make_shared<QVSyncOperationUploader>());
+        use(0);
+        auto series = std::make_shared<Task>();
+        series->setTitle(QStringLiteral("Water the plants"));
+        series->setAllday(false);
+        series->setStoredStartAt(QVDate::todayWithHour(9, 0));
+        series->setRepeater(RepeaterV4::fromJsonString(QStringLiteral(R"({"mode":"daily","daily":{"cycle":1}})")));
+        QVERIFY(QVBizTask::sharedInstance().save(series));
+        m_seriesId = series->uuid();
+        sync(0, synchronizer);
+        sync(1, synchronizer);
+
+        // Three days on, at 10:30.
+        QVDate::setFixedNow(QVDate::daySinceToday(3).addingSeconds(10.5 * 3600));
+        for (int index : {0, 1}) {
+            use(index);
+            QCOMPARE(QVBizTask::sharedInstance().makeMissingOccurrences().size(), 2);
+        }
+        sync(0, synchronizer);
+        sync(1, synchronizer);
+        sync(0, synchronizer);
+        const QString today = Task::getRepeatNo(QVDate::today());
+        const QString tomorrow = Task::getRepeatNo(QVDate::tomorrow());
+        const QString instances = QStringLiteral("select zrepeatno, zstartat, ztitle, zusn > 0 from ZTASK where length(zrepeatno) > 0 "
+                                                 "and zrepeatno >= '%1' order by zrepeatno").arg(today);
+        QCOMPARE(queryPlain(databaseOf(0), instances).size(), 2);
+        QCOMPARE(queryPlain(databaseOf(1), instances), queryPlain(databaseOf(0), instances));
+        compareInstancesWithService(0);
+        compareInstancesWithService(1);
+
+        QVDate::setFixedNow(QVDate::now().addingSeconds(60));
+        const QVDate afternoon = QVDate::tomorrowWithHour(15, 0);
+        use(1);
+        const TaskPtr moved = QVDatabase::current()->dbTask().findById(m_seriesId, today);
+        QVERIFY(moved);
+        moved->setStartAt(afternoon);
+        QVERIFY(QVBizTask::sharedInstance().save(moved));
+        const QVDate movedTo = moved->startAt();
+        QVERIFY(movedTo.timeIntervalSince1970() >= QVDate::tomorrow().timeIntervalSince1970());
+        const TaskPtr renamed = storedTask(0, m_seriesId);
+        QVERIFY(renamed);
+        renamed->setTitle(QStringLiteral("Water the plants well"));
+        QVERIFY(QVBizTask::sharedInstance().save(renamed));
+        sync(1, synchronizer);
+        sync(0, synchronizer);
+        sync(1, synchronizer);
+
+        const QString occurrences = QStringLiteral("select zrepeatno, zstartat = %1, ztitle from ZTASK where length(zrepeatno) > 0 "
+                                                   "and zrepeatno >= '%2' and zdeleted is null order by zrepeatno")
+                                        .arg(movedTo.timeIntervalSince1970(), 0, 'f', 3)
+                                        .arg(today);
+        QCOMPARE(queryPlain(databaseOf(0), occurrences),
+                 (QStringList{today + QStringLiteral("|1|Water the plants"), tomorrow + QStringLiteral("|0|Water the plants well")}));
+        QCOMPARE(queryPlain(databaseOf(1), instances), queryPlain(databaseOf(0), instances));
+        compareInstancesWithService(0);
+        compareInstancesWithService(1);
+        for (int index : {0, 1})
+            QCOMPARE(queryPlain(databaseOf(index), QStringLiteral("select count(*) from zexception")), QStringList{"0"});
+    }
+
+    // Tomorrow's occurrence of a daily task when the series is renamed: ticked or skipped before
+    // (the user's row, which keeps its name), the rename made on that computer or brought to it by
+    // a pull; or ticked once after the rename (under the new name). The occurrence keeps the
+    // user's state, alike on both computers and on the service, and nothing is left to upload.
     void renamedSeriesKeepsTomorrowsOccurrence_data()
     {
         QTest::addColumn<Edit>("before");     // on the first computer, before the rename
         QTest::addColumn<int>("renamedOn");
         QTest::addColumn<Edit>("after");      // on the first computer, after the rename
         QTest::addColumn<QString>("expected");   // completed|trashed|title of tomorrow's row
-        QTest::newRow("ticked early, renamed there") << Edit::Tick << 0 << Edit::None << "1|0|Water the plants well";
-        QTest::newRow("ticked early, renamed on the other") << Edit::Tick << 1 << Edit::None << "1|0|Water the plants well";
-        QTest::newRow("skipped, renamed on the other") << Edit::Trash << 1 << Edit::None << "0|1|Water the plants well";
+        QTest::newRow("ticked early, renamed there") << Edit::Tick << 0 << Edit::None << "1|0|Water the plants";
+        QTest::newRow("ticked early, renamed on the other") << Edit::Tick << 1 << Edit::None << "1|0|Water the plants";
+        QTest::newRow("skipped, renamed on the other") << Edit::Trash << 1 << Edit::None << "0|1|Water the plants";
         QTest::newRow("renamed, then ticked once") << Edit::None << 0 << Edit::Tick << "1|0|Water the plants well";
     }
     void renamedSeriesKeepsTomorrowsOccurrence()

@@ -105,6 +105,9 @@ private Q_SLOTS:
             << none << QStringList{"3|P1|E888"} << "select zuuid from zproject" << QStringList{"P1"};
         QTest::newRow("E903 on a create: a duplicate, dropped without record")
             << QStringList{"50/1/T1/~"} << 409 << R"({"code":"E903"})" << Action::Next << none << none << "" << none;
+        QTest::newRow("E903 on the create of an occurrence another computer made: pull first, keep it")
+            << QStringList{"50/1/T1/20261215"} << 409 << R"({"code":"E903","data":{"usn":120}})" << Action::PullFirst
+            << QStringList{"50/1/T1/20261215"} << none << "" << none;
         QTest::newRow("E903 on an update: not resolved")
             << QStringList{"50/100/T1/~"} << 409 << R"({"code":"E903"})" << Action::Next << none
             << QStringList{"2|T1|E903"} << "" << none;
@@ -523,14 +526,28 @@ private Q_SLOTS:
         QCOMPARE(QVSyncReply().localMaxUSN(), cursor);
     }
 
+    // A deletion the service took removes the row, only then; an occurrence of a repeating task
+    // keeps its row marked deleted, with the deletion's number, so that nothing makes it again.
+    void deleteRemovesTheRowOnlyOnSuccess_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("row");   // the row's number, or none
+        QTest::addColumn<QString>("after");
+        QTest::newRow("context") << "20/200/C1/~" << "select zusn from zcontext where zuuid='C1'" << "";
+        QTest::newRow("occurrence of a repeating task")
+            << "50/200/T1/20261214" << "select zusn from ztask where zuuid='T1' and zrepeatno='20261214'" << "101";
+    }
     void deleteRemovesTheRowOnlyOnSuccess()
     {
-        const QVOperation sent = stored({"20/200/C1/~"});
+        QFETCH(QString, operation);
+        QFETCH(QString, row);
+        QFETCH(QString, after);
+        const QVOperation sent = stored({operation});
         QVSyncReply handler;
         handler.handleFailure(sent, 0, QByteArray());
-        QCOMPARE(queryPlain(m_path, "select count(*) from zcontext where zuuid='C1'"), QStringList{"1"});
+        QCOMPARE(queryPlain(m_path, row), QStringList{"7"});
         handler.handleSuccess(sent, R"({"usn":101})");
-        QCOMPARE(queryPlain(m_path, "select count(*) from zcontext where zuuid='C1'"), QStringList{"0"});
+        QCOMPARE(queryPlain(m_path, row), after.isEmpty() ? QStringList() : QStringList{after});
         QCOMPARE(queued(), QStringList());
         QCOMPARE(handler.localMaxUSN(), quint64(101));
     }

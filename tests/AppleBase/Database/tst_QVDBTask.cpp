@@ -597,21 +597,34 @@ private Q_SLOTS:
         instance(QStringLiteral("20261102"), QVDate());
         instance(QStringLiteral("20261103"), local(2026, 11, 3, 9));
         QVERIFY(table().markDeleted({table().findById(uuid, QStringLiteral("20261103"))}, local(2026, 10, 24, 12)));
+        // Ticked early: the user's row stays. Held by the service: marked deleted, still as made.
+        instance(QStringLiteral("20261104"), local(2026, 11, 4, 9));
+        const TaskPtr ticked = table().findById(uuid, QStringLiteral("20261104"));
+        ticked->setCompleted(local(2026, 10, 24, 11));
+        QVERIFY(table().save(ticked, false));
+        instance(QStringLiteral("20261105"), local(2026, 11, 5, 9));
+        QVERIFY(table().updateUSNColumn(9, uuid, QStringLiteral("20261105")));
         QVERIFY(table().save(makeTask(QStringLiteral("other")), false));
         // One occurrence: the row of its number first, then one starting at its moment.
         QCOMPARE(idsOf(table().findInstancesOfOccurrence(uuid, QStringLiteral("20261025"), local(2026, 11, 1, 9))),
                  (QStringList{QStringLiteral("R_20261025"), QStringLiteral("R_20261101")}));
 
-        const std::optional<QList<TaskPtr>> kept = table().destroyVirtualTask(uuid, QStringLiteral("20261101"));
+        const QVDate now = local(2026, 10, 24, 12, 5);
+        const std::optional<QList<TaskPtr>> kept = table().destroyVirtualTask(uuid, QStringLiteral("20261101"), now);
         QVERIFY(kept);
-        QCOMPARE(idsOf(*kept), QStringList{QStringLiteral("R_20261025")});
+        QCOMPARE(idsOf(*kept), (QStringList{QStringLiteral("R_20261025"), QStringLiteral("R_20261105")}));
         const std::optional<QList<TaskPtr>> removed = table().destroyVirtualTask(uuid);
         QVERIFY(removed);
         QCOMPARE(idsOf(*removed), QStringList{QStringLiteral("R_20261101")});
         QCOMPARE(queryPlain(m_path, QStringLiteral("select ZUUID || '/' || ifnull(ZREPEATNO, '') from ztask order by "
                                                    "Z_PK")),
                  (QStringList{QStringLiteral("R/"), QStringLiteral("R/20261024"), QStringLiteral("R/20261102"),
-                              QStringLiteral("R/20261103"), QStringLiteral("other/")}));
+                              QStringLiteral("R/20261103"), QStringLiteral("R/20261104"), QStringLiteral("R/20261105"),
+                              QStringLiteral("other/")}));
+        const QString stamp = QString::number(now.timeIntervalSince1970(), 'f', 0);
+        QCOMPARE(queryPlain(m_path, QStringLiteral("select printf('%.0f|%.0f|%.0f', zcreated, zupdated, zdeleted) from ztask "
+                                                   "where zrepeatno = '20261105'")),
+                 QStringList{stamp + '|' + stamp + '|' + stamp});
         QVERIFY(!SQLiteManager::isInTransaction(*SQLiteManager::sharedInstance().db()));
         QCOMPARE(table().destroyVirtualTask(uuid)->size(), 0);
     }
