@@ -14,6 +14,7 @@
 #include "QVBizTaskConvert.h"
 #include "QVDBTaskComment.h"
 #include "QVDatabase.h"
+#include "QVDateCalendar.h"
 #include "QVDropWindowManager.h"
 #include "QVEditMessagePost.h"
 #include "QVGlobalData.h"
@@ -410,8 +411,7 @@ QWidget *QVTaskView::viewForReminders()
         if (reminder->isAbsolute())
             when = reminder->time().stringWithFormat(QVSettings::getDateFormatYearMonthDayHourMinute());
         else
-            when = QVDate::timeIntervalToFmtString(m_task->startAt().timeIntervalSince1970()
-                                                   - reminder->time().timeIntervalSince1970());
+            when = QVDate::timeIntervalToFmtString(-QVDateCalendarSecondsBetween(m_task->startAt(), reminder->time()));
         const QString title = QVLocalizedString("reminder_with_colon") + when;
         auto *chip = new KWCellButton;
         chip->setButtonType(KWButtonCell::MomentaryChangeButton);

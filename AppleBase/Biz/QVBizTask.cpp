@@ -167,8 +167,9 @@ bool QVBizTask::validateRepeater(const TaskPtr &task) const
         QVLogAssert(QStringLiteral("Task repeater mode can not be empty"));
         return false;
     }
+    // A last day before the start becomes the start's day (kept, as every last day, as its midnight).
     if (repeater->endsOn().isValid() && isLater(task->startAt(), repeater->endsOn()))
-        repeater->setEndsOn(task->startAt());
+        repeater->setEndsOn(task->startAt().ymd());
 
     const QString mode = repeater->mode();
     if (mode == QLatin1String("daily"))

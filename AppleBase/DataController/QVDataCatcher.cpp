@@ -2,6 +2,7 @@
 
 #include "QVDownloadedPage.h"
 
+#include "QVAllDayDates.h"
 #include "QVBizTask.h"
 #include "QVDBTableAccess.h"
 #include "QVDBTransaction.h"
@@ -623,6 +624,8 @@ bool downloadTasks(const ObjectList &list, bool &updated, bool fromCheckout, QVD
             return *settled;
         if ((hasPending || upkept) && !QVLogProcessErrorContinue(QVOperation::removeOpLogOfTask(*task)))
             return false;
+        // All-day dates set in another zone are stored as the days they were set for.
+        QVAnchorAllDayDates(*task);
         const bool stored = task->deleted().isValid() && task->repeatNo().isEmpty() ? db->dbTask().destroy(task)
                                                                                      : db->dbTask().save(task, true);
         if (!stored)

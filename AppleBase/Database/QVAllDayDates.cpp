@@ -1,42 +1,16 @@
 #include "QVAllDayDates.h"
 
+#include "QVDateCalendar.h"
 #include "QVDBTableAccess.h"
 #include "QVDBTransaction.h"
+#include "QVEntityListConversion.h"
 #include "QVLog.h"
 #include "QVResultSet.h"
 #include "SQLiteManager.h"
 
-#include <QDateTime>
 #include <SQLiteCpp/Database.h>
 
 namespace {
-
-// The local midnight of the day an all-day date was set for. The date reads here as h seconds
-// into a day X. As the midnight of X it was set in a zone whose offset is ours minus h; as the
-// midnight of the day after X, in one whose offset is ours plus 24 hours minus h. Only offsets
-// that zones have (-12 to +14 hours) count; where both do, the nearer midnight is taken. A date
-// already at midnight, off the quarter hours every zone's offset keeps to, or fitting no zone,
-// stays as it is.
-QVDate localAllDayDate(const QVDate &date)
-{
-    constexpr qint64 kHour = 3600;
-    const QDateTime local = date.toDateTime();
-    if (!local.isValid())
-        return date;
-    const qint64 intoDay = local.time().msecsSinceStartOfDay();
-    if (intoDay == 0 || intoDay % (15 * 60 * 1000) != 0)
-        return date;
-    const qint64 h = intoDay / 1000;
-    const qint64 ours = local.offsetFromUtc();
-    const auto isZoneOffset = [](qint64 offset) { return offset >= -12 * kHour && offset <= 14 * kHour; };
-    const bool sameDay = isZoneOffset(ours - h);
-    const bool nextDay = isZoneOffset(ours - h + 24 * kHour);
-    if (!sameDay && !nextDay)
-        return date;
-    const bool takeNextDay = nextDay && (!sameDay || h >= 12 * kHour);
-    const QDate day = local.date().addDays(takeNextDay ? 1 : 0);
-    return QVDate::dateInitWithYear(day.year(), day.month(), day.day());
-}
 
 const QVDBTableAccess &taskTable()
 {
@@ -46,6 +20,21 @@ const QVDBTableAccess &taskTable()
 }
 
 } // namespace
+
+bool QVAnchorAllDayDates(Task &task)
+{
+    if (!task.allday())
+        return false;
+    const QVDate startAt = QVDateAsCalendarDay(task.startAt());
+    const QVDate endAt = QVDateAsCalendarDay(task.endAt());
+    if (startAt == task.startAt() && endAt == task.endAt())
+        return false;
+    // The deadline first: the start's setter keeps a deadline from lying before the start.
+    task.setEndAt(endAt);
+    if (startAt != task.startAt())
+        task.setStartAt(startAt);   // moves the relative reminders with it
+    return true;
+}
 
 bool QVReanchorAllDayDates()
 {
@@ -57,17 +46,33 @@ bool QVReanchorAllDayDates()
         qint64 rowId;
         QVDate startAt;
         QVDate endAt;
+        // Set when a relative reminder moved with the start.
+        bool remindersMoved;
+        QString reminders;
+        QVDate maxReminderTime;
     };
     QList<Row> moved;
     bool bRetCode = taskTable().query(
-        QStringLiteral("select rowid as ZROWID, ZSTARTAT, ZENDAT from ztask where zallday=1 "
+        QStringLiteral("select rowid as ZROWID, ZSTARTAT, ZENDAT, ZREMINDER from ztask where zallday=1 "
                        "and (zstartat is not null or zendat is not null)"),
         {}, [&](const QVResultSet &row) {
             const QVDate startAt = row.dateForColumn("ZSTARTAT");
             const QVDate endAt = row.dateForColumn("ZENDAT");
-            const Row anchored{row.longLongIntForColumn("ZROWID"), localAllDayDate(startAt), localAllDayDate(endAt)};
-            if (anchored.startAt != startAt || anchored.endAt != endAt)
-                moved << anchored;
+            if (QVDateAsCalendarDay(startAt) == startAt && QVDateAsCalendarDay(endAt) == endAt)
+                return;   // on its day already: the reminders are not read
+            Task task;
+            task.setAllday(true);
+            task.setStoredStartAt(startAt);
+            task.setEndAt(endAt);
+            const QString reminders = row.stringForColumn("ZREMINDER");
+            if (!reminders.isNull())
+                task.setReminders(remindersFromJsonString(reminders));
+            const QString remindersBefore = task.remindersJson();
+            if (!QVAnchorAllDayDates(task))
+                return;
+            const bool remindersMoved = task.remindersJson() != remindersBefore;
+            moved << Row{row.longLongIntForColumn("ZROWID"), task.startAt(), task.endAt(), remindersMoved,
+                         task.remindersJson(), task.maxReminderTime()};
         });
     if (!bRetCode || moved.isEmpty())
         return bRetCode;
@@ -76,9 +81,14 @@ bool QVReanchorAllDayDates()
     if (!QVLogProcessError(transaction.isActive()))
         return false;
     for (const Row &row : std::as_const(moved)) {
+        const QString rowId = QString::number(row.rowId);
         bRetCode = taskTable().executeUpdate(QStringLiteral("update ztask set zstartat=?, zendat=? where rowid=?"),
                                              {row.startAt, row.endAt, row.rowId},
-                                             QStringLiteral("-[QVAllDayDates reanchor]"), QString::number(row.rowId));
+                                             QStringLiteral("-[QVAllDayDates reanchor]"), rowId);
+        if (bRetCode && row.remindersMoved)
+            bRetCode = taskTable().executeUpdate(
+                QStringLiteral("update ztask set zreminder=?, zmax_reminder_time=? where rowid=?"),
+                {row.reminders, row.maxReminderTime, row.rowId}, QStringLiteral("-[QVAllDayDates reanchor]"), rowId);
         if (!bRetCode)
             break;
     }

@@ -19,7 +19,7 @@ using LegacyRepeaterPtr = std::shared_ptr<LegacyRepeater>;
 //   day        weekly: the weekday numbers joined by "," (every working day is exactly
 //              "1,2,3,4,5"); monthly by weekday: one weekday number
 //   date       monthly by day and yearly: the day of the month, negative to count from the end
-//   endsOn     the last moment at which the rule may occur; none = no end
+//   endsOn     the rule's last day, as the local midnight of that day; none = no end
 class LegacyRepeater : public QVObject
 {
 public:

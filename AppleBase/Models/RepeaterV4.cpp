@@ -3,6 +3,7 @@
 #include "KWUtilities.h"
 #include "LegacyRepeater.h"
 #include "QVEntityListConversion.h"
+#include "QVDateCalendar.h"
 #include "QVLog.h"
 #include "QVRepeatDailyPolicy.h"
 #include "QVRepeatMonthlyPolicy.h"
@@ -170,7 +171,9 @@ bool RepeaterV4::initWithDictionay(const json &dict)
         return false;
     const QString modeText = stringForKey(dict, "mode");
     m_mode = repeatModeStringToEnum(modeText);
-    m_endsOn = dateForKeyInMilliSeconds(dict, "ends_on");
+    // The last day is kept as the midnight that began it where the rule was made; read here, it is
+    // that same calendar day, as an all-day date is.
+    m_endsOn = QVDateAsCalendarDay(dateForKeyInMilliSeconds(dict, "ends_on"));
     m_policy.reset();
     if (m_mode == QVRepeatModeNone) {
         QVLogAssert(QString::fromLatin1(kInvalidRepeater));

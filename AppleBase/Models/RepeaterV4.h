@@ -42,6 +42,8 @@ public:
     void setMode(qint32 mode) { m_mode = mode; }
     QVRepeatPolicyPtr policy() const { return m_policy; }
     void setPolicy(const QVRepeatPolicyPtr &policy) { m_policy = policy; }
+    // The rule's last day: the local midnight of that day (none: no end). Read from a dictionary,
+    // a midnight set in another zone is the same calendar day here.
     QVDate endsOn() const { return m_endsOn; }
     void setEndsOn(const QVDate &endsOn) { m_endsOn = endsOn; }
 

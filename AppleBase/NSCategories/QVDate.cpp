@@ -571,8 +571,8 @@ QString QVDate::timeIntervalToFmtString(double seconds)
     if (seconds == 0)
         return QVLocalizedString(QStringLiteral("at_start_time"));
 
-    // The calendar difference from now to now + seconds: whole calendar days first (a day across
-    // a daylight-saving change is 23 or 25 hours), then hours and minutes of elapsed time.
+    // Whole days first, each a calendar day as the stored offsets read them, then hours and
+    // minutes; the part of a minute is dropped.
     qint64 days = 0;
     qint64 hours = 0;
     qint64 minutes = 0;
@@ -580,17 +580,10 @@ QString QVDate::timeIntervalToFmtString(double seconds)
     if (!std::isfinite(seconds) || std::fabs(seconds) > kLongest) {
         QVLogAssert(QStringLiteral("interval out of range: %1").arg(seconds));
     } else if (seconds >= 60) {
-        const QDateTime start = localDateTime(now());
-        const qint64 startMs = start.toMSecsSinceEpoch();
-        const qint64 endMs = startMs + qint64(std::trunc(seconds * 1000.0));
-        days = qint64(seconds) / kSecondsPerDay;
-        while (days > 0 && start.addDays(days).toMSecsSinceEpoch() > endMs)
-            --days;
-        while (start.addDays(days + 1).toMSecsSinceEpoch() <= endMs)
-            ++days;
-        const qint64 restSeconds = (endMs - start.addDays(days).toMSecsSinceEpoch()) / 1000;
-        hours = restSeconds / 3600;
-        minutes = (restSeconds % 3600) / 60;
+        const qint64 whole = qint64(seconds);
+        days = whole / kSecondsPerDay;
+        hours = (whole % kSecondsPerDay) / 3600;
+        minutes = (whole % 3600) / 60;
     }
 
     QStringList parts;

@@ -149,7 +149,10 @@ public:
     QString stringWithFormat(const QString &pattern) const;
     // Parses the whole text with a Unicode date pattern; none for an empty text or no match.
     static QVDate dateFromString(const QString &text, const QString &format);
-    // The localized text of an interval from now, such as "1 hour 30 minutes ahead".
+    // The localized text of an offset such as a reminder's before the start, "1 day 2 hours ahead".
+    // The offset is read as the calendar offsets of QVDateCalendar.h are: each 86,400 s is one
+    // calendar day (23 or 25 hours across a clock change), the rest hours and minutes, so the text
+    // names the same moment whatever day it is read on.
     static QString timeIntervalToFmtString(double seconds);
 
     // ---- Time zone ----

@@ -12,7 +12,9 @@
 // service's values do not change; only their reading does.
 
 // The same wall-clock time (fractions of a minute kept) `days` calendar days later, or earlier
-// for a negative count. None stays none.
+// for a negative count. A time that occurs twice on that day (the hour repeated when the clocks go
+// back) is taken in the pass `date` is in: a moment in the second pass stays in the second pass.
+// None stays none.
 QVDate QVDateAddingCalendarDays(const QVDate &date, qint64 days);
 
 // `date` moved by an offset read as above.
@@ -21,3 +23,17 @@ QVDate QVDateAddingCalendarSeconds(const QVDate &date, double seconds);
 // The inverse: the offset from `from` to `to`, whole calendar days counted only as far as they
 // reach. 0 when either is none.
 double QVDateCalendarSecondsBetween(const QVDate &from, const QVDate &to);
+
+// A calendar day kept as a moment: an all-day date or a rule's last day is stored as the instant of
+// the midnight that began its day in the zone where it was set, with no zone recorded. Read in
+// another zone, that instant falls on another hour, up to a day off: the UTC midnight of a Friday
+// is Thursday 19:00 in New York. This gives the local midnight of the day it was set for.
+//
+// The date reads here as h into a day X (h on a quarter hour, not 00:00). As the midnight of X it
+// was set in a zone whose offset is ours minus h; as the midnight of the day after X, in one whose
+// offset is ours plus 24 hours minus h. Only offsets that zones have (-12 to +14 hours) count;
+// where both do, the nearer midnight is taken: the day is right wherever the two zones lie less
+// than twelve hours apart, and for a move of up to 14 hours east. A date already at midnight, off
+// the quarter hours every zone's offset keeps to (23:59), or fitting no zone, stays as it is; none
+// stays none.
+QVDate QVDateAsCalendarDay(const QVDate &date);

@@ -354,12 +354,14 @@ int QVSmartDateParser::firstMonthIn(const QString &phrase) const
 }
 
 // A day that the month does not have ("feb 30") gives no date. The month is this year's, or next
-// year's when it has passed (as a date in digits reads it): typed in March, "feb 29" is the 29th
-// of next February, which a leap year has.
+// year's when it has passed (as a date in digits reads it); "feb 29" is the next 29 February, the
+// first a leap year has from then on.
 static std::optional<QVParserResult> monthDayOfThisYear(int month, qint64 day, const QString &phrase, bool &refused)
 {
     const QVDate now = QVDate::now();
-    const qint64 year = month < now.month() ? now.year() + 1 : now.year();
+    qint64 year = month < now.month() ? now.year() + 1 : now.year();
+    for (int i = 0; i < 8 && day >= 1 && day <= 31 && !QDate(int(year), month, int(day)).isValid(); ++i)
+        ++year;
     if (day < 1 || day > QVDate::getMaxDayOf1BasedMonth(QVDate::dateInitWithYear(year, month, 1))) {
         refused = true;
         return std::nullopt;

@@ -316,6 +316,14 @@ std::optional<QuorvaTaskDataElem> QVSmartParser::parserDigitDate(QStringView tex
     // A start is taken while start phrases are; a deadline only where none was given yet.
     if ((hasStart && m_startTimeStatus == 2) || (hasDeadline && m_endTimeStatus != 0))
         return std::nullopt;
+    // A day given after a caret stands, as a caret word does: a second one stays in the title.
+    if (hasStart) {
+        for (const QuorvaTaskDataElem &elem : std::as_const(m_startTimeElems)) {
+            if (elem.preposition.contains(QLatin1Char('^')) && elem.data
+                && (elem.data->dateType & (QVDatePartYear | QVDatePartMonth | QVDatePartDay)))
+                return std::nullopt;
+        }
+    }
     const QDate today = calendarDay(QVDate::today());
     const QVDate firstDate = dateOfDigitDay(*first, today);
     if (!firstDate.isValid())
@@ -630,6 +638,9 @@ QVDate QVSmartParser::translateDate(const QList<QuorvaTaskDataElem> &elems)
             month = now.month();
         if (day == 0)
             day = now.day();
+        // A day some years lack (29 February) is the next one there is.
+        for (int i = 0; i < 8 && day <= 31 && !QDate(int(year), int(month), int(day)).isValid(); ++i)
+            ++year;
     } else if (year <= now.year()) {
         if (month == 0)
             month = now.month();

@@ -184,6 +184,7 @@ private Q_SLOTS:
     {
         QVTaskCardParts::install(nullptr);
         RuleTest::closeRuleStore();
+        QuorvaTest::setLocalTimeZone("UTC");
     }
 
     void chipFlow_data()
@@ -488,25 +489,37 @@ private Q_SLOTS:
         QVERIFY(!card.reminderView());
     }
 
-    // One reminder: an inert chip; several: a chip that opens the reminders list under it.
+    // One reminder: an inert chip; several: a chip that opens the reminders list under it. A
+    // relative reminder names its offset in calendar days: "a day before" a start at 09:00 on the
+    // Sunday the clocks go forward in Berlin is 23 hours earlier, and reads "1 day before".
     void remindersChip_data()
     {
         QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("relative");
         QTest::addColumn<QString>("title");
-        QTest::newRow("one") << 1 << "Reminder: 12/18/2026 08:00";
-        QTest::newRow("two") << 2 << "2 reminders";
+        QTest::newRow("one") << 1 << false << "Reminder: 12/18/2026 08:00";
+        QTest::newRow("two") << 2 << false << "2 reminders";
+        QTest::newRow("a day before, across the spring change") << 1 << true << "Reminder: 1 day before";
     }
     void remindersChip()
     {
         QFETCH(int, count);
+        QFETCH(bool, relative);
         QFETCH(QString, title);
+        if (relative)
+            QuorvaTest::setLocalTimeZone("Europe/Berlin");
+        const QVDate start = relative ? ShellTest::localDate(2027, 3, 28, 9, 0) : ShellTest::localDate(2026, 12, 18, 9, 0);
+        const QVDate first = relative ? ShellTest::localDate(2027, 3, 27, 9, 0) : ShellTest::localDate(2026, 12, 18, 8, 0);
         const TaskPtr task = ShellTest::storeTask("Dentist", QVTaskAttributeNext, [&](Task &t) {
-            t.setStartAt(ShellTest::localDate(2026, 12, 18, 9, 0));
+            t.setStartAt(start);
             QList<ReminderPtr> reminders;
             for (int i = 0; i < count; ++i) {
                 auto reminder = std::make_shared<Reminder>();
-                reminder->setAbsoluteReminder();
-                reminder->setTime(ShellTest::localDate(2026, 12, 18, 8, 0).addingSeconds(1800.0 * i));
+                if (relative)
+                    reminder->setRelativeReminder();
+                else
+                    reminder->setAbsoluteReminder();
+                reminder->setTime(first.addingSeconds(1800.0 * i));
                 reminders.append(reminder);
             }
             t.setReminders(reminders);
@@ -536,6 +549,7 @@ private Q_SLOTS:
             QVERIFY(popups.popupWindow() && popups.popupWindow()->isVisible());
             popups.dismissPopupWindow();
         } else {
+            m_parts.handedReminders.clear();
             QTest::mouseClick(qobject_cast<QAbstractButton *>(chip), Qt::LeftButton);
             QVERIFY(m_parts.handedReminders.isEmpty());
         }

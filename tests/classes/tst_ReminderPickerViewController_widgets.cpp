@@ -411,6 +411,42 @@ private Q_SLOTS:
         QCOMPARE(ReminderPickerViewController::chosenOffsets(*task), QList<qint64>{1440});
     }
 
+    // On the Saturday before either clock change, a start on the Monday after it: the rows "1 day
+    // before" and "2 days before" say what ticking them stores, the same wall-clock time one and
+    // two days earlier (they read "1 day 1 hour before" in spring, "23 hours before" in autumn).
+    void labelsOnClockChangeDaysAgreeWithTheStoredTimes_data()
+    {
+        QuorvaTest::setLocalTimeZone("Europe/Berlin");
+        QTest::addColumn<QVDate>("now");
+        QTest::addColumn<QVDate>("start");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("spring, Berlin 28 March 2027") << local(2027, 3, 27, 8) << local(2027, 3, 29, 9)
+                                                       << "rel 2027-03-28 09:00:00";
+        QTest::newRow("autumn, Berlin 25 October 2026") << local(2026, 10, 24, 8) << local(2026, 10, 26, 9)
+                                                         << "rel 2026-10-25 09:00:00";
+    }
+    void labelsOnClockChangeDaysAgreeWithTheStoredTimes()
+    {
+        QuorvaTest::setLocalTimeZone("Europe/Berlin");
+        QFETCH(QVDate, now);
+        QFETCH(QVDate, start);
+        QFETCH(QString, stored);
+        QVDate::setFixedNow(now);
+        const TaskPtr task = makeTask(start);
+        ReminderPickerViewController picker;
+        picker.setTask(task);
+        picker.initBinding();
+        picker.view()->show();
+        const int dayRow = int(picker.showRelReminders().indexOf(1440));
+        const int twoDaysRow = int(picker.showRelReminders().indexOf(2880));
+        QVERIFY(dayRow >= 0 && twoDaysRow >= 0);
+        QCOMPARE(picker.titleForRow(dayRow), QStringLiteral("1 day before"));
+        QCOMPARE(picker.titleForRow(twoDaysRow), QStringLiteral("2 days before"));
+        clickCheckBox(picker, dayRow);
+        picker.save(task);
+        QCOMPARE(describe(*task), QStringList{stored});
+    }
+
     // Closing the popup (outside click, Escape or the editor) saves into the working copy.
     void closingPopupSaves()
     {

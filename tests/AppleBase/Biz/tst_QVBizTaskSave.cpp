@@ -226,7 +226,8 @@ private Q_SLOTS:
                                          << "Task repeater cycle < 1";
     }
 
-    // A wrong rule is only logged: the task is stored anyway, its rule's end not before its start.
+    // A wrong rule is only logged: the task is stored anyway, its rule's last day not before its
+    // start's day (kept, as every last day, as that day's midnight).
     void repeaterChecks()
     {
         QFETCH(QString, mode);
@@ -252,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(QVBizTask::sharedInstance().save(task));
         QVERIFY(tasks().findById(task->uuid(), QString()));
         if (cycle > 0)
-            QCOMPARE(task->legacyRepeater()->endsOn(), local(2026, 12, 14, 9));
+            QCOMPARE(task->legacyRepeater()->endsOn(), local(2026, 12, 14));
     }
 
     void reminderLimits()

@@ -259,6 +259,76 @@ private Q_SLOTS:
         QVERIFY(result.tasksUpdated);
     }
 
+    // An all-day task set in another zone is stored on its day at once, by a pull page and by the
+    // download at sign-in alike; its relative reminder moves with the day, the absolute one stays.
+    // The row keeps the service's updated time and number, and nothing is queued.
+    void allDayDatesArriveOnTheirDays_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<bool>("fromCheckout");
+        QTest::addColumn<qint64>("start");      // wire milliseconds
+        QTest::addColumn<qint64>("end");        // 0: none
+        QTest::addColumn<qint64>("reminder");   // a relative reminder; 0: none
+        QTest::addColumn<QString>("read");      // start | deadline | reminder, as read here
+        // Friday 18 December 2026 begins at 1797519600 in Tokyo, at 1797552000 in UTC; Sunday the
+        // 20th at 1797724800 in UTC; 1797465600 is Thursday the 17th 09:00 in Tokyo. Wednesday
+        // 1 July 2026 begins at 1782856800 in Berlin, sent as 1782860400000 with the summer hour.
+        QTest::newRow("set in Tokyo, pulled in Berlin")
+            << QByteArray("Europe/Berlin") << false << qint64(1797519600000) << qint64(0) << qint64(1797465600000)
+            << "2026-12-18 00:00|none|2026-12-17 09:00";
+        QTest::newRow("set in UTC, downloaded at sign-in in New York")
+            << QByteArray("America/New_York") << true << qint64(1797552000000) << qint64(1797724800000) << qint64(0)
+            << "2026-12-18 00:00|2026-12-20 00:00";
+        QTest::newRow("set in Berlin in summer, pulled in Tokyo")
+            << QByteArray("Asia/Tokyo") << false << qint64(1782860400000) << qint64(1782860400000) << qint64(0)
+            << "2026-07-01 00:00|2026-07-01 00:00";
+    }
+    void allDayDatesArriveOnTheirDays()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(bool, fromCheckout);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(qint64, reminder);
+        QFETCH(QString, read);
+        QuorvaTest::setLocalTimeZone(zone);
+        json wire = taskWire(QStringLiteral("t1"), QStringLiteral("Call the bank"));
+        wire["all_day"] = true;
+        wire["attribute"] = "plan";
+        wire["updated"] = 1797400000000LL;
+        wire["start_at"] = start;
+        if (end)
+            wire["end_at"] = end;
+        if (reminder) {
+            wire["reminders"] = json::array({{{"uuid", "r1"}, {"mode", "popup"}, {"view", "relative"}, {"time", reminder}, {"sent", 0}},
+                                             {{"uuid", "r2"}, {"mode", "popup"}, {"view", "absolute"}, {"time", 1797470000000LL}, {"sent", 0}}});
+        }
+        QVSyncResult result;
+        QVERIFY(catchReply({{"goals", json::array()}, {"tasks", json::array({wire})}}, result, nullptr, fromCheckout));
+
+        const TaskPtr stored = QVDatabase::current()->dbTask().findById(QStringLiteral("t1"), QString());
+        QVERIFY(stored);
+        const auto shown = [](const QVDate &date) {
+            return date.isValid() ? date.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("none");
+        };
+        QStringList values{shown(stored->startAt()), shown(stored->endAt())};
+        stored->loadDetail();
+        QVDate absolute;
+        for (const ReminderPtr &each : stored->reminders()) {
+            if (each->isRelative())
+                values << shown(each->time());
+            else
+                absolute = each->time();
+        }
+        const QStringList rest = rows(QStringLiteral("select zusn, zupdated from ZTASK where zuuid='t1'"));
+        QuorvaTest::setLocalTimeZone("UTC");
+        QCOMPARE(values.join(QLatin1Char('|')), read);
+        if (reminder)
+            QCOMPARE(absolute.milliSecondsTimeIntervalSince1970(), 1797470000000LL);
+        QCOMPARE(rest, QStringList{QStringLiteral("7|1797400000.0")});
+        QCOMPARE(pending(), QStringList());
+    }
+
     void deletedTasks_data()
     {
         QTest::addColumn<QString>("repeatNo");

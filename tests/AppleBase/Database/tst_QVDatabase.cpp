@@ -1,5 +1,6 @@
 #include "DatabaseTestFixture.h"
 #include "QuorvaTestFiles.h"
+#include "QVEntityListConversion.h"
 #include "QVNotificationCenter.h"
 #include "QVStoreFileCheck.h"
 #include "QVUserAccount.h"
@@ -526,25 +527,37 @@ private Q_SLOTS:
 
     // An all-day date is kept as the midnight of its day in the zone it was set in; opened in
     // another zone, the store reads it as that same day. A time no zone's midnight gives stays.
+    // Its relative reminders keep their offset to the start ("a day before at 09:00" stays 09:00
+    // the day before); an absolute reminder keeps its moment.
     void openingReadsAllDayDatesAsTheirDays_data()
     {
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<double>("start");
         QTest::addColumn<double>("end");
-        QTest::addColumn<QString>("read");
+        QTest::addColumn<qint64>("relative");   // milliseconds; 0: no reminders
+        QTest::addColumn<QString>("read");      // start | deadline [| relative | absolute | latest reminder]
         // Friday 18 December 2026 begins at 1797552000 in UTC, at 1797548400 in Berlin, at
         // 1797519600 in Tokyo and at 1797570000 in New York; Sunday the 20th at 1797724800 in UTC.
         QTest::newRow("set in UTC, read in New York")
-            << QByteArray("America/New_York") << 1797552000.0 << 1797724800.0
+            << QByteArray("America/New_York") << 1797552000.0 << 1797724800.0 << qint64(0)
             << "2026-12-18 00:00|2026-12-20 00:00";
         QTest::newRow("set in Berlin, read in UTC")
-            << QByteArray("UTC") << 1797548400.0 << 0.0 << "2026-12-18 00:00|none";
+            << QByteArray("UTC") << 1797548400.0 << 0.0 << qint64(0) << "2026-12-18 00:00|none";
         QTest::newRow("set in Tokyo, read in Berlin")
-            << QByteArray("Europe/Berlin") << 1797519600.0 << 1797519600.0 << "2026-12-18 00:00|2026-12-18 00:00";
+            << QByteArray("Europe/Berlin") << 1797519600.0 << 1797519600.0 << qint64(0)
+            << "2026-12-18 00:00|2026-12-18 00:00";
         QTest::newRow("set in New York, read in Tokyo")
-            << QByteArray("Asia/Tokyo") << 1797570000.0 << 0.0 << "2026-12-18 00:00|none";
+            << QByteArray("Asia/Tokyo") << 1797570000.0 << 0.0 << qint64(0) << "2026-12-18 00:00|none";
         QTest::newRow("set in Berlin, due at 23:59 UTC")
-            << QByteArray("UTC") << 1797548400.0 << 1797638340.0 << "2026-12-18 00:00|2026-12-18 23:59";
+            << QByteArray("UTC") << 1797548400.0 << 1797638340.0 << qint64(0) << "2026-12-18 00:00|2026-12-18 23:59";
+        // 1797465600 is Thursday the 17th 09:00 in Tokyo; 1797462000 Wednesday the 16th 18:00 in
+        // New York. The absolute reminder is 1797470000 (01:13:20 UTC on the 17th).
+        QTest::newRow("set in Tokyo a day before at 09:00, read in Berlin")
+            << QByteArray("Europe/Berlin") << 1797519600.0 << 0.0 << qint64(1797465600000)
+            << "2026-12-18 00:00|none|2026-12-17 09:00|2026-12-17 02:13|2026-12-17 09:00";
+        QTest::newRow("set in New York two days before at 18:00, read in Tokyo")
+            << QByteArray("Asia/Tokyo") << 1797570000.0 << 0.0 << qint64(1797462000000)
+            << "2026-12-18 00:00|none|2026-12-16 18:00|2026-12-17 10:13|2026-12-17 10:13";
     }
 
     void openingReadsAllDayDatesAsTheirDays()
@@ -552,23 +565,40 @@ private Q_SLOTS:
         QFETCH(QByteArray, zone);
         QFETCH(double, start);
         QFETCH(double, end);
+        QFETCH(qint64, relative);
         QFETCH(QString, read);
         QuorvaTest::setLocalTimeZone("UTC");
         const QString path = openFreshDatabase();
         QVERIFY(!path.isEmpty());
         execPlain(path, QStringLiteral("insert into ZTASK (ZUUID, ZALLDAY, ZSTARTAT, ZENDAT) values ('t', 1, %1, %2)")
                             .arg(QString::number(start, 'f', 0), end ? QString::number(end, 'f', 0) : QStringLiteral("NULL")));
+        if (relative) {
+            const QString reminders =
+                QStringLiteral(R"({"reminders":[{"uuid":"r1","mode":"popup","view":"relative","time":%1,"sent":0},)"
+                               R"({"uuid":"r2","mode":"popup","view":"absolute","time":1797470000000,"sent":0}]})")
+                    .arg(relative);
+            execPlain(path, QStringLiteral("update ZTASK set ZREMINDER='%1', zmax_reminder_time=%2")
+                                .arg(reminders, QString::number(std::max(double(relative) / 1000.0, 1797470000.0), 'f', 0)));
+        }
 
         QuorvaTest::setLocalTimeZone(zone);
         QVERIFY(InitDB());
-        const QStringList rows = queryPlain(path, QStringLiteral("select ZSTARTAT, ZENDAT from ZTASK where ZUUID='t'"));
+        const QStringList rows = queryPlain(
+            path, QStringLiteral("select ZSTARTAT, ZENDAT, zmax_reminder_time, ifnull(ZREMINDER, '') from ZTASK where ZUUID='t'"));
         QCOMPARE(rows.size(), 1);
+        const QStringList columns = rows.first().split(QLatin1Char('|'));
         QStringList shown;
-        for (const QString &value : rows.first().split(QLatin1Char('|'))) {
+        for (const QString &value : columns.mid(0, 3)) {
             bool isNumber = false;
             const double seconds = value.toDouble(&isNumber);
             shown << (isNumber ? QVDate::fromTimeIntervalSince1970(seconds).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                                : QStringLiteral("none"));
+        }
+        const QString latest = shown.takeLast();
+        if (relative) {
+            for (const ReminderPtr &reminder : remindersFromJsonString(columns.mid(3).join(QLatin1Char('|'))))
+                shown << reminder->time().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            shown << latest;
         }
         QuorvaTest::setLocalTimeZone("UTC");
         QCOMPARE(shown.join(QLatin1Char('|')), read);

@@ -38,10 +38,11 @@ json j(const char *text)
     return json::parse(text);
 }
 
-// 2026-07-01 12:00 in Berlin (summer time), a whole number of milliseconds.
-const QVDate kSummerEnd = QVDate::fromTimeIntervalSince1970(1782900000.0);
-// 2026-01-15 09:30 in Berlin (winter time).
-const QVDate kWinterEnd = QVDate::fromTimeIntervalSince1970(1768465800.0);
+// A rule's last day is kept as its midnight. 2026-07-01 in Berlin (summer time; on the wire
+// 1782860400000, with the summer hour).
+const QVDate kSummerEnd = QVDate::fromTimeIntervalSince1970(1782856800.0);
+// 2026-01-15 in Berlin (winter time).
+const QVDate kWinterEnd = QVDate::fromTimeIntervalSince1970(1768431600.0);
 
 struct LegacyFields
 {
@@ -190,10 +191,10 @@ private Q_SLOTS:
             << t(R"({"uuid":"R-1","usn":42,"created":1782900000000,"mode":"daily","daily":{"cycle":1}})")
             << t(R"({"uuid":"R-1","created":1782900000000,"mode":"daily","ends_on":0,"daily":{"cycle":1}})");
         QTest::newRow("ends_on summer")
-            << t(R"({"mode":"daily","ends_on":1782903600000,"daily":{"cycle":1}})")
-            << t(R"({"mode":"daily","ends_on":1782903600000,"daily":{"cycle":1}})");
+            << t(R"({"mode":"daily","ends_on":1782860400000,"daily":{"cycle":1}})")
+            << t(R"({"mode":"daily","ends_on":1782860400000,"daily":{"cycle":1}})");
         QTest::newRow("ends_on not a number")
-            << t(R"({"mode":"daily","ends_on":"1782903600000","daily":{"cycle":1}})")
+            << t(R"({"mode":"daily","ends_on":"1782860400000","daily":{"cycle":1}})")
             << t(R"({"mode":"daily","ends_on":0,"daily":{"cycle":1}})");
     }
 
@@ -225,6 +226,50 @@ private Q_SLOTS:
         QCOMPARE(QVObject::fromDictionary<RepeaterV4>(dict)->endsOn(), kWinterEnd);
     }
 
+    // The last day is a calendar day in every zone, as an all-day date is: "until 12/20" made in
+    // Berlin is the 20th in Los Angeles, and that day still occurs there. Written back, the rule
+    // carries the midnight of that day here, which reads as the same day where it was made.
+    void endsOnIsTheSameDayInEveryZone_data()
+    {
+        QTest::addColumn<QByteArray>("madeIn");
+        QTest::addColumn<QByteArray>("readIn");
+        QTest::addColumn<qint64>("endsOn");   // wire milliseconds
+        QTest::addColumn<QString>("day");
+        // Sunday 20 December 2026 begins at 1797721200 in Berlin; Tuesday 5 January 2027 at
+        // 1799074800 in Tokyo.
+        QTest::newRow("until 12/20 made in Berlin, read in Los Angeles")
+            << QByteArray("Europe/Berlin") << QByteArray("America/Los_Angeles") << qint64(1797721200000) << "2026-12-20";
+        QTest::newRow("until 1/5 made in Tokyo, read in Berlin")
+            << QByteArray("Asia/Tokyo") << QByteArray("Europe/Berlin") << qint64(1799074800000) << "2027-01-05";
+    }
+
+    void endsOnIsTheSameDayInEveryZone()
+    {
+        QFETCH(QByteArray, madeIn);
+        QFETCH(QByteArray, readIn);
+        QFETCH(qint64, endsOn);
+        QFETCH(QString, day);
+        json dict = j(R"({"mode":"daily","daily":{"cycle":1}})");
+        dict["ends_on"] = endsOn;
+        QuorvaTest::setLocalTimeZone(readIn);
+        const RepeaterV4Ptr rule = QVObject::fromDictionary<RepeaterV4>(dict);
+        const QString read = rule->endsOn().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        const QDate last = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+        const auto midnight = [](const QDate &d) { return QVDate::dateInitWithYear(d.year(), d.month(), d.day()); };
+        const LegacyRepeaterPtr legacy = rule->toLegacyRepater();
+        const bool lastDayOccurs = legacy->isValidRepeater(midnight(last.addDays(-2)), midnight(last), legacy->endsOn());
+        const bool dayAfterOccurs = legacy->isValidRepeater(midnight(last.addDays(-2)), midnight(last.addDays(1)), legacy->endsOn());
+        const json written = rule->toDictionary();
+        QuorvaTest::setLocalTimeZone(madeIn);
+        const RepeaterV4Ptr back = QVObject::fromDictionary<RepeaterV4>(written);
+        const QString readBack = back->endsOn().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        QuorvaTest::setLocalTimeZone("Europe/Berlin");
+        QCOMPARE(read, day + QStringLiteral(" 00:00"));
+        QVERIFY(lastDayOccurs);
+        QVERIFY(!dayAfterOccurs);
+        QCOMPARE(readBack, day + QStringLiteral(" 00:00"));
+    }
+
     void noRuleFromEmptyOrNonObject()
     {
         QVERIFY(!QVObject::fromDictionary<RepeaterV4>(json::object()));
@@ -236,8 +281,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         QTest::newRow("unknown text") << t(R"({"mode":"Weekly","weekly":{"cycle":1,"days":[1]}})");
-        QTest::newRow("mode not text") << t(R"({"mode":2,"ends_on":1782903600000})");
-        QTest::newRow("no mode") << t(R"({"ends_on":1782903600000})");
+        QTest::newRow("mode not text") << t(R"({"mode":2,"ends_on":1782860400000})");
+        QTest::newRow("no mode") << t(R"({"ends_on":1782860400000})");
     }
 
     void invalidModeGivesRuleWithoutPolicy()
@@ -330,7 +375,7 @@ private Q_SLOTS:
             << t(R"({"mode":"daily","ends_on":0,"daily":{"cycle":3}})")
             << t("daily") << qint64(3) << t("<null>") << t("<null>") << t("<null>") << t("<null>") << t("daily") << t("");
         QTest::newRow("weekly several days, until a summer date")
-            << t(R"({"mode":"weekly","ends_on":1782903600000,"weekly":{"cycle":2,"days":[0,3,6]}})")
+            << t(R"({"mode":"weekly","ends_on":1782860400000,"weekly":{"cycle":2,"days":[0,3,6]}})")
             << t("weekly") << qint64(2) << t("<null>") << t("<null>") << t("0,3,6") << t("<null>") << t("weekly") << t("");
         QTest::newRow("every working day")
             << t(R"({"mode":"weekly","ends_on":0,"weekly":{"cycle":1,"days":[1,2,3,4,5]}})")
@@ -346,7 +391,7 @@ private Q_SLOTS:
             << t(R"({"mode":"monthly","ends_on":0,"monthly":{"cycle":1,"date":{"day_of_month":31}}})")
             << t("monthly") << qint64(1) << t("<null>") << t("<null>") << t("<null>") << t("31") << t("monthly monthlyDate") << t("");
         QTest::newRow("monthly last day, until a winter date")
-            << t(R"({"mode":"monthly","ends_on":1768465800000,"monthly":{"cycle":2,"date":{"day_of_month":-1}}})")
+            << t(R"({"mode":"monthly","ends_on":1768431600000,"monthly":{"cycle":2,"date":{"day_of_month":-1}}})")
             << t("monthly") << qint64(2) << t("<null>") << t("<null>") << t("<null>") << t("-1") << t("monthly monthlyDate") << t("");
         QTest::newRow("monthly second Wednesday")
             << t(R"({"mode":"monthly","ends_on":0,"monthly":{"cycle":1,"week":{"week_of_month":2,"day_of_week":3}}})")
@@ -358,7 +403,7 @@ private Q_SLOTS:
             << t(R"({"mode":"yearly","ends_on":0,"yearly":{"cycle":4,"month":1,"day_of_month":29}})")
             << t("yearly") << qint64(4) << t("1") << t("<null>") << t("<null>") << t("29") << t("yearly") << t("");
         QTest::newRow("yearly last day of December")
-            << t(R"({"mode":"yearly","ends_on":1782903600000,"yearly":{"cycle":1,"month":11,"day_of_month":-1}})")
+            << t(R"({"mode":"yearly","ends_on":1782860400000,"yearly":{"cycle":1,"month":11,"day_of_month":-1}})")
             << t("yearly") << qint64(1) << t("11") << t("<null>") << t("<null>") << t("-1") << t("yearly") << t("");
         QTest::newRow("interval 0 is kept")
             << t(R"({"mode":"daily","ends_on":0,"daily":{"cycle":0}})")
@@ -514,7 +559,7 @@ private Q_SLOTS:
     void copiesAreIndependent()
     {
         const RepeaterV4Ptr rule = QVObject::fromDictionary<RepeaterV4>(
-            j(R"({"uuid":"R-1","created":1782900000000,"mode":"weekly","ends_on":1782903600000,"weekly":{"cycle":2,"days":[1,3]}})"));
+            j(R"({"uuid":"R-1","created":1782900000000,"mode":"weekly","ends_on":1782860400000,"weekly":{"cycle":2,"days":[1,3]}})"));
         const RepeaterV4Ptr copy = rule->copy();
         QVERIFY(copy != rule);
         QVERIFY(copy->policy() != rule->policy());

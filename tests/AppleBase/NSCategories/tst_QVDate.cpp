@@ -1,6 +1,7 @@
 #include "QuorvaTest.h"
 
 #include "QVDate.h"
+#include "QVDateCalendar.h"
 #include "QVLocalizedString.h"
 #include "QVStringFormat.h"
 
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void nextIntegralHour_data();
     void nextIntegralHour();
     void elapsedAndCalendarAddition();
+    void calendarOffsetsKeepThePass_data();
+    void calendarOffsetsKeepThePass();
     void compareYMD_data();
     void compareYMD();
     void nilAwareComparisons();
@@ -330,6 +333,36 @@ void tst_QVDate::elapsedAndCalendarAddition()
     QCOMPARE(text(start.addSomeMinites(90)), QStringLiteral("2024-03-30 13:30:00"));
     QCOMPARE(text(local("2024-12-31 23:50").addSomeMinites(20)), QStringLiteral("2025-01-01 00:10:00"));
     QCOMPARE(text(local("2024-03-31 01:50").addSomeMinites(20)), QStringLiteral("2024-03-31 03:10:00"));
+}
+
+// On the night the clocks go back (Berlin, Sunday 27 October 2024) 02:00 to 03:00 comes twice:
+// 00:00 to 01:00 UTC, then 01:00 to 02:00 UTC. A calendar offset from a moment in the second pass
+// stays in it: 30 minutes before 02:45 is 02:15 of that pass, and the offset between the two reads
+// back with its sign.
+void tst_QVDate::calendarOffsetsKeepThePass_data()
+{
+    QTest::addColumn<QString>("from");   // UTC
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("to");     // UTC
+    QTest::newRow("30 minutes before 02:45 of the second pass") << "2024-10-27 01:45" << -1800.0 << "2024-10-27 01:15";
+    QTest::newRow("30 minutes after 02:15 of the second pass") << "2024-10-27 01:15" << 1800.0 << "2024-10-27 01:45";
+}
+
+void tst_QVDate::calendarOffsetsKeepThePass()
+{
+    QFETCH(QString, from);
+    QFETCH(double, seconds);
+    QFETCH(QString, to);
+    const auto utcText = [](const QVDate &date) {
+        return date.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    };
+    QDateTime start = QDateTime::fromString(from, QStringLiteral("yyyy-MM-dd HH:mm"));
+    start.setTimeZone(QTimeZone::utc());
+    QDateTime end = QDateTime::fromString(to, QStringLiteral("yyyy-MM-dd HH:mm"));
+    end.setTimeZone(QTimeZone::utc());
+    const QVDate fromDate = QVDate::fromDateTime(start);
+    QCOMPARE(utcText(QVDateAddingCalendarSeconds(fromDate, seconds)), to);
+    QCOMPARE(QVDateCalendarSecondsBetween(fromDate, QVDate::fromDateTime(end)), seconds);
 }
 
 void tst_QVDate::compareYMD_data()
@@ -630,14 +663,15 @@ void tst_QVDate::intervalText()
 
 void tst_QVDate::intervalTextAcrossDaylightSaving()
 {
-    // 24 hours from Saturday noon before the March change end on Sunday 13:00: one calendar day
-    // and one hour. In October the 25-hour Sunday holds them whole: no calendar day, 24 hours.
-    fixNow(QStringLiteral("2024-03-30 12:00"));
-    QCOMPARE(QVDate::timeIntervalToFmtString(86400.0),
-             ahead(part("n_day_formatter", 1) + " " + part("n_hour_formatter", 1)));
-    fixNow(QStringLiteral("2024-10-26 12:00"));
-    QCOMPARE(QVDate::timeIntervalToFmtString(86400.0), ahead(part("n_hours_formatter", 24)));
-    QCOMPARE(QVDate::timeIntervalToFmtString(90000.0), ahead(part("n_day_formatter", 1)));
+    // An offset's whole days are calendar days, as the reminders made from it are: read on the
+    // Saturday before either change, 86,400 s is one day (not "1 day 1 hour" or "24 hours", the
+    // elapsed time from now), and 90,000 s one day and one hour.
+    for (const char *now : {"2024-03-30 12:00", "2024-10-26 12:00"}) {
+        fixNow(QString::fromLatin1(now));
+        QCOMPARE(QVDate::timeIntervalToFmtString(86400.0), ahead(part("n_day_formatter", 1)));
+        QCOMPARE(QVDate::timeIntervalToFmtString(90000.0),
+                 ahead(part("n_day_formatter", 1) + " " + part("n_hour_formatter", 1)));
+    }
 }
 
 void tst_QVDate::timeZoneOffset_data()

@@ -69,6 +69,7 @@ private Q_SLOTS:
         QTest::newRow("month name and suffixed day") << "march 5th " << "2026-03-05 00:00:00" << 6 << "march 5th ";
         QTest::newRow("day and month name") << "5 march " << "2026-03-05 00:00:00" << 6 << "5 march ";
         QTest::newRow("february in full") << "5 february " << "2027-02-05 00:00:00" << 6 << "5 february ";
+        QTest::newRow("29 february of the next leap year") << "feb 29 " << "2028-02-29 00:00:00" << 6 << "feb 29 ";
         QTest::newRow("short month with full stop") << "mar. 5 " << "2026-03-05 00:00:00" << 6 << "mar. 5 ";
         QTest::newRow("suffixed day of month") << "4th of july " << "2026-07-04 00:00:00" << 6 << "4th of july ";
         QTest::newRow("ordinal word of month") << "twenty-first of may " << "2026-05-21 00:00:00" << 6

@@ -131,6 +131,9 @@ private Q_SLOTS:
                                               << noTags << 0;
         QTest::newRow("month day and a time") << "x ^1231 3pm" << "x 3pm" << "2026-12-31 15:00" << none << false << null
                                               << null << noTags << 0;
+        QTest::newRow("a second caret day stays in the title") << "Pay rent ^1231 ^0105" << "Pay rent ^0105"
+                                                               << "2026-12-31 00:00" << none << true << null << null
+                                                               << noTags << 0;
         // Plain date phrases
         QTest::newRow("two days cancel") << "tomorrow friday" << "tomorrow friday" << none << none << true << null
                                          << null << noTags << 0;
@@ -363,7 +366,7 @@ private Q_SLOTS:
 
     // Typed in Berlin at other moments: across the autumn clock change a weekday start or
     // deadline is midnight of its own day; on the spring change's day a time that day skips is
-    // still the time typed on the day named; from March, 29 February is next year's, in a leap year.
+    // still the time typed on the day named; "29 February" is the next one, in a leap year.
     void clockChange_data()
     {
         QTest::addColumn<QString>("now");
@@ -383,6 +386,11 @@ private Q_SLOTS:
         const QString march2027 = QStringLiteral("2027-03-10 09:00");
         QTest::newRow("feb 29 from march") << march2027 << "x ^feb 29" << "2028-02-29 00:00" << "none" << true;
         QTest::newRow("29 february from march") << march2027 << "x ^29 february" << "2028-02-29 00:00" << "none" << true;
+        // Thursday 10 December 2026: the coming February has no 29th; the next 29 February is in 2028.
+        const QString december2026 = QStringLiteral("2026-12-10 09:00");
+        QTest::newRow("feb 29 from december") << december2026 << "x feb 29" << "2028-02-29 00:00" << "none" << true;
+        QTest::newRow("caret 29 february from december") << december2026 << "x ^29 february" << "2028-02-29 00:00"
+                                                         << "none" << true;
     }
 
     void clockChange()
