@@ -1009,8 +1009,9 @@ private Q_SLOTS:
         QVERIFY2(offer.contains(QStringLiteral("?\n\nWater the roses\n\n")), qPrintable(offer));
 
         // Set inactive again: a sync that changed nothing does not check again today ...
-        due->setStatus(QVProjectStatusInactive);
-        QVERIFY(db->dbProject().save(due, false));
+        const ProjectPtr again = db->dbProject().findById(due->uuid());
+        again->setStatus(QVProjectStatusInactive);
+        QVERIFY(db->dbProject().save(again, false));
         m_app->syncData();
         m_sync->finish(200);
         QCOMPARE(db->dbProject().findById(due->uuid())->status(), qint32(QVProjectStatusInactive));
