@@ -309,10 +309,10 @@ void QVTaskDetailView::resetTask(const TaskPtr &task)
         linked->show();
     }
 
-    // A subtask title being typed stays as typed: the same task's rows stay, under the title
-    // and notes as they are now.
+    // A subtask title being typed stays as typed, in its row and editor; the other rows follow
+    // the store (a subtask another computer added or removed shows at once).
     if (same && isEditing() && m_table && !isLocked())
-        placeSubtaskTable();
+        refreshRowsAroundEdit();
     else
         resetSubtaskTable();
     update();
@@ -396,6 +396,60 @@ void QVTaskDetailView::resetSubtaskTable()
     m_table->setEnabled(!isLocked());
     m_table->show();
     resize(width(), m_subtasks.isEmpty() ? m_table->y() - 16 : m_table->geometry().bottom() + 1 + 15);
+}
+
+void QVTaskDetailView::refreshRowsAroundEdit()
+{
+    const qsizetype editedRow = m_subtasks.indexOf(m_subtaskInEditing);
+    const std::shared_ptr<QVDatabase> db = QVDatabase::current();
+    if (editedRow < 0 || editedRow >= m_cells.size() || !db) {
+        placeSubtaskTable();
+        return;
+    }
+    QList<SubTaskPtr> rows = db->dbSubTask().findByTaskId(m_task->uuid(), m_task->repeatNo());
+    if (m_subtaskInEditing != m_addedSubtask) {
+        const auto stored = std::find_if(rows.begin(), rows.end(), [this](const SubTaskPtr &subtask) {
+            return subtask->uuid() == m_subtaskInEditing->uuid();
+        });
+        if (stored == rows.end()) {
+            // Removed meanwhile: there is nothing left to store the title onto.
+            resetSubtaskTable();
+            return;
+        }
+        *stored = m_subtaskInEditing;
+    }
+    if (hasAddRow() && m_addedSubtask)
+        rows << m_addedSubtask;
+
+    QVSubtaskCellView *kept = m_cells[editedRow];
+    const int keptHeight = m_rowHeights[editedRow];
+    for (QVSubtaskCellView *cell : std::as_const(m_cells)) {
+        if (cell == kept)
+            continue;
+        cell->setViewDelegate(nullptr);
+        cell->hide();
+        cell->deleteLater();
+    }
+    m_subtasks = rows;
+    m_rowHeights.clear();
+    const int textWidth = m_table->width() - 28;
+    for (const SubTaskPtr &subtask : std::as_const(m_subtasks)) {
+        if (subtask == m_subtaskInEditing)
+            m_rowHeights << keptHeight;
+        else if (subtask == m_addedSubtask && subtask->title().isEmpty())
+            m_rowHeights << 36;
+        else
+            m_rowHeights << QVSubtaskCellView::heightOfViewWithSubTask(subtask, textWidth);
+    }
+    m_cells.clear();
+    int tableHeight = 0;
+    for (qsizetype i = 0; i < m_subtasks.size(); ++i) {
+        m_cells << (m_subtasks[i] == m_subtaskInEditing ? kept : makeCell(int(i)));
+        tableHeight += m_rowHeights[i];
+    }
+    m_table->resize(m_table->width(), tableHeight);
+    layoutRows();
+    placeSubtaskTable();
 }
 
 QVSubtaskCellView *QVTaskDetailView::makeCell(int row)

@@ -70,7 +70,7 @@ private:
 // attachments as links, the linked notes and, below a dashed separator, the subtasks, which can be
 // added, retitled, ticked, deleted (context menu) and dragged into order. The view lays itself
 // out on every reset and reports its height to its delegate each time; a reset with the same
-// task while a subtask title is being typed keeps the subtask rows as they are.
+// task while a subtask title is being typed keeps that row and its editor as they are.
 class QVTaskDetailView : public QVTaskDetailPart,
                          public QVSubtaskCellViewDelegate,
                          public QVDragButtonDelegate,
@@ -142,6 +142,8 @@ private:
     void resetSubtaskTable();
     // The rows as they are, moved under the title and notes.
     void placeSubtaskTable();
+    // Rebuilds every row but the one whose title is being typed from the stored subtasks.
+    void refreshRowsAroundEdit();
     QWidget *lowestTextPart() const;
     void layoutRows();
     // The index of the subtask a drag names in this list, or -1.

@@ -602,6 +602,53 @@ private Q_SLOTS:
         QVERIFY(view->addedSubtaskInEditing()->title().isEmpty());
     }
 
+    // While a title is typed, a refresh of the same task (a sync pass that brought another
+    // computer's subtasks) shows the stored rows around the row being typed in, which keeps its
+    // editor, text and focus; a stored row removed meanwhile takes its edit with it.
+    void rowsStoredElsewhereShowWhileTyping_data()
+    {
+        QTest::addColumn<int>("editedRow");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("add row") << 2 << QStringList{"Weed", "Mow", "+"};
+        QTest::newRow("stored row") << 1 << QStringList{"Weed", "Mow", "+"};
+        QTest::newRow("row removed elsewhere") << 0 << QStringList{"Weed", "Mow", "+"};
+    }
+    void rowsStoredElsewhereShowWhileTyping()
+    {
+        QFETCH(int, editedRow);
+        QFETCH(QStringList, shown);
+        const TaskPtr task = RuleTest::storedTask(QStringLiteral("Garden"));
+        const SubTaskPtr rake = storedSubtask(task, QStringLiteral("Rake"));
+        QVERIFY(rake && storedSubtask(task, QStringLiteral("Weed")));
+        QVTaskDetailView *view = show(task);
+        QVSubtaskCellView *edited = view->cellAt(editedRow);
+        edited->beginEditing();
+        edited->editor()->selectAll();
+        QTest::keyClicks(edited->editor(), QStringLiteral("Half"));
+        QVERIFY(view->isEditing());
+
+        QVERIFY(QVDatabase::current()->dbSubTask().destroy(rake));
+        QVERIFY(storedSubtask(task, QStringLiteral("Mow")));
+        view->resetTask(QVDatabase::current()->dbTask().findById(task->uuid(), task->repeatNo()));
+
+        QCOMPARE(shownTitles(*view), shown);
+        QCOMPARE(view->subtaskTable()->height(), 3 * 36);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(view->cellAt(row)->y(), row * 36);
+        if (editedRow == 0) {
+            QVERIFY(!view->isEditing());
+            QCOMPARE(storedTitles(task), (QStringList{"Weed", "Mow"}));
+            return;
+        }
+        QVSubtaskCellView *kept = view->cellAt(editedRow == 2 ? 2 : 0);
+        QCOMPARE(kept, edited);
+        QVERIFY(kept->isEditing());
+        QCOMPARE(kept->editor()->toPlainText(), QStringLiteral("Half"));
+        QTest::keyClick(kept->editor(), Qt::Key_Return);
+        QCOMPARE(storedTitles(task),
+                 editedRow == 2 ? (QStringList{"Weed", "Mow", "Half"}) : (QStringList{"Half", "Mow"}));
+    }
+
     // Notes show a local attachment's bracketed title as a link to it, the first one only.
     void attachmentLinks()
     {
