@@ -138,6 +138,14 @@ FilterPtr QVDBFilter::findById(const QString &uuid) const
     return filters.first();
 }
 
+FilterPtr QVDBFilter::findIfStored(const QString &uuid) const
+{
+    if (isEmptyString(uuid))
+        return nullptr;
+    const QList<FilterPtr> filters = queryFilters(QStringLiteral("select * from zfilter where zuuid = ?"), {uuid});
+    return filters.size() == 1 ? filters.first() : nullptr;
+}
+
 bool QVDBFilter::isIdExisted(const QString &uuid) const
 {
     return m_table.exists(uuid);

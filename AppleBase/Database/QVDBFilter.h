@@ -38,6 +38,9 @@ public:
     // The filter of that uuid; null for an empty uuid (without a query) and, after the failed
     // check "[filters count] == 1", unless exactly one row has it.
     FilterPtr findById(const QString &uuid) const;
+    // The same without the check: for callers to whom a filter removed meanwhile (deleted on
+    // another computer and gone with a sync) is an answer, not a failure to report.
+    FilterPtr findIfStored(const QString &uuid) const;
     // Whether a row has that uuid; false, after the "[Assert]" line "Empty UUID", for an empty one.
     bool isIdExisted(const QString &uuid) const;
 

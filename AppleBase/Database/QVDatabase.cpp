@@ -223,7 +223,7 @@ QVObjectPtr QVDatabase::storedCopyOf(const QVObject &object) const
     if (object.isGoal())
         return m_dbGoal.findById(object.uuid());
     if (object.isFilter())
-        return m_dbFilter.findById(object.uuid());
+        return m_dbFilter.findIfStored(object.uuid());
     return nullptr;
 }
 

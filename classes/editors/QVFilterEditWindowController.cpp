@@ -303,7 +303,7 @@ void QVFilterEditWindowController::saveBtnClicked()
     FilterPtr toSave;
     EditType editType = EditTypeCreated;
     if (m_filter && !m_filter->uuid().isEmpty()) {
-        if (!isLiveFilter(database->dbFilter().findById(m_filter->uuid()))) {
+        if (!isLiveFilter(database->dbFilter().findIfStored(m_filter->uuid()))) {
             // Deleted meanwhile (here or on another computer): nothing to store it onto.
             QVAlertPresenter::installed().tell(QVLocalizedString("filter_not_exist"));
             return;

@@ -31,7 +31,7 @@ void QVFilterContentViewController::refresh()
     if (m_vanished)
         return;
     const std::shared_ptr<QVDatabase> db = QVDatabase::current();
-    const FilterPtr current = db && m_filter ? db->dbFilter().findById(m_filter->uuid()) : nullptr;
+    const FilterPtr current = db && m_filter ? db->dbFilter().findIfStored(m_filter->uuid()) : nullptr;
     if (!current || current->deleted().isValid()) {
         filterVanished();
         return;

@@ -136,7 +136,7 @@ QVObjectPtr LeftMenuViewController::storedObjectOfItem(const QVLeftMenuItem &ite
     const std::shared_ptr<QVDatabase> database = QVDatabase::current();
     switch (item.type()) {
     case QVLeftMenuItemFilter:
-        return database ? database->dbFilter().findById(item.uuid()) : nullptr;
+        return database ? database->dbFilter().findIfStored(item.uuid()) : nullptr;
     case QVLeftMenuItemContext:
         return database ? database->dbContext().findById(item.uuid()) : nullptr;
     case QVLeftMenuItemProject:
@@ -174,7 +174,7 @@ QVObjectPtr LeftMenuViewController::currentSelectedItem() const
     case QVLeftMenuItemGoal:
         return database ? database->dbGoal().findById(m_selectionInfo.selectItemRemoteId) : nullptr;
     case QVLeftMenuItemFilter:
-        return database ? database->dbFilter().findById(m_selectionInfo.selectItemRemoteId) : nullptr;
+        return database ? database->dbFilter().findIfStored(m_selectionInfo.selectItemRemoteId) : nullptr;
     default:
         return nullptr;
     }

@@ -205,6 +205,11 @@ private Q_SLOTS:
         QVERIFY(table().isIdExisted("D"));
         QVERIFY(!table().isIdExisted("' or 1=1 --"));
 
+        const QuorvaTest::LogMark quiet;
+        QVERIFY(!table().findIfStored("missing"));
+        QCOMPARE(table().findIfStored("D")->uuid(), QStringLiteral("D"));
+        QVERIFY(!table().findIfStored(QString()));
+        QCOMPARE(quiet.newText(), QString());
         const QuorvaTest::LogMark mark;
         QVERIFY(!table().findById("missing"));
         QVERIFY(mark.newText().contains(QStringLiteral("[filters count] == 1")));

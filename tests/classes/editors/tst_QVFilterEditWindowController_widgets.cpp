@@ -15,6 +15,8 @@
 #include "QVFilterEditWindowController.h"
 #include "QVLocalizedString.h"
 #include "QuorvaTestAlerts.h"
+#include "QuorvaTestLog.h"
+#include "QVLog.h"
 #include "SQLiteManager.h"
 
 #include <QComboBox>
@@ -595,9 +597,17 @@ private Q_SLOTS:
         QVERIFY(QVDatabase::current()->dbFilter().destroy(stored));
     }
 
-    // A filter deleted while its sheet was open: the sheet says so, stores nothing and stays.
+    // A filter deleted while its sheet was open, here or on another computer (its row removed
+    // by a sync): the sheet says so, stores nothing and stays; the lookup is no failure to log.
+    void filterGoneAtSave_data()
+    {
+        QTest::addColumn<bool>("removedBySync");
+        QTest::newRow("deleted here") << false;
+        QTest::newRow("removed by a sync") << true;
+    }
     void filterGoneAtSave()
     {
+        QFETCH(bool, removedBySync);
         const FilterPtr gone = storeFilterWith(QStringLiteral("Soon gone"), R"({"status":"completed"})");
         QVERIFY(gone);
         QuorvaTest::RecordingAlertPresenter alerts;
@@ -606,12 +616,20 @@ private Q_SLOTS:
         sheet.setFilter(gone);
         sheet.setEditorDelegate(&recorder);
         sheet.show();
-        QVERIFY(QVBizFilter::sharedInstance().deleteFilter(QVDatabase::current()->dbFilter().findById(gone->uuid())));
+        const FilterPtr stored = QVDatabase::current()->dbFilter().findById(gone->uuid());
+        QVERIFY(removedBySync ? QVDatabase::current()->dbFilter().destroy(stored)
+                              : QVBizFilter::sharedInstance().deleteFilter(stored));
+        QuorvaTest::restartLog();
         sheet.saveBtnClicked();
+        const QStringList logged = QuorvaTest::logLines(QStringLiteral("QVLogProcessError"));
+        UnInitQuorvaLog();
         QCOMPARE(alerts.shown(), QStringList{QStringLiteral("tell ") + L("filter_not_exist")});
         QVERIFY(recorder.calls.isEmpty());
         QVERIFY(sheet.isVisible());
         QCOMPARE(operationCount(gone->uuid(), 100), 0);
+        QCOMPARE(logged, QStringList());
+        if (!removedBySync)
+            QVERIFY(QVDatabase::current()->dbFilter().destroy(stored));
     }
 
     // A new filter: edit type 1, a create operation, the opener's object untouched; Cancel
