@@ -584,10 +584,15 @@ bool QVDataCatcher::onDownloadProjects(const json *list, bool &updated, Outcome 
     const QVDatabase *db = database.get();
     if (!QVLogProcessError(db != nil))
         return noDatabase(updated, outcome);
+    const auto store = storeWith<Project>(db->dbProject(), ItemTypeProject,
+                                          [](const ProjectPtr &o) { return QVOperation::removeOpLogOfProject(*o); });
     return runStep<Project>(textsOf("-[QVDataCatcher onDownloadProjects:updated:]", "project != nil"), list, updated,
-                            outcome, uuidOf<Project>, storeWith<Project>(db->dbProject(), ItemTypeProject, [](const ProjectPtr &o) {
-                                return QVOperation::removeOpLogOfProject(*o);
-                            }));
+                            outcome, uuidOf<Project>, [store](const ProjectPtr &project, bool hasPending) {
+                                // Its start and deadline set in another zone are stored as the days
+                                // they were set for.
+                                QVAnchorAllDayDates(*project);
+                                return store(project, hasPending);
+                            });
 }
 
 bool QVDataCatcher::onDownloadTags(const json *list, bool &updated, Outcome *outcome)

@@ -19,7 +19,25 @@ const QVDBTableAccess &taskTable()
     return table;
 }
 
+const QVDBTableAccess &projectTable()
+{
+    static const QVDBTableAccess table(QStringLiteral("QVAllDayDates"), QStringLiteral("zproject"),
+                                       QStringLiteral("ZUUID"), QStringLiteral("project"), QStringLiteral("database"));
+    return table;
+}
+
 } // namespace
+
+bool QVAnchorAllDayDates(Project &project)
+{
+    const QVDate startAt = QVDateAsCalendarDay(project.startAt());
+    const QVDate endAt = QVDateAsCalendarDay(project.endAt());
+    if (startAt == project.startAt() && endAt == project.endAt())
+        return false;
+    project.setEndAt(endAt);
+    project.setStartAt(startAt);
+    return true;
+}
 
 bool QVAnchorAllDayDates(Task &task)
 {
@@ -74,7 +92,24 @@ bool QVReanchorAllDayDates()
             moved << Row{row.longLongIntForColumn("ZROWID"), task.startAt(), task.endAt(), remindersMoved,
                          task.remindersJson(), task.maxReminderTime()};
         });
-    if (!bRetCode || moved.isEmpty())
+    struct ProjectRow
+    {
+        qint64 rowId;
+        QVDate startAt;
+        QVDate endAt;
+    };
+    QList<ProjectRow> movedProjects;
+    bRetCode = bRetCode
+               && projectTable().query(
+                   QStringLiteral("select rowid as ZROWID, ZSTARTAT, ZENDAT from zproject "
+                                  "where zstartat is not null or zendat is not null"),
+                   {}, [&](const QVResultSet &row) {
+                       const QVDate startAt = QVDateAsCalendarDay(row.dateForColumn("ZSTARTAT"));
+                       const QVDate endAt = QVDateAsCalendarDay(row.dateForColumn("ZENDAT"));
+                       if (startAt != row.dateForColumn("ZSTARTAT") || endAt != row.dateForColumn("ZENDAT"))
+                           movedProjects << ProjectRow{row.longLongIntForColumn("ZROWID"), startAt, endAt};
+                   });
+    if (!bRetCode || (moved.isEmpty() && movedProjects.isEmpty()))
         return bRetCode;
 
     QVDBTransaction transaction(*db);
@@ -91,6 +126,12 @@ bool QVReanchorAllDayDates()
                 {row.reminders, row.maxReminderTime, row.rowId}, QStringLiteral("-[QVAllDayDates reanchor]"), rowId);
         if (!bRetCode)
             break;
+    }
+    for (qsizetype i = 0; bRetCode && i < movedProjects.size(); ++i) {
+        const ProjectRow &row = movedProjects[i];
+        bRetCode = projectTable().executeUpdate(QStringLiteral("update zproject set zstartat=?, zendat=? where rowid=?"),
+                                                {row.startAt, row.endAt, row.rowId},
+                                                QStringLiteral("-[QVAllDayDates reanchor]"), QString::number(row.rowId));
     }
     if (!bRetCode) {
         transaction.rollback();

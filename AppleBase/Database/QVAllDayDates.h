@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Project.h"
 #include "Task.h"
 
 // An all-day task's start and deadline are kept as the instant of the midnight that begins their
@@ -13,9 +14,12 @@
 // stays 09:00 the day before). Nothing else of the task changes. True when a date moved. A task
 // with times of day is left alone.
 bool QVAnchorAllDayDates(Task &task);
+// A project's start and deadline are days (every road that sets them sets a midnight): the same
+// for them. True when a date moved.
+bool QVAnchorAllDayDates(Project &project);
 
-// Does the same to every stored all-day task that reads as another zone's midnight: only the start,
-// deadline and reminder columns change. The days are the same, so each row keeps its updated time
+// Does the same to every stored all-day task and every project that reads as another zone's
+// midnight: only the start, deadline and reminder columns change. The days are the same, so each row keeps its updated time
 // and sequence number and nothing is queued for the service. Runs in one transaction on the current
 // database; false when a statement failed.
 bool QVReanchorAllDayDates();

@@ -329,6 +329,27 @@ private Q_SLOTS:
         QCOMPARE(pending(), QStringList());
     }
 
+    // A project postponed in Tokyo to Friday the 18th, due Sunday the 20th (midnights 1797519600
+    // and 1797692400 there), pulled in Berlin: on those days, nothing else touched.
+    void projectDatesArriveOnTheirDays()
+    {
+        QuorvaTest::setLocalTimeZone("Europe/Berlin");
+        const json wire = {{"uuid", "p1"},           {"name", "Move house"},         {"usn", 7},
+                           {"status", "inactive"},   {"updated", 1797400000000LL},   {"start_at", 1797519600000LL},
+                           {"end_at", 1797692400000LL}};
+        QVSyncResult result;
+        QVERIFY(catchReply({{"goals", json::array()}, {"projects", json::array({wire})}}, result));
+        const ProjectPtr stored = QVDatabase::current()->dbProject().findById(QStringLiteral("p1"));
+        QVERIFY(stored);
+        const QString read = stored->startAt().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QLatin1Char('|')
+                             + stored->endAt().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        const QStringList rest = rows(QStringLiteral("select ZSTATUS, zusn, zupdated from ZPROJECT where zuuid='p1'"));
+        QuorvaTest::setLocalTimeZone("UTC");
+        QCOMPARE(read, QStringLiteral("2026-12-18 00:00|2026-12-20 00:00"));
+        QCOMPARE(rest, QStringList{QStringLiteral("inactive|7|1797400000.0")});
+        QCOMPARE(pending(), QStringList());
+    }
+
     void deletedTasks_data()
     {
         QTest::addColumn<QString>("repeatNo");

@@ -604,6 +604,27 @@ private Q_SLOTS:
         QCOMPARE(shown.join(QLatin1Char('|')), read);
     }
 
+    // A project's start and deadline are days too: set in Tokyo, the opening in Berlin puts them on
+    // their days (Friday the 18th and Sunday the 20th begin at 1797519600 and 1797692400 in Tokyo).
+    void openingReadsProjectDatesAsTheirDays()
+    {
+        QuorvaTest::setLocalTimeZone("UTC");
+        const QString path = openFreshDatabase();
+        QVERIFY(!path.isEmpty());
+        execPlain(path, QStringLiteral("insert into ZPROJECT (ZUUID, ZNAME, ZSTATUS, ZUSN, ZUPDATED, ZSTARTAT, ZENDAT) "
+                                       "values ('p', 'Move house', 'inactive', 7, 1797400000, 1797519600, 1797692400)"));
+        QuorvaTest::setLocalTimeZone("Europe/Berlin");
+        QVERIFY(InitDB());
+        const ProjectPtr project = QVDatabase::current()->dbProject().findById(QStringLiteral("p"));
+        QVERIFY(project);
+        const QString read = project->startAt().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QLatin1Char('|')
+                             + project->endAt().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        const QStringList rest = queryPlain(path, QStringLiteral("select ZSTATUS, ZUSN, ZUPDATED from ZPROJECT"));
+        QuorvaTest::setLocalTimeZone("UTC");
+        QCOMPARE(read, QStringLiteral("2026-12-18 00:00|2026-12-20 00:00"));
+        QCOMPARE(rest, QStringList{QStringLiteral("inactive|7|1797400000.0")});
+    }
+
     void sequenceNumbersGoToTheItemsTable_data()
     {
         QTest::addColumn<int>("itemType");
