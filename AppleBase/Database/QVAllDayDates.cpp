@@ -104,10 +104,12 @@ bool QVReanchorAllDayDates()
                    QStringLiteral("select rowid as ZROWID, ZSTARTAT, ZENDAT from zproject "
                                   "where zstartat is not null or zendat is not null"),
                    {}, [&](const QVResultSet &row) {
-                       const QVDate startAt = QVDateAsCalendarDay(row.dateForColumn("ZSTARTAT"));
-                       const QVDate endAt = QVDateAsCalendarDay(row.dateForColumn("ZENDAT"));
-                       if (startAt != row.dateForColumn("ZSTARTAT") || endAt != row.dateForColumn("ZENDAT"))
-                           movedProjects << ProjectRow{row.longLongIntForColumn("ZROWID"), startAt, endAt};
+                       Project project;
+                       project.setStartAt(row.dateForColumn("ZSTARTAT"));
+                       project.setEndAt(row.dateForColumn("ZENDAT"));
+                       if (QVAnchorAllDayDates(project))
+                           movedProjects << ProjectRow{row.longLongIntForColumn("ZROWID"), project.startAt(),
+                                                       project.endAt()};
                    });
     if (!bRetCode || (moved.isEmpty() && movedProjects.isEmpty()))
         return bRetCode;

@@ -19,7 +19,7 @@ bool QVAnchorAllDayDates(Task &task);
 bool QVAnchorAllDayDates(Project &project);
 
 // Does the same to every stored all-day task and every project that reads as another zone's
-// midnight: only the start, deadline and reminder columns change. The days are the same, so each row keeps its updated time
-// and sequence number and nothing is queued for the service. Runs in one transaction on the current
-// database; false when a statement failed.
+// midnight: only the start, deadline and reminder columns change. The days are the same, so each
+// row keeps its updated time and sequence number and nothing is queued for the service. Runs in one
+// transaction on the current database; false when a statement failed.
 bool QVReanchorAllDayDates();
