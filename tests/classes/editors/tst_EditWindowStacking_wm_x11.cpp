@@ -215,6 +215,9 @@ private Q_SLOTS:
         QVERIFY(base);
         QCOMPARE(base->saveBtn()->toolTip(), QStringLiteral("Save (Ctrl+Return)"));
         base->titleField()->setFocus();
+        // Active may still mean that the main window, its transient parent, has the keyboard:
+        // letters typed then would reach that window. Wait for the editor's own.
+        QTRY_VERIFY(QGuiApplication::focusWindow() == editor->windowHandle());
         QVERIFY(typeText(title));
         QTRY_COMPARE(base->titleField()->text(), title);
         QWidget *target = base->titleField();
